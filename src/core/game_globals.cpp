@@ -1,0 +1,3 @@
+#include "core/game_globals.h"
+
+std::string GameIdString = "ScrivelII-CE";

@@ -4,6 +4,7 @@
 // codes from 128 up exist only inside the compiler and are mapped to a machine
 // type when types are written out.
 #include <cstdint>
+#include <string>
 
 enum TScBaseType : uint8_t {
   btReturnAddress = 0,    // procedure, position, frame base (never in a container)
@@ -44,3 +45,10 @@ int ScInlineConstantWidth(uint8_t BaseType);
 inline bool IsIntType(uint8_t B) { return (B >= btU8 && B <= btS32) || B == btS64; }
 inline bool IsRealType(uint8_t B) { return B >= btSingle && B <= btExtended; }
 inline bool IsIntRealType(uint8_t B) { return (B >= btU8 && B <= btExtended) || B == btS64; }
+
+// Extended values are 10 bytes wherever they are stored (containers, constant
+// values): the 80-bit x87 format, little-endian, which is long double here.
+constexpr int kScExtendedSize = 10;
+std::string ScExtendedToBytes(long double V);
+// Reads 10 bytes at P.
+long double ScExtendedFromBytes(const char* P);

@@ -3,6 +3,12 @@
 #include "script/bytecode/base_types.h"
 #include "script/bytecode/sc_errors.h"
 
+#include <cfloat>
+#include <cstring>
+
+static_assert(LDBL_MANT_DIG == 64 && sizeof(long double) >= 10,
+              "long double must be the 80-bit x87 extended format");
+
 namespace {
 struct TOpcodeInfo {
   const char* Name;
@@ -80,4 +86,18 @@ std::string TScErrorToString(uint8_t Code, const std::string& Param) {
     case erCustomError: return Param;
     default: return "Unknown error";
   }
+}
+
+std::string ScExtendedToBytes(long double V) {
+  char raw[sizeof(long double)] = {};
+  std::memcpy(raw, &V, sizeof(long double));
+  return std::string(raw, kScExtendedSize);  // the padding bytes beyond the 80 bits are dropped
+}
+
+long double ScExtendedFromBytes(const char* P) {
+  char raw[sizeof(long double)] = {};
+  std::memcpy(raw, P, kScExtendedSize);
+  long double v;
+  std::memcpy(&v, raw, sizeof(long double));
+  return v;
 }

@@ -356,6 +356,12 @@ TEST(ScContainer, FuzzedContainersNeverCrash) {
       for (const TScContainerType& t : c.Types)
         for (uint32_t f : t.FlatFields) EXPECT_LT(f, c.Types.size());
       EXPECT_TRUE(c.MainProc == kScNoMainProc || c.MainProc < c.Procs.size());
+      // The damaged blocks also go through the instruction decoder.
+      std::vector<uint8_t> bases;
+      for (const TScContainerType& t : c.Types) bases.push_back(t.BaseType);
+      for (const TScContainerProc& p : c.Procs)
+        EXPECT_FALSE(ScDisassemble(p.Code, bases.data(), static_cast<uint32_t>(bases.size())).empty() &&
+                     !p.Code.empty());
     } else {
       EXPECT_TRUE(readerCodes.count(err.Code)) << int(err.Code);
     }

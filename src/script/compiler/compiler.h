@@ -34,6 +34,7 @@ struct TScAutoFreeObject {
 using TScOnExportCheck = std::function<bool(TScPascalCompiler* Sender, TScProcedure* Proc, const std::string& Decl)>;
 // Uses handler: called once per compilation with "SYSTEM".
 using TScOnUses = std::function<bool(TScPascalCompiler* Sender, const std::string& Name)>;
+// The three hooks below are never set by the game.
 using TScOnExternalProc = std::function<bool(TScPascalCompiler* Sender, const std::string& Decl,
                                              const std::string& FExternal)>;
 using TScOnUseVariable = std::function<void(TScPascalCompiler* Sender, uint32_t VarType, uint32_t VarNo,

@@ -198,7 +198,9 @@ struct TScRecField {
 // One argument of a call value, in declaration order.
 struct TScArgument {
   TScValue* Value = nullptr;  // owned; for a var parameter a pushed variable value
-  TScValue* Slot = nullptr;   // stack slot once the call is emitted; the emitter releases it and resets it
+  // Stack slot once the call is emitted; the emitter releases it and resets the
+  // member (DisposePValue frees a slot still set).
+  TScValue* Slot = nullptr;
   uint32_t ExpectedType = 0;  // type of the stack temporary; 0xFFFFFFFF (-1) for an untyped var parameter
 };
 
@@ -226,7 +228,9 @@ struct TScValue {
   uint32_t ProcNo = 0;              // 3
   TScList* SubItems = nullptr;      // 4: TCalc_Item*, owned
   uint32_t frestype = 0;            // 4: result type (used numbering)
-  TScValue* Replaced = nullptr;     // 6: the value the temporary replaces, owned
+  // 6: the value the temporary replaces, owned; code that puts it back in place
+  // clears this member before disposing the temporary.
+  TScValue* Replaced = nullptr;
   TScList* _Parameters = nullptr;   // 11: TScArgument*, owned
   TScValue* _ProcNo = nullptr;      // 11: the procedural variable's value, owned
   uint32_t VProcNo = 0;             // 12

@@ -301,6 +301,9 @@ bool pck_EndFile(const std::string& released) {
   }
   if (s.keepFiles) return true;
   s.current.clear();
+  // The same copy may also have been asked for as persistent; it then stays until that
+  // holder releases it (a file deleted here would vanish under it on this platform).
+  if (FindPersistent(path) != nullptr) return true;
   return DeleteFile(path);
 }
 

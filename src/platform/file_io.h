@@ -41,7 +41,8 @@ void WriteVariable(const void* value, int32_t handle, int32_t& position, int32_t
 void ReadVariable(void* value, int32_t handle, int32_t& position, TDecodeType decode, int32_t width);
 
 // Typed forms for scalar fields: the width is the type's size. A bool is one byte; any
-// non-zero byte reads as true.
+// non-zero byte reads as true. An enumeration is stored with its underlying type, so
+// give one-byte kinds and flags a uint8_t underlying type.
 template <typename T>
   requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
 void WriteVariable(const T& value, int32_t handle, int32_t& position) {

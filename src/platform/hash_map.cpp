@@ -116,8 +116,8 @@ uint32_t tHashTable::BucketOf(int32_t hash) const {
 }
 
 tHashEntry* tHashTable::FindEntry(const tComparable* key) const {
-  if (key == nullptr) return nullptr;
-  for (tHashEntry* e = fTable[BucketOf(key->hashCode())]; e != nullptr; e = e->next) {
+  // A null key hashes to 0 and equals only another null key.
+  for (tHashEntry* e = fTable[BucketOf(key != nullptr ? key->hashCode() : 0)]; e != nullptr; e = e->next) {
     if (KeysEqual(e->fkey, key)) return e;
   }
   return nullptr;

@@ -245,6 +245,14 @@ TEST_F(ArchiveTest, PersistentCopiesStayUntilReleasedAndSurvivePurge) {
   EXPECT_EQ(std::filesystem::exists(neighbour), neighbourExisted);
   EXPECT_TRUE(std::filesystem::exists(root / "data.pak"));
 
+  // A copy asked for both ways stays while it is persistent.
+  const std::string shared = pck_LoadFile("a.txt", false);
+  EXPECT_EQ(pck_LoadFile("a.txt", true), shared);
+  pck_LoadFile("b.txt", false);
+  EXPECT_EQ(ReadWholeFile(shared), "a");
+  EXPECT_TRUE(pck_EndFile(shared));
+  EXPECT_FALSE(std::filesystem::exists(shared));
+
   EXPECT_TRUE(pck_EndFile(pck_TempFolder() + "/VIDEO.ogv"));
   EXPECT_FALSE(std::filesystem::exists(video));
   EXPECT_FALSE(isPersistentFile("video.ogv"));

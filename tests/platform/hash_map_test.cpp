@@ -77,6 +77,15 @@ TEST(HashMapTest, BucketIsTheMagnitudeOfTheHash) {
     order.push_back(static_cast<FixedHashKey*>(it->getKeyObject())->h);
   }
   EXPECT_EQ(order, (std::vector<int32_t>{0, -1, INT_MIN}));
+
+  // Null keys are equal to each other and to nothing else.
+  TObject first, second;
+  EXPECT_TRUE(table.setValue(nullptr, &first));
+  EXPECT_FALSE(table.setValue(nullptr, &second));
+  EXPECT_EQ(table.getCount(), 4);
+  EXPECT_EQ(table.getValue(nullptr), &second);
+  const FixedHashKey zero(0);
+  EXPECT_EQ(table.getValue(&zero), nullptr);
 }
 
 TEST(HashMapTest, GrowsWhereTheThresholdSays) {

@@ -37,15 +37,6 @@ const std::string kEmpty;
 
 }  // namespace
 
-std::string TObject::ClassName() const {
-  const char* mangled = typeid(*this).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = (status == 0 && demangled != nullptr) ? demangled : mangled;
-  std::free(demangled);
-  return name;
-}
-
 int32_t tComparable::compareTo(const TObject* other) const {
   if (other == nullptr) return -1;
   return compareObjects(other);

@@ -21,7 +21,12 @@ class TestLog {
     InitializeLogger(dir_ / "scrivel");
   }
   ~TestLog() { UninitializeLogger(); }
-  std::string Text() const { return ReadWholeFile(Logger->LogFileName()); }
+  // Starts a fresh log (the old one is truncated).
+  void Restart() {
+    UninitializeLogger();
+    InitializeLogger(dir_ / "scrivel");
+  }
+  std::string Text() const { return Logger != nullptr ? ReadWholeFile(Logger->LogFileName()) : std::string(); }
   bool Has(const std::string& line) const { return Text().find(line) != std::string::npos; }
   // Index of the first occurrence (npos when missing), for checking order.
   size_t Find(const std::string& line) const { return Text().find(line); }

@@ -16,7 +16,9 @@ class EIniFileException : public std::runtime_error {
 class TIniFile {
  public:
   // Reads the file when it exists; a missing file reads as empty and is created by the
-  // first write. Lines may end with CR LF or LF.
+  // first write. Lines may end with CR LF or LF. The name is a content name or an
+  // engine path (see ResolveFileName); a refused name reads as empty and cannot be
+  // written.
   explicit TIniFile(const std::string& fileName);
 
   const std::string& FileName() const { return FFileName; }
@@ -53,6 +55,7 @@ class TIniFile {
   void Store() const;
 
   std::string FFileName;
+  std::string FHostPath;
   std::vector<std::string> FLines;
   bool FCrLf = true;
 };

@@ -1,5 +1,7 @@
 #include "platform/os/utf16_reader.h"
 
+#include "platform/os/content_path.h"
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -57,7 +59,9 @@ Str TrimControl(const Str& text) {
 
 bool ReadWideTextFile(const std::string& path, std::u16string& text, TTextEncoding noMark) {
   text.clear();
-  std::ifstream in(path, std::ios::binary);
+  const std::string host = ResolveFileName(path);
+  if (host.empty()) return false;
+  std::ifstream in(host, std::ios::binary);
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;

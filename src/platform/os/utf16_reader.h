@@ -11,7 +11,7 @@ enum class TTextEncoding {
   Ansi,     // 8-bit text in the Windows Western code page (1252)
 };
 
-// Reads the file at path into text. A leading byte-order mark (UTF-16 LE, UTF-16 BE
+// Reads the file at path (a content name or engine path, see ResolveFileName) into text. A leading byte-order mark (UTF-16 LE, UTF-16 BE
 // or UTF-8) decides the encoding and is dropped; without one, noMark decides. An odd
 // trailing byte of UTF-16 text is ignored. False (text emptied) when the file cannot
 // be read.

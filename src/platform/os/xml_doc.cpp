@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/utf16_reader.h"
@@ -126,13 +127,14 @@ float TXNode::GetNodeSingle(const std::string& name, float def) const {
 
 TXDoc::TXDoc(const std::string& fileName)
     : m_fileName(fileName), m_xmlDocument(std::make_shared<pugi::xml_document>()) {
-  m_TempFileName = fileName;
+  m_TempFileName = pck_LoadFile(fileName, true);
   LogStatus("Opening XML: " + fileName);
   std::error_code ec;
   if (!m_TempFileName.empty() && std::filesystem::is_regular_file(m_TempFileName, ec)) {
     const pugi::xml_parse_result result = m_xmlDocument->load_file(
         m_TempFileName.c_str(), pugi::parse_default | pugi::parse_comments);
     if (!result) {
+      pck_EndFile(m_TempFileName);
       throw EXmlError(fileName + ": " + result.description() + " at offset " +
                       std::to_string(result.offset));
     }
@@ -140,7 +142,7 @@ TXDoc::TXDoc(const std::string& fileName)
   LogStatus("XML Finished: " + fileName);
 }
 
-TXDoc::~TXDoc() = default;
+TXDoc::~TXDoc() { pck_EndFile(m_TempFileName); }
 
 std::unique_ptr<TXNode> TXDoc::GetRootNode() const {
   const pugi::xml_node root = m_xmlDocument->document_element();

@@ -203,6 +203,23 @@ TEST_F(IniFileTest, LineFeedFilesStayLineFeedAndNewFilesUseCrLf) {
   EXPECT_EQ(ReadWholeFile(dir / "new.ini"), "[A]\r\nk=v\r\n");
 }
 
+TEST_F(IniFileTest, Utf16FilesAreReadAndWrittenInTheirOwnEncoding) {
+  auto utf16 = [](const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  for (const bool bigEndian : {false, true}) {
+    WriteWholeFile(dir / "u.ini", utf16("[Language 0]\r\nLanguage=EN\r\n", bigEndian));
+    TIniFile ini(dir / "u.ini");
+    EXPECT_TRUE(ini.SectionExists("Language 0"));
+    EXPECT_EQ(ini.ReadString("Language 0", "Language", ""), "EN");
+    ini.WriteString("Language 1", "Language", "DE");
+    EXPECT_EQ(ReadWholeFile(dir / "u.ini"),
+              utf16("[Language 0]\r\nLanguage=EN\r\n[Language 1]\r\nLanguage=DE\r\n", bigEndian));
+  }
+}
+
 TEST_F(IniFileTest, WindowsContentNamesFindTheirFile) {
   WriteWholeFile(dir / "data/levels/house.ini", "[General]\r\nStart=3\r\n");
   TIniFile ini("DATA\\Levels\\HOUSE.INI");

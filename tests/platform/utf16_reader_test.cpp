@@ -81,6 +81,9 @@ TEST_F(Utf16ReaderTest, LineSplitting) {
 TEST_F(Utf16ReaderTest, CodePageAndCaseHelpers) {
   EXPECT_EQ(AnsiToWide("a\x80\xE9\x81"), u"a\u20AC\u00E9\u0081");
   EXPECT_EQ(WideToAnsi(u"a\u20AC\u00E9\u65E5"), "a\x80\xE9?");
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_EQ(WideToAnsi(AnsiToWide(all)), all);  // every byte survives the round trip
   EXPECT_EQ(UpperCaseAscii("ab\xE9z_1"), "AB\xE9Z_1");
   EXPECT_TRUE(SameTextAscii("Label File 0", "LABEL FILE 0"));
   EXPECT_FALSE(SameTextAscii("\xE9", "\xC9"));  // only ASCII letters fold

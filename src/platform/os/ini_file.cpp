@@ -52,7 +52,11 @@ TIniFile::TIniFile(const std::string& fileName)
   if (FHostPath.empty()) return;
   std::ifstream in(FHostPath, std::ios::binary);
   if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    FUtf16 = bytes[0] == '\xFF' ? 1 : 2;
+    bytes = WideToAnsi(DecodeUtf16Bytes(bytes.substr(2), FUtf16 == 2));
+  }
   FLines = SplitLines(bytes);
   // Keep the file's own line ends when writing it back.
   FCrLf = bytes.find('\n') == std::string::npos || bytes.find("\r\n") != std::string::npos;
@@ -167,6 +171,10 @@ void TIniFile::Store() const {
   for (const std::string& line : FLines) {
     bytes += line;
     bytes += eol;
+  }
+  if (FUtf16 != 0) {
+    bytes = (FUtf16 == 1 ? std::string("\xFF\xFE") : std::string("\xFE\xFF")) +
+            EncodeUtf16Bytes(AnsiToWide(bytes), FUtf16 == 2);
   }
   // Write beside the file and rename over it, so a failed write never loses the old copy.
   if (FHostPath.empty()) throw EIniFileException("Unable to write to " + FFileName);

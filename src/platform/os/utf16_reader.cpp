@@ -80,6 +80,22 @@ bool ReadWideTextFile(const std::string& path, std::u16string& text, TTextEncodi
   return true;
 }
 
+std::u16string DecodeUtf16Bytes(const std::string& bytes, bool bigEndian) {
+  return DecodeUtf16(bytes, 0, bigEndian);
+}
+
+std::string EncodeUtf16Bytes(const std::u16string& text, bool bigEndian) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char16_t c : text) {
+    const char hi = static_cast<char>(c >> 8);
+    const char lo = static_cast<char>(c & 0xFF);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
+  }
+  return out;
+}
+
 std::vector<std::u16string> SplitWideLines(const std::u16string& text) { return SplitAtBreaks(text); }
 std::vector<std::string> SplitLines(const std::string& text) { return SplitAtBreaks(text); }
 
@@ -109,7 +125,8 @@ std::string WideToAnsi(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());
   for (const char16_t c : text) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
+        (c <= 0x9F && kCp1252High[c - 0x80] == 0)) {  // the five unassigned places map to themselves
       out.push_back(static_cast<char>(c));
       continue;
     }

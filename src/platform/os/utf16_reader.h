@@ -18,6 +18,10 @@ enum class TTextEncoding {
 bool ReadWideTextFile(const std::string& path, std::u16string& text,
                       TTextEncoding noMark = TTextEncoding::Utf16LE);
 
+// UTF-16 code units from bytes in the given order (an odd last byte is dropped), and back.
+std::u16string DecodeUtf16Bytes(const std::string& bytes, bool bigEndian);
+std::string EncodeUtf16Bytes(const std::u16string& text, bool bigEndian);
+
 // Splits text into lines at CR LF, LF and CR. A final line break ends the last line
 // and does not start an empty one; empty text gives no lines.
 std::vector<std::u16string> SplitWideLines(const std::u16string& text);

@@ -15,7 +15,7 @@ const char kEvents[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Events>\n"
     "  <Event name=\"SFX_ItemFound\" loop=\"TRUE\" volume=\"0.5\" bad=\"x\" caf\xC3\xA9=\"caf\xC3\xA9\">\n"
-    "    <X>2.5</X><Y> -1 </Y><Count>0x10</Count><Text>hello</Text><Nested><A/></Nested>\n"
+    "    <X>2.5</X><Y> -1 </Y><Count>0x10</Count><Text>\n      hello world\n    </Text><Nested><A/></Nested>\n"
     "    <Empty/><Word>abc</Word>\n"
     "  </Event>\n"
     "  <!-- a comment between elements -->\n"
@@ -83,13 +83,13 @@ TEST_F(XmlDocTest, ChildValues) {
   EXPECT_FLOAT_EQ(event->GetNodeSingle("Missing", 9), 9.0f);
   EXPECT_EQ(event->GetNodeInteger("Count", 0), 16);
   EXPECT_EQ(event->GetNodeInteger("Missing", -3), -3);
-  EXPECT_EQ(event->GetNodeString("Text", "d"), "hello");
+  EXPECT_EQ(event->GetNodeString("Text", "d"), "hello world");  // layout blanks dropped
   EXPECT_EQ(event->GetNodeString("Empty", "d"), "");
   EXPECT_EQ(event->GetNodeString("Missing", "d"), "d");
   EXPECT_THROW(event->GetNodeString("Nested", "d"), EXmlError);
   EXPECT_THROW(event->GetNodeInteger("Word", 0), EConvertError);
   EXPECT_THROW(event->GetNodeSingle("Empty", 0), EConvertError);
-  EXPECT_EQ(event->GetNode("Text")->ReadValue(), "hello");
+  EXPECT_EQ(event->GetNode("Text")->ReadValue(), "hello world");
   EXPECT_EQ(event->GetNode("Nowhere"), nullptr);
 
   TVec3 v(7, 7, 7);

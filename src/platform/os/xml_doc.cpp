@@ -18,14 +18,21 @@ bool IsText(const pugi::xml_node& n) {
   return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
 }
 
-// The text of a node: its own value for a text node, else its text children joined.
+// The text of a node: its own value for a text node, else its text children joined;
+// without the layout blanks around it, as DOM readers give element text.
 std::string OwnText(const pugi::xml_node& node) {
-  if (IsText(node)) return To8Bit(node.value());
   std::string text;
-  for (const pugi::xml_node& child : node.children()) {
-    if (IsText(child)) text += child.value();
+  if (IsText(node)) {
+    text = node.value();
+  } else {
+    for (const pugi::xml_node& child : node.children()) {
+      if (IsText(child)) text += child.value();
+    }
   }
-  return To8Bit(text.c_str());
+  const size_t b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  const size_t e = text.find_last_not_of(" \t\r\n");
+  return To8Bit(text.substr(b, e - b + 1).c_str());
 }
 
 // A child value must be plain text.

@@ -138,11 +138,11 @@ class TScPascalCompiler {
   // folds it; a new value in available numbering, or nullptr after an error. The
   // cursor is left on the token that ended the expression.
   TScRVariant* ReadConstant(TScPasToken Terminator);
-  // Folds Left := Left Operator Right (operator codes 0..15: + - * / MOD SHL SHR
+  // Folds Left := Left Cmd Right (operator codes 0..15: + - * / MOD SHL SHR
   // AND OR XOR >= <= > < <> =). Types is the list whose numbering both values
   // carry (FAvailableTypes or FUsedTypes). A type mismatch is reported at
-  // RightPos, other faults at the current token.
-  bool PreCalc(TScList* Types, TScRVariant* Left, const TScRVariant* Right, uint8_t Operator, uint32_t RightPos);
+  // Position (the right operand's offset), other faults at the current token.
+  bool PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
   // Global duplicate rule: RESULT, an available type, a script procedure, a host
   // function the script has already called, a global variable or a constant.
   bool IsDuplicate(const std::string& Name) const;

@@ -160,13 +160,14 @@ bool InPass(int Pass, uint8_t Op) {
 }
 }  // namespace
 
-bool TScPascalCompiler::PreCalc(TScList* Types, TScRVariant* Left, const TScRVariant* Right, uint8_t Operator,
-                                uint32_t RightPos) {
+bool TScPascalCompiler::PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd,
+                                uint32_t Position) {
+  const uint8_t Operator = Cmd;
   const uint8_t lb = BaseOf(Types, Left->FType);
   const uint8_t rb = BaseOf(Types, Right->FType);
   const bool comparison = Operator >= kOpGreaterEqual && Operator <= kOpEqual;
   auto mismatch = [&] {
-    MakeError("", ecTypeMismatch, "")->Position = RightPos;
+    MakeError("", ecTypeMismatch, "")->Position = Position;
     return false;
   };
   auto fault = [&](TScPascalCompilerError E, const std::string& Text) {

@@ -265,7 +265,10 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
 
   if (!firstPassSucceeded) {
     ScreenSurface = SDL_SetVideoMode(width, height, bits, flags);
-    if (ScreenSurface == nullptr) return false;
+    if (ScreenSurface == nullptr) {
+      LogError(std::string("SDL_SetVideoMode: ") + SDL_GetError(), kCategory);
+      return false;
+    }
     LogStatus("Current Window Dimensions " + std::to_string(ScreenSurface->w) + "x" +
                   std::to_string(ScreenSurface->h),
               kCategory);

@@ -1,0 +1,322 @@
+#include "script/compiler/compiler.h"
+
+#include "script/bytecode/container.h"
+
+namespace {
+template <class T>
+void DeleteAll(TScList*& list) {
+  if (list == nullptr) return;
+  for (uint32_t i = 0; i < list->Count(); ++i) delete list->ItemAs<T>(i);
+  delete list;
+  list = nullptr;
+}
+
+// A compile-time base code as the machine knows it.
+uint8_t MachineBaseType(const TScType* t) {
+  switch (t->BaseType) {
+    case btChar: return btU8;
+    case btEnum: return btU32;
+    case btProc: return btU32;
+    case btString: return t->Ext == 1 ? static_cast<uint8_t>(btPChar) : static_cast<uint8_t>(btString);
+    default: return t->BaseType;
+  }
+}
+}  // namespace
+
+TScPascalCompiler::TScPascalCompiler()
+    : FParser(new TScPascalParser()), FMessages(new TScList()), FAutoFreeList(new TScList()) {}
+
+TScPascalCompiler::~TScPascalCompiler() {
+  Clear();
+  FreeTables();
+  delete FAutoFreeList;
+  delete FMessages;
+  delete FParser;
+}
+
+void TScPascalCompiler::Clear() {
+  FDebugOutput.clear();
+  FOutput.clear();
+  FParser->Clear();
+  for (uint32_t i = 0; i < FMessages->Count(); ++i) delete FMessages->ItemAs<TScPascalCompilerMessage>(i);
+  FMessages->Clear();
+  for (uint32_t i = FAutoFreeList->Count(); i > 0; --i) delete FAutoFreeList->ItemAs<TScAutoFreeObject>(i - 1);
+  FAutoFreeList->Clear();
+}
+
+void TScPascalCompiler::CreateTables() {
+  FreeTables();
+  FRegProcs = new TScList();
+  FConstants = new TScList();
+  FProcs = new TScList();
+  FAvailableTypes = new TScList();
+  FUsedTypes = new TScList();
+  FVars = new TScList();
+}
+
+void TScPascalCompiler::FreeTables() {
+  DeleteAll<TScRegProc>(FRegProcs);
+  DeleteAll<TScConstant>(FConstants);
+  DeleteAll<TScProcBase>(FProcs);
+  DeleteAll<TScType>(FAvailableTypes);
+  delete FUsedTypes;  // shares the types of the available list
+  FUsedTypes = nullptr;
+  DeleteAll<TScVar>(FVars);
+  delete FContinueOffsets;
+  FContinueOffsets = nullptr;
+  delete FBreakOffsets;
+  FBreakOffsets = nullptr;
+}
+
+bool TScPascalCompiler::GetOutput(std::string& Output) const {
+  if (FOutput.empty()) return false;
+  Output = FOutput;
+  return true;
+}
+
+TScPascalCompilerMessage* TScPascalCompiler::GetMsg(uint32_t I) const {
+  return FMessages->ItemAs<TScPascalCompilerMessage>(I);
+}
+
+TScPascalCompilerMessage* TScPascalCompiler::AddMessage(TScPascalCompilerMessageType Type, uint8_t Code,
+                                                        const std::string& ModuleName, const std::string& Param) {
+  auto* m = new TScPascalCompilerMessage;
+  m->ModuleName = ModuleName;
+  m->Param = Param;
+  m->Position = FParser->GetCurrTokenPos();
+  m->MessageType = Type;
+  m->Code = Code;
+  FMessages->Add(m);
+  return m;
+}
+
+TScPascalCompilerMessage* TScPascalCompiler::MakeError(const std::string& ModuleName, TScPascalCompilerError E,
+                                                       const std::string& Param) {
+  return AddMessage(ptError, E, ModuleName, Param);
+}
+
+TScPascalCompilerMessage* TScPascalCompiler::MakeHint(const std::string& ModuleName, TScPascalCompilerHint E,
+                                                      const std::string& Param) {
+  return AddMessage(ptHint, E, ModuleName, Param);
+}
+
+TScType* TScPascalCompiler::AddType(const std::string& Name, uint8_t BaseType) {
+  if (FProcs == nullptr) return nullptr;
+  auto* t = new TScType;
+  t->Name = FastUpperCase(Name);
+  t->NameHash = MakeHash(t->Name);
+  t->BaseType = BaseType;
+  t->TypeSize = 1;
+  t->DeclarePosition = kScNoPosition;
+  FAvailableTypes->Add(t);
+  return t;
+}
+
+TScConstant* TScPascalCompiler::AddConstant(const std::string& Name, uint32_t FType) {
+  if (FProcs == nullptr || FType == kScNoType) return nullptr;
+  auto* c = new TScConstant;
+  c->Name = FastUpperCase(Name);
+  c->NameHash = MakeHash(c->Name);
+  c->Value.FType = FType;
+  FConstants->Add(c);
+  return c;
+}
+
+uint32_t TScPascalCompiler::FindType(const std::string& Name) const {
+  if (FAvailableTypes == nullptr) return kScNoType;
+  std::string upper = FastUpperCase(Name);
+  uint32_t hash = MakeHash(upper);
+  for (uint32_t i = 0; i < FAvailableTypes->Count(); ++i) {
+    const TScType* t = FAvailableTypes->ItemAs<TScType>(i);
+    if (t->NameHash == hash && t->Name == upper) return i;
+  }
+  return kScNoType;
+}
+
+TScType* TScPascalCompiler::GetTypeCopyLink(TScType* T) {
+  // An alias may name another alias; follow the chain to the real type.
+  while (T != nullptr && T->BaseType == btTypeCopy) T = T->AliasOf();
+  return T;
+}
+
+uint32_t TScPascalCompiler::AT2UT(uint32_t N) {
+  if (N == kScNoType || FAvailableTypes == nullptr) return kScNoType;
+  TScType* t = GetTypeCopyLink(FAvailableTypes->ItemAs<TScType>(N));
+  if (t == nullptr) return kScNoType;
+  if (t->Used) {
+    for (uint32_t i = 0; i < FUsedTypes->Count(); ++i)
+      if (FUsedTypes->GetItem(i) == t) return i;
+  }
+  UpdateRecordFields(t);
+  t->Used = true;
+  FUsedTypes->Add(t);
+  return FUsedTypes->Count() - 1;
+}
+
+void TScPascalCompiler::UpdateRecordFields(TScType* T) {
+  if (T == nullptr) return;
+  if (T->BaseType == btRecord && T->RecordSubVals != nullptr) {
+    for (uint32_t i = 0; i < T->RecordSubVals->Count(); ++i) {
+      TScRecordType* f = T->Field(i);
+      f->FType = AT2UT(f->FType);
+    }
+  } else if (T->BaseType == btArray) {
+    T->Ext = AT2UT(static_cast<uint32_t>(T->Ext));
+  } else if (T->BaseType == btProc && T->ProcType() != nullptr) {
+    ReplaceTypes(T->ProcType()->ProcDef);
+  }
+}
+
+void TScPascalCompiler::ReplaceTypes(std::string& Decl) {
+  auto convert = [this](const std::string& word) {
+    if (word == "-1") return word;
+    return IntToStr(static_cast<int32_t>(AT2UT(static_cast<uint32_t>(StrToInt(word)))));
+  };
+  std::string rest = Decl;
+  std::string out = convert(GRFW(rest));
+  while (!rest.empty()) {
+    std::string mode = GRFW(rest);
+    std::string type = GRFW(rest);
+    out += ' ' + mode + ' ' + convert(type);
+  }
+  Decl = out;
+}
+
+uint32_t TScPascalCompiler::GetType(uint8_t BaseType) {
+  if (FUsedTypes == nullptr) return kScNoType;
+  for (uint32_t i = 0; i < FUsedTypes->Count(); ++i) {
+    const TScType* t = FUsedTypes->ItemAs<TScType>(i);
+    if (t->BaseType == BaseType && t->Ext == 0) return i;
+  }
+  for (uint32_t i = 0; i < FAvailableTypes->Count(); ++i) {
+    TScType* t = FAvailableTypes->ItemAs<TScType>(i);
+    if (t->BaseType == BaseType && t->Ext == 0) {
+      // Taken over as it is, without being marked used.
+      FUsedTypes->Add(t);
+      return FUsedTypes->Count() - 1;
+    }
+  }
+  auto* t = new TScType;
+  t->BaseType = BaseType;
+  t->TypeSize = 1;
+  t->DeclarePosition = kScNoPosition;
+  t->Used = true;
+  FAvailableTypes->Add(t);
+  FUsedTypes->Add(t);
+  return FUsedTypes->Count() - 1;
+}
+
+uint32_t TScPascalCompiler::GetBooleanType(TScTypeList Which) {
+  if (FAvailableTypes == nullptr) return kScNoType;
+  TScList* list = Which == tlAvailable ? FAvailableTypes : FUsedTypes;
+  for (uint32_t i = 0; i < list->Count(); ++i)
+    if (list->ItemAs<TScType>(i)->BaseType == btU8) return i;
+  if (Which == tlAvailable) return kScNoType;
+  for (uint32_t i = 0; i < FAvailableTypes->Count(); ++i) {
+    TScType* t = FAvailableTypes->ItemAs<TScType>(i);
+    if (t->BaseType == btU8) {
+      FUsedTypes->Add(t);
+      return FUsedTypes->Count() - 1;
+    }
+  }
+  return kScNoType;
+}
+
+std::string TScPascalCompiler::MakeDecl(const std::string& Decl) const {
+  auto typeName = [this](const std::string& word) -> std::string {
+    const TScType* t = FUsedTypes != nullptr ? FUsedTypes->ItemAs<TScType>(static_cast<uint32_t>(StrToInt(word)))
+                                             : nullptr;
+    return t != nullptr ? t->Name : std::string();
+  };
+  std::string rest = Decl;
+  std::string result = GRFW(rest);
+  std::string out = result == "-1" ? std::string("0") : typeName(result);
+  while (!rest.empty()) {
+    std::string mode = GRFW(rest);
+    std::string type = GRFW(rest);
+    out += ' ';
+    if (!mode.empty()) out += mode[0];
+    out += typeName(type);
+  }
+  return out;
+}
+
+std::string TScPascalCompiler::MakeExportDecl(const std::string& Decl) const {
+  std::string rest = Decl;
+  std::string out = GRFW(rest);
+  while (!rest.empty()) {
+    std::string mode = GRFW(rest);
+    std::string type = GRFW(rest);
+    out += ' ';
+    if (!mode.empty()) out += mode[0];
+    out += type;
+  }
+  return out;
+}
+
+bool TScPascalCompiler::CheckExports() {
+  if (!FOnExportCheck || FProcs == nullptr) return true;
+  for (uint32_t i = 0; i < FProcs->Count(); ++i) {
+    TScProcBase* p = FProcs->ItemAs<TScProcBase>(i);
+    if (!p->Internal) continue;
+    auto* proc = static_cast<TScProcedure*>(p);
+    if (!FOnExportCheck(this, proc, MakeDecl(proc->Decl))) return false;
+  }
+  return true;
+}
+
+void TScPascalCompiler::MakeOutput() {
+  TScContainer c;
+  for (uint32_t i = 0; i < FUsedTypes->Count(); ++i) {
+    const TScType* t = FUsedTypes->ItemAs<TScType>(i);
+    TScContainerType ct;
+    ct.BaseType = MachineBaseType(t);
+    ct.Exported = t->FExport;
+    if (t->FExport) ct.ExportName = t->Name;
+    if (t->BaseType == btRecord && t->RecordSubVals != nullptr)
+      for (uint32_t f = 0; f < t->RecordSubVals->Count(); ++f) ct.Fields.push_back(t->Field(f)->FType);
+    if (t->BaseType == btArray) ct.ElementType = static_cast<uint32_t>(t->Ext);
+    c.Types.push_back(std::move(ct));
+  }
+  for (uint32_t i = 0; i < FProcs->Count(); ++i) {
+    TScProcBase* p = FProcs->ItemAs<TScProcBase>(i);
+    TScContainerProc cp;
+    if (p->Internal) {
+      const auto* proc = static_cast<const TScProcedure*>(p);
+      if (proc->FExport != 0) {
+        cp.Flags = kScProcExported;
+        cp.Name = proc->Name;
+        if (proc->FExport >= 2) cp.Decl = MakeExportDecl(proc->Decl);
+      }
+      cp.Code = proc->Data;
+      if (c.MainProc == kScNoMainProc && proc->Name == "!MAIN") c.MainProc = i;
+    } else {
+      const TScRegProc* rp = static_cast<const TScUsedRegProc*>(p)->RP;
+      if (!rp->ImportDecl.empty()) {
+        cp.Flags = kScProcHost | kScProcExported;
+        if (rp->FExportName) cp.Name = rp->Name;
+        cp.Decl = rp->ImportDecl;
+      } else {
+        cp.Flags = kScProcHost;
+        cp.Name = rp->Name;
+      }
+    }
+    c.Procs.push_back(std::move(cp));
+  }
+  for (uint32_t i = 0; i < FVars->Count(); ++i) {
+    const TScVar* v = FVars->ItemAs<TScVar>(i);
+    TScContainerVar cv;
+    cv.Type = v->FType;
+    if (!v->exportname.empty()) {
+      cv.Flags = 1;
+      cv.ExportName = v->exportname;
+    }
+    c.Vars.push_back(std::move(cv));
+  }
+  std::vector<uint32_t> entryOffsets;
+  FOutput = ScWriteContainer(c, &entryOffsets);
+  for (uint32_t i = 0; i < FProcs->Count() && i < entryOffsets.size(); ++i) {
+    TScProcBase* p = FProcs->ItemAs<TScProcBase>(i);
+    if (p->Internal) static_cast<TScProcedure*>(p)->OutputDeclPosition = entryOffsets[i];
+  }
+}

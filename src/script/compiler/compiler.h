@@ -1,0 +1,134 @@
+#pragma once
+// TScPascalCompiler: compiles one script source into one bytecode container.
+// The game keeps one compiler for its whole run and compiles every item script
+// with it, one at a time; it holds no locks.
+//
+// This header holds the compiler's state and its table operations (type
+// numbering, declaration strings, messages, output). The declaration readers,
+// the expression and statement compilers and the compile driver extend the class
+// with their own members.
+//
+// The tables FRegProcs, FConstants, FProcs, FAvailableTypes, FUsedTypes and FVars
+// exist only while a compilation runs (CreateTables / FreeTables); outside a
+// compilation they are nullptr and declaring types, constants or host functions
+// does nothing. Messages and the output survive until the next Clear.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "script/compiler/data_model.h"
+#include "script/compiler/tokenizer.h"
+#include "script/support/sc_lists.h"
+
+class TScPascalCompiler;
+
+// Base of the objects handed to FAutoFreeList (freed at Clear, last first).
+struct TScAutoFreeObject {
+  virtual ~TScAutoFreeObject() = default;
+};
+
+// Export check: asked about every script procedure before output, with its
+// declaration in MakeDecl form. It may mark the procedure for export by setting
+// its FExport (1: by name only; 2: with its MakeExportDecl declaration). The
+// first false answer fails the compilation without a message.
+using TScOnExportCheck = std::function<bool(TScPascalCompiler* Sender, TScProcedure* Proc, const std::string& Decl)>;
+// Uses handler: called once per compilation with "SYSTEM".
+using TScOnUses = std::function<bool(TScPascalCompiler* Sender, const std::string& Name)>;
+// The three hooks below are never set by the game.
+using TScOnExternalProc = std::function<bool(TScPascalCompiler* Sender, const std::string& Decl,
+                                             const std::string& FExternal)>;
+using TScOnUseVariable = std::function<void(TScPascalCompiler* Sender, uint32_t VarType, uint32_t VarNo,
+                                            uint32_t ProcNo, uint32_t Position, const std::string& SubItem)>;
+using TScOnWriteLine = std::function<void(TScPascalCompiler* Sender, uint32_t Position)>;
+
+// Which type list GetBooleanType answers from.
+enum TScTypeList : uint8_t { tlAvailable, tlUsed };
+
+class TScPascalCompiler {
+ public:
+  TScPascalCompiler();
+  ~TScPascalCompiler();
+  TScPascalCompiler(const TScPascalCompiler&) = delete;
+  TScPascalCompiler& operator=(const TScPascalCompiler&) = delete;
+
+  // Empties the debug output and the output, clears the parser's tokens, disposes
+  // every message and frees every auto-free object (last first).
+  void Clear();
+
+  // Creates the empty compile-time tables; FreeTables frees them with every record.
+  void CreateTables();
+  void FreeTables();
+
+  // False when the output is empty; otherwise Output receives it.
+  bool GetOutput(std::string& Output) const;
+  uint32_t GetMsgCount() const { return FMessages->Count(); }
+  // Message I, or nullptr when out of range.
+  TScPascalCompilerMessage* GetMsg(uint32_t I) const;
+  // Append an error or hint at the current token's offset and return it (the
+  // caller may change its Position).
+  TScPascalCompilerMessage* MakeError(const std::string& ModuleName, TScPascalCompilerError E,
+                                      const std::string& Param);
+  TScPascalCompilerMessage* MakeHint(const std::string& ModuleName, TScPascalCompilerHint E,
+                                     const std::string& Param);
+
+  // Appends a named type to the available list; nullptr outside a compilation.
+  TScType* AddType(const std::string& Name, uint8_t BaseType);
+  // Appends a constant of an available type for the caller to fill Value.Value;
+  // nullptr outside a compilation or for kScNoType.
+  TScConstant* AddConstant(const std::string& Name, uint32_t FType);
+  // Available index of the type of that name (hash, then name), or kScNoType;
+  // aliases are answered as they are.
+  uint32_t FindType(const std::string& Name) const;
+
+  // Available number -> used number (enters the type once, converting its inner references).
+  uint32_t AT2UT(uint32_t N);
+  // Used number of a plain type of the base code (see the data model notes).
+  uint32_t GetType(uint8_t BaseType);
+  // T itself, or the type an alias stands for.
+  static TScType* GetTypeCopyLink(TScType* T);
+  // Number of the boolean result type in the given list.
+  uint32_t GetBooleanType(TScTypeList Which);
+  // Converts a type's record fields, array element number or procedural
+  // declaration from available to used numbering.
+  void UpdateRecordFields(TScType* T);
+  // Rewrites the type numbers of a declaration string from available to used numbering.
+  void ReplaceTypes(std::string& Decl);
+
+  // "0" or the result type's name, then " " + mode + type name per parameter (used list).
+  std::string MakeDecl(const std::string& Decl) const;
+  // Result word as it is, then " " + mode + type number per parameter.
+  std::string MakeExportDecl(const std::string& Decl) const;
+
+  // Asks FOnExportCheck about every script procedure; true without a handler.
+  bool CheckExports();
+  // Writes the container of the compiled script into FOutput.
+  void MakeOutput();
+
+  void* FID = nullptr;
+  TScOnExportCheck FOnExportCheck;
+  TScList* FRegProcs = nullptr;       // TScRegProc*
+  TScList* FConstants = nullptr;      // TScConstant*
+  TScList* FProcs = nullptr;          // TScProcBase* (TScProcedure, TScUsedRegProc); index = procedure number
+  TScList* FAvailableTypes = nullptr; // TScType*, owns every type
+  TScList* FUsedTypes = nullptr;      // TScType*, not owning
+  TScList* FVars = nullptr;           // TScVar*
+  std::string FOutput;
+  TScPascalParser* FParser;
+  TScList* FMessages;                 // TScPascalCompilerMessage*
+  TScOnUses FOnUses;
+  bool FIsUnit = false;
+  bool FAllowNoBegin = false;
+  bool FAllowNoEnd = false;
+  bool FAllowUnit = false;
+  std::string FDebugOutput;
+  TScOnExternalProc FOnExternalProc;
+  TScOnUseVariable FOnUseVariable;
+  TScOnWriteLine FOnWriteLine;
+  TScList* FContinueOffsets = nullptr;  // fix-ups of the innermost loop; nullptr outside loops
+  TScList* FBreakOffsets = nullptr;
+  TScList* FAutoFreeList;               // TScAutoFreeObject*
+
+ private:
+  TScPascalCompilerMessage* AddMessage(TScPascalCompilerMessageType Type, uint8_t Code,
+                                       const std::string& ModuleName, const std::string& Param);
+};

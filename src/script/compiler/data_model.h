@@ -1,0 +1,276 @@
+#pragma once
+// The records the script compiler builds while it compiles one script: types
+// with their base codes, procedures (script and host), variables, constants,
+// constant values, expression value nodes and compiler messages.
+//
+// Two type numberings exist side by side. The available-type list holds every
+// type the compilation knows (predefined, host, script, anonymous); declarations,
+// constants and host prototypes refer to types by their index there. The
+// used-type list holds only the types that code, variables or parameters refer
+// to; its indexes are the type numbers written to the bytecode.
+//
+// Declaration strings (TScProcedure::Decl, TScRegProc::Decl,
+// TScProceduralType::ProcDef) are words separated by single spaces: the result
+// type number or "-1" for a procedure, then per parameter its mode character
+// ('@' value, '!' var) glued to its upper-case name, and its type number, e.g.
+// "6 @A 6 !S 10".
+//
+// Records live in TScList tables and are owned by the table's owner (the
+// compiler), which deletes them; each record's destructor frees what it owns.
+#include <cstdint>
+#include <string>
+
+#include "script/bytecode/base_types.h"
+#include "script/support/sc_lists.h"
+
+constexpr uint32_t kScNoType = 0xFFFFFFFFu;          // "no type" / not found
+constexpr uint32_t kScNoPosition = 0xFFFFFFFFu;      // predefined and internal declarations
+constexpr uint32_t kScUnplacedLabel = 0xFFFFFFFFu;   // label offset while not placed
+
+// Variable addresses in value nodes and operands.
+constexpr uint32_t kScResultAddress = 0x5FFFFFFFu;   // a function's result
+constexpr uint32_t kScStackBaseAddress = 0x60000000u;
+
+struct TScProceduralType {
+  std::string ProcDef;  // declaration string of the signature
+};
+
+// One record field.
+struct TScRecordType {
+  uint32_t FieldNameHash = 0;
+  std::string FieldName;         // upper case
+  uint32_t RealFieldOffset = 0;  // slot index inside the record: sum of TypeSize of the fields before
+  uint32_t FType = 0;            // available numbering until the record is used, used numbering after
+};
+
+// One declared or used type.
+struct TScType {
+  TScType() = default;
+  ~TScType();
+  TScType(const TScType&) = delete;
+  TScType& operator=(const TScType&) = delete;
+
+  uint32_t NameHash = 0;
+  std::string Name;                 // upper case; empty for anonymous types
+  uint8_t BaseType = 0;             // TScBaseType
+  uint32_t DeclarePosition = kScNoPosition;
+  bool Used = false;                // entered in the used-type list
+  uint32_t TypeSize = 1;            // value slots: 1, sum of the fields for a record, 0 for an alias
+  TScList* RecordSubVals = nullptr; // record: TScRecordType*, owned
+  bool FExport = false;             // the name is written to the output
+  // Meaning by base type: btTypeCopy the aliased TScType*; btArray the element
+  // type number (available numbering while unused, used numbering after);
+  // btEnum the highest ordinal; btProc a TScProceduralType* (owned); btString
+  // 0 for STRING and 1 for PCHAR; otherwise 0.
+  uintptr_t Ext = 0;
+
+  TScType* AliasOf() const { return reinterpret_cast<TScType*>(Ext); }
+  TScProceduralType* ProcType() const { return reinterpret_cast<TScProceduralType*>(Ext); }
+  TScRecordType* Field(uint32_t I) const {
+    return RecordSubVals != nullptr ? RecordSubVals->ItemAs<TScRecordType>(I) : nullptr;
+  }
+};
+
+// Local variable or stack temporary of a script procedure.
+struct TScProcVar {
+  uint32_t NameHash = 0;
+  std::string VarName;  // empty for temporaries
+  uint32_t VarType = 0; // used numbering
+  bool Used = false;
+  bool CurrentlyUsed = false;
+  uint32_t DeclarePosition = 0;
+};
+
+// Procedure-list entries begin with Internal, which tells the two kinds apart:
+// TScProcedure (true) and TScUsedRegProc (false).
+struct TScProcBase {
+  explicit TScProcBase(bool internal) : Internal(internal) {}
+  virtual ~TScProcBase() = default;
+  bool Internal;
+};
+
+// One script procedure; the main block is named "!MAIN".
+struct TScProcedure : TScProcBase {
+  TScProcedure();
+  ~TScProcedure() override;
+
+  std::string Data;               // the procedure's bytecode
+  uint32_t NameHash = 0;
+  std::string Name;               // upper case
+  std::string Decl = "-1";        // declaration string (used numbering)
+  TScList ProcVars;               // TScProcVar*, owned, in stack order
+  bool Used = false;              // called somewhere
+  uint32_t DeclarePosition = 0;   // source offset of the name
+  uint32_t OutputDeclPosition = 0;// offset of the procedure's entry in the output
+  bool ResUsed = false;           // the function result was assigned or read
+  uint8_t FExport = 0;            // 1: EXPORT in the header; 2: address taken with '@'
+  // Per label: 4 bytes code offset (kScUnplacedLabel while unplaced), 4 bytes
+  // MakeHash of the name, then the upper-case name.
+  TScStringList FLabels;
+  TScStringList FGotos;           // gotos waiting for their label
+};
+
+// One host function declared by prototype.
+struct TScRegProc {
+  uint32_t NameHash = 0;
+  std::string Name;         // upper case
+  std::string Decl;         // available numbering until first use, then used numbering
+  bool FExportName = true;  // the output writer writes the name
+  // One byte "returns a result" (1/0), then per parameter 1 for var and 0 for
+  // value; empty for the standard library.
+  std::string ImportDecl;
+};
+
+// Procedure-list entry of a host function the script calls.
+struct TScUsedRegProc : TScProcBase {
+  TScUsedRegProc() : TScProcBase(false) {}
+  TScRegProc* RP = nullptr;  // owned by the registered-procedure list
+};
+
+// One global variable.
+struct TScVar {
+  uint32_t NameHash = 0;
+  std::string Name;
+  uint32_t FType = 0;             // used numbering
+  bool Used = false;
+  uint32_t DeclarePosition = 0;   // offset of the token after the declared type
+  std::string exportname;         // written to the output when not empty
+};
+
+// A constant value: little-endian bytes of its type's width (1 byte for base
+// codes 1, 2, 254; 2 for 3, 4; 4 for 5, 6, 129, 7; 8 for 8, 17; 10 for 9 (x87
+// extended); the characters themselves for 10).
+struct TScRVariant {
+  uint32_t FType = 0;  // available numbering for declared constants, used for literals
+  std::string Value;
+};
+
+// Width of a constant value of a compiler base code, as TScRVariant lists it;
+// 0 for strings (their length is the text's), -1 for codes without a constant form.
+int ScConstantValueWidth(uint8_t BaseType);
+
+struct TScConstant {
+  uint32_t NameHash = 0;
+  std::string Name;
+  TScRVariant Value;
+};
+
+// Value-node kinds (TScValue::FType).
+enum TScValueKind : uint8_t {
+  vkVariable = 0,
+  vkConstant = 1,
+  vkPushedVariable = 2,     // by-reference variable
+  vkCall = 3,
+  vkExpression = 4,
+  vkStackSlot = 5,          // a temporary
+  vkPreparedCopy = 6,       // a computed temporary standing for Replaced
+  vkClassProc = 7,          // 7..10 class method calls: never produced (no host classes)
+  vkClassMethod = 8,
+  vkClassProcCall = 9,
+  vkClassPropertyCall = 10,
+  vkVarProcCall = 11,       // call through a procedural variable
+  vkProcAddress = 12,
+  vkArrayConstructor = 13,
+  vkReleasedStackSlot = 14, // released-on-use stack slot
+  vkNil = 15,
+  vkCast = 16,
+};
+
+// Modifier bits (TScValue::Modifiers).
+constexpr uint8_t kScModNot = 1;
+constexpr uint8_t kScModMinus = 2;
+constexpr uint8_t kScModIgnoreTypes = 4;
+constexpr uint8_t kScModOverrideType = 8;
+constexpr uint8_t kScModBorrowed = 128;  // DisposePValue leaves the node untouched
+
+struct TScValue;
+
+// One selector step on a variable.
+struct TScRecField {
+  uint8_t FKind = 0;   // 0 record field, 1 constant index, 2 computed index, 3 prepared element pointer
+  uint32_t FType = 0;  // type of the selected part
+  uint32_t RecFieldNo = 0;               // kind 0: slot in the flattened record
+  uint32_t ArrayFieldNo = 0;             // kind 1
+  TScValue* ReadArrayFieldNoFrom = nullptr;  // kind 2: the index value, owned
+  TScValue* ResultRec = nullptr;         // kind 3: the pointer temporary
+};
+
+// One argument of a call value, in declaration order.
+struct TScArgument {
+  TScValue* Value = nullptr;  // owned; for a var parameter a pushed variable value
+  // Stack slot once the call is emitted; the emitter releases it and resets the
+  // member (DisposePValue frees a slot still set).
+  TScValue* Slot = nullptr;
+  uint32_t ExpectedType = 0;  // type of the stack temporary; 0xFFFFFFFF (-1) for an untyped var parameter
+};
+
+// One item of an expression list.
+struct TCalc_Item {
+  bool C = false;              // true: operator
+  TScValue* OutRec = nullptr;  // operand, owned
+  uint8_t calcCmd = 0;         // operator 0..15
+};
+
+// One node of an expression or one operand. Only the members of its kind are set.
+struct TScValue {
+  uint8_t FType = 0;          // TScValueKind
+  uint8_t Modifiers = 0;
+  uint32_t FNewTypeNo = 0;    // type used with kScModOverrideType
+  uint32_t DPos = 0;          // source offset
+  // Kinds 0, 2, 5, 14 (variable family) and 6: address and selector steps.
+  // Addresses: below $40000000 a global; kScResultAddress the result;
+  // $60000000 - 1 - k parameter k of a procedure, $60000000 - 2 - k of a
+  // function; $60000001 + i local variable or temporary i.
+  uint32_t Address = 0;
+  TScList* RecField = nullptr;      // TScRecField*, owned, or nullptr
+  TScRVariant* FData = nullptr;     // 1: owned
+  TScList* Parameters = nullptr;    // 3: TScArgument*, owned
+  uint32_t ProcNo = 0;              // 3
+  TScList* SubItems = nullptr;      // 4: TCalc_Item*, owned
+  uint32_t frestype = 0;            // 4: result type (used numbering)
+  // 6: the value the temporary replaces, owned; code that puts it back in place
+  // clears this member before disposing the temporary.
+  TScValue* Replaced = nullptr;
+  TScList* _Parameters = nullptr;   // 11: TScArgument*, owned
+  TScValue* _ProcNo = nullptr;      // 11: the procedural variable's value, owned
+  uint32_t VProcNo = 0;             // 12
+  TScList* ArrayItems = nullptr;    // 13: TScValue*, owned
+  uint32_t NewTypeNo = 0;           // 16
+  TScValue* Input = nullptr;        // 16: owned
+};
+
+// Frees a value and what it owns, by kind; a value with kScModBorrowed is left untouched.
+void DisposePValue(TScValue* V);
+
+// The kind of statement block being compiled.
+enum TSubOptType : uint8_t { tMainBegin, tProcBegin, tSubBegin, tOneLiner, tifOneliner, tRepeat };
+
+enum TScPascalCompilerMessageType : uint8_t { ptWarning = 0, ptError = 1, ptHint = 2 };
+
+enum TScPascalCompilerError : uint8_t {
+  ecUnknownIdentifier = 0, ecIdentifierExpected, ecCommentError, ecStringError, ecCharError,
+  ecSyntaxError, ecUnexpectedEndOfFile, ecSemicolonExpected, ecBeginExpected, ecPeriodExpected,
+  ecDuplicateIdentifier = 10, ecColonExpected, ecUnknownType, ecCloseRoundExpected, ecTypeMismatch,
+  ecInternalError, ecAssignmentExpected, ecThenExpected, ecDoExpected, ecNoResult,
+  ecOpenRoundExpected = 20, ecCommaExpected, ecToExpected, ecIsExpected, ecOfExpected,
+  ecCloseBlockExpected, ecVariableExpected, ecStringExpected, ecEndExpected, ecUnSetLabel,
+  ecNotInLoop = 30, ecInvalidJump, ecOpenBlockExpected, ecWriteOnlyProperty, ecReadOnlyProperty,
+  ecClassTypeExpected, ecCustomError, ecDivideByZero, ecMathError = 38,
+};
+
+enum TScPascalCompilerHint : uint8_t { ehVariableNotUsed = 0, ehFunctionNotUsed = 1, ehCustomHint = 2 };
+
+enum TScPascalCompilerWarning : uint8_t { ewCustomWarning = 0 };
+
+struct TScPascalCompilerMessage {
+  std::string ModuleName;  // always empty in this program
+  std::string Param;
+  uint32_t Position = 0;   // source offset
+  TScPascalCompilerMessageType MessageType = ptError;
+  // The code, read by MessageType: a TScPascalCompilerError, TScPascalCompilerWarning
+  // or TScPascalCompilerHint.
+  uint8_t Code = 0;
+  TScPascalCompilerError Error() const { return static_cast<TScPascalCompilerError>(Code); }
+  TScPascalCompilerWarning Warning() const { return static_cast<TScPascalCompilerWarning>(Code); }
+  TScPascalCompilerHint Hint() const { return static_cast<TScPascalCompilerHint>(Code); }
+};

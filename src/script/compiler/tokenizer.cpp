@@ -1,0 +1,239 @@
+#include "script/compiler/tokenizer.h"
+
+#include <cstring>
+
+namespace {
+
+struct TReservedWord {
+  const char* Name;
+  TScPasToken Kind;
+};
+
+// Sorted by spelling (byte order); looked up by binary search.
+constexpr TReservedWord kReservedWords[] = {
+    {"AND", KW_and},           {"ARRAY", KW_array},         {"AS", KW_As},
+    {"BEGIN", KW_begin},       {"BREAK", KW_break},         {"CASE", KW_case},
+    {"CHR", KW_Chr},           {"CLASS", KW_class},         {"CONST", KW_const},
+    {"CONSTRUCTOR", KW_constructor}, {"CONTINUE", KW_Continue}, {"DESTRUCTOR", KW_destructor},
+    {"DIV", KW_div},           {"DO", KW_do},               {"DOWNTO", KW_downto},
+    {"ELSE", KW_else},         {"END", KW_end},             {"EXCEPT", KW_Except},
+    {"EXIT", KW_exit},         {"EXPORT", KW_Export},       {"EXTERNAL", KW_External},
+    {"FINALLY", KW_Finally},   {"FOR", KW_for},             {"FORWARD", KW_Forward},
+    {"FUNCTION", KW_function}, {"GOTO", KW_Goto},           {"IF", KW_if},
+    {"IN", KW_in},             {"INHERITED", KW_inherited}, {"IS", KW_Is},
+    {"LABEL", KW_Label},       {"MOD", KW_mod},             {"NOT", KW_not},
+    {"OF", KW_of},             {"OR", KW_or},               {"ORD", KW_Ord},
+    {"OVERRIDE", KW_override}, {"PRIVATE", KW_private},     {"PROCEDURE", KW_procedure},
+    {"PROGRAM", KW_program},   {"PROPERTY", KW_property},   {"PROTECTED", KW_protected},
+    {"PUBLIC", KW_public},     {"PUBLISHED", KW_published}, {"RECORD", KW_record},
+    {"REPEAT", KW_repeat},     {"SET", KW_set},             {"SHL", KW_shl},
+    {"SHR", KW_shr},           {"THEN", KW_then},           {"TO", KW_to},
+    {"TRY", KW_Try},           {"TYPE", KW_type},           {"UNIT", KW_Unit},
+    {"UNTIL", KW_until},       {"USES", KW_uses},           {"VAR", KW_var},
+    {"VIRTUAL", KW_virtual},   {"WHILE", KW_while},         {"WITH", KW_with},
+    {"XOR", KW_xor},
+};
+static_assert(sizeof(kReservedWords) / sizeof(kReservedWords[0]) == 61);
+
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(unsigned char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The source seen as a zero-terminated byte string: At() answers 0 at and past the end.
+struct TSource {
+  const unsigned char* Bytes;
+  size_t Size;
+  unsigned char At(size_t p) const { return p < Size ? Bytes[p] : 0; }
+};
+
+struct TParsed {
+  TScPasToken Kind;
+  size_t Length;
+  TScParserErrorKind Error;
+};
+
+TParsed ParseToken(const TSource& s, size_t p) {
+  auto ok = [](TScPasToken k, size_t len) { return TParsed{k, len, iNoError}; };
+  auto fail = [](TScParserErrorKind e) { return TParsed{TK_EOF, 0, e}; };
+  unsigned char c = s.At(p);
+  size_t q = p + 1;
+  switch (c) {
+    case 0:
+      return ok(TK_EOF, 0);
+    case '\t': case '\n': case '\r': case ' ':
+      while (s.At(q) == '\t' || s.At(q) == '\n' || s.At(q) == '\r' || s.At(q) == ' ') ++q;
+      return ok(TKINT_WhiteSpace, q - p);
+    case '$':
+      while (IsHexDigit(s.At(q))) ++q;
+      return ok(TK_HexInt, q - p);
+    case '#':
+      if (s.At(q) == '$') {
+        ++q;
+        while (IsHexDigit(s.At(q))) ++q;
+        return ok(TK_Char, q - p);
+      }
+      while (IsDigit(s.At(q))) ++q;
+      if (IsLetter(s.At(q))) return fail(iCharError);
+      return ok(TK_Char, q - p);
+    case '\'':
+      while (s.At(q) != '\'' && s.At(q) != 0 && s.At(q) != '\r' && s.At(q) != '\n') ++q;
+      if (s.At(q) != '\'') return fail(iStringError);
+      return ok(TK_String, q + 1 - p);
+    case '{':
+      while (s.At(q) != '}' && s.At(q) != 0) ++q;
+      if (s.At(q) == 0) return fail(iCommentError);
+      return ok(TKINT_Comment, q + 1 - p);
+    case '(':
+      if (s.At(q) != '*') return ok(TK_OpenRound, 1);
+      // The search starts at the opener's '*', so "(*)" is a whole comment.
+      while (!(s.At(q) == '*' && s.At(q + 1) == ')')) {
+        if (s.At(q) == 0) return fail(iCommentError);
+        ++q;
+      }
+      return ok(TKINT_Comment, q + 2 - p);
+    case '/':
+      if (s.At(q) != '/') return ok(TK_Divide, 1);
+      while (s.At(q) != '\r' && s.At(q) != '\n') {
+        if (s.At(q) == 0) return fail(iCommentError);
+        ++q;
+      }
+      ++q;  // the line end
+      if (s.At(q) == '\r' || s.At(q) == '\n') ++q;
+      return ok(TKINT_Comment, q - p);
+    case ':':
+      return s.At(q) == '=' ? ok(TK_Assignment, 2) : ok(TK_Colon, 1);
+    case '<':
+      if (s.At(q) == '=') return ok(TK_LessEqual, 2);
+      if (s.At(q) == '>') return ok(TK_NotEqual, 2);
+      return ok(TK_Less, 1);
+    case '>':
+      return s.At(q) == '=' ? ok(TK_GreaterEqual, 2) : ok(TK_Greater, 1);
+    case ')': return ok(TK_CloseRound, 1);
+    case '*': return ok(TK_Multiply, 1);
+    case '+': return ok(TK_Plus, 1);
+    case ',': return ok(TK_Comma, 1);
+    case '-': return ok(TK_Minus, 1);
+    case '.': return ok(TK_Period, 1);
+    case ';': return ok(TK_SemiColon, 1);
+    case '=': return ok(TK_Equal, 1);
+    case '@': return ok(TK_AddressOf, 1);
+    case '[': return ok(TK_OpenBlock, 1);
+    case ']': return ok(TK_CloseBlock, 1);
+    case '^': return ok(TK_Dereference, 1);
+    default:
+      break;
+  }
+  if (IsLetter(c)) {
+    while (IsLetter(s.At(q)) || IsDigit(s.At(q))) ++q;
+    return ok(TK_Identifier, q - p);  // reserved words are sorted out by the caller
+  }
+  if (IsDigit(c)) {
+    bool period = false;
+    for (;;) {
+      unsigned char d = s.At(q);
+      if (IsDigit(d)) {
+        ++q;
+      } else if (d == '.' && !period && IsDigit(s.At(q - 1))) {
+        // No exponent part: "1.5E3" is the real 1.5 and the identifier E3.
+        period = true;
+        ++q;
+      } else {
+        break;
+      }
+    }
+    return ok(period ? TK_Real : TK_Integer, q - p);
+  }
+  return fail(iSyntaxError);
+}
+
+}  // namespace
+
+TScPasToken ScLookupReservedWord(const std::string& Word) {
+  size_t lo = 0, hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    int cmp = std::strcmp(Word.c_str(), kReservedWords[mid].Name);
+    if (cmp == 0) return kReservedWords[mid].Kind;
+    if (cmp < 0) hi = mid;
+    else lo = mid + 1;
+  }
+  return TK_Identifier;
+}
+
+TScPascalParser::TScPascalParser() : FCurrToken(0xFFFFFFFFu) {}
+
+TScPascalParser::~TScPascalParser() { Clear(); }
+
+void TScPascalParser::Clear() {
+  for (uint32_t i = 0; i < FTokens.Count(); ++i) delete FTokens.ItemAs<TScToken>(i);
+  FTokens.Clear();
+  FCurrToken = 0xFFFFFFFFu;
+}
+
+bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
+  Clear();
+  TSource s{reinterpret_cast<const unsigned char*>(Text.data()), Text.size()};
+  size_t p = 0;
+  for (;;) {
+    TParsed t = ParseToken(s, p);
+    if (t.Error != iNoError) {
+      Clear();
+      E.Kind = t.Error;
+      E.Position = static_cast<uint32_t>(p);
+      return false;
+    }
+    if (t.Kind == TK_EOF) break;
+    if (t.Kind != TKINT_Comment && t.Kind != TKINT_WhiteSpace) {
+      auto* tok = new TScToken;
+      tok->Pos = static_cast<uint32_t>(p);
+      tok->Token = t.Kind;
+      if (t.Kind == TK_Identifier) {
+        tok->Data = FastUpperCase(Text.substr(p, t.Length));
+        TScPasToken kw = ScLookupReservedWord(tok->Data);
+        if (kw != TK_Identifier) {
+          tok->Token = kw;
+          tok->Data.clear();
+        }
+      } else if (t.Kind == TK_Integer || t.Kind == TK_Real || t.Kind == TK_String || t.Kind == TK_Char ||
+                 t.Kind == TK_HexInt) {
+        tok->Data = Text.substr(p, t.Length);
+      }
+      FTokens.Add(tok);
+    }
+    p += t.Length;
+  }
+  auto* eof = new TScToken;
+  eof->Pos = static_cast<uint32_t>(p);
+  eof->Token = TK_EOF;
+  FTokens.Add(eof);
+  FCurrToken = 0;
+  E.Kind = iNoError;
+  E.Position = 0;
+  return true;
+}
+
+const TScToken* TScPascalParser::Current() const {
+  return FCurrToken == 0xFFFFFFFFu ? nullptr : FTokens.ItemAs<TScToken>(FCurrToken);
+}
+
+void TScPascalParser::Next() {
+  if (FCurrToken != 0xFFFFFFFFu && FCurrToken + 1 < FTokens.Count()) ++FCurrToken;
+  else FCurrToken = 0xFFFFFFFFu;
+}
+
+TScPasToken TScPascalParser::CurrTokenID() const {
+  const TScToken* t = Current();
+  return t != nullptr ? t->Token : TK_EOF;
+}
+
+std::string TScPascalParser::GetToken() const {
+  const TScToken* t = Current();
+  return t != nullptr ? t->Data : std::string();
+}
+
+uint32_t TScPascalParser::GetCurrTokenPos() const {
+  const TScToken* t = Current();
+  return t != nullptr ? t->Pos : 0;
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/matrices.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/software_frame.h"
 #include "platform/render/sprite.h"
@@ -217,7 +218,7 @@ TEST_F(D3D9RenderStateTest, CullModeLightingAndTransforms) {
   spot.m_Theta = 30;
   spot.m_Phi = 60;
   spot.m_DiffuseRed = 0.5f;
-  spot.m_Direction[2] = -1;
+  spot.m_Direction.SetVec(0, 0, -1);
   SetLight(1, spot);
   D3DLIGHT9 l;
   ASSERT_EQ(Direct3DDevice->GetLight(1, &l), D3D_OK);
@@ -227,14 +228,14 @@ TEST_F(D3D9RenderStateTest, CullModeLightingAndTransforms) {
   EXPECT_FLOAT_EQ(l.Diffuse.r, 0.5f);
   EXPECT_FLOAT_EQ(l.Direction.z, -1.0f);
 
-  float m[16];
-  for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(i + 1);
+  TMatrix m;
+  for (int i = 0; i < 16; ++i) m.SetIndex(i, static_cast<float>(i + 1));
   SetWorldMatrix(m);
   SetViewMatrix(ScreenProjection);
   SetProjectionMatrix(RenderTargetProjection);
   D3DMATRIX got;
   Direct3DDevice->GetTransform(D3DTS_WORLD, &got);
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(got.m[i], m[i]);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(got.m[i], m.GetIndex(i));
   Direct3DDevice->GetTransform(D3DTS_VIEW, &got);
   EXPECT_FLOAT_EQ(got.m[13], 1.0f);
   Direct3DDevice->GetTransform(D3DTS_PROJECTION, &got);
@@ -253,15 +254,16 @@ TEST_F(D3D9RenderStateTest, CullModeLightingAndTransforms) {
 
 TEST(Projections, ScreenAndRenderTarget) {
   // (x, y) in 0..1 with y down maps to clip space; the render-target projection mirrors y.
-  auto apply = [](const float* m, float x, float y) {
-    return std::pair<float, float>{x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13]};
+  auto apply = [](const TMatrix& m, float x, float y) {
+    m.TransformSingle(x, y);
+    return std::pair<float, float>{x, y};
   };
   EXPECT_EQ(apply(ScreenProjection, 0, 0), (std::pair<float, float>{-1, 1}));
   EXPECT_EQ(apply(ScreenProjection, 1, 1), (std::pair<float, float>{1, -1}));
   EXPECT_EQ(apply(RenderTargetProjection, 0, 0), (std::pair<float, float>{-1, -1}));
   EXPECT_EQ(apply(RenderTargetProjection, 1, 1), (std::pair<float, float>{1, 1}));
-  EXPECT_NEAR(ScreenProjection[10], 1.0f / 9999.9f, 1e-9);
-  EXPECT_NEAR(ScreenProjection[14], 0.1f / -9999.9f, 1e-9);
+  EXPECT_NEAR(ScreenProjection.GetIndex(10), 1.0f / 9999.9f, 1e-9);
+  EXPECT_NEAR(ScreenProjection.GetIndex(14), 0.1f / -9999.9f, 1e-9);
 }
 
 class OpenGLRenderStateTest : public ::testing::Test {
@@ -316,14 +318,14 @@ TEST_F(OpenGLRenderStateTest, NestedStopRebindsTheEnclosingTarget) {
   EXPECT_EQ(RenderTargetDepth, 1);
   float projection[16];
   glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  EXPECT_FLOAT_EQ(projection[5], RenderTargetProjection[5]);
+  EXPECT_FLOAT_EQ(projection[5], RenderTargetProjection.GetIndex(5));
   StopRenderTarget(true);
   EXPECT_EQ(BoundFramebuffer(), 0);
   EXPECT_EQ(TargetWidth, 640);
   EXPECT_FALSE(RenderTargetActive);
   EXPECT_EQ(RenderTargetDepth, 0);
   glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  EXPECT_FLOAT_EQ(projection[5], ScreenProjection[5]);
+  EXPECT_FLOAT_EQ(projection[5], ScreenProjection.GetIndex(5));
   EXPECT_FALSE(processGlErrors("nested targets"));
 }
 
@@ -331,7 +333,7 @@ TEST_F(OpenGLRenderStateTest, LightsAndDepth) {
   TLight spot;
   spot.m_LightType = TSpot;
   spot.m_Theta = 30;
-  spot.m_Direction[0] = 1;
+  spot.m_Direction.SetVec(1, 0, 0);
   SetLight(0, spot);
   float cutoff = 0, direction[3] = {};
   glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);

@@ -139,6 +139,30 @@ TEST_F(D3D9StandInTest, ScenesDrawCallsAndReadBack) {
   copy->Release();
 }
 
+TEST_F(D3D9StandInTest, StatesKeepWhatWasSetAndStartAtTheDefaults) {
+  uint32_t v = 0;
+  device->GetRenderState(D3DRS_STENCILFUNC, &v);
+  EXPECT_EQ(v, D3DCMP_ALWAYS);
+  device->GetRenderState(D3DRS_CLIPPING, &v);
+  EXPECT_EQ(v, 1u);
+  device->GetTextureStageState(0, D3DTSS_COLOROP, &v);
+  EXPECT_EQ(v, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->GetTextureStageState(0, D3DTSS_COLOROP, &v);
+  EXPECT_EQ(v, D3DTOP_SELECTARG1);
+  device->GetTextureStageState(1, D3DTSS_COLOROP, &v);
+  EXPECT_EQ(v, D3DTOP_DISABLE);
+  device->GetSamplerState(0, D3DSAMP_MAGFILTER, &v);
+  EXPECT_EQ(v, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device->GetSamplerState(0, D3DSAMP_MAGFILTER, &v);
+  EXPECT_EQ(v, D3DTEXF_LINEAR);
+  device->GetSamplerState(1, D3DSAMP_MAGFILTER, &v);
+  EXPECT_EQ(v, D3DTEXF_POINT);
+  device->GetSamplerState(0, D3DSAMP_ADDRESSU, &v);
+  EXPECT_EQ(v, D3DTADDRESS_WRAP);
+}
+
 TEST_F(D3D9StandInTest, AdapterQueries) {
   D3DDISPLAYMODE mode;
   ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);

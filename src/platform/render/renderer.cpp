@@ -176,6 +176,9 @@ bool processGlErrors(const std::string& where) {
   return true;
 }
 
+bool isWindowsXP() { return false; }
+bool isWindowsVista() { return false; }
+
 bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t windowY, int32_t /*hostWindow*/,
                         bool fullScreen, const std::string& title, TRendererType renderer) {
   // The host window argument is -1 from every caller: the renderer always opens its own

@@ -61,6 +61,11 @@ void GetDesktopInfo();
 bool areCurrentDisplaySettingsOK();
 // Reads one OpenGL error; logs it and returns true when there was one.
 bool processGlErrors(const std::string& where);
+// Windows versions that offer cursors made from 32-bit images (XP) and use them always
+// (Vista). There is no such system here, and SDL 1.2 builds no image cursors: both are
+// false, so the cursor code takes its other path.
+bool isWindowsXP();
+bool isWindowsVista();
 
 // Small desktops (800 pixels high or less) always run full screen.
 bool DesktopForcesFullScreen(int32_t desktopHeight);

@@ -2,8 +2,11 @@
 // filtering triangle fillers, drawing into a sprite target (colour and alpha planes).
 #include "platform/render/software_raster.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,67 @@ TEST_F(SoftwareRasterTest, BlitPixelModes) {
     EXPECT_EQ(Text(Pixel(0, 0)), Text(r.after));
     EXPECT_EQ(Text(Pixel(1, 0)), Text(r.before)) << "column 1 is not covered";
     ChannelRed = true;
+    StopRenderTarget(true);
+  }
+}
+
+// Division by 256 rounding toward minus infinity, written out.
+int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
+
+TEST_F(SoftwareRasterTest, BlitMatchesTheBlendArithmeticOnWideRows) {
+  struct Mode {
+    const char* what;
+    float alpha;
+    int tintR, tintG, tintB;
+  };
+  const Mode modes[] = {{"normal", 1.0f, 255, 255, 255},    {"normal, half", 0.5f, 255, 255, 255},
+                        {"tinted", 0.75f, 200, 100, 50},     {"additive", -0.75f, 255, 255, 255},
+                        {"tinted additive", -1.0f, 90, 255, 180}};
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>(seed >> 24);
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.what);
+    std::vector<TBgra> texels(128 * 3), before(127 * 3);
+    for (TBgra& p : texels) p = {next(), next(), next(), next() < 64 ? 255 : next() < 64 ? 0 : next()};
+    for (TBgra& p : before) p = {next(), next(), next(), next()};
+    MakeSource(128, 3, [&](int x, int y) { return texels[static_cast<size_t>(y) * 128 + x]; });
+    StartTarget(128, 3, {0, 0, 0, 0});
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 127; ++x) SetTarget(x, y, before[static_cast<size_t>(y) * 127 + x]);
+    RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, m.alpha, static_cast<uint8_t>(m.tintR),
+                          static_cast<uint8_t>(m.tintG), static_cast<uint8_t>(m.tintB), &source);
+    const int t = static_cast<int>(std::nearbyint((1 - std::fabs(m.alpha)) * 255));
+    const bool additive = m.alpha < 0;
+    const int tint[3] = {m.tintB, m.tintG, m.tintR};
+    // Picture column x shows texel x + 1: the rectangle starts one column to the left, and
+    // with 128 columns the 16.16 steps are exact.
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 127; ++x) {
+        const TBgra tx = texels[static_cast<size_t>(y) * 128 + x + 1];
+        const TBgra d = before[static_cast<size_t>(y) * 127 + x];
+        const bool white = m.tintR == 255 && m.tintG == 255 && m.tintB == 255;
+        const int src[3] = {white ? tx.b : tx.b * tint[0] / 256, white ? tx.g : tx.g * tint[1] / 256,
+                            white ? tx.r : tx.r * tint[2] / 256};
+        const int dst[3] = {d.b, d.g, d.r};
+        int out[3];
+        int plane;
+        if (additive) {
+          const int a = tx.a * (256 - t) / 256;
+          plane = std::min(255, d.a + a);
+          for (int c = 0; c < 3; ++c)
+            out[c] = a <= 0 ? dst[c] : a == 255 ? std::min(255, dst[c] + src[c]) : std::min(255, dst[c] + src[c] * a / 256);
+        } else {
+          const int a = std::clamp(tx.a - t, 0, 255);
+          plane = a;
+          for (int c = 0; c < 3; ++c)
+            out[c] = a <= 0 ? dst[c] : a == 255 ? src[c] : dst[c] + FloorDiv256((src[c] - dst[c]) * a);
+        }
+        ASSERT_EQ(Text(Pixel(x, y)), Text({out[0], out[1], out[2], plane})) << x << "," << y;
+      }
+    }
     StopRenderTarget(true);
   }
 }

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
 #include "platform/render/software_frame.h"
@@ -132,6 +136,73 @@ void BlitRow(const TTarget& t, const TSprite& s, int32_t y, int32_t xs, int32_t 
   }
 }
 
+// Blends bytes: each becomes d + floor((s - d) * a / 256) = (d * (256 - a) + s * a) / 256, with
+// a from 0 to 256 per byte (256 standing for a full alpha of 255: the source is copied, and
+// 0 leaves the byte as it was). Neither sum exceeds 255 x 256, so 16-bit lanes hold them.
+void BlendBytes(uint8_t* d, const uint8_t* s, const uint16_t* a, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 8));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, a0)),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), a0)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, a1)),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), a1)),
+                                      8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = static_cast<uint8_t>((d[i] * (256 - a[i]) + s[i] * a[i]) >> 8);
+}
+
+// The normal and tinted modes with every colour channel written: the row is done in
+// chunks, gathering the (tinted) source bytes and the effective alphas first and blending
+// them in one pass.
+template <bool Tinted, bool Limit>
+void BlendRowInChunks(const TTarget& t, const TSprite& s, int32_t y, int32_t xs, int32_t xe, int32_t r, int64_t u,
+                      int64_t stepU, int32_t transparency, const TTint& tint) {
+  constexpr int kChunk = 256;
+  uint8_t source[kChunk * 3];
+  uint16_t weight[kChunk * 3];
+  uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
+  uint8_t* da = t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr;
+  const uint8_t* colourRow = s.ColorData + static_cast<size_t>(r) * s.Width * 3;
+  const uint8_t* alphaRow = s.AlphaData + static_cast<size_t>(r) * s.Width;
+  const int64_t last = s.Width - 1;
+  for (int32_t x = xs; x <= xe;) {
+    const int n = static_cast<int>(std::min<int64_t>(kChunk, static_cast<int64_t>(xe) - x + 1));
+    for (int i = 0; i < n; ++i) {
+      int64_t column = u >> 16;
+      if constexpr (Limit) column = column < 0 ? 0 : (column > last ? last : column);
+      u += stepU;
+      const uint8_t* c = colourRow + column * 3;
+      const int32_t a = Clamp255(alphaRow[column] - transparency);
+      if (da != nullptr) da[i] = static_cast<uint8_t>(a);
+      const uint16_t w = static_cast<uint16_t>(a == 255 ? 256 : a);
+      if constexpr (Tinted) {
+        source[3 * i] = static_cast<uint8_t>((c[0] * tint.b) >> 8);
+        source[3 * i + 1] = static_cast<uint8_t>((c[1] * tint.g) >> 8);
+        source[3 * i + 2] = static_cast<uint8_t>((c[2] * tint.r) >> 8);
+      } else {
+        source[3 * i] = c[0];
+        source[3 * i + 1] = c[1];
+        source[3 * i + 2] = c[2];
+      }
+      weight[3 * i] = weight[3 * i + 1] = weight[3 * i + 2] = w;
+    }
+    BlendBytes(d, source, weight, 3 * n);
+    d += 3 * n;
+    if (da != nullptr) da += n;
+    x += n;
+  }
+}
+
 template <EPixelMode M, bool AllChannels>
 void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_t xs, int32_t xe, int32_t dx0,
               int32_t dw, int32_t dy0, int32_t dh, int32_t srcX0, int32_t srcY0, int32_t srcW, int32_t srcH,
@@ -145,10 +216,17 @@ void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_
   for (int32_t y = ys; y <= ye; ++y) {
     const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
     if (r < 0 || r >= s.Height) continue;
-    if (inside)
-      BlitRow<M, AllChannels, false>(t, s, y, xs, xe, static_cast<int32_t>(r), u0, stepU, transparency, tint, mask);
-    else
-      BlitRow<M, AllChannels, true>(t, s, y, xs, xe, static_cast<int32_t>(r), u0, stepU, transparency, tint, mask);
+    const int32_t row = static_cast<int32_t>(r);
+    constexpr bool chunked = (M == EPixelMode::Normal && AllChannels) || M == EPixelMode::Tinted;
+    if constexpr (chunked) {
+      constexpr bool tinted = M == EPixelMode::Tinted;
+      if (inside) BlendRowInChunks<tinted, false>(t, s, y, xs, xe, row, u0, stepU, transparency, tint);
+      else BlendRowInChunks<tinted, true>(t, s, y, xs, xe, row, u0, stepU, transparency, tint);
+    } else if (inside) {
+      BlitRow<M, AllChannels, false>(t, s, y, xs, xe, row, u0, stepU, transparency, tint, mask);
+    } else {
+      BlitRow<M, AllChannels, true>(t, s, y, xs, xe, row, u0, stepU, transparency, tint, mask);
+    }
   }
 }
 

@@ -175,7 +175,8 @@ class Container {
   // A script procedure slot to be filled later (for procedures that call each other).
   void SetProc(uint32_t No, const Code& Block) { c_.Procs[No].Code = Block.Bytes(); }
   // The main block.
-  uint32_t Main(const Code& Block) {
+  uint32_t Main(const Code& Block) { return Main(Block.Bytes()); }
+  uint32_t Main(const std::string& Block) {
     uint32_t no = Proc(Block, "!MAIN");
     c_.MainProc = no;
     return no;

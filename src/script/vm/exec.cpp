@@ -53,6 +53,26 @@ inline uint32_t SmallIntValue(const TScVariant* p) {
 
 // Scalar types whose whole value lives in the cell's value words.
 inline bool IsPlainScalar(uint8_t b) { return (b >= btU8 && b <= btExtended) || b == btS64; }
+
+// The hot paths of CreateVariant and DisposeVariant for cells whose zero value
+// and release need nothing but the pool (numbers and texts).
+inline TScVariant* NewCell(TScVariantMemoryManager* mm, TScTypeRec* t) {
+  uint8_t b = t->BaseType;
+  if (IsPlainScalar(b) || b == btString || b == btPChar) {
+    TScVariant* p = mm->Alloc();
+    if (p != nullptr) p->FType = t;
+    return p;
+  }
+  return CreateVariant(mm, t);
+}
+
+inline void ReleaseCell(TScVariantMemoryManager* mm, TScVariant* p) {
+  if (p->RefCount == 0 && p->FType != nullptr && IsPlainScalar(p->FType->BaseType)) {
+    mm->Free(p);
+    return;
+  }
+  DisposeVariant(mm, p);
+}
 }  // namespace
 
 TScExec::TScExec() : MM(std::make_unique<TScVariantMemoryManager>()) {
@@ -406,7 +426,7 @@ bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
 #define VM_FETCH()                                 \
   do {                                             \
     FCurrentPosition = c.Pos;                      \
-    RunLine();                                     \
+    if (FOnRunLine != nullptr) RunLine();          \
     if (FStatus != isRunning) goto done;           \
     if (budget == 0) goto outOfBudget;             \
     --budget;                                      \
@@ -456,14 +476,20 @@ struct TOperandEnv {
 
 // Operand reads: each yields the cell or, after reporting its error at the bytes
 // read so far, null.
+#if defined(__GNUC__)
+#define SC_VM_INLINE inline __attribute__((always_inline))
+#else
+#define SC_VM_INLINE inline
+#endif
+
 struct TScExecOperands {
-  static inline TScVariant* Fail(TScExec* E, uint32_t* Position, const TCur& c, uint8_t Code) {
+  static TScVariant* Fail(TScExec* E, uint32_t* Position, const TCur& c, uint8_t Code) {
     *Position = c.Pos;
     E->CMD_Err(Code);
     return nullptr;
   }
 
-  static inline TScVariant* VarCell(TOperandEnv& env, TCur& c, uint32_t Address, uint32_t StackBase) {
+  static SC_VM_INLINE TScVariant* VarCell(TOperandEnv& env, TCur& c, uint32_t Address, uint32_t StackBase) {
     if (Address < kScFirstStackAddress) {
       if (Address < env.Globals->size()) return (*env.Globals)[Address];
       return Fail(env.Exec, env.Position, c, erOutOfGlobalVarsRange);
@@ -474,7 +500,7 @@ struct TScExecOperands {
   }
 
   // Pointer to its target, then Variant to its nested cell.
-  static inline TScVariant* Follow(TOperandEnv& env, TCur& c, TScVariant* p) {
+  static SC_VM_INLINE TScVariant* Follow(TOperandEnv& env, TCur& c, TScVariant* p) {
     if (p->FType->BaseType == btPointer) {
       p = p->tPointer;
       if (p == nullptr) return Fail(env.Exec, env.Position, c, erNullPointerException);
@@ -487,7 +513,7 @@ struct TScExecOperands {
     return p;
   }
 
-  static TScVariant* Constant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place) {
+  static SC_VM_INLINE TScVariant* Constant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place) {
     if (TypeNo >= env.Types->size()) return Fail(env.Exec, env.Position, c, erInvalidType);
     TScTypeRec* t = &(*env.Types)[TypeNo];
     TScVariant* k = &env.Const[Place];
@@ -519,7 +545,7 @@ struct TScExecOperands {
   }
 
   // Reads one operand: Follow selects a following read; Temp is set for a constant.
-  static inline TScVariant* Read(TOperandEnv& env, TCur& c, uint32_t StackBase, bool FollowIt, bool& Temp, int Place) {
+  static SC_VM_INLINE TScVariant* Read(TOperandEnv& env, TCur& c, uint32_t StackBase, bool FollowIt, bool& Temp, int Place) {
     Temp = false;
     if (c.Len - c.Pos < 5) {
       if (c.Pos < c.Len) ++c.Pos;  // the kind byte was there, its parameter is not
@@ -641,7 +667,7 @@ void TScExec::RunLoop() {
           LimitErr(erOutOfStackRange, std::string(), "stack size limit reached");
           VM_NEXT();
         }
-        TScVariant* cell = CreateVariant(mm, a->FType);
+        TScVariant* cell = NewCell(mm, a->FType);
         if (cell == nullptr) VM_ERR(erInvalidType);
         if (IsPlainScalar(a->FType->BaseType)) {
           cell->tRaw[0] = a->tRaw[0];
@@ -678,7 +704,7 @@ void TScExec::RunLoop() {
         // A procedure may not pop its own return address or what its caller pushed.
         if (FStack.empty() || (FCurrStackBase != kNone && FStack.size() - 1 <= FCurrStackBase))
           VM_ERR(erOutOfStackRange);
-        DisposeVariant(mm, FStack.back());
+        ReleaseCell(mm, FStack.back());
         FStack.pop_back();
       }
       VM_NEXT();
@@ -715,7 +741,7 @@ void TScExec::RunLoop() {
         TScVariant* ra = FStack[FCurrStackBase];
         if (ra->FType != &FReturnAddressType) VM_ERR(ErInternalError);
         while (FStack.size() > FCurrStackBase + 1) {
-          DisposeVariant(mm, FStack.back());
+          ReleaseCell(mm, FStack.back());
           FStack.pop_back();
         }
         FStack.pop_back();
@@ -744,7 +770,7 @@ void TScExec::RunLoop() {
         if (slot >= FStack.size()) VM_ERR(erOutOfStackRange);
         if (FStack[slot]->FType == &FReturnAddressType) VM_ERR(erInvalidType);
         if (FCurrStackBase != kNone && slot < FCurrStackBase) VM_ERR(erOutOfStackRange);
-        TScVariant* cell = CreateVariant(mm, &FTypes[number]);
+        TScVariant* cell = NewCell(mm, &FTypes[number]);
         if (cell == nullptr) VM_ERR(erInvalidType);
         DisposeVariant(mm, FStack[slot]);
         FStack[slot] = cell;
@@ -758,7 +784,7 @@ void TScExec::RunLoop() {
           LimitErr(erOutOfStackRange, std::string(), "stack size limit reached");
           VM_NEXT();
         }
-        TScVariant* cell = CreateVariant(mm, &FTypes[number]);
+        TScVariant* cell = NewCell(mm, &FTypes[number]);
         if (cell == nullptr) VM_ERR(erInvalidType);
         FStack.push_back(cell);
       }

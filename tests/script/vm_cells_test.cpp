@@ -394,6 +394,36 @@ TEST_F(CellTest, AssignmentConvertsAndCopiesDeeply) {
   for (TScVariant* p : {s8, big, f, str, r1, r2, arr, v, w, empty, ptr}) DisposeVariant(&mm, p);
 }
 
+int gFreed = 0, gDuplicated = 0;
+void ResourceProc(TScVariantFreeMode Mode, TScVariant* P, TScVariant* Dest) {
+  if (Mode == vrfFree) {
+    ++gFreed;
+  } else {
+    ++gDuplicated;
+    Dest->res = P->res;
+  }
+}
+
+TEST_F(CellTest, ResourcePointersCallTheirReleaseProcedure) {
+  TScVariant* a = New(btResourcePointer);
+  TScVariant* b = New(btResourcePointer);
+  a->res.tResourceP1 = &gFreed;
+  a->res.tResourceFreeProc = ResourceProc;
+  EXPECT_EQ(SetVariantValue(&mm, b, a), ErNoError);  // duplicated by the release procedure
+  EXPECT_EQ(gDuplicated, 1);
+  EXPECT_EQ(b->res.tResourceP1, &gFreed);
+  TScVariant* none = New(btResourcePointer);
+  EXPECT_EQ(SetVariantValue(&mm, b, none), ErNoError);  // no release procedure: three zero words
+  EXPECT_EQ(b->res.tResourceP1, nullptr);
+  EXPECT_EQ(b->res.tResourceFreeProc, nullptr);
+  TScVariant* n = Int(btS32, 1);
+  EXPECT_EQ(SetVariantValue(&mm, b, n), ErTypeMismatch);
+  DisposeVariant(&mm, a);
+  EXPECT_EQ(gFreed, 1);
+  for (TScVariant* p : {b, none, n}) DisposeVariant(&mm, p);
+  EXPECT_EQ(gFreed, 1);
+}
+
 TEST_F(CellTest, StackSlotAccessorsReadAndWriteByCellType) {
   TScVariantList stack = {Int(btS16, -2), Str("x"), Int(btDouble, 0), Int(btU8, 0)};
   EXPECT_EQ(ScStackGetInt(stack, 0), 0xFFFFFFFEu);

@@ -407,6 +407,10 @@ bool Halt(TScExec* E, TScProcRec*, TScVariantList&, TScVariantList&) {
   E->Stop();
   return true;
 }
+bool PauseCall(TScExec* E, TScProcRec*, TScVariantList&, TScVariantList&) {
+  E->Pause();
+  return true;
+}
 
 TEST_F(VmTest, HostProceduresAreBoundByNameAtLoad) {
   ASSERT_NE(exec.RegisterFunctionName("ADDONE", AddOne, reinterpret_cast<void*>(0x11), nullptr), nullptr);
@@ -448,6 +452,24 @@ TEST_F(VmTest, HostProceduresAreBoundByNameAtLoad) {
   EXPECT_EQ(p->RefCount, 0u);
   EXPECT_EQ(exec.Pool()->LiveCells(), 1u);
   DisposeVariant(exec.Pool(), p);
+
+  // A paused main block resumes after the pausing call; Stop ends it.
+  exec.RegisterFunctionName("PAUSE", PauseCall, nullptr, nullptr);
+  c = Make();
+  uint32_t g2 = c.Var(tS32);
+  uint32_t pause = c.Host("PAUSE");
+  c.Main(Code().Calc(scAdd, V(g2), K(tS32, btS32, 1)).Call(pause).Calc(scAdd, V(g2), K(tS32, btS32, 1)).Call(pause)
+             .PushType(tS32).Ret());
+  Load(c);
+  ASSERT_TRUE(exec.RunScript());
+  EXPECT_EQ(exec.Status(), isPaused);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(G(g2)->ts32, 1);
+  ASSERT_TRUE(exec.RunScript());
+  EXPECT_EQ(G(g2)->ts32, 2);
+  exec.Stop();
+  EXPECT_EQ(exec.Status(), isLoaded);
+  EXPECT_TRUE(exec.Stack().empty());
 }
 
 TEST_F(VmTest, LoaderBuildsTheTables) {
@@ -475,6 +497,15 @@ TEST_F(VmTest, LoaderBuildsTheTables) {
   EXPECT_EQ(exec.ExceptionCode(), erInvalidHeader);
   EXPECT_EQ(exec.Status(), isNotLoaded);
   EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
+
+  // A main procedure that is a host procedure: error 7, and the executer stays loaded.
+  exec.RegisterFunctionName("HOSTMAIN", FailCall, nullptr, nullptr);
+  c = Make();
+  c.Raw().MainProc = c.Host("HOSTMAIN");
+  Load(c);
+  EXPECT_TRUE(exec.RunScript());
+  EXPECT_EQ(exec.ExceptionCode(), erNoMainProc);
+  EXPECT_EQ(exec.Status(), isLoaded);
 
   // Without a main procedure the main block does nothing.
   c = Make();
@@ -507,7 +538,7 @@ TEST_F(VmTest, DamagedBlocksNeverCrash) {
       .Ret();
   const std::string block = good.Bytes();
   exec.MaxInstructions = 20000;
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 20000; ++round) {
     std::string a = block, b = Code().Assign(V(Loc(-1)), V(Loc(-2))).Ret().Bytes();
     if (round % 3 == 0) {
       a.resize(rng() % 64);

@@ -7,7 +7,7 @@
 //   recursion  recursive calls: fib(30)
 //   strings    20000 texts of 100 characters built by 50 appends each
 // and the same tasks in bench/lua/*.lua run by the lua5.4 interpreter
-// (scripts/setup-bench.sh installs it). Prints the best of three rounds.
+// (scripts/setup-bench.sh installs it). Prints the best of five rounds.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -192,7 +192,7 @@ int main() {
   Row rows[4];
 
   const std::string event = EventContainer();
-  rows[0] = {"event", Best(3, [&] {
+  rows[0] = {"event", Best(5, [&] {
                for (int n = 0; n < 100000; ++n) {
                  exec.LoadData(event);
                  TScTypeRec* text = exec.FindType2(btString);
@@ -209,7 +209,7 @@ int main() {
 
   const std::string loop = LoopContainer();
   exec.FCallCleanup = false;
-  rows[1] = {"loop", Best(3, [&] {
+  rows[1] = {"loop", Best(5, [&] {
                exec.LoadData(loop);
                exec.RunScript();
              })};
@@ -220,7 +220,7 @@ int main() {
   exec.LoadData(fib);
   TScVariant* n = CreateVariant(exec.Pool(), exec.GetTypeNo(tS32));
   TScVariant* res = CreateVariant(exec.Pool(), exec.GetTypeNo(tS32));
-  rows[2] = {"recursion", Best(3, [&] {
+  rows[2] = {"recursion", Best(5, [&] {
                n->ts32 = 30;
                exec.RunProc({n, res}, exec.GetProc("FIB"));
              })};
@@ -230,7 +230,7 @@ int main() {
   DisposeVariant(exec.Pool(), res);
 
   const std::string strings = StringContainer();
-  rows[3] = {"strings", Best(3, [&] {
+  rows[3] = {"strings", Best(5, [&] {
                exec.LoadData(strings);
                exec.RunScript();
              })};

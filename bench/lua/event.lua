@@ -28,7 +28,7 @@ local function SetItemVisible(s, v) end
 local function ShowTip(s) end
 
 local N = 100000
-common.best(3, function()
+common.best(5, function()
   local total = 0
   for _ = 1, N do
     local env = {}

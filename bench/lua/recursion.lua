@@ -5,4 +5,4 @@ local function fib(n)
   if n < 2 then return n end
   return fib(n - 1) + fib(n - 2)
 end
-common.best(3, function() return fib(30) end)
+common.best(5, function() return fib(30) end)

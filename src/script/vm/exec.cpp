@@ -354,7 +354,7 @@ bool TScExec::RunScript() {
 bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
   if (FInRun || FStatus == isNotLoaded || ProcNo >= FProcs.size() || FProcs[ProcNo].ExternalProc) return false;
   for (TScVariant* p : Params) {
-    if (p == nullptr) return false;
+    if (p == nullptr || p->FType == nullptr) return false;
   }
   if (FStack.size() + Params.size() + 1 > kScMaxStackCells) return false;
   TScVariant* ra = MM->Alloc();

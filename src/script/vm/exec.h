@@ -128,7 +128,8 @@ class TScExec {
   // pushed in list order (entry 0 deepest, so a caller lists the parameters from
   // the last to the first; a function's result cell goes last). The cells stay
   // the caller's. False for a procedure number that is not a loaded script
-  // procedure (0xFFFFFFFF included) or when nothing is loaded.
+  // procedure (0xFFFFFFFF included), when nothing is loaded, during a run, or
+  // for a list entry that is not a typed cell.
   bool RunProc(const TScVariantList& Params, uint32_t ProcNo);
   // Number of the first script procedure exported under exactly Name, or
   // 0xFFFFFFFF.

@@ -98,7 +98,9 @@ class TScExec {
   TScExec& operator=(const TScExec&) = delete;
 
   // --- Virtual operations ---
-  // Before the first instruction of a run and after each: calls FOnRunLine.
+  // Calls FOnRunLine. The loop calls it before the first instruction of a run
+  // and after each one while an observer is set, so an instruction costs no
+  // virtual call when none is.
   virtual void RunLine();
   // Binds a host procedure of a container being loaded: a registered name copies
   // the registration's ProcPtr, Ext1 and Ext2; an empty name is offered to the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -563,3 +564,116 @@ TEST_F(VmTest, DamagedBlocksNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+int gLines = 0;
+void CountLine(TScExec*) { ++gLines; }
+
+// The text of every global and the error record, to compare two runs.
+std::string Snapshot(TScExec& e) {
+  std::string out = std::to_string(e.ExceptionCode()) + "@" + std::to_string(e.ExceptionProcNo()) + ":" +
+                    std::to_string(e.ExceptionPos()) + " status " + std::to_string(e.Status()) + " stack " +
+                    std::to_string(e.Stack().size()) + " |";
+  for (uint32_t i = 0; i < e.GlobalVarCount(); ++i) {
+    TScVariant* g = e.GetGlobalVar(i);
+    bool ok;
+    switch (g->BaseType()) {
+      case btString: out += " '" + g->tstring + "'"; break;
+      case btDouble: out += " " + std::to_string(static_cast<double>(GetReal(g, ok))); break;
+      case btPointer: case btVariant: out += " *"; break;
+      default: out += " " + std::to_string(GetInt64(g, ok)); break;
+    }
+  }
+  return out;
+}
+
+// "x := x op y" the way the compiler writes it, through temporary slot TempSlot.
+void CalcVia(Code& k, uint32_t Type, uint8_t Operator, const Op& X, const Op& Y, int32_t TempSlot) {
+  k.PushType(Type).Assign(V(Loc(TempSlot)), X).Calc(Operator, V(Loc(TempSlot)), Y).Assign(X, V(Loc(TempSlot))).Pop();
+}
+
+}  // namespace
+
+// The loop computes the compiler's "x := x op y" pattern in one step when it can;
+// with an observer set every instruction runs on its own. Both must end alike, in
+// results, errors, positions and the instruction budget.
+TEST_F(VmTest, FusedAssignmentPatternEndsLikeTheSingleInstructions) {
+  struct Row {
+    const char* what;
+    std::function<void(Container&, Code&)> build;
+    uint64_t budget;
+  };
+  const uint64_t all = kScMaxInstructions;
+  const Row rows[] = {
+      {"a counting loop", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), s = c.Var(tS32);
+         Code::Label top = k.NewLabel(), out = k.NewLabel();
+         k.PushType(tU8).Bind(top).Compare(scLess, V(Loc(1)), V(i), K(tS32, btS32, 100)).JumpIfFalse(out, V(Loc(1)));
+         CalcVia(k, tS32, scAdd, V(s), V(i), 2);
+         CalcVia(k, tS32, scMultiply, V(s), K(tS32, btS32, 3), 2);
+         k.Calc(scAdd, V(i), K(tS32, btS32, 1)).Goto(top).Bind(out).Pop().Ret();
+       }, all},
+      {"the budget ends inside the pattern", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tS32);
+         Code::Label top = k.NewLabel();
+         k.Bind(top);
+         CalcVia(k, tS32, scAdd, V(s), K(tS32, btS32, 1), 1);
+         k.Goto(top);
+       }, 1003},
+      {"division by zero falls back to the single steps", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tS32), z = c.Var(tS32);
+         k.Assign(V(s), K(tS32, btS32, 8));
+         CalcVia(k, tS32, scDivide, V(s), K(tS32, btS32, 2), 1);
+         CalcVia(k, tS32, scMod, V(s), V(z), 1);
+         k.Ret();
+       }, all},
+      {"texts, a text added to itself, a byte and a refused number", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tString), n = c.Var(tS32), b = c.Var(tU8);
+         k.Assign(V(b), K(tU8, btU8, 'x'));
+         CalcVia(k, tString, scAdd, V(s), KStr(tString, "ab"), 1);
+         CalcVia(k, tString, scAdd, V(s), V(s), 1);
+         CalcVia(k, tString, scAdd, V(s), V(b), 1);
+         CalcVia(k, tString, scAdd, V(s), V(n), 1);
+         k.Ret();
+       }, all},
+      {"other types, a pointer and an empty variant as the source", [](Container& c, Code& k) {
+         uint32_t d = c.Var(tDouble), w = c.Var(tU16), q = c.Var(tS64), p = c.Var(tPtr), v = c.Var(tVariant);
+         k.Assign(V(d), KDouble(tDouble, 1.5)).Assign(V(w), K(tU16, btU16, 65535));
+         CalcVia(k, tDouble, scMultiply, V(d), V(d), 1);
+         CalcVia(k, tU16, scAdd, V(w), K(tU16, btU16, 2), 1);
+         k.SetPointer(V(p), V(w));
+         CalcVia(k, tS64, scSubtract, V(q), V(p), 1);
+         CalcVia(k, tS64, scAdd, V(q), V(v), 1);
+         k.Ret();
+       }, all},
+      {"near misses: the temporary as source, another type, a local destination", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tS32), b = c.Var(tU8);
+         k.PushType(tS32).Assign(V(Loc(1)), K(tS32, btS32, 5));
+         CalcVia(k, tS32, scAdd, V(Loc(1)), K(tS32, btS32, 4), 2);  // a local x
+         CalcVia(k, tS32, scAdd, V(s), V(Loc(2)), 2);              // y is the temporary itself
+         CalcVia(k, tS32, scAdd, V(b), K(tS32, btS32, 300), 2);     // x is a byte, T an integer
+         k.Assign(V(s), V(Loc(1))).Pop().Ret();
+       }, all},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Container c = Make();
+    Code k;
+    r.build(c, k);
+    c.Main(k);
+    exec.FCallCleanup = false;
+    exec.MaxInstructions = r.budget;
+    exec.FOnRunLine = nullptr;
+    Run(c);
+    const std::string fused = Snapshot(exec);
+    gLines = 0;
+    exec.FOnRunLine = CountLine;
+    Run(c);
+    const std::string single = Snapshot(exec);
+    EXPECT_EQ(fused, single);
+    EXPECT_GT(gLines, 0);
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}

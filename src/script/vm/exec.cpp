@@ -513,8 +513,11 @@ struct TScExecOperands {
     return p;
   }
 
-  static SC_VM_INLINE TScVariant* Constant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place) {
-    if (TypeNo >= env.Types->size()) return Fail(env.Exec, env.Position, c, erInvalidType);
+  // A constant's value into constant cell Place; null with Err set when the type
+  // has no inline form or the bytes are missing.
+  static SC_VM_INLINE TScVariant* DecodeConstant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place, uint8_t& Err) {
+    Err = erInvalidType;
+    if (TypeNo >= env.Types->size()) return nullptr;
     TScTypeRec* t = &(*env.Types)[TypeNo];
     TScVariant* k = &env.Const[Place];
     uint32_t width;
@@ -526,22 +529,108 @@ struct TScExecOperands {
       case btExtended: width = kScExtendedSize; break;
       case btString: case btPChar: {
         uint32_t n;
-        if (!RdU32(c, n) || c.Len - c.Pos < n) return Fail(env.Exec, env.Position, c, ErOutOfRange);
+        Err = ErOutOfRange;
+        if (!RdU32(c, n) || c.Len - c.Pos < n) return nullptr;
         k->tstring.assign(reinterpret_cast<const char*>(c.Code + c.Pos), n);
         c.Pos += n;
         k->FType = t;
         return k;
       }
       default:
-        return Fail(env.Exec, env.Position, c, erInvalidType);
+        return nullptr;
     }
-    if (c.Len - c.Pos < width) return Fail(env.Exec, env.Position, c, ErOutOfRange);
+    Err = ErOutOfRange;
+    if (c.Len - c.Pos < width) return nullptr;
     k->tRaw[0] = k->tRaw[1] = 0;
     if (width == kScExtendedSize) k->textended = ScExtendedFromBytes(reinterpret_cast<const char*>(c.Code + c.Pos));
     else std::memcpy(&k->tRaw[0], c.Code + c.Pos, width);
     c.Pos += width;
     k->FType = t;
     return k;
+  }
+
+  static SC_VM_INLINE TScVariant* Constant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place) {
+    uint8_t err;
+    TScVariant* k = DecodeConstant(env, c, TypeNo, Place, err);
+    return k != nullptr ? k : Fail(env.Exec, env.Position, c, err);
+  }
+
+  // The cell at a variable address, or null; reports nothing.
+  static SC_VM_INLINE TScVariant* Peek(TOperandEnv& env, uint32_t Address, uint32_t StackBase) {
+    if (Address < kScFirstStackAddress) return Address < env.Globals->size() ? (*env.Globals)[Address] : nullptr;
+    uint32_t slot = StackBase + (Address - kScFrameBaseAddress);
+    return slot < env.Stack->size() ? (*env.Stack)[slot] : nullptr;
+  }
+
+  // The compiler writes "x := x op y" as: opPushType T; opAssign T, x;
+  // opCalculate op T, y; opAssign x, T; opPop. When the bytes after an
+  // opPushType of T's type are exactly that, with x a plain variable of the very
+  // type T and y a variable or a constant, x op y is computed into x directly:
+  // the same result without the four dispatches and the temporary cell. Nothing
+  // changes unless the whole pattern succeeds, so every other case, an error
+  // included, runs instruction by instruction as usual with its exact position.
+  static bool FusedCalc(TOperandEnv& env, TCur& c, uint32_t StackBase, TScTypeRec* T) {
+    uint8_t b = T->BaseType;
+    if (!IsPlainScalar(b) && b != btString && b != btPChar) return false;
+    const uint8_t* code = c.Code;
+    const uint32_t len = c.Len;
+    uint32_t p = c.Pos;
+    // The address that would name T, the cell the opPushType would push.
+    const uint32_t tAddr = kScFrameBaseAddress + (static_cast<uint32_t>(env.Stack->size()) - StackBase);
+    if (tAddr < kScFirstStackAddress) return false;
+    auto variable = [&](uint32_t& param) {
+      if (len - p < 5 || code[p] != okVariable) return false;
+      std::memcpy(&param, code + p + 1, 4);
+      p += 5;
+      return true;
+    };
+    uint32_t a, x, x2;
+    if (len - p < 1 || code[p++] != opAssign) return false;
+    if (!variable(a) || a != tAddr || !variable(x)) return false;
+    if (len - p < 2 || code[p] != opCalculate) return false;
+    const uint8_t sub = code[p + 1];
+    p += 2;
+    if (!variable(a) || a != tAddr) return false;
+    TScVariant* y;
+    if (len - p >= 5 && code[p] == okVariable) {
+      uint32_t ya;
+      variable(ya);
+      y = Peek(env, ya, StackBase);
+      if (y == nullptr) return false;
+      if (y->FType->BaseType == btPointer) {
+        y = y->tPointer;
+        if (y == nullptr) return false;
+      }
+      if (y->FType != nullptr && y->FType->BaseType == btVariant) {
+        y = y->tvariant;
+        if (y == nullptr || y->FType == nullptr) return false;
+      }
+    } else if (len - p >= 5 && code[p] == okConstant) {
+      uint32_t typeNo;
+      std::memcpy(&typeNo, code + p + 1, 4);
+      TCur yc{code, len, p + 5};
+      uint8_t err;
+      y = DecodeConstant(env, yc, typeNo, 1, err);
+      if (y == nullptr) return false;
+      p = yc.Pos;
+    } else {
+      return false;
+    }
+    if (len - p < 1 || code[p++] != opAssign) return false;
+    if (!variable(x2) || x2 != x || !variable(a) || a != tAddr) return false;
+    if (len - p < 1 || code[p++] != opPop) return false;
+    TScVariant* xc = Peek(env, x, StackBase);
+    if (xc == nullptr || xc->FType != T) return false;
+    // DoCalc changes its destination only when it succeeds.
+    if (b == y->FType->BaseType && (b == btS32 || b == btU32) && sub <= scMultiply) {
+      if (sub == scAdd) xc->tu32 += y->tu32;
+      else if (sub == scSubtract) xc->tu32 -= y->tu32;
+      else xc->tu32 *= y->tu32;
+    } else if (DoCalc(xc, y, sub) != ErNoError) {
+      return false;
+    }
+    c.Pos = p;
+    return true;
   }
 
   // Reads one operand: Follow selects a following read; Temp is set for a constant.
@@ -782,6 +871,12 @@ void TScExec::RunLoop() {
         if (FStack.size() >= kScMaxStackCells) {
           FCurrentPosition = c.Pos;
           LimitErr(erOutOfStackRange, std::string(), "stack size limit reached");
+          VM_NEXT();
+        }
+        // The four instructions of a fused "x := x op y" count against the budget;
+        // an observer sees every instruction, so it turns the fusion off.
+        if (FOnRunLine == nullptr && budget >= 4 && Ops::FusedCalc(env, c, FCurrStackBase, &FTypes[number])) {
+          budget -= 4;
           VM_NEXT();
         }
         TScVariant* cell = NewCell(mm, &FTypes[number]);

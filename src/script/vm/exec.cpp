@@ -555,6 +555,12 @@ struct TScExecOperands {
     return k != nullptr ? k : Fail(env.Exec, env.Position, c, err);
   }
 
+  static SC_VM_INLINE uint32_t Word(const uint8_t* P) {
+    uint32_t v;
+    std::memcpy(&v, P, 4);
+    return v;
+  }
+
   // The cell at a variable address, or null; reports nothing.
   static SC_VM_INLINE TScVariant* Peek(TOperandEnv& env, uint32_t Address, uint32_t StackBase) {
     if (Address < kScFirstStackAddress) return Address < env.Globals->size() ? (*env.Globals)[Address] : nullptr;
@@ -569,33 +575,26 @@ struct TScExecOperands {
   // the same result without the four dispatches and the temporary cell. Nothing
   // changes unless the whole pattern succeeds, so every other case, an error
   // included, runs instruction by instruction as usual with its exact position.
-  static bool FusedCalc(TOperandEnv& env, TCur& c, uint32_t StackBase, TScTypeRec* T) {
+  static SC_VM_INLINE bool FusedCalc(TOperandEnv& env, TCur& c, uint32_t StackBase, TScTypeRec* T) {
     uint8_t b = T->BaseType;
     if (!IsPlainScalar(b) && b != btString && b != btPChar) return false;
-    const uint8_t* code = c.Code;
-    const uint32_t len = c.Len;
-    uint32_t p = c.Pos;
     // The address that would name T, the cell the opPushType would push.
     const uint32_t tAddr = kScFrameBaseAddress + (static_cast<uint32_t>(env.Stack->size()) - StackBase);
     if (tAddr < kScFirstStackAddress) return false;
-    auto variable = [&](uint32_t& param) {
-      if (len - p < 5 || code[p] != okVariable) return false;
-      std::memcpy(&param, code + p + 1, 4);
-      p += 5;
-      return true;
-    };
-    uint32_t a, x, x2;
-    if (len - p < 1 || code[p++] != opAssign) return false;
-    if (!variable(a) || a != tAddr || !variable(x)) return false;
-    if (len - p < 2 || code[p] != opCalculate) return false;
-    const uint8_t sub = code[p + 1];
-    p += 2;
-    if (!variable(a) || a != tAddr) return false;
+    // opAssign [T] [x]; opCalculate op [T] y: 23 bytes before y's kind, y at least 5,
+    // then opAssign [x] [T]; opPop: 12 more.
+    const uint32_t left = c.Len - c.Pos;
+    if (left < 18 + 5 + 12) return false;
+    const uint8_t* q = c.Code + c.Pos;
+    uint32_t x = Word(q + 7);
+    if (q[0] != opAssign || q[1] != okVariable || Word(q + 2) != tAddr || q[6] != okVariable || q[11] != opCalculate ||
+        q[13] != okVariable || Word(q + 14) != tAddr)
+      return false;
+    const uint8_t sub = q[12];
     TScVariant* y;
-    if (len - p >= 5 && code[p] == okVariable) {
-      uint32_t ya;
-      variable(ya);
-      y = Peek(env, ya, StackBase);
+    uint32_t yEnd;  // offset from q after y
+    if (q[18] == okVariable) {
+      y = Peek(env, Word(q + 19), StackBase);
       if (y == nullptr) return false;
       if (y->FType->BaseType == btPointer) {
         y = y->tPointer;
@@ -605,20 +604,22 @@ struct TScExecOperands {
         y = y->tvariant;
         if (y == nullptr || y->FType == nullptr) return false;
       }
-    } else if (len - p >= 5 && code[p] == okConstant) {
-      uint32_t typeNo;
-      std::memcpy(&typeNo, code + p + 1, 4);
-      TCur yc{code, len, p + 5};
+      yEnd = 23;
+    } else if (q[18] == okConstant) {
+      TCur yc{c.Code, c.Len, c.Pos + 23};
       uint8_t err;
-      y = DecodeConstant(env, yc, typeNo, 1, err);
+      y = DecodeConstant(env, yc, Word(q + 19), 1, err);
       if (y == nullptr) return false;
-      p = yc.Pos;
+      yEnd = yc.Pos - c.Pos;
     } else {
       return false;
     }
-    if (len - p < 1 || code[p++] != opAssign) return false;
-    if (!variable(x2) || x2 != x || !variable(a) || a != tAddr) return false;
-    if (len - p < 1 || code[p++] != opPop) return false;
+    if (left - yEnd < 12) return false;
+    const uint8_t* r = q + yEnd;
+    if (r[0] != opAssign || r[1] != okVariable || Word(r + 2) != x || r[6] != okVariable || Word(r + 7) != tAddr ||
+        r[11] != opPop)
+      return false;
+    const uint32_t p = c.Pos + yEnd + 12;
     TScVariant* xc = Peek(env, x, StackBase);
     if (xc == nullptr || xc->FType != T) return false;
     // DoCalc changes its destination only when it succeeds.

@@ -133,13 +133,12 @@ std::string FibContainer() {
 
 std::string StringContainer() {
   Container c = Make();
-  uint32_t i = c.Var(tS32), k2 = c.Var(tS32), s = c.Var(tString), total = c.Var(tS32);
+  uint32_t i = c.Var(tS32), k2 = c.Var(tS32), s = c.Var(tString);
   Code k;
   ForLoop(k, i, 20000, 1, [&](Code& outer) {
     outer.Assign(V(s), KStr(tString, ""));
     ForLoop(outer, k2, 50, 2, [&](Code& inner) { CalcInto(inner, tString, scAdd, V(s), KStr(tString, "ab"), 3); });
   });
-  (void)total;
   k.Ret();
   c.Main(k);
   return c.Build();

@@ -14,20 +14,9 @@ namespace {
 constexpr float kVectorTolerance = 0.0001f;
 constexpr double kRadToDeg = 57.29577951308232;
 
-// Vectors are stored as three Singles x, y, z.
-void WriteVec(const TVec3& v, int32_t handle, int32_t& position) {
-  WriteVariable(v.m_X, handle, position);
-  WriteVariable(v.m_Y, handle, position);
-  WriteVariable(v.m_Z, handle, position);
-}
+void WriteVec(const TVec3& v, int32_t handle, int32_t& position) { v.Encode(handle, position); }
 
-TVec3 ReadVec(int32_t handle, int32_t& position) {
-  TVec3 v;
-  ReadVariable(v.m_X, handle, position, DFloat);
-  ReadVariable(v.m_Y, handle, position, DFloat);
-  ReadVariable(v.m_Z, handle, position, DFloat);
-  return v;
-}
+TVec3 ReadVec(int32_t handle, int32_t& position) { return TVec3::CreateDecode(handle, position); }
 
 float Length3(const TVec3& v) {
   return static_cast<float>(std::sqrt(static_cast<double>(v.m_X) * v.m_X + static_cast<double>(v.m_Y) * v.m_Y +

@@ -16,6 +16,10 @@
 // Last: the X11 headers it pulls in define macros that clash with the ones above.
 #include <SDL_syswm.h>
 
+// Xlib keeps a few strings of its own (locale and input-method names) until the process
+// ends; the leak checker is told to leave allocations made inside libX11 alone.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\n"; }
+
 namespace {
 
 // The few XTEST and Xlib calls, found at run time (the test links neither library).
@@ -62,7 +66,7 @@ struct FakeInput {
 TEST(MouseClickTest, ANodeTreeOnTheDesignScreenCanBeClicked) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   // A window of the design screen's size, at the X screen's corner.
-  ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, false, "Scrivel", tOpenGL));
+  ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, false, "Scrivel", tSoftware));
   FakeInput input;
   if (!input.Open()) {
     UnInitializeRenderer();

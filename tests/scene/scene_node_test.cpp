@@ -315,3 +315,12 @@ TEST(SceneNodeTest, AttachedToRootAndInheritedMouseSwitch) {
   auto* overlayChild = new TBaseSceneNode(TVec3(), OverlayRoot);
   EXPECT_TRUE(overlayChild->IsAttachedToRoot());
 }
+
+TEST(SceneNodeTest, FreeingANodeListedTwiceLeavesItsOwnParentClean) {
+  TBaseSceneNode owner;
+  auto* child = new TBaseSceneNode(TVec3(), &owner);
+  auto* viewer = new TBaseSceneNode();
+  viewer->AddChild(child, false);  // listed, parent link untouched
+  delete viewer;                   // frees its children, this one included
+  EXPECT_TRUE(owner.Children().empty());
+}

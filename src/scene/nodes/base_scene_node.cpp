@@ -110,7 +110,9 @@ TBaseSceneNode::~TBaseSceneNode() {
     while (!m_Children.empty()) {
       TBaseSceneNode* child = m_Children.front();
       m_Children.erase(m_Children.begin());
-      child->m_Parent = nullptr;
+      // A child listed here without being ours (added without setting its parent) still
+      // leaves its own parent's list as it is freed.
+      if (child->m_Parent == this) child->m_Parent = nullptr;
       delete child;
     }
   } else {

@@ -1,83 +1,66 @@
 #include "platform/sprite_wrappers.h"
 
-#include "platform/logger.h"
 #include "platform/render/render_state.h"
+#include "platform/render/sprite_store.h"
 #include "scene/transform.h"
-
-namespace {
-
-// The sprite store's operations that the wrappers need: loading, reserving, copying,
-// uploading and disposing. The store is not part of the engine yet; until it is, each
-// request is logged as unavailable and changes nothing, so the wrappers keep empty
-// sprites.
-enum class StoreRequest { Load, LoadWithoutUpload, Reserve, Copy, Upload, ReleaseTextures, Dispose };
-
-bool SpriteStoreRequest(StoreRequest request, TSprite& sprite, const std::string& fileName = "",
-                        int32_t width = 0, int32_t height = 0, const TSprite* source = nullptr) {
-  (void)width;
-  (void)height;
-  (void)source;
-  const bool wantsImage = request == StoreRequest::Load || request == StoreRequest::LoadWithoutUpload ||
-                          request == StoreRequest::Reserve || request == StoreRequest::Copy;
-  if (wantsImage || sprite.ColorData != nullptr) {
-    LogWarning("Sprite store not available (request " + std::to_string(static_cast<int>(request)) + ") " + fileName,
-               "TSpriteWrp");
-  }
-  return false;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // TSpriteWrp
 
 TSpriteWrp::TSpriteWrp(const std::string& fileName, bool uploadNow) {
-  SpriteStoreRequest(uploadNow ? StoreRequest::Load : StoreRequest::LoadWithoutUpload, m_Sprite, fileName);
+  CreateSprite(m_Sprite);
+  if (uploadNow) {
+    LoadSpritePNGorJPGWithAlpha(fileName, m_Sprite);
+  } else {
+    LoadSpriteWithoutRefreshing(fileName, "", m_Sprite);
+  }
 }
 
-TSpriteWrp::TSpriteWrp(TSprite* outside) : m_PSprite(outside) {}
+TSpriteWrp::TSpriteWrp(TSprite* outside) : m_PSprite(outside) { CreateSprite(m_Sprite); }
 
 TSpriteWrp::TSpriteWrp(int32_t width, int32_t height, bool renderTarget, bool hasAlpha, bool uploadNow) {
+  CreateSprite(m_Sprite);
   MakeBlank(width, height, renderTarget, hasAlpha, uploadNow);
 }
 
 TSpriteWrp::TSpriteWrp(const TSpriteWrp& source) {
+  CreateSprite(m_Sprite);
   if (source.IsWrappingOutsideSprite()) {
     // A wrapper around an outside sprite has no image of its own to copy; its clone
     // shows the same outside sprite, so it draws what the source draws.
     m_PSprite = source.m_PSprite;
     return;
   }
-  SpriteStoreRequest(StoreRequest::Copy, m_Sprite, "", 0, 0, &source.m_Sprite);
+  CopySprite(source.m_Sprite, m_Sprite);
 }
 
 TSpriteWrp::~TSpriteWrp() {
   if (m_SpriteLocked) UnlockTexture();
-  SpriteStoreRequest(StoreRequest::Dispose, m_Sprite);
+  DisposeSprite(m_Sprite);
 }
 
 void TSpriteWrp::MakeBlank(int32_t width, int32_t height, bool renderTarget, bool hasAlpha, bool uploadNow) {
-  SpriteStoreRequest(StoreRequest::Reserve, m_Sprite, "", width, height);
+  ReserveSprite(width, height, m_Sprite);
   m_Sprite.isTarget = renderTarget;
   m_Sprite.NoAlphaMode = !hasAlpha;
   if (hasAlpha && m_Sprite.AlphaData != nullptr) {
     for (int64_t i = 0, n = static_cast<int64_t>(m_Sprite.Width) * m_Sprite.Height; i < n; ++i) m_Sprite.AlphaData[i] = 0;
   }
-  if (uploadNow) SpriteStoreRequest(StoreRequest::Upload, m_Sprite);
+  if (uploadNow) RefreshSpriteData(m_Sprite);
 }
 
 void TSpriteWrp::SetDimensions(int32_t width, int32_t height, bool renderTarget, bool hasAlpha, bool uploadNow) {
   if (m_Sprite.Width == width && m_Sprite.Height == height && m_Sprite.NoAlphaMode == !hasAlpha) {
-    if (uploadNow) SpriteStoreRequest(StoreRequest::Upload, m_Sprite);
+    if (uploadNow) RefreshSpriteData(m_Sprite);
     return;
   }
-  SpriteStoreRequest(StoreRequest::Dispose, m_Sprite);
+  DisposeSprite(m_Sprite);
   MakeBlank(width, height, renderTarget, hasAlpha, uploadNow);
 }
 
-void TSpriteWrp::LoadIntoVRAM() { SpriteStoreRequest(StoreRequest::Upload, m_Sprite); }
+void TSpriteWrp::LoadIntoVRAM() { RefreshSpriteData(m_Sprite); }
 
-void TSpriteWrp::UnloadFromVRAM() { SpriteStoreRequest(StoreRequest::ReleaseTextures, m_Sprite); }
+void TSpriteWrp::UnloadFromVRAM() { DisposeSpriteDetailed(m_Sprite, false, true); }
 
 void TSpriteWrp::UnlockTexture() {
   if (!m_SpriteLocked) return;

@@ -16,10 +16,6 @@
 // Last: the X11 headers it pulls in define macros that clash with the ones above.
 #include <SDL_syswm.h>
 
-// Xlib keeps a few strings of its own (locale and input-method names) until the process
-// ends; the leak checker is told to leave allocations made inside libX11 alone.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\n"; }
-
 namespace {
 
 // The few XTEST and Xlib calls, found at run time (the test links neither library).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/camera.h"
 #include "platform/file_io.h"
 #include "platform/os/content_path.h"
 #include "platform/render/sprite.h"
@@ -422,4 +423,22 @@ TEST(HitVolumeTest, StoredFormsToTheByte) {
   b = EncodeToBytes(longName, dir / "l.bin");
   EXPECT_EQ(static_cast<uint8_t>(b[0]), 255);
   SetContentRoot("");
+}
+
+TEST(HitVolumeTest, MouseRayThroughTheCamera) {
+  TCamera camera(nullptr, nullptr, nullptr, 90, 4.0f / 3.0f, 10, 1000);  // at (0, 0, -200) looking down +z
+  TVec3 nearPoint, farPoint;
+  GetMousePositionOnNearAndFarPlane(&camera, nearPoint, farPoint, 512, 384);
+  EXPECT_NEAR(nearPoint.m_X, 0, 1e-4);
+  EXPECT_NEAR(nearPoint.m_Z, -190, 1e-4);
+  EXPECT_NEAR(farPoint.m_Z, 800, 1e-3);
+  // The right edge of the screen lies w = h * aspect = 10 * 4/3 to the side on the near
+  // plane; the far point continues the same ray.
+  GetMousePositionOnNearAndFarPlane(&camera, nearPoint, farPoint, 1024, 384);
+  EXPECT_NEAR(std::fabs(nearPoint.m_X), 40.0f / 3.0f, 1e-3);
+  EXPECT_NEAR(farPoint.m_X / (farPoint.m_Z + 200), nearPoint.m_X / 10.0f, 1e-4);
+  // No camera: nothing is written.
+  nearPoint.SetVec(1, 2, 3);
+  GetMousePositionOnNearAndFarPlane(nullptr, nearPoint, farPoint, 0, 0);
+  EXPECT_FLOAT_EQ(nearPoint.m_Y, 2);
 }

@@ -87,14 +87,17 @@ TBaseSceneNode::TBaseSceneNode(const TBaseSceneNode& source)
       m_DisposeChildrenOnDestroy(source.m_DisposeChildrenOnDestroy),
       m_LifeToken(std::make_shared<char>(0)) {
   for (const TBoundingHierarchy* h : source.m_BoundingHierarchies) m_BoundingHierarchies.push_back(h->Clone());
-  for (int32_t e = 0; e < MouseEventCount; ++e) {
-    for (auto* lists : {&m_MouseCallBacks, &m_MouseCallBacksNoParam}) {
-      const auto& from = (lists == &m_MouseCallBacks ? source.m_MouseCallBacks : source.m_MouseCallBacksNoParam)[e];
-      if (!from) continue;
-      auto copy = std::make_unique<TMouseEventList>();
+  auto cloneList = [](const std::unique_ptr<TMouseEventList>& from) {
+    std::unique_ptr<TMouseEventList> copy;
+    if (from) {
+      copy = std::make_unique<TMouseEventList>();
       for (const auto& w : *from) copy->emplace_back(w->Clone());
-      (*lists)[e] = std::move(copy);
     }
+    return copy;
+  };
+  for (int32_t e = 0; e < MouseEventCount; ++e) {
+    m_MouseCallBacks[e] = cloneList(source.m_MouseCallBacks[e]);
+    m_MouseCallBacksNoParam[e] = cloneList(source.m_MouseCallBacksNoParam[e]);
   }
   for (const TBaseSceneNode* child : source.m_Children) AddChild(child->Clone(), true);
 }

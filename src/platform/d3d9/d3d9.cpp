@@ -229,6 +229,8 @@ HRESULT IDirect3DTexture9::GetSurfaceLevel(uint32_t level, IDirect3DSurface9** s
 }
 
 HRESULT IDirect3DTexture9::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) {
+  auto it = Config().FailingCalls.find("LockRect");
+  if (it != Config().FailingCalls.end()) return it->second;
   if (level != 0) return D3DERR_INVALIDCALL;
   return FLevel0->LockRect(locked, rect, flags);
 }

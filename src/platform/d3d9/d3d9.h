@@ -429,7 +429,7 @@ struct TD3D9StandInConfig {
   HRESULT CreateDeviceResult[3] = {D3D_OK, D3D_OK, D3D_OK};
   // Device calls made to fail, by name ("GetRenderTarget", "SetRenderTarget",
   // "SetDepthStencilSurface", "GetDepthStencilSurface", "SetRenderState", "CreateVertexBuffer",
-  // "GetSurfaceLevel"), with the result they return.
+  // "GetSurfaceLevel", "LockRect" of textures), with the result they return.
   std::map<std::string, HRESULT> FailingCalls;
   // Every device created, in order (not referenced; valid while the device lives).
   std::vector<IDirect3DDevice9*> CreatedDevices;

@@ -32,6 +32,7 @@ bool Use16BitTextures = false;
 int32_t VRAMUsage = 0;
 bool RenderToTextureEnabled = false;
 bool DisplayModeMatched = false;
+uint8_t PixelScratch[PixelScratchSize] = {};
 bool SDLStarted = false;
 IDirect3D9* Direct3D = nullptr;
 IDirect3DDevice9* Direct3DDevice = nullptr;

@@ -33,6 +33,10 @@ extern bool Use16BitTextures;
 extern int32_t VRAMUsage;
 extern bool RenderToTextureEnabled;
 extern bool DisplayModeMatched;
+// Scratch memory of the OpenGL sprite upload and read-back: 2,048 x 2,048 texels of 4 bytes
+// and a little more. Zero-filled at start-up and reused by every upload.
+constexpr int32_t PixelScratchSize = 16777220;
+extern uint8_t PixelScratch[PixelScratchSize];
 extern bool SDLStarted;
 extern IDirect3D9* Direct3D;
 extern IDirect3DDevice9* Direct3DDevice;

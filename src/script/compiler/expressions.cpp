@@ -7,6 +7,9 @@ bool IsEndToken(TScPasToken T) {
   switch (T) {
     case TK_SemiColon: case TK_Comma: case TK_CloseRound: case TK_CloseBlock:
     case KW_else: case KW_end: case KW_to:
+    // UNTIL closes the last statement of a REPEAT body, and an identifier after
+    // an operand starts the next statement of a block without semicolons.
+    case KW_until: case TK_Identifier:
       return true;
     default:
       return false;

@@ -161,6 +161,14 @@ class THarness {
     }
   }
 
+  // LABEL Name of P, not placed yet.
+  void Label(TScProcedure* P, const std::string& Name) {
+    std::string rec(4, '\xFF');
+    const uint32_t hash = MakeHash(Name);
+    for (int i = 0; i < 4; ++i) rec.push_back(static_cast<char>(hash >> (8 * i)));
+    P->FLabels.Add(rec + Name);
+  }
+
   // Compiles Source (BEGIN .. END.) as the main block.
   bool Run(const std::string& Source) { return RunBody(Source, Main, 0, tMainBegin); }
   // Compiles Source (BEGIN .. END;) as the body of P.

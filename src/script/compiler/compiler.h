@@ -248,4 +248,5 @@ class TScPascalCompiler {
   // compiled, checked again once all of its gotos are known: 4 bytes start and
   // 4 bytes end per block, like the label and goto records.
   std::string FJumpCheckBlocks;
+  TScProcedure* FJumpCheckProc = nullptr;  // the procedure those blocks belong to
 };

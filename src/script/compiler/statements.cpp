@@ -104,7 +104,7 @@ bool TScPascalCompiler::ProcessLabelForwards(TScProcedure* Proc) {
     }
   }
   // Gotos compiled after a loop or CASE are checked against it here.
-  if (Proc == FCurrProc) {
+  if (Proc == FJumpCheckProc) {
     for (size_t b = 0; b + 8 <= FJumpCheckBlocks.size(); b += 8)
       if (!CheckJumpBlock(Proc, GetU32(FJumpCheckBlocks, b), GetU32(FJumpCheckBlocks, b + 4))) return false;
   }
@@ -467,6 +467,7 @@ bool TScPascalCompiler::ProcessSub(TSubOptType FType, uint32_t ProcNo, TScProced
   FCurrProcNo = ProcNo;
   if (FType == tMainBegin || FType == tProcBegin) {
     FJumpCheckBlocks.clear();
+    FJumpCheckProc = Proc;
     // Each procedure body starts outside any loop.
     FBreakOffsets = nullptr;
     FContinueOffsets = nullptr;

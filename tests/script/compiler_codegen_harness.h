@@ -150,6 +150,13 @@ class THarness {
     }
     t->TypeSize = offset;
   }
+  // TYPE Name = PROCEDURE or FUNCTION with the declaration string ProcDef (available numbering).
+  void ProcType(const std::string& Name, const std::string& ProcDef) {
+    TScType* t = C.AddType(Name, btProc);
+    auto* pt = new TScProceduralType;
+    pt->ProcDef = ProcDef;
+    t->Ext = reinterpret_cast<uintptr_t>(pt);
+  }
   void EnumType(const std::string& Name, const std::vector<std::string>& Names) {
     TScType* t = C.AddType(Name, btEnum);
     t->Ext = Names.size() - 1;

@@ -59,8 +59,9 @@ TEST(CompilerStmtJumps, BreakAndContinueTargetTheInnermostLoop) {
     int TargetIndex;
   };
   const TRow rows[] = {
-      // BREAK in a CASE arm leaves the WHILE: it lands on the WHILE's opPop (after the CASE's two pops)
-      {"begin while x < 9 do case x of 1: break; end end.", opGoto, 0, opPop, 2},
+      // BREAK in a CASE arm leaves the WHILE: it pops the CASE's two temporaries
+      // (pops 0 and 1) and lands on the WHILE's opPop (after the CASE's own two)
+      {"begin while x < 9 do case x of 1: break; end end.", opGoto, 0, opPop, 4},
       // CONTINUE in WHILE re-tests the condition
       {"begin while x < 9 do begin x := 1; continue end end.", opGoto, 0, opCompare, 0},
       // CONTINUE in REPEAT jumps to the first statement, not to UNTIL's test
@@ -81,6 +82,8 @@ TEST(CompilerStmtJumps, BreakAndContinueTargetTheInnermostLoop) {
     auto code = Decode(h, h.Main->Data);
     const TDecoded& jump = At(code, Nth(code, row.JumpOp, row.JumpIndex));
     EXPECT_EQ(Target(jump), Nth(code, row.TargetOp, row.TargetIndex)) << h.Disassemble(h.Main->Data);
+    // the stack holds as many cells at the jump as at its target
+    EXPECT_EQ(h.Main->ProcVars.Count(), 0u);
   }
 }
 

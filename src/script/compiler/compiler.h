@@ -239,8 +239,13 @@ class TScPascalCompiler {
   bool ProcessLabelDef();
   uint32_t WriteJumpPlaceholder(uint8_t Opcode);
   void PatchJump(uint32_t After, uint32_t Target, uint32_t Extra);
-  void BeginLoop(TScList*& SavedBreak, TScList*& SavedContinue);
-  void EndLoop(TScList* SavedBreak, TScList* SavedContinue, uint32_t BreakTarget, uint32_t ContinueTarget);
+  struct TLoopState {
+    TScList* Break;
+    TScList* Continue;
+    uint32_t TempBase;
+  };
+  TLoopState BeginLoop();
+  void EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget);
   bool HasInvalidJumps(uint32_t Start, uint32_t End);
   bool CheckJumpBlock(TScProcedure* Proc, uint32_t Start, uint32_t End);
 
@@ -249,4 +254,7 @@ class TScPascalCompiler {
   // 4 bytes end per block, like the label and goto records.
   std::string FJumpCheckBlocks;
   TScProcedure* FJumpCheckProc = nullptr;  // the procedure those blocks belong to
+  // Stack temporaries alive when the innermost loop's body began: BREAK and
+  // CONTINUE pop those allocated since (by a CASE around them) before they jump.
+  uint32_t FLoopTempBase = 0;
 };

@@ -45,15 +45,15 @@ void TScPascalCompiler::PatchJump(uint32_t After, uint32_t Target, uint32_t Extr
   SetU32(FCurrProc->Data, After - 4, Target - (After + Extra));
 }
 
-void TScPascalCompiler::BeginLoop(TScList*& SavedBreak, TScList*& SavedContinue) {
-  SavedBreak = FBreakOffsets;
-  SavedContinue = FContinueOffsets;
+TScPascalCompiler::TLoopState TScPascalCompiler::BeginLoop() {
+  TLoopState saved{FBreakOffsets, FContinueOffsets, FLoopTempBase};
   FBreakOffsets = new TScList;
   FContinueOffsets = new TScList;
+  FLoopTempBase = FCurrProc->ProcVars.Count();
+  return saved;
 }
 
-void TScPascalCompiler::EndLoop(TScList* SavedBreak, TScList* SavedContinue, uint32_t BreakTarget,
-                                uint32_t ContinueTarget) {
+void TScPascalCompiler::EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget) {
   if (BreakTarget != kScNoPosition) {
     for (uint32_t i = 0; i < FBreakOffsets->Count(); ++i)
       PatchJump(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FBreakOffsets->GetItem(i))), BreakTarget, 0);
@@ -62,8 +62,9 @@ void TScPascalCompiler::EndLoop(TScList* SavedBreak, TScList* SavedContinue, uin
   }
   delete FBreakOffsets;
   delete FContinueOffsets;
-  FBreakOffsets = SavedBreak;
-  FContinueOffsets = SavedContinue;
+  FBreakOffsets = Saved.Break;
+  FContinueOffsets = Saved.Continue;
+  FLoopTempBase = Saved.TempBase;
 }
 
 int32_t TScPascalCompiler::FindLabel(const std::string& Name) const {
@@ -231,10 +232,9 @@ bool TScPascalCompiler::ProcessWhile() {
     DisposeStackReg(t);
     return false;
   }
-  TScList *savedBreak, *savedContinue;
-  BeginLoop(savedBreak, savedContinue);
+  const TLoopState saved = BeginLoop();
   if (!ProcessSub(tOneLiner, FCurrProcNo, FCurrProc)) {
-    EndLoop(savedBreak, savedContinue, kScNoPosition, kScNoPosition);
+    EndLoop(saved, kScNoPosition, kScNoPosition);
     DisposeStackReg(t);
     return false;
   }
@@ -242,7 +242,7 @@ bool TScPascalCompiler::ProcessWhile() {
   WriteLong(static_cast<uint32_t>(loop - (FCurrProc->Data.size() + 4)));
   const uint32_t end = static_cast<uint32_t>(FCurrProc->Data.size());
   PatchJump(exitJump, end, kSlotOperandSize);
-  EndLoop(savedBreak, savedContinue, end, loop);
+  EndLoop(saved, end, loop);
   DisposeStackReg(t);
   return !HasInvalidJumps(loop, end);
 }
@@ -251,10 +251,9 @@ bool TScPascalCompiler::ProcessRepeat() {
   FParser->Next();
   TScValue* t = AllocStackReg(GetType(btS32));
   const uint32_t loop = static_cast<uint32_t>(FCurrProc->Data.size());
-  TScList *savedBreak, *savedContinue;
-  BeginLoop(savedBreak, savedContinue);
+  const TLoopState saved = BeginLoop();
   auto fail = [&]() {
-    EndLoop(savedBreak, savedContinue, kScNoPosition, kScNoPosition);
+    EndLoop(saved, kScNoPosition, kScNoPosition);
     DisposeStackReg(t);
     return false;
   };
@@ -269,7 +268,7 @@ bool TScPascalCompiler::ProcessRepeat() {
     return fail();
   }
   const uint32_t end = static_cast<uint32_t>(FCurrProc->Data.size());
-  EndLoop(savedBreak, savedContinue, end, loop);
+  EndLoop(saved, end, loop);
   DisposeStackReg(t);
   return !HasInvalidJumps(loop, end);
 }
@@ -345,17 +344,16 @@ bool TScPascalCompiler::ProcessFor() {
   }
   const uint32_t exitJump = WriteJumpPlaceholder(opJumpIfFalse);
   WriteOutRec(b, false);
-  TScList *savedBreak, *savedContinue;
-  BeginLoop(savedBreak, savedContinue);
+  const TLoopState saved = BeginLoop();
   if (!ProcessSub(tOneLiner, FCurrProcNo, FCurrProc)) {
-    EndLoop(savedBreak, savedContinue, kScNoPosition, kScNoPosition);
+    EndLoop(saved, kScNoPosition, kScNoPosition);
     DisposeStackReg(b);
     return false;
   }
   const uint32_t step = static_cast<uint32_t>(FCurrProc->Data.size());
   v = var.V;
   if (!PreWriteOutRec(v, kScNoType)) {
-    EndLoop(savedBreak, savedContinue, kScNoPosition, kScNoPosition);
+    EndLoop(saved, kScNoPosition, kScNoPosition);
     DisposeStackReg(b);
     return false;
   }
@@ -374,7 +372,7 @@ bool TScPascalCompiler::ProcessFor() {
   WriteLong(static_cast<uint32_t>(loop - (FCurrProc->Data.size() + 4)));
   const uint32_t end = static_cast<uint32_t>(FCurrProc->Data.size());
   PatchJump(exitJump, end, kSlotOperandSize);
-  EndLoop(savedBreak, savedContinue, end, step);
+  EndLoop(saved, end, step);
   DisposeStackReg(b);
   return !HasInvalidJumps(loop, end);
 }
@@ -526,6 +524,8 @@ bool TScPascalCompiler::ProcessSub(TSubOptType FType, uint32_t ProcNo, TScProced
           MakeError("", ecNotInLoop, "");
           return done(false);
         }
+        // Temporaries of a CASE inside the loop are left behind by the jump.
+        for (uint32_t n = FCurrProc->ProcVars.Count(); n > FLoopTempBase; --n) WriteCommand(opPop);
         list->Add(reinterpret_cast<void*>(static_cast<uintptr_t>(WriteJumpPlaceholder(opGoto))));
         FParser->Next();
         ended = true;

@@ -66,10 +66,9 @@ TEST(CompilerCodegenCalls, IndexesThatAreNotPlainVariablesGoThroughAPointer) {
   TCode want;
   want.op(opAssign).elemVar(a, i).c32(0, 1)
       .op(opPushType).u32(pointerType)
-      .op(opSetPointer).var(L0).var(a)
       .op(opPushType).u32(u32Type)
       .op(opAssign).var(L1).elem(r, 1)
-      .op(opSetPointer).var(L0).elemVar(L0, L1)
+      .op(opSetPointer).var(L0).elemVar(a, L1)
       .op(opPop)
       .op(opAssign).var(L0).c32(0, 2)
       .op(opPop)

@@ -2,6 +2,7 @@
 // literal readers of the expression compiler.
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "script/bytecode/opcodes.h"
 #include "script/compiler/compiler.h"
@@ -134,48 +135,79 @@ void TScPascalCompiler::WriteModifierOps(uint8_t Modifiers, TScValue* Dest) {
   if ((Modifiers & kScModMinus) != 0) WriteOp1(opNegate, Dest);
 }
 
-// Points a new pointer temporary at the element V's selectors reach. V itself is
-// left as it is; it becomes the Replaced value of a prepared copy that stands
-// for the pointer.
+// Points a pointer temporary at the element V's selectors reach, one step at a
+// time. The machine drops a pointer's old target before it reads the new one, so
+// a pointer is never re-pointed through itself: the first step is taken from the
+// variable, and later steps alternate between two pointers. V itself is left as
+// it is; it becomes the Replaced value of the prepared copies that stand for the
+// pointers (the newest one names the pointer that reaches the element).
 bool TScPascalCompiler::PrepareElementPointer(TScValue*& V) {
-  TScValue* p = AllocStackReg(GetType(btPointer));
-  WriteCommand(opSetPointer);
-  WriteByte(okVariable);
-  WriteLong(p->Address);
-  WriteByte(okVariable);
-  WriteLong(V->Address);
-  for (uint32_t i = 0; i < SelectorCount(V); ++i) {
-    TScRecField* f = Step(V, i);
-    if (f->FKind == 0 || f->FKind == 1) {
-      WriteCommand(opSetPointer);
-      WriteByte(okVariable);
-      WriteLong(p->Address);
-      WriteByte(okElement);
-      WriteLong(p->Address);
-      WriteLong(f->FKind == 0 ? f->RecFieldNo : f->ArrayFieldNo);
-    } else if (f->FKind == 2) {
-      TScValue* idx = AllocStackReg(GetType(btU32));
-      if (!WriteCalculation(f->ReadArrayFieldNoFrom, idx)) {
-        DisposeStackReg(idx);
-        DisposeStackReg(p);
-        return false;
-      }
-      WriteCommand(opSetPointer);
-      WriteByte(okVariable);
-      WriteLong(p->Address);
-      WriteByte(okElementByVar);
-      WriteLong(p->Address);
-      WriteLong(idx->Address);
-      DisposeStackReg(idx);
-    } else {
-      DisposeStackReg(p);
+  const uint32_t pointerType = GetType(btPointer);
+  TScValue* cur = nullptr;   // pointer holding the element reached so far
+  TScValue* spare = nullptr; // the other pointer, once there are two
+  TScValue* original = V;
+  auto release = [&]() {
+    if (spare != nullptr && cur != nullptr) {
+      // newest first
+      TScValue* newer = cur->Address > spare->Address ? cur : spare;
+      TScValue* older = newer == cur ? spare : cur;
+      DisposeStackReg(newer);
+      DisposeStackReg(older);
+    } else if (cur != nullptr) {
+      DisposeStackReg(cur);
+    }
+  };
+  for (uint32_t i = 0; i < SelectorCount(original); ++i) {
+    TScRecField* f = Step(original, i);
+    if (f->FKind > 2) {
+      release();
       InternalError("00013");
       return false;
     }
+    TScValue* target = cur;
+    if (cur == nullptr) {
+      cur = AllocStackReg(pointerType);
+    } else if (spare == nullptr) {
+      spare = AllocStackReg(pointerType);
+    }
+    TScValue* dest = target == nullptr ? cur : spare;
+    const uint32_t base = target == nullptr ? original->Address : target->Address;
+    TScValue* idx = nullptr;
+    if (f->FKind == 2) {
+      idx = AllocStackReg(GetType(btU32));
+      if (!WriteCalculation(f->ReadArrayFieldNoFrom, idx)) {
+        DisposeStackReg(idx);
+        release();
+        return false;
+      }
+    }
+    WriteCommand(opSetPointer);
+    WriteByte(okVariable);
+    WriteLong(dest->Address);
+    if (idx != nullptr) {
+      WriteByte(okElementByVar);
+      WriteLong(base);
+      WriteLong(idx->Address);
+      DisposeStackReg(idx);
+    } else {
+      WriteByte(okElement);
+      WriteLong(base);
+      WriteLong(f->FKind == 0 ? f->RecFieldNo : f->ArrayFieldNo);
+    }
+    if (target != nullptr) std::swap(cur, spare);
   }
-  p->FType = vkPreparedCopy;
-  p->Replaced = V;
-  V = p;
+  if (cur == nullptr) return true;  // no selectors: nothing to point at
+  // Two prepared copies when two pointers exist: the outer one stands for the
+  // pointer that reaches the element; releasing them pops both.
+  TScValue* inner = spare != nullptr ? spare : cur;
+  inner->FType = vkPreparedCopy;
+  inner->Replaced = original;
+  V = inner;
+  if (spare != nullptr) {
+    cur->FType = vkPreparedCopy;
+    cur->Replaced = inner;
+    V = cur;
+  }
   return true;
 }
 
@@ -265,12 +297,12 @@ bool TScPascalCompiler::PreWriteOutRec(TScValue*& V, uint32_t FArrType) {
         TScRecField* f = Step(V, 0);
         direct = f->FKind == 0 || f->FKind == 1 || (f->FKind == 2 && IsPlainVariable(f->ReadArrayFieldNoFrom));
       }
+      const uint32_t type = GetTypeNo(V);
       if (!direct && !PrepareElementPointer(V)) return false;
       if (prefix == 0) return true;
       // The element is read into a temporary that takes the prefix, so the
       // variable itself is never changed by it.
       TScValue* elem = V;
-      uint32_t type = GetTypeNo(direct ? elem : elem->Replaced);
       TScValue* t = AllocStackReg(type);
       WriteCommand(opAssign);
       WriteOutRec(t, false);

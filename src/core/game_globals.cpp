@@ -22,3 +22,10 @@ std::string BaseFolder;
 
 int32_t MaxChannelsInUse = 0;
 int32_t LoadingPercentage = 0;
+
+std::string CurrentScreenSetFileName;
+
+bool ConfiguredFullScreen = false;
+int32_t ConfiguredWindowX = 0;
+int32_t ConfiguredWindowY = 0;
+std::string ConfiguredRenderer = "DIRECT3D";

@@ -42,3 +42,15 @@ extern std::string BaseFolder;
 extern int32_t MaxChannelsInUse;
 // The loading screen's progress in percent.
 extern int32_t LoadingPercentage;
+
+// The file name of the current screen set (empty while none is loaded); warnings about
+// script requests that cannot be served name it.
+extern std::string CurrentScreenSetFileName;
+
+// Window and renderer settings of the player (GameSettings.ini or the command line),
+// handed to the renderer's set-up by the main block.
+extern bool ConfiguredFullScreen;
+extern int32_t ConfiguredWindowX;
+extern int32_t ConfiguredWindowY;
+// The renderer word: "SOFTWARE", "OPENGL" or "DIRECT3D".
+extern std::string ConfiguredRenderer;

@@ -1,7 +1,6 @@
 #include "platform/logger.h"
 
 #include <cstdlib>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -10,6 +9,31 @@
 #include "test_support.h"
 
 namespace {
+
+// Splits a log into its CR LF terminated lines; a missing final CR LF fails the test.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "unterminated line";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Removes the "HH:MM:SS:" time stamp that follows the line's prefix.
+std::string WithoutTime(const std::string& line, const std::string& prefix = "") {
+  if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + 9) return "<bad>" + line;
+  const std::string stamp = line.substr(prefix.size(), 9);
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
+    if (stamp[i] < '0' || stamp[i] > '9') return "<bad>" + line;
+  }
+  if (stamp[2] != ':' || stamp[5] != ':' || stamp[8] != ':') return "<bad>" + line;
+  return prefix + line.substr(prefix.size() + 9);
+}
 
 class LoggerTest : public ::testing::Test {
  protected:
@@ -31,15 +55,16 @@ TEST_F(LoggerTest, LinesHaveTheirExactForm) {
   Logger->LogStatus("first\r\nsecond", "Test");
   UninitializeLogger();
 
-  const std::string text = ReadWholeFile(LogPath());
-  const std::string t = "[0-9]{2}:[0-9]{2}:[0-9]{2}";
-  const std::regex expected(t + ":Starting Application\r\n" +
-                            t + ":hello\r\n"
-                            "== WARNING ==:" + t + ":careful\r\n"
-                            "\\*\\* ERROR \\*\\*:" + t + ":\r\n" +
-                            t + ":first\r\nsecond\r\n" +
-                            t + ":Terminating Application\r\n");
-  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+  const std::vector<std::string> lines = SplitLines(ReadWholeFile(LogPath()));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(WithoutTime(lines[0]), "Starting Application");
+  EXPECT_EQ(WithoutTime(lines[1]), "hello");
+  EXPECT_EQ(WithoutTime(lines[2], "== WARNING ==:"), "== WARNING ==:careful");
+  EXPECT_EQ(WithoutTime(lines[3], "** ERROR **:"), "** ERROR **:");
+  // A message holding CR LF becomes two physical lines; only the first carries the time.
+  EXPECT_EQ(WithoutTime(lines[4]), "first");
+  EXPECT_EQ(lines[5], "second");
+  EXPECT_EQ(WithoutTime(lines[6]), "Terminating Application");
 }
 
 TEST_F(LoggerTest, NewStartTruncatesTheOldLog) {
@@ -78,17 +103,14 @@ TEST_F(LoggerTest, LinesFromTwoThreadsNeverInterleave) {
   for (auto& th : threads) th.join();
   UninitializeLogger();
 
-  const std::string text = ReadWholeFile(LogPath());
-  const std::regex line("[0-9]{2}:[0-9]{2}:[0-9]{2}:(a{200}|b{200}|Starting Application|Terminating Application)");
-  size_t start = 0, lines = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_TRUE(std::regex_match(text.substr(start, end - start), line)) << text.substr(start, end - start);
-    start = end + 2;
-    ++lines;
+  const std::vector<std::string> lines = SplitLines(ReadWholeFile(LogPath()));
+  ASSERT_EQ(lines.size(), 1002u);
+  for (const std::string& line : lines) {
+    const std::string message = WithoutTime(line);
+    EXPECT_TRUE(message == a || message == b || message == "Starting Application" ||
+                message == "Terminating Application")
+        << line;
   }
-  EXPECT_EQ(lines, 1002u);
 }
 
 }  // namespace

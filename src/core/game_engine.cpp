@@ -1,0 +1,3 @@
+#include "core/game_engine.h"
+
+TGameEngine* GameEngine = nullptr;

@@ -1,0 +1,22 @@
+#pragma once
+// The one engine object, through which every part of the game reaches the managers.
+//
+// This is its least form: it carries the manager fields that the platform layer reads,
+// as non-owning pointers set by whoever creates the managers. The game core grows it
+// into the owner of every manager, with its initialisation, frame update and render.
+class TSoundManager;
+class TTimerManager;
+class TCleanUpManager;
+
+class TGameEngine {
+ public:
+  // Named sound events and sounds; none until the sound services exist.
+  TSoundManager* m_SoundManager = nullptr;
+  // The one timer manager: timers unregister themselves from it when freed.
+  TTimerManager* m_TimerManager = nullptr;
+  // The one clean-up manager: objects queued there are freed at the next update.
+  TCleanUpManager* m_CleanUpManager = nullptr;
+};
+
+// The engine object; null until the engine has been created.
+extern TGameEngine* GameEngine;

@@ -1,0 +1,207 @@
+#include "platform/file_io.h"
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "platform/archive.h"
+#include "platform/logger.h"
+#include "platform/os/content_path.h"
+
+// Fields are copied byte for byte between memory and the file, and the files are
+// little-endian.
+static_assert(std::endian::native == std::endian::little, "binary files assume a little-endian host");
+
+namespace {
+
+// The read bound of every open file, by handle. A leaf lock held only for the lookup.
+std::mutex gBoundsLock;
+std::unordered_map<int32_t, int64_t> gReadBounds;
+
+// Serialises FileCopy, so two copies never overlap.
+std::recursive_mutex gFileCopyLock;
+
+int64_t ReadBoundOf(int32_t handle) {
+  std::lock_guard<std::mutex> lock(gBoundsLock);
+  const auto it = gReadBounds.find(handle);
+  return it == gReadBounds.end() ? 0 : it->second;
+}
+
+void Open(const std::string& fileName, int flags, int32_t& handle, int32_t& size) {
+  handle = -1;
+  size = 0;
+  const std::string path = ResolveFileName(fileName);
+  if (path.empty()) return;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  const int64_t bound = (flags & O_TRUNC) != 0 ? 0 : static_cast<int64_t>(st.st_size);
+  {
+    std::lock_guard<std::mutex> lock(gBoundsLock);
+    gReadBounds[fd] = bound;
+  }
+  handle = fd;
+  size = static_cast<int32_t>(bound > INT32_MAX ? INT32_MAX : bound);
+}
+
+bool CopyBytes(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(to, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
+}  // namespace
+
+void OpenFichier(const std::string& fileName, int32_t& handle, int32_t& size) {
+  Open(fileName, O_RDWR | O_CREAT | O_TRUNC, handle, size);
+}
+
+void OpenFichierRead(const std::string& fileName, int32_t& handle, int32_t& size) {
+  Open(fileName, O_RDONLY, handle, size);
+}
+
+void CloseFichier(int32_t handle) {
+  if (handle < 0) return;
+  {
+    std::lock_guard<std::mutex> lock(gBoundsLock);
+    if (gReadBounds.erase(handle) == 0) return;  // not a file of ours
+  }
+  ::close(handle);
+}
+
+int32_t ReadFichier(void* buffer, int32_t handle, int32_t position, int32_t count) {
+  const int64_t bound = ReadBoundOf(handle);
+  int64_t wanted = count;
+  if (static_cast<int64_t>(position) + wanted >= bound) wanted = bound - position;
+  // A negative position lies outside the file as much as one past its end.
+  if (wanted <= 0 || position < 0) throw EEngineError("Error reading out of EOF");
+  char* out = static_cast<char*>(buffer);
+  int64_t done = 0;
+  while (done < wanted) {
+    const ssize_t got = ::pread(handle, out + done, static_cast<size_t>(wanted - done), position + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += got;
+  }
+  return static_cast<int32_t>(done);
+}
+
+int32_t WriteFichier(const void* buffer, int32_t handle, int32_t position, int32_t count) {
+  if (count <= 0 || position < 0) return 0;
+  const char* in = static_cast<const char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::pwrite(handle, in + done, static_cast<size_t>(count - done), position + done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += put;
+  }
+  return static_cast<int32_t>(done);
+}
+
+void WriteVariable(const void* value, int32_t handle, int32_t& position, int32_t width) {
+  WriteFichier(value, handle, position, width);
+  position += width;
+}
+
+void ReadVariable(void* value, int32_t handle, int32_t& position, TDecodeType, int32_t width) {
+  ReadFichier(value, handle, position, width);
+  position += width;
+}
+
+void EncodeFixedString(const std::string& text, int32_t capacity, int32_t handle, int32_t& position) {
+  if (capacity < 1) capacity = 1;
+  if (capacity > 255) capacity = 255;
+  unsigned char buffer[256] = {};
+  const size_t length = text.size() < static_cast<size_t>(capacity) ? text.size() : static_cast<size_t>(capacity);
+  buffer[0] = static_cast<unsigned char>(length);
+  std::memcpy(buffer + 1, text.data(), length);
+  WriteVariable(buffer, handle, position, capacity + 1);
+}
+
+void DecodeFixedString(std::string& text, int32_t capacity, int32_t handle, int32_t& position) {
+  if (capacity < 1) capacity = 1;
+  if (capacity > 255) capacity = 255;
+  unsigned char buffer[256] = {};
+  ReadVariable(buffer, handle, position, DNoDecode, capacity + 1);
+  size_t length = buffer[0];
+  if (length > static_cast<size_t>(capacity)) length = static_cast<size_t>(capacity);
+  text.assign(reinterpret_cast<const char*>(buffer + 1), length);
+}
+
+void EncodeString(const std::string& text, int32_t handle, int32_t& position) {
+  EncodeFixedString(text, 255, handle, position);
+}
+
+void DecodeString(std::string& text, int32_t handle, int32_t& position) {
+  DecodeFixedString(text, 255, handle, position);
+}
+
+void EncodeStringList(const std::vector<std::string>& list, int32_t handle, int32_t& position) {
+  const int32_t count = static_cast<int32_t>(list.size());
+  WriteVariable(count, handle, position);
+  for (const std::string& entry : list) EncodeString(entry, handle, position);
+}
+
+void DecodeStringList(std::vector<std::string>& list, int32_t handle, int32_t& position) {
+  int32_t count = 0;
+  ReadVariable(count, handle, position, DInteger);
+  for (int32_t i = 0; i < count; ++i) {
+    std::string entry;
+    DecodeString(entry, handle, position);
+    list.push_back(std::move(entry));
+  }
+}
+
+bool FileCopy(const std::string& source, const std::string& destination) {
+  const std::string from = pck_LoadFile(source, false);
+  if (from.empty()) return false;
+  const std::string to = ResolveFileName(destination);
+  if (to.empty()) return false;
+
+  std::lock_guard<std::recursive_mutex> lock(gFileCopyLock);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  // Written beside the destination and renamed over it: a read-only destination is
+  // replaced, and a failed copy leaves the old file whole.
+  std::string temp = to + ".copy-XXXXXX";
+  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) {
+    ::close(in);
+    LogError("FileCopy: cannot write beside " + to, "FileCopy");
+    return false;
+  }
+  bool ok = CopyBytes(in, out);
+  ok = ::fchmod(out, 0644) == 0 && ok;
+  ok = ::fsync(out) == 0 && ok;
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (ok) ok = ::rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    LogError("FileCopy: copying " + source + " to " + to + " failed", "FileCopy");
+  }
+  return ok;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Raw binary fields: the one primitive under every binary file of the game (screen sets,
+// saved games, saved animations, particle files, the objects' Encode/Decode pairs).
+//
+// A file is a plain run of fields written one after another at a running position that
+// the caller owns (it starts at 0 and every field operation advances it). A field is a
+// number of bytes copied unchanged, so numbers are stored little-endian; no tags, no
+// padding, no header. Every read is checked against the size the file had when it was
+// opened: a read that starts at or after that end raises "Error reading out of EOF", a
+// read that runs past it is cut short.
+//
+// File names go through ResolveFileName (platform/os/content_path.h): content names in
+// any letter case and with backslashes, or host paths inside the engine's own folders.
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/hash_map.h"  // EEngineError
+
+// What a reader names a field as; documents the field only, no conversion is applied.
+enum TDecodeType : uint8_t { DNoDecode = 0, DInteger = 1, DLongInt = 2, DFloat = 3, DSmallInt = 4 };
+
+// Creates the file, or empties an existing one, for reading and writing. handle < 0 and
+// size 0 when it cannot be created; otherwise size 0 (and the read bound is 0).
+void OpenFichier(const std::string& fileName, int32_t& handle, int32_t& size);
+// Opens an existing file for reading; size := its length. handle < 0 and size 0 on failure.
+void OpenFichierRead(const std::string& fileName, int32_t& handle, int32_t& size);
+void CloseFichier(int32_t handle);
+
+// Reads at most count bytes at position (cut at the read bound); returns the number read.
+// Raises "Error reading out of EOF" when nothing is left to read. Position unchanged.
+int32_t ReadFichier(void* buffer, int32_t handle, int32_t position, int32_t count);
+// Writes count bytes at position; returns the number written. Position unchanged.
+int32_t WriteFichier(const void* buffer, int32_t handle, int32_t position, int32_t count);
+
+// Writes width bytes of the value at position, then position += width.
+void WriteVariable(const void* value, int32_t handle, int32_t& position, int32_t width);
+// Reads width bytes at position into the value (a read cut at the end fills only the
+// first bytes), then position += width.
+void ReadVariable(void* value, int32_t handle, int32_t& position, TDecodeType decode, int32_t width);
+
+// Typed forms for scalar fields: the width is the type's size. A bool is one byte; any
+// non-zero byte reads as true. An enumeration is stored with its underlying type, so
+// give one-byte kinds and flags a uint8_t underlying type.
+template <typename T>
+  requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
+void WriteVariable(const T& value, int32_t handle, int32_t& position) {
+  if constexpr (std::is_same_v<T, bool>) {
+    const uint8_t byte = value ? 1 : 0;
+    WriteVariable(&byte, handle, position, 1);
+  } else {
+    WriteVariable(static_cast<const void*>(&value), handle, position, static_cast<int32_t>(sizeof(T)));
+  }
+}
+template <typename T>
+  requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
+void ReadVariable(T& value, int32_t handle, int32_t& position, TDecodeType decode = DNoDecode) {
+  if constexpr (std::is_same_v<T, bool>) {
+    uint8_t byte = value ? 1 : 0;
+    ReadVariable(&byte, handle, position, decode, 1);
+    value = byte != 0;
+  } else {
+    ReadVariable(static_cast<void*>(&value), handle, position, decode, static_cast<int32_t>(sizeof(T)));
+  }
+}
+
+// A fixed string buffer of capacity + 1 bytes: a length byte L, then L characters, the
+// rest zero. Longer texts are cut to capacity characters. capacity is 1..255 (the game
+// uses 255, 64 and 32). A length byte above the capacity reads as the capacity.
+void EncodeFixedString(const std::string& text, int32_t capacity, int32_t handle, int32_t& position);
+void DecodeFixedString(std::string& text, int32_t capacity, int32_t handle, int32_t& position);
+
+// 256-byte fixed string buffers.
+void EncodeString(const std::string& text, int32_t handle, int32_t& position);
+void DecodeString(std::string& text, int32_t handle, int32_t& position);
+// A signed 32-bit count, then each entry as a 256-byte buffer. Decoding appends.
+void EncodeStringList(const std::vector<std::string>& list, int32_t handle, int32_t& position);
+void DecodeStringList(std::vector<std::string>& list, int32_t handle, int32_t& position);
+
+// Copies a file found on disk or in the data archive to the destination, replacing it
+// (also a read-only one). The destination is written beside itself and renamed over the
+// old file. Returns false when the source was not found or the copy failed.
+bool FileCopy(const std::string& source, const std::string& destination);
+
+// The per-kind conversions of ReadVariable: files are stored in the reader's byte order,
+// so there is nothing to convert.
+inline void DecodeSmallInt(void*) {}
+inline void DecodeInteger(void*) {}
+inline void DecodeLongint(void*) {}
+inline void DecodeFloat(void*) {}

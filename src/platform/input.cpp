@@ -1,0 +1,184 @@
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include "core/game_globals.h"
+#include "script/api/debug_api.h"
+
+TMouse MouseState;
+bool MouseLeftDown = false;
+bool MouseLeftLatch = false;
+bool MouseLeftPressed = false;
+bool MouseLeftReleased = false;
+bool MouseMiddleDown = false;
+bool MouseMiddleReleased = false;
+bool MouseRightDown = false;
+bool MouseRightReleased = false;
+bool ScrollResetPending = false;
+TKeyTableEntry KeyTable[256];
+bool WindowActive = true;
+
+namespace {
+
+// Key-table entries whose key went up in this poll; lowered at the start of the next.
+int32_t ReleasedKeys[256];
+int32_t ReleasedCount = 0;
+uint8_t* KeyStatePointer = nullptr;
+int32_t KeyStateCount = 0;
+uint32_t ModState = 0;
+SDL_Event CurrentEvent;
+
+void AddReleased(int32_t index) {
+  for (int32_t i = 0; i < ReleasedCount; ++i)
+    if (ReleasedKeys[i] == index) return;
+  if (ReleasedCount < 256) ReleasedKeys[ReleasedCount++] = index;
+}
+
+void OnButtonDown(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      MouseLeftDown = true;
+      if (!MouseLeftLatch) {
+        MouseLeftPressed = true;
+        MouseLeftLatch = true;
+      }
+      break;
+    case SDL_BUTTON_MIDDLE: MouseMiddleDown = true; break;
+    case SDL_BUTTON_RIGHT: MouseRightDown = true; break;
+    case SDL_BUTTON_WHEELUP: MouseState.Scroll = 1; break;
+    case SDL_BUTTON_WHEELDOWN: MouseState.Scroll = -1; break;
+    default: break;
+  }
+}
+
+void OnButtonUp(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      if (MouseLeftDown) {
+        MouseLeftReleased = true;
+        MouseLeftDown = false;
+        MouseLeftLatch = false;
+      }
+      break;
+    case SDL_BUTTON_MIDDLE:
+      if (MouseMiddleDown) {
+        MouseMiddleReleased = true;
+        MouseMiddleDown = false;
+      }
+      break;
+    case SDL_BUTTON_RIGHT:
+      if (MouseRightDown) {
+        MouseRightReleased = true;
+        MouseRightDown = false;
+      }
+      break;
+    case SDL_BUTTON_WHEELUP:
+    case SDL_BUTTON_WHEELDOWN: ScrollResetPending = true; break;
+    default: break;
+  }
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& key) {
+  const uint16_t code = key.keysym.unicode;
+  if (code < 256) {
+    KeyTable[code].Pressed = true;
+    KeyTable[code].ScanCode = key.keysym.scancode;
+  }
+  if (key.keysym.sym == SDLK_SPACE) MouseRightDown = true;
+}
+
+void OnKeyUp(const SDL_KeyboardEvent& key) {
+  // Released by scan code: the key-up event carries no character, and one key may have
+  // produced several (small and capital letter).
+  for (int32_t i = 0; i < 256; ++i)
+    if (KeyTable[i].ScanCode == key.keysym.scancode) AddReleased(i);
+  if (key.keysym.sym == SDLK_SPACE && MouseRightDown) {
+    MouseRightReleased = true;
+    MouseRightDown = false;
+  }
+}
+
+void OnActive(const SDL_ActiveEvent& active) {
+  for (uint8_t bit : {static_cast<uint8_t>(SDL_APPACTIVE), static_cast<uint8_t>(SDL_APPINPUTFOCUS)}) {
+    if ((active.state & bit) == 0) continue;
+    WindowActive = active.gain != 0;
+    if (active.gain == 0) DebugLog("Window Inactive");
+  }
+}
+
+}  // namespace
+
+void poll_KeyBoard() {
+  KeyStatePointer = SDL_GetKeyState(&KeyStateCount);
+  ModState = static_cast<uint32_t>(SDL_GetModState());
+}
+
+void poll_Mouse() {
+  int x = 0, y = 0;
+  const uint8_t buttons = SDL_GetMouseState(&x, &y);
+  MouseState.X = x;
+  MouseState.Y = y;
+  MouseState.Left = (buttons & SDL_BUTTON(1)) != 0;
+  MouseState.Middle = (buttons & SDL_BUTTON(2)) != 0;
+  MouseState.Right = (buttons & SDL_BUTTON(3)) != 0;
+}
+
+void PollEvents() {
+  poll_KeyBoard();
+  poll_Mouse();
+  for (int32_t i = 0; i < ReleasedCount; ++i) KeyTable[ReleasedKeys[i]].Pressed = false;
+  ReleasedCount = 0;
+  if (ScrollResetPending) MouseState.Scroll = 0;
+  ScrollResetPending = false;
+  SDL_EnableUNICODE(1);
+  while (SDL_PollEvent(&CurrentEvent) != 0) {
+    switch (CurrentEvent.type) {
+      case SDL_QUIT:
+        // Later events stay queued for the next poll.
+        GameRunning = false;
+        return;
+      case SDL_MOUSEBUTTONDOWN: OnButtonDown(CurrentEvent.button.button); break;
+      case SDL_MOUSEBUTTONUP: OnButtonUp(CurrentEvent.button.button); break;
+      case SDL_KEYDOWN: OnKeyDown(CurrentEvent.key); break;
+      case SDL_KEYUP: OnKeyUp(CurrentEvent.key); break;
+      case SDL_ACTIVEEVENT: OnActive(CurrentEvent.active); break;
+      default: break;
+    }
+  }
+}
+
+void GetMouseInput(TMouse& mouse) { mouse = MouseState; }
+
+bool GetKeyState(int32_t key) { return key >= 0 && key < 256 && KeyTable[key].Pressed; }
+
+void ClearKeyState(int32_t key) {
+  if (key >= 0 && key < 256) KeyTable[key].Pressed = false;
+}
+
+bool GetSystemKeyState(int32_t sdlKey) {
+  int count = 0;
+  const uint8_t* keys = SDL_GetKeyState(&count);
+  return keys != nullptr && sdlKey >= 0 && sdlKey < count && keys[sdlKey] != 0;
+}
+
+void ClearSystemKeyState(int32_t sdlKey) {
+  int count = 0;
+  uint8_t* keys = SDL_GetKeyState(&count);
+  if (keys != nullptr && sdlKey >= 0 && sdlKey < count) keys[sdlKey] = 0;
+}
+
+void GetKeyboardInput(TKeyBoard& keyboard) {
+  poll_KeyBoard();
+  keyboard.KeyState = KeyStatePointer;
+  keyboard.ModKeys = ModState;
+}
+
+bool isWindowActive() { return WindowActive; }
+
+bool CheckEvent(uint8_t eventType) { return CurrentEvent.type == eventType; }
+
+void SetMousePos(int32_t x, int32_t y) {
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  SDL_WarpMouse(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+  SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
+}

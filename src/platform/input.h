@@ -1,0 +1,56 @@
+#pragma once
+// Input: once per frame PollEvents drains the SDL event queue into the mouse sample, the
+// button edges of this frame, the table of typed characters, the wheel and the window's
+// focus flag. Everything else reads these values; the main loop lowers the edges at the
+// end of its frame.
+#include <cstdint>
+
+// One mouse sample.
+struct TMouse {
+  int32_t X = 0;  // pointer column in window pixels
+  int32_t Y = 0;  // pointer row in window pixels
+  bool Left = false;  // buttons held at the time of the poll
+  bool Right = false;
+  bool Middle = false;
+  int32_t Scroll = 0;  // wheel of this frame: +1 up, -1 down, 0 none
+};
+
+struct TKeyBoard {
+  uint8_t* KeyState = nullptr;  // SDL's array, one byte per key symbol, non-zero while held
+  uint32_t ModKeys = 0;  // SDL's modifier bits
+};
+
+struct TKeyTableEntry {
+  bool Pressed = false;
+  int32_t ScanCode = 0;  // the hardware scan code that produced this character
+};
+
+extern TMouse MouseState;
+extern bool MouseLeftDown;
+extern bool MouseLeftLatch;
+extern bool MouseLeftPressed;  // edge, lowered by the main loop
+extern bool MouseLeftReleased;  // edge, lowered by the main loop
+extern bool MouseMiddleDown;
+extern bool MouseMiddleReleased;  // edge
+extern bool MouseRightDown;  // the space bar drives the right-button pair too
+extern bool MouseRightReleased;  // edge
+extern bool ScrollResetPending;
+extern TKeyTableEntry KeyTable[256];  // by character code
+extern bool WindowActive;  // the window has activity and input focus
+
+void PollEvents();
+void GetMouseInput(TMouse& mouse);
+bool GetKeyState(int32_t key);
+void ClearKeyState(int32_t key);
+bool GetSystemKeyState(int32_t sdlKey);
+void ClearSystemKeyState(int32_t sdlKey);
+void GetKeyboardInput(TKeyBoard& keyboard);
+bool isWindowActive();
+// Whether the event taken last from the queue has this SDL event type.
+bool CheckEvent(uint8_t eventType);
+// Moves the pointer without producing a motion event.
+void SetMousePos(int32_t x, int32_t y);
+
+// The two sampling steps of PollEvents.
+void poll_KeyBoard();
+void poll_Mouse();

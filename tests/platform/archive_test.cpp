@@ -1,0 +1,339 @@
+#include "platform/archive.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_io.h"
+#include "platform/logger.h"
+#include "platform/os/content_path.h"
+#include "platform/os/private_temp.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kKey = "s3cr3t-Key!";
+
+struct Entry {
+  std::string name;
+  std::string contents;
+  // Overrides for broken directories.
+  int64_t offset = -1;
+  int64_t size = -1;
+};
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string Scramble(const std::string& plain, const std::string& key) {
+  std::string out = plain;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
+  return out;
+}
+
+// An archive in the game's format: header, scrambled contents, then the directory.
+std::string BuildArchive(const std::vector<Entry>& entries, const std::string& key,
+                         uint32_t directoryField = UINT32_MAX, const char* magic = "BASPACK") {
+  std::string body;
+  std::vector<uint32_t> offsets;
+  for (const Entry& e : entries) {
+    offsets.push_back(static_cast<uint32_t>(15 + body.size()));
+    body += Scramble(e.contents, key);
+  }
+  std::string out(magic, 7);
+  PutU32(out, static_cast<uint32_t>(15 + body.size()));
+  PutU32(out, directoryField != UINT32_MAX ? directoryField : static_cast<uint32_t>(entries.size() * 64));
+  out += body;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string name = entries[i].name;
+    name.resize(255, '\0');
+    out += name;
+    PutU32(out, entries[i].offset >= 0 ? static_cast<uint32_t>(entries[i].offset) : offsets[i]);
+    PutU32(out, entries[i].size >= 0 ? static_cast<uint32_t>(entries[i].size)
+                                     : static_cast<uint32_t>(entries[i].contents.size()));
+  }
+  return out;
+}
+
+std::string AllBytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s + s + "tail";
+}
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_DATA_HOME", logs.path().c_str(), 1);
+    InitializeLogger("/opt/game/scrivel");
+    SetContentRoot(root.path());
+  }
+  void TearDown() override {
+    pck_SetAutoDelete(true);
+    pck_End();
+    SetContentRoot("");
+    UninitializeLogger();
+    unsetenv("XDG_DATA_HOME");
+  }
+
+  bool Open(const std::vector<Entry>& entries, const std::string& key = kKey) {
+    WriteWholeFile(root / "data.pak", BuildArchive(entries, key));
+    return pck_SetDataSource("data.pak", key);
+  }
+  std::string Log() const { return Logger != nullptr ? ReadWholeFile(Logger->LogFileName()) : ""; }
+
+  TempDir logs;
+  TempDir root;
+};
+
+}  // namespace
+
+TEST_F(ArchiveTest, EntriesComeBackByteForByte) {
+  ASSERT_TRUE(Open({{"\\data\\images\\a.png", AllBytes()},
+                    {"\\DATA\\X.INI", "[Settings]\r\n"},
+                    {"\\data\\dup.txt", "first"},
+                    {"\\data\\empty.bin", ""},
+                    {"\\data\\dup.txt", "second"}}));
+
+  const std::string a = pck_LoadFile("data/images/a.png", false);
+  EXPECT_EQ(a, pck_TempFolder() + "/data_images_a.png");
+  EXPECT_EQ(ReadWholeFile(a), AllBytes());
+  EXPECT_EQ(pck_LoadFile("DATA\\IMAGES\\A.PNG", false), pck_TempFolder() + "/DATA_IMAGES_A.PNG");
+  EXPECT_EQ(ReadWholeFile(pck_TempFolder() + "/DATA_IMAGES_A.PNG"), AllBytes());
+
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("\\data\\x.ini", false)), "[Settings]\r\n");
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("data\\dup.txt", false)), "first");  // first entry wins
+  const std::string empty = pck_LoadFile("data\\empty.bin", true);
+  ASSERT_FALSE(empty.empty());
+  EXPECT_TRUE(std::filesystem::exists(empty));
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+
+  // Names without a dot never reach the archive; unknown names give nothing.
+  EXPECT_EQ(pck_LoadFile("data\\x", false), "");
+  EXPECT_EQ(pck_LoadFile("data\\none.png", false), "");
+  EXPECT_EQ(pck_LoadFile("", false), "");
+
+  EXPECT_EQ(PAK_ExtractFileSize("\\data\\images\\a.png"), AllBytes().size());
+  EXPECT_EQ(pck_getFileSize("data/images/A.png"), static_cast<int32_t>(AllBytes().size()));
+  EXPECT_EQ(pck_getFileSize("data\\empty.bin"), 0);
+  EXPECT_EQ(pck_getFileSize("data"), 0);
+
+  // Binary readers open extracted copies like any other file.
+  int32_t handle = -1, size = 0, pos = 0;
+  OpenFichierRead(pck_LoadFile("data\\images\\a.png", false), handle, size);
+  ASSERT_GE(handle, 0);
+  uint32_t first4 = 0;
+  ReadVariable(first4, handle, pos);
+  EXPECT_EQ(first4, 0x03020100u);
+  CloseFichier(handle);
+
+  EXPECT_EQ(Log().find(kKey), std::string::npos);
+}
+
+TEST_F(ArchiveTest, LooseFilesWinWhateverTheirCase) {
+  WriteWholeFile(root / "Data/X.ini", "loose");
+  WriteWholeFile(root / "only-on-disk.txt", "disk");
+  ASSERT_TRUE(Open({{"\\DATA\\X.INI", "archived"}, {"\\data\\y.ini", "y"}}));
+  for (const std::string name : {"data\\x.ini", "DATA\\X.INI", "\\data/X.Ini"}) {
+    EXPECT_EQ(pck_LoadFile(name, false), root / "Data/X.ini") << name;
+  }
+  EXPECT_EQ(pck_getFileSize("data\\x.ini"), 5);
+  // With an archive open, existence is the archive's word.
+  EXPECT_TRUE(pck_FileExists("data\\x.ini"));
+  EXPECT_TRUE(pck_FileExists("  DATA/Y.INI "));
+  EXPECT_FALSE(pck_FileExists("only-on-disk.txt"));
+  EXPECT_EQ(pck_LoadFile("only-on-disk.txt", false), root / "only-on-disk.txt");
+  // A name that tries to leave the content folder is not a loose file.
+  EXPECT_EQ(pck_LoadFile("..\\" + std::filesystem::path(root.path()).filename().string() + "\\only-on-disk.txt", false),
+            "");
+}
+
+TEST_F(ArchiveTest, MalformedArchivesAreRefused) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Entry> one = {{"\\a.txt", "abc"}};
+  std::string truncated = BuildArchive(one, kKey);
+  truncated.resize(truncated.size() - 10);
+  const std::vector<Row> rows = {
+      {"bad magic", BuildArchive(one, kKey, UINT32_MAX, "BASPACX")},
+      {"directory field 130", BuildArchive(one, kKey, 130)},
+      {"directory past the end", truncated},
+      {"short header", std::string("BASPACK\0\0", 9)},
+  };
+  for (const Row& row : rows) {
+    WriteWholeFile(root / "data.pak", row.bytes);
+    EXPECT_FALSE(pck_SetDataSource("data.pak", kKey)) << row.what;
+    EXPECT_EQ(pck_LoadFile("a.txt", false), "") << row.what;
+  }
+  EXPECT_FALSE(pck_SetDataSource("missing.pak", kKey));
+
+  // Without the key setting the archive stays shut and loose files still load.
+  WriteWholeFile(root / "loose.txt", "l");
+  WriteWholeFile(root / "data.pak", BuildArchive(one, kKey));
+  EXPECT_FALSE(pck_SetDataSource("data.pak", ""));
+  EXPECT_EQ(pck_LoadFile("a.txt", false), "");
+  EXPECT_EQ(pck_LoadFile("LOOSE.TXT", false), root / "loose.txt");
+  EXPECT_TRUE(pck_FileExists("loose.txt"));
+}
+
+TEST_F(ArchiveTest, EntriesOutsideTheFileAreRefusedAndLogged) {
+  ASSERT_TRUE(Open({{"\\good.txt", "good"},
+                    {"\\past-end.txt", "abc", -1, 5000},
+                    {"\\far.txt", "abc", 0x7FFFFFF0, 4},
+                    {"\\wrap.txt", "abc", 0xFFFFFFF0, 0x20}}));
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("good.txt", false)), "good");
+  for (const char* name : {"past-end.txt", "far.txt", "wrap.txt"}) {
+    EXPECT_EQ(pck_LoadFile(name, false), "") << name;
+    EXPECT_NE(Log().find(std::string("Archive entry \\") + name + " lies outside the file"), std::string::npos)
+        << name;
+  }
+}
+
+TEST_F(ArchiveTest, NonPersistentCopiesLastUntilTheNextRequest) {
+  ASSERT_TRUE(Open({{"\\one.txt", "1"}, {"\\two.txt", "2"}}));
+  const std::string one = pck_LoadFile("one.txt", false);
+  WriteWholeFile(one, "touched");  // a second request must not extract again
+  EXPECT_EQ(pck_LoadFile("one.txt", false), one);
+  EXPECT_EQ(ReadWholeFile(one), "touched");
+
+  const std::string two = pck_LoadFile("two.txt", false);
+  EXPECT_FALSE(std::filesystem::exists(one));
+  EXPECT_EQ(ReadWholeFile(two), "2");
+
+  pck_SetAutoDelete(false);  // keep files
+  pck_LoadFile("one.txt", false);
+  EXPECT_TRUE(std::filesystem::exists(two));
+  pck_SetAutoDelete(true);
+
+  // A copy that vanished (purged) is extracted again rather than handed out missing.
+  const std::string again = pck_LoadFile("one.txt", false);
+  std::filesystem::remove(again);
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("one.txt", false)), "1");
+
+  EXPECT_TRUE(pck_EndFile(again));
+  EXPECT_FALSE(std::filesystem::exists(again));
+}
+
+TEST_F(ArchiveTest, PersistentCopiesStayUntilReleasedAndSurvivePurge) {
+  ASSERT_TRUE(Open({{"\\video.ogv", "frames"}, {"\\a.txt", "a"}, {"\\b.txt", "b"}}));
+  const std::string video = pck_LoadFile("video.ogv", true);
+  // Paths that differ only in case are one file, as on the platform the game came from.
+  EXPECT_EQ(pck_LoadFile("VIDEO.OGV", true), video);
+  EXPECT_TRUE(isPersistentFile("video.ogv"));
+  EXPECT_TRUE(isPersistentFile("/any/where/VIDEO.ogv"));
+  EXPECT_EQ(pck_LoadFile("video.ogv", true), video);
+
+  const std::string a = pck_LoadFile("a.txt", false);
+  pck_LoadFile("b.txt", false);
+  EXPECT_TRUE(std::filesystem::exists(video));
+  EXPECT_FALSE(std::filesystem::exists(a));
+
+  // Purge deletes only what is not persistent, and only inside the private folder.
+  WriteWholeFile(pck_TempFolder() + "/stray.tmp", "x");
+  const std::string neighbour = std::filesystem::path(pck_TempFolder()).parent_path() / "gildmere";
+  const bool neighbourExisted = std::filesystem::exists(neighbour);
+  EXPECT_TRUE(pck_PurgeFiles());
+  EXPECT_TRUE(std::filesystem::exists(video));
+  EXPECT_FALSE(std::filesystem::exists(pck_TempFolder() + "/stray.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(pck_TempFolder() + "/b.txt"));
+  EXPECT_EQ(std::filesystem::exists(neighbour), neighbourExisted);
+  EXPECT_TRUE(std::filesystem::exists(root / "data.pak"));
+
+  // A copy asked for both ways stays while it is persistent.
+  const std::string shared = pck_LoadFile("a.txt", false);
+  EXPECT_EQ(pck_LoadFile("a.txt", true), shared);
+  pck_LoadFile("b.txt", false);
+  EXPECT_EQ(ReadWholeFile(shared), "a");
+  EXPECT_TRUE(pck_EndFile(shared));
+  EXPECT_FALSE(std::filesystem::exists(shared));
+
+  EXPECT_TRUE(pck_EndFile(pck_TempFolder() + "/VIDEO.ogv"));
+  EXPECT_FALSE(std::filesystem::exists(video));
+  EXPECT_FALSE(isPersistentFile("video.ogv"));
+  // Releasing a loose file's path never deletes it.
+  EXPECT_TRUE(pck_EndFile(root / "data.pak"));
+  EXPECT_TRUE(std::filesystem::exists(root / "data.pak"));
+}
+
+TEST_F(ArchiveTest, ExtractionGoesToAPrivateFolderThatEndRemoves) {
+  ASSERT_TRUE(Open({{"\\a.txt", "a"}}));
+  const std::string folder = pck_TempFolder();
+  ASSERT_FALSE(folder.empty());
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_NE(folder.find("gildmere-"), std::string::npos);
+  const std::string other = CreatePrivateTempFolder("gildmere");
+  EXPECT_NE(other, folder);
+  std::filesystem::remove(other);
+
+  const std::string copy = pck_LoadFile("a.txt", true);
+  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u);
+  pck_End();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(pck_LoadFile("a.txt", false), "");
+  EXPECT_FALSE(pck_FileExists("a.txt"));
+}
+
+TEST_F(ArchiveTest, FailedExtractionIsAFailure) {
+  ASSERT_TRUE(Open({{"\\data\\x.png", "x"}}));
+  // Something that cannot be deleted sits where the copy would go.
+  std::filesystem::create_directory(pck_TempFolder() + "/data_x.png");
+  WriteWholeFile(pck_TempFolder() + "/data_x.png/inside", "i");
+  EXPECT_EQ(pck_LoadFile("data\\x.png", false), "");
+  EXPECT_EQ(pck_LoadFile("data\\x.png", false), "");  // never handed out afterwards
+  EXPECT_EQ(pck_LoadFile("data\\x.png", true), "");
+  EXPECT_FALSE(isPersistentFile("data_x.png"));
+  EXPECT_FALSE(PAK_ExtractFile("\\data\\x.png", pck_TempFolder() + "/data_x.png"));
+  EXPECT_NE(Log().find("Cannot replace"), std::string::npos);
+  EXPECT_FALSE(pck_PurgeFiles());  // the folder in the way cannot be deleted either
+  std::filesystem::remove_all(pck_TempFolder() + "/data_x.png");
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("data\\x.png", false)), "x");
+}
+
+TEST_F(ArchiveTest, FileCopyTakesArchivedFiles) {
+  ASSERT_TRUE(Open({{"\\data\\default.save", "defaults"}}));
+  EXPECT_TRUE(FileCopy("data\\Default.save", logs / "progress.save"));
+  EXPECT_EQ(ReadWholeFile(logs / "progress.save"), "defaults");
+}
+
+TEST_F(ArchiveTest, ReopeningReplacesTheDirectory) {
+  ASSERT_TRUE(Open({{"\\a.txt", "a"}}));
+  ASSERT_TRUE(Open({{"\\b.txt", "b"}}, "other key"));
+  EXPECT_EQ(pck_LoadFile("a.txt", false), "");
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("b.txt", false)), "b");
+  // The key restarts at every entry and only its first 255 characters count.
+  const std::string longKey(300, 'k');
+  ASSERT_TRUE(Open({{"\\c.txt", std::string(600, 'c')}, {"\\d.txt", "dd"}}, longKey.substr(0, 255)));
+  ASSERT_TRUE(pck_SetDataSource("data.pak", longKey));
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("c.txt", false)), std::string(600, 'c'));
+  EXPECT_EQ(ReadWholeFile(pck_LoadFile("d.txt", false)), "dd");
+}
+
+TEST_F(ArchiveTest, TwoThreadsExtractWithoutMixingUp) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 8; ++i) entries.push_back({"\\f" + std::to_string(i) + ".bin", std::string(3000 + i, 'a' + i)});
+  ASSERT_TRUE(Open(entries));
+  auto work = [](int first, int* failures) {
+    for (int round = 0; round < 100; ++round) {
+      const int i = first + round % 4;
+      const std::string path = pck_LoadFile("f" + std::to_string(i) + ".bin", true);
+      if (ReadWholeFile(path) != std::string(3000 + i, 'a' + i)) ++*failures;
+      pck_EndFile(path);
+    }
+  };
+  int failuresA = 0, failuresB = 0;
+  std::thread a(work, 0, &failuresA);
+  std::thread b(work, 4, &failuresB);
+  a.join();
+  b.join();
+  EXPECT_EQ(failuresA + failuresB, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(pck_TempFolder()));
+}

@@ -58,7 +58,7 @@ const TErrorRow kRows[] = {
     {"begin x := not s end.", ecTypeMismatch, nullptr, nullptr},
     {"begin x := - - x end.", ecSyntaxError, nullptr, "- x"},
     {"begin x := not not x end.", ecSyntaxError, nullptr, "not x"},
-    {"begin x := 'a' + 1 end.", ecInternalError, nullptr, nullptr},      // folded: left to the constant folder
+    {"begin x := 'a' + 1 end.", ecTypeMismatch, nullptr, "1 end"},                 // folded
     {"begin if c = c2 then x := 1 end.", ecTypeMismatch, nullptr, "c2"},
     {"begin if col < col2 then x := 1 end.", ecTypeMismatch, nullptr, nullptr},
     {"begin x := col + 1 end.", ecTypeMismatch, nullptr, nullptr},

@@ -181,14 +181,6 @@ class TScPascalCompiler {
 
   // Expressions, statements and code emission
  public:
-  // Compiles a block of statements into the bytecode of procedure ProcNo (Proc).
-  // tMainBegin, tProcBegin and tSubBegin start on BEGIN; the other modes on the
-  // first token of the statement. Returns at the token that ends the block; the
-  // main block and a procedure body also consume END and the '.' or ';'.
-  bool ProcessSub(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc);
-  // Resolves every goto of Proc against its labels (after its body is compiled).
-  bool ProcessLabelForwards(TScProcedure* Proc);
-
   // Byte writers: append to the code of the procedure being compiled.
   void WriteCommand(uint8_t B);
   void WriteByte(uint8_t B);
@@ -246,10 +238,6 @@ class TScPascalCompiler {
   bool ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList* Params, TScValue* ResultRegister);
   bool CheckOutreg(TScValue* Where, TScValue* Dest);
   bool MakeNil(uint32_t Position, TScValue* Dest);
-
-  // Folds Left op Right into Left (constant folder of the declarations side;
-  // declared here until that side lands).
-  bool PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
 
   TScProcedure* FCurrProc = nullptr;  // the procedure whose code is being written
   uint32_t FCurrProcNo = 0;

@@ -1,11 +1,10 @@
 // Operand writing, stack temporaries, type lookups and compatibility, and the
 // literal readers of the expression compiler.
-#include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include "script/bytecode/opcodes.h"
 #include "script/compiler/compiler.h"
+#include "script/compiler/literals.h"
 
 namespace {
 bool IsVariableKind(uint8_t K) {
@@ -553,73 +552,30 @@ TScValue* TScPascalCompiler::NewConstant(uint32_t Type, const std::string& Bytes
 }
 
 TScValue* TScPascalCompiler::ReadIntegerLiteral() {
-  const std::string text = FParser->GetToken();
   const uint32_t pos = FParser->GetCurrTokenPos();
-  FParser->Next();
   uint64_t value = 0;
-  bool ok = !text.empty();
-  size_t i = 0;
-  int base = 10;
-  if (ok && text[0] == '$') {
-    base = 16;
-    i = 1;
-    ok = text.size() > 1;
-  }
-  for (; ok && i < text.size(); ++i) {
-    char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else { ok = false; break; }
-    if (value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) { ok = false; break; }
-    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-  }
-  // A 64-bit literal is signed: one beyond its range does not convert either.
-  if (ok && value > static_cast<uint64_t>(INT64_MAX)) ok = false;
+  // A 64-bit literal is signed: one beyond its range does not convert (-1).
+  if (!ScParseIntegerLiteral(FParser->GetToken(), value) || value > static_cast<uint64_t>(INT64_MAX))
+    value = UINT64_MAX;
+  FParser->Next();
   std::string bytes;
-  if (ok && value <= 0xFFFFFFFFull) {
+  if (value <= 0xFFFFFFFFull) {
     for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>(value >> (8 * b)));
     return NewConstant(GetType(btS32), bytes, pos);
   }
-  if (!ok) value = UINT64_MAX;  // -1
   for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<char>(value >> (8 * b)));
   return NewConstant(GetType(btS64), bytes, pos);
 }
 
 TScValue* TScPascalCompiler::ReadRealLiteral() {
-  const std::string text = FParser->GetToken();
   const uint32_t pos = FParser->GetCurrTokenPos();
-  FParser->Next();
   long double v = 0;
-  if (!text.empty()) {
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtold(text.c_str(), &end);
-  }
+  if (!ScParseRealLiteral(FParser->GetToken(), v)) v = 0;
+  FParser->Next();
   return NewConstant(GetType(btExtended), ScExtendedToBytes(v), pos);
 }
 
 TScValue* TScPascalCompiler::ReadStringLiteral() {
   const uint32_t pos = FParser->GetCurrTokenPos();
-  std::string out;
-  for (;;) {
-    TScPasToken tok = FParser->CurrTokenID();
-    if (tok == TK_String) {
-      std::string t = FParser->GetToken();
-      if (t.size() >= 2) out += t.substr(1, t.size() - 2);
-      FParser->Next();
-      if (FParser->CurrTokenID() == TK_String) out += '\'';
-    } else if (tok == TK_Char) {
-      std::string t = FParser->GetToken();
-      std::string num = t.size() > 1 ? t.substr(1) : std::string();
-      int32_t code = StrToIntDef(num, -1);
-      bool converts = !num.empty() && (code != -1 || num == "-1");
-      out.push_back(static_cast<char>(converts ? (static_cast<uint32_t>(code) & 0xFF) : 255));
-      FParser->Next();
-    } else {
-      break;
-    }
-  }
-  return NewConstant(GetType(btString), out, pos);
+  return NewConstant(GetType(btString), ScReadStringLiteral(*FParser), pos);
 }

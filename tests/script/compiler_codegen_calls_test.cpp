@@ -76,6 +76,38 @@ TEST(CompilerCodegenCalls, IndexesThatAreNotPlainVariablesGoThroughAPointer) {
   EXPECT_CODE(h, h.Main->Data, want.s);
 }
 
+TEST(CompilerCodegenCalls, NestedSelectorsAlternateTwoPointers) {
+  THarness h;
+  h.RecordType("TPT", {{"PX", "LONGINT"}, {"PY", "LONGINT"}});
+  h.ArrayType("TPTS", "TPT");
+  const uint32_t i = h.Var("I", "INTEGER");  // used 0
+  const uint32_t a = h.Var("A", "TPTS");     // used 2 (its element TPT is used 1)
+  const uint32_t x = h.Var("X", "INTEGER");
+  ASSERT_TRUE(h.Run("begin a[i].py := 5; x := -a[i].py end."));
+  const uint32_t pointerType = 3, u32Type = 4;
+  TCode want;
+  for (int round = 0; round < 2; ++round) {
+    want.op(opPushType).u32(pointerType)
+        .op(opPushType).u32(u32Type)            // every index on this path goes through a U32
+        .op(opAssign).var(L1).var(i)
+        .op(opSetPointer).var(L0).elemVar(a, L1)  // the element record
+        .op(opPop)
+        .op(opPushType).u32(pointerType)
+        .op(opSetPointer).var(L1).elem(L0, 1);    // its field, through the first pointer
+    if (round == 0) {
+      want.op(opAssign).var(L1).c32(0, 5).op(opPop).op(opPop);
+    } else {
+      want.op(opPushType).u32(0)                  // the negated copy; the field itself stays
+          .op(opAssign).var(L2).var(L1)
+          .op(opNegate).var(L2)
+          .op(opAssign).var(x).var(L2)
+          .op(opPop).op(opPop).op(opPop);
+    }
+  }
+  want.op(opReturn);
+  EXPECT_CODE(h, h.Main->Data, want.s);
+}
+
 TEST(CompilerCodegenCalls, CastsAndOrd) {
   THarness h;
   const uint32_t c = h.Var("C", "CHAR");     // used 0

@@ -89,6 +89,15 @@ bool StrSetProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
   return true;
 }
 
+// The hidden library function behind ASSIGNED: 1 when the argument is set.
+bool AssignedProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  if (Stack.size() < 2) return false;
+  const TScVariant* a = Stack[Stack.size() - 2];
+  const bool set = a->BaseType() == btString ? !a->tstring.empty() : a->tu32 != 0;
+  ScStackSetInt(Stack, static_cast<uint32_t>(Stack.size() - 1), set ? 1 : 0);
+  return true;
+}
+
 // The compile-time side of the same helpers, declared for every compilation.
 bool DeclarePrelude(TScPascalCompiler* C, const std::string&) {
   C->AddTypeS("TINTARRAY", "array of Longint");
@@ -133,6 +142,7 @@ TRun RunInEngine(const std::string& Source) {
   exec.RegisterFunctionName("SETARRAYLENGTH", SetArrayLengthProc, nullptr, nullptr);
   exec.RegisterFunctionName("STRGET", StrGetProc, nullptr, nullptr);
   exec.RegisterFunctionName("STRSET", StrSetProc, nullptr, nullptr);
+  exec.RegisterFunctionName("!ASSIGNED", AssignedProc, nullptr, nullptr);
   if (!exec.LoadData(container)) {
     r.Error = "load error " + std::to_string(exec.ExceptionCode()) + " " + exec.ExceptionString();
     return r;

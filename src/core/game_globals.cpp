@@ -29,3 +29,7 @@ bool ConfiguredFullScreen = false;
 int32_t ConfiguredWindowX = 0;
 int32_t ConfiguredWindowY = 0;
 std::string ConfiguredRenderer = "DIRECT3D";
+
+int32_t CurrentLevelNumber = 0;
+bool ScreenSetLoadPending = false;
+bool ScenePrecacheRequested = false;

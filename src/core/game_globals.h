@@ -54,3 +54,13 @@ extern int32_t ConfiguredWindowX;
 extern int32_t ConfiguredWindowY;
 // The renderer word: "SOFTWARE", "OPENGL" or "DIRECT3D".
 extern std::string ConfiguredRenderer;
+
+// Screen sets and levels.
+// The process-wide level number (the chapter being played); the profile stores it.
+extern int32_t CurrentLevelNumber;
+// Set when a screen set is read; the world raises "ONSCREENSETLOAD" on its next update
+// and clears it at the end of that update.
+extern bool ScreenSetLoadPending;
+// Set when a screen set was read: the next scene render precaches the scene's images
+// and clears it.
+extern bool ScenePrecacheRequested;

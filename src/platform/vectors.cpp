@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/file_io.h"
 #include "platform/math_utils.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/xml_doc.h"
@@ -37,6 +38,12 @@ std::string FormatThreeDecimals(float value) {
 }
 
 }  // namespace
+
+TVec3 TVec3::CreateDecode(int32_t handle, int32_t& position) {
+  TVec3 v;
+  v.Decode(handle, position);
+  return v;
+}
 
 TVec3 TVec3::CreateDecode(const TIniFile& ini, const std::string& section,
                           const std::string& prefix, float defX, float defY, float defZ) {
@@ -176,6 +183,18 @@ void TVec3::Round() {
 std::string TVec3::ToString() const {
   return "(" + FormatThreeDecimals(m_X) + "," + FormatThreeDecimals(m_Y) + "," +
          FormatThreeDecimals(m_Z) + ")";
+}
+
+void TVec3::Encode(int32_t handle, int32_t& position) const {
+  WriteVariable(m_X, handle, position);
+  WriteVariable(m_Y, handle, position);
+  WriteVariable(m_Z, handle, position);
+}
+
+void TVec3::Decode(int32_t handle, int32_t& position) {
+  ReadVariable(m_X, handle, position, DFloat);
+  ReadVariable(m_Y, handle, position, DFloat);
+  ReadVariable(m_Z, handle, position, DFloat);
 }
 
 void TVec3::Encode(TIniFile& ini, const std::string& section, const std::string& prefix) const {

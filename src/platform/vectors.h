@@ -15,6 +15,8 @@ class TVec3 {
   TVec3(const TVec3& other) = default;
   TVec3& operator=(const TVec3& other) = default;
 
+  // Reads the binary form (see Encode) at the running position.
+  static TVec3 CreateDecode(int32_t handle, int32_t& position);
   // Reads the INI form (keys prefix + "X", "Y", "Z"), with defaults for missing keys.
   static TVec3 CreateDecode(const TIniFile& ini, const std::string& section,
                             const std::string& prefix, float defX, float defY, float defZ);
@@ -74,6 +76,10 @@ class TVec3 {
   // "(x,y,z)", each with three decimals and a point: "(1.500,-2.000,0.000)".
   std::string ToString() const;
 
+  // Binary form: x, y, z as three 4-byte floats (12 bytes, no header) at the running
+  // position, which advances. Decoding past the end raises "Error reading out of EOF".
+  void Encode(int32_t handle, int32_t& position) const;
+  void Decode(int32_t handle, int32_t& position);
   // INI form: keys prefix + "X", "Y", "Z" in the section.
   void Encode(TIniFile& ini, const std::string& section, const std::string& prefix) const;
   void Decode(const TIniFile& ini, const std::string& section, const std::string& prefix,

@@ -9,6 +9,7 @@
 
 #include "platform/os/xml_doc.h"
 #include "platform/vectors.h"
+#include "platform/os/content_path.h"
 #include "test_support.h"
 
 namespace {
@@ -35,8 +36,14 @@ const char kSample[] =
     "[Setup]\r\n"
     "Fullscreen=0\r\n";
 
-TEST(IniFileTest, ReadsWithWindowsRules) {
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetContentRoot(dir.path()); }
+  void TearDown() override { SetContentRoot(""); }
   TempDir dir;
+};
+
+TEST_F(IniFileTest, ReadsWithWindowsRules) {
   WriteWholeFile(dir / "properties.ini", kSample);
   const TIniFile ini(dir / "properties.ini");
 
@@ -55,8 +62,7 @@ TEST(IniFileTest, ReadsWithWindowsRules) {
   EXPECT_FALSE(ini.ReadBool("SETUP", "Fullscreen", true));
 }
 
-TEST(IniFileTest, NumbersFallBackToTheDefault) {
-  TempDir dir;
+TEST_F(IniFileTest, NumbersFallBackToTheDefault) {
   WriteWholeFile(dir / "a.ini", kSample);
   const TIniFile ini(dir / "a.ini");
   struct IntCase {
@@ -78,7 +84,7 @@ TEST(IniFileTest, NumbersFallBackToTheDefault) {
   EXPECT_DOUBLE_EQ(ini.ReadFloat("Settings", "Empty", 9), 9);
 }
 
-TEST(IniFileTest, NumberTextTable) {
+TEST_F(IniFileTest, NumberTextTable) {
   struct IntCase {
     const char* text;
     bool ok;
@@ -137,8 +143,7 @@ TEST(IniFileTest, NumberTextTable) {
   for (const FormatCase& c : formats) EXPECT_EQ(FormatFloatText(c.value), c.text);
 }
 
-TEST(IniFileTest, WritingKeepsEveryOtherLine) {
-  TempDir dir;
+TEST_F(IniFileTest, WritingKeepsEveryOtherLine) {
   const std::string path = dir / "GameSettings.ini";
   WriteWholeFile(path,
                  "; options\r\n"
@@ -185,8 +190,7 @@ TEST(IniFileTest, WritingKeepsEveryOtherLine) {
   EXPECT_FALSE(again.SectionExists("Injected"));
 }
 
-TEST(IniFileTest, LineFeedFilesStayLineFeedAndNewFilesUseCrLf) {
-  TempDir dir;
+TEST_F(IniFileTest, LineFeedFilesStayLineFeedAndNewFilesUseCrLf) {
   WriteWholeFile(dir / "lf.ini", "[A]\nx=1\n");
   TIniFile lf(dir / "lf.ini");
   EXPECT_EQ(lf.ReadInteger("a", "X", 0), 1);
@@ -199,8 +203,40 @@ TEST(IniFileTest, LineFeedFilesStayLineFeedAndNewFilesUseCrLf) {
   EXPECT_EQ(ReadWholeFile(dir / "new.ini"), "[A]\r\nk=v\r\n");
 }
 
-TEST(IniFileTest, AFailedWriteRaisesAndKeepsNothingHalfWritten) {
-  TempDir dir;
+TEST_F(IniFileTest, Utf16FilesAreReadAndWrittenInTheirOwnEncoding) {
+  auto utf16 = [](const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  for (const bool bigEndian : {false, true}) {
+    WriteWholeFile(dir / "u.ini", utf16("[Language 0]\r\nLanguage=EN\r\n", bigEndian));
+    TIniFile ini(dir / "u.ini");
+    EXPECT_TRUE(ini.SectionExists("Language 0"));
+    EXPECT_EQ(ini.ReadString("Language 0", "Language", ""), "EN");
+    ini.WriteString("Language 1", "Language", "DE");
+    EXPECT_EQ(ReadWholeFile(dir / "u.ini"),
+              utf16("[Language 0]\r\nLanguage=EN\r\n[Language 1]\r\nLanguage=DE\r\n", bigEndian));
+  }
+}
+
+TEST_F(IniFileTest, WindowsContentNamesFindTheirFile) {
+  WriteWholeFile(dir / "data/levels/house.ini", "[General]\r\nStart=3\r\n");
+  TIniFile ini("DATA\\Levels\\HOUSE.INI");
+  EXPECT_EQ(ini.FileName(), "DATA\\Levels\\HOUSE.INI");
+  EXPECT_EQ(ini.ReadInteger("general", "start", 0), 3);
+  ini.WriteInteger("General", "Start", 4);
+  EXPECT_EQ(ReadWholeFile(dir / "data/levels/house.ini"), "[General]\r\nStart=4\r\n");
+  // A name that would leave the content folder reads as empty and is never written.
+  WriteWholeFile(dir / "outside.ini", "[A]\r\nk=1\r\n");
+  SetContentRoot(dir / "data");
+  TIniFile escape("..\\outside.ini");
+  EXPECT_FALSE(escape.SectionExists("A"));
+  EXPECT_THROW(escape.WriteString("A", "k", "2"), EIniFileException);
+  EXPECT_EQ(ReadWholeFile(dir / "outside.ini"), "[A]\r\nk=1\r\n");
+}
+
+TEST_F(IniFileTest, AFailedWriteRaisesAndKeepsNothingHalfWritten) {
   TIniFile ini(dir / "no-such-folder/x.ini");
   EXPECT_THROW(ini.WriteString("A", "k", "v"), EIniFileException);
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
@@ -220,8 +256,7 @@ bool SetGermanNumericLocale(const TempDir& dir) {
   return ok;
 }
 
-TEST(IniFileTest, NumbersIgnoreTheNumericLocale) {
-  TempDir dir;
+TEST_F(IniFileTest, NumbersIgnoreTheNumericLocale) {
   if (!SetGermanNumericLocale(dir)) GTEST_SKIP() << "no German locale can be made here";
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);

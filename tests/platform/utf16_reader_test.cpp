@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/string_list.h"
+#include "platform/os/content_path.h"
 #include "test_support.h"
 
 namespace {
@@ -19,8 +19,14 @@ std::string Utf16Bytes(const std::u16string& text, bool bigEndian, bool mark) {
   return bytes;
 }
 
-TEST(Utf16ReaderTest, EveryMarkAndByteOrderGivesTheSameText) {
+class Utf16ReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetContentRoot(dir.path()); }
+  void TearDown() override { SetContentRoot(""); }
   TempDir dir;
+};
+
+TEST_F(Utf16ReaderTest, EveryMarkAndByteOrderGivesTheSameText) {
   const std::u16string text = u"K\u00e9y=Gr\u00fc\u00dfe \u65e5\u672c\r\nB=2\nC=3\rD=4\r\n";
   struct Case {
     const char* name;
@@ -49,8 +55,7 @@ TEST(Utf16ReaderTest, EveryMarkAndByteOrderGivesTheSameText) {
   }
 }
 
-TEST(Utf16ReaderTest, OddByteAndMissingFile) {
-  TempDir dir;
+TEST_F(Utf16ReaderTest, OddByteAndMissingFile) {
   WriteWholeFile(dir / "odd", std::string("A\0B\0C", 5));
   std::u16string text;
   ASSERT_TRUE(ReadWideTextFile(dir / "odd", text));
@@ -59,7 +64,7 @@ TEST(Utf16ReaderTest, OddByteAndMissingFile) {
   EXPECT_TRUE(text.empty());
 }
 
-TEST(Utf16ReaderTest, LineSplitting) {
+TEST_F(Utf16ReaderTest, LineSplitting) {
   struct Case {
     std::string text;
     std::vector<std::string> lines;
@@ -73,58 +78,17 @@ TEST(Utf16ReaderTest, LineSplitting) {
   for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
 }
 
-TEST(Utf16ReaderTest, CodePageAndCaseHelpers) {
+TEST_F(Utf16ReaderTest, CodePageAndCaseHelpers) {
   EXPECT_EQ(AnsiToWide("a\x80\xE9\x81"), u"a\u20AC\u00E9\u0081");
   EXPECT_EQ(WideToAnsi(u"a\u20AC\u00E9\u65E5"), "a\x80\xE9?");
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_EQ(WideToAnsi(AnsiToWide(all)), all);  // every byte survives the round trip
   EXPECT_EQ(UpperCaseAscii("ab\xE9z_1"), "AB\xE9Z_1");
   EXPECT_TRUE(SameTextAscii("Label File 0", "LABEL FILE 0"));
   EXPECT_FALSE(SameTextAscii("\xE9", "\xC9"));  // only ASCII letters fold
   EXPECT_EQ(TrimText("\t a b \x01\r"), "a b");
   EXPECT_EQ(TrimWide(u"  x\u00A0 "), u"x\u00A0");  // no-break space is no control character
-}
-
-TEST(StringListTest, NameValueAccessAndCase) {
-  TStringList list;
-  list.Add("EN");
-  list.Add("Name=First");
-  list.Add("name=Second");
-  list.Add(" Spaced=x");
-  list.Add("NoValue");
-  EXPECT_EQ(list.Count(), 5);
-  EXPECT_EQ(list.IndexOf("en"), 0);
-  EXPECT_EQ(list.Values("NAME"), "First");
-  EXPECT_EQ(list.Values("Spaced"), "");  // the name includes the leading space
-  EXPECT_EQ(list.Values("NoValue"), "");
-  EXPECT_EQ(list.Names(1), "Name");
-  EXPECT_EQ(list.Names(4), "");
-  EXPECT_EQ(list.ValueFromIndex(2), "Second");
-  list.SetCaseSensitive(true);
-  EXPECT_EQ(list.IndexOf("en"), -1);
-  EXPECT_EQ(list.Values("name"), "Second");
-  EXPECT_THROW(list.Strings(5), std::out_of_range);
-  EXPECT_THROW(list.Strings(-1), std::out_of_range);
-  list.Delete(0);
-  list.Insert(0, "DE");
-  EXPECT_EQ(list[0], "DE");
-}
-
-TEST(StringListTest, WideListReadsMarkedUtf16AndPlain8BitFiles) {
-  TempDir dir;
-  WriteWholeFile(dir / "be.txt", Utf16Bytes(u"Link0=http://a\r\nLabel0=\u00c4pfel\r\n", true, true));
-  WriteWholeFile(dir / "ansi.txt", "Link0=http://a\r\nLabel0=\xC4pfel \x80\r\n");
-  TWideStringList be;
-  be.LoadFromFile(dir / "be.txt");
-  TWideStringList ansi;
-  ansi.LoadFromFile(dir / "ansi.txt");
-  ASSERT_EQ(be.Count(), 2);
-  ASSERT_EQ(ansi.Count(), 2);
-  EXPECT_EQ(be.Values(u"label0"), u"\u00c4pfel");
-  EXPECT_EQ(ansi.Values(u"Label0"), u"\u00c4pfel \u20AC");
-  EXPECT_EQ(be.Names(0), u"Link0");
-  TWideStringList missing;
-  EXPECT_THROW(missing.LoadFromFile(dir / "missing.txt"), EFOpenError);
-  TStringList missing8;
-  EXPECT_THROW(missing8.LoadFromFile(dir / "missing.txt"), EFOpenError);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_io.h"
+#include "platform/os/content_path.h"
 #include "platform/os/ini_file.h"
 #include "test_support.h"
 
@@ -14,6 +16,13 @@ void ExpectVec(const TVec3& v, float x, float y, float z, float eps = 1e-6f) {
   EXPECT_NEAR(v.Y(), y, eps);
   EXPECT_NEAR(v.Z(), z, eps);
 }
+
+class VectorsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetContentRoot(dir.path()); }
+  void TearDown() override { SetContentRoot(""); }
+  TempDir dir;
+};
 
 TEST(VectorsTest, NormalizeOnlyShortensLongVectors) {
   struct Case {
@@ -90,8 +99,7 @@ TEST(VectorsTest, EqualsRoundAndText) {
   for (const Case& c : cases) EXPECT_EQ(c.v.ToString(), c.text);
 }
 
-TEST(VectorsTest, IniFormUsesPrefixedKeys) {
-  TempDir dir;
+TEST_F(VectorsFileTest, IniFormUsesPrefixedKeys) {
   const std::string path = dir / "shape.ini";
   {
     TIniFile ini(path);
@@ -107,6 +115,32 @@ TEST(VectorsTest, IniFormUsesPrefixedKeys) {
   WriteWholeFile(dir / "p.ini", "[S]\nPX=3\nPY=oops\n");
   partial.Decode(TIniFile(dir / "p.ini"), "S", "P", -1, -2, -3);
   ExpectVec(partial, 3, -2, -3, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VectorsFileTest, TwelveBytesLittleEndianFloats) {
+  int32_t handle = -1, size = -1;
+  OpenFichier("v.bin", handle, size);
+  ASSERT_GE(handle, 0);
+  int32_t pos = 0;
+  TVec3(1, -2, 0.5f).Encode(handle, pos);
+  EXPECT_EQ(pos, 12);
+  CloseFichier(handle);
+  EXPECT_EQ(ReadWholeFile(dir / "v.bin"),
+            std::string("\x00\x00\x80\x3F\x00\x00\x00\xC0\x00\x00\x00\x3F", 12));
+
+  OpenFichierRead("v.bin", handle, size);
+  ASSERT_GE(handle, 0);
+  pos = 0;
+  const TVec3 back = TVec3::CreateDecode(handle, pos);
+  EXPECT_EQ(back.ToString(), "(1.000,-2.000,0.500)");
+  EXPECT_EQ(pos, 12);
+  TVec3 more;
+  EXPECT_THROW(more.Decode(handle, pos), EEngineError);  // past the end
+  CloseFichier(handle);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/vectors.h"
+#include <filesystem>
+
+#include "platform/archive.h"
+#include "platform/os/content_path.h"
 #include "test_support.h"
 
 namespace {
@@ -11,7 +15,7 @@ const char kEvents[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Events>\n"
     "  <Event name=\"SFX_ItemFound\" loop=\"TRUE\" volume=\"0.5\" bad=\"x\" caf\xC3\xA9=\"caf\xC3\xA9\">\n"
-    "    <X>2.5</X><Y> -1 </Y><Count>0x10</Count><Text>hello</Text><Nested><A/></Nested>\n"
+    "    <X>2.5</X><Y> -1 </Y><Count>0x10</Count><Text>\n      hello world\n    </Text><Nested><A/></Nested>\n"
     "    <Empty/><Word>abc</Word>\n"
     "  </Event>\n"
     "  <!-- a comment between elements -->\n"
@@ -21,7 +25,11 @@ const char kEvents[] =
 
 class XmlDocTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteWholeFile(dir / "events.xml", kEvents); }
+  void SetUp() override {
+    SetContentRoot(dir.path());
+    WriteWholeFile(dir / "events.xml", kEvents);
+  }
+  void TearDown() override { SetContentRoot(""); }
   TempDir dir;
 };
 
@@ -75,13 +83,13 @@ TEST_F(XmlDocTest, ChildValues) {
   EXPECT_FLOAT_EQ(event->GetNodeSingle("Missing", 9), 9.0f);
   EXPECT_EQ(event->GetNodeInteger("Count", 0), 16);
   EXPECT_EQ(event->GetNodeInteger("Missing", -3), -3);
-  EXPECT_EQ(event->GetNodeString("Text", "d"), "hello");
+  EXPECT_EQ(event->GetNodeString("Text", "d"), "hello world");  // layout blanks dropped
   EXPECT_EQ(event->GetNodeString("Empty", "d"), "");
   EXPECT_EQ(event->GetNodeString("Missing", "d"), "d");
   EXPECT_THROW(event->GetNodeString("Nested", "d"), EXmlError);
   EXPECT_THROW(event->GetNodeInteger("Word", 0), EConvertError);
   EXPECT_THROW(event->GetNodeSingle("Empty", 0), EConvertError);
-  EXPECT_EQ(event->GetNode("Text")->ReadValue(), "hello");
+  EXPECT_EQ(event->GetNode("Text")->ReadValue(), "hello world");
   EXPECT_EQ(event->GetNode("Nowhere"), nullptr);
 
   TVec3 v(7, 7, 7);
@@ -103,6 +111,50 @@ TEST_F(XmlDocTest, MissingFileIsAnEmptyDocumentAndBrokenFileRaises) {
   EXPECT_EQ(missing.GetRootNode(), nullptr);
   WriteWholeFile(dir / "broken.xml", "<A><B></A>");
   EXPECT_THROW(TXDoc broken(dir / "broken.xml"), EXmlError);
+}
+
+// A one-entry archive in the game's format: header, scrambled contents, directory.
+std::string OneEntryArchive(const std::string& name, const std::string& contents,
+                            const std::string& key) {
+  auto putU32 = [](std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  std::string out = "BASPACK";
+  putU32(out, static_cast<uint32_t>(15 + contents.size()));
+  putU32(out, 64);
+  for (size_t i = 0; i < contents.size(); ++i) {
+    out += static_cast<char>(contents[i] ^ key[i % key.size()]);
+  }
+  std::string entry = name;
+  entry.resize(255, '\0');
+  out += entry;
+  putU32(out, 15);
+  putU32(out, static_cast<uint32_t>(contents.size()));
+  return out;
+}
+
+TEST_F(XmlDocTest, ArchivedFilesAreExtractedAndReleased) {
+  WriteWholeFile(dir / "data.pak",
+                 OneEntryArchive("\\DATA\\Tasks.xml", "<Tasks><Task id=\"7\"/></Tasks>", "k3y"));
+  ASSERT_TRUE(pck_SetDataSource("data.pak", "k3y"));
+  std::string extracted;
+  {
+    TXDoc doc("data\\tasks.xml");
+    extracted = doc.TempFileName();
+    EXPECT_TRUE(std::filesystem::exists(extracted));
+    auto root = doc.GetRootNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNode(0)->ReadString("id"), "7");
+  }
+  EXPECT_FALSE(std::filesystem::exists(extracted));  // released with the document
+  // A loose file with the same name wins over the archive.
+  WriteWholeFile(dir / "data/Tasks.xml", "<Loose/>");
+  {
+    TXDoc doc("DATA\\TASKS.XML");
+    EXPECT_EQ(doc.GetRootNode()->GetName(), "Loose");
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "data/Tasks.xml"));
+  pck_End();
 }
 
 }  // namespace

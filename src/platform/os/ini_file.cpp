@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/content_path.h"
 #include "platform/os/utf16_reader.h"
 
 namespace {
@@ -46,10 +47,16 @@ bool KeyLine(const std::string& line, std::string& key, std::string& value) {
 
 }  // namespace
 
-TIniFile::TIniFile(const std::string& fileName) : FFileName(fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+TIniFile::TIniFile(const std::string& fileName)
+    : FFileName(fileName), FHostPath(ResolveFileName(fileName)) {
+  if (FHostPath.empty()) return;
+  std::ifstream in(FHostPath, std::ios::binary);
   if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    FUtf16 = bytes[0] == '\xFF' ? 1 : 2;
+    bytes = WideToAnsi(DecodeUtf16Bytes(bytes.substr(2), FUtf16 == 2));
+  }
   FLines = SplitLines(bytes);
   // Keep the file's own line ends when writing it back.
   FCrLf = bytes.find('\n') == std::string::npos || bytes.find("\r\n") != std::string::npos;
@@ -165,12 +172,17 @@ void TIniFile::Store() const {
     bytes += line;
     bytes += eol;
   }
+  if (FUtf16 != 0) {
+    bytes = (FUtf16 == 1 ? std::string("\xFF\xFE") : std::string("\xFE\xFF")) +
+            EncodeUtf16Bytes(AnsiToWide(bytes), FUtf16 == 2);
+  }
   // Write beside the file and rename over it, so a failed write never loses the old copy.
-  std::string temp = FFileName + ".XXXXXX";
+  if (FHostPath.empty()) throw EIniFileException("Unable to write to " + FFileName);
+  std::string temp = FHostPath + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) throw EIniFileException("Unable to write to " + FFileName);
   struct stat st {};
-  if (stat(FFileName.c_str(), &st) == 0) {
+  if (stat(FHostPath.c_str(), &st) == 0) {
     fchmod(fd, st.st_mode & 07777);
   } else {
     const mode_t mask = umask(0);
@@ -187,7 +199,7 @@ void TIniFile::Store() const {
   }
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), FFileName.c_str()) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), FHostPath.c_str()) != 0) ok = false;
   if (!ok) {
     const int err = errno;
     unlink(temp.c_str());

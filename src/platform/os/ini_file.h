@@ -16,7 +16,10 @@ class EIniFileException : public std::runtime_error {
 class TIniFile {
  public:
   // Reads the file when it exists; a missing file reads as empty and is created by the
-  // first write. Lines may end with CR LF or LF.
+  // first write. Lines may end with CR LF or LF. Files are 8-bit text, or UTF-16 (either
+  // byte order) when they start with its byte-order mark; writes keep the encoding. The name is a content name or an
+  // engine path (see ResolveFileName); a refused name reads as empty and cannot be
+  // written.
   explicit TIniFile(const std::string& fileName);
 
   const std::string& FileName() const { return FFileName; }
@@ -53,8 +56,11 @@ class TIniFile {
   void Store() const;
 
   std::string FFileName;
+  std::string FHostPath;
   std::vector<std::string> FLines;
   bool FCrLf = true;
+  // 0: 8-bit text; 1: UTF-16 LE with mark; 2: UTF-16 BE with mark.
+  int FUtf16 = 0;
 };
 
 // Locale-independent number text shared by the content readers.

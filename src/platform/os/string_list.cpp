@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/content_path.h"
 #include "platform/os/utf16_reader.h"
 
 namespace {
@@ -93,7 +94,8 @@ std::string TStringList::Values(const std::string& name) const {
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  const std::string host = ResolveFileName(path);
+  std::ifstream in(host, std::ios::binary);
   if (!in) throw EFOpenError("Cannot open file \"" + path + "\"");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   FItems = SplitLines(bytes);

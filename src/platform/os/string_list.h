@@ -40,7 +40,8 @@ class TStringList {
   // Text after "=" of the first line with that name; empty when there is none.
   std::string Values(const std::string& name) const;
 
-  // Replaces the list with the lines of an 8-bit text file (CR LF, LF or CR breaks).
+  // Replaces the list with the lines of an 8-bit text file (CR LF, LF or CR breaks);
+  // the name is a content name or an engine path (see ResolveFileName).
   // Raises EFOpenError when the file cannot be opened.
   void LoadFromFile(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "platform/os/utf16_reader.h"
 
+#include "platform/os/content_path.h"
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -57,7 +59,9 @@ Str TrimControl(const Str& text) {
 
 bool ReadWideTextFile(const std::string& path, std::u16string& text, TTextEncoding noMark) {
   text.clear();
-  std::ifstream in(path, std::ios::binary);
+  const std::string host = ResolveFileName(path);
+  if (host.empty()) return false;
+  std::ifstream in(host, std::ios::binary);
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
@@ -74,6 +78,22 @@ bool ReadWideTextFile(const std::string& path, std::u16string& text, TTextEncodi
     text = DecodeUtf16(bytes, 0, noMark == TTextEncoding::Utf16BE);
   }
   return true;
+}
+
+std::u16string DecodeUtf16Bytes(const std::string& bytes, bool bigEndian) {
+  return DecodeUtf16(bytes, 0, bigEndian);
+}
+
+std::string EncodeUtf16Bytes(const std::u16string& text, bool bigEndian) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char16_t c : text) {
+    const char hi = static_cast<char>(c >> 8);
+    const char lo = static_cast<char>(c & 0xFF);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
+  }
+  return out;
 }
 
 std::vector<std::u16string> SplitWideLines(const std::u16string& text) { return SplitAtBreaks(text); }
@@ -105,7 +125,8 @@ std::string WideToAnsi(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());
   for (const char16_t c : text) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
+        (c <= 0x9F && kCp1252High[c - 0x80] == 0)) {  // the five unassigned places map to themselves
       out.push_back(static_cast<char>(c));
       continue;
     }

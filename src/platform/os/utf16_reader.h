@@ -11,12 +11,16 @@ enum class TTextEncoding {
   Ansi,     // 8-bit text in the Windows Western code page (1252)
 };
 
-// Reads the file at path into text. A leading byte-order mark (UTF-16 LE, UTF-16 BE
+// Reads the file at path (a content name or engine path, see ResolveFileName) into text. A leading byte-order mark (UTF-16 LE, UTF-16 BE
 // or UTF-8) decides the encoding and is dropped; without one, noMark decides. An odd
 // trailing byte of UTF-16 text is ignored. False (text emptied) when the file cannot
 // be read.
 bool ReadWideTextFile(const std::string& path, std::u16string& text,
                       TTextEncoding noMark = TTextEncoding::Utf16LE);
+
+// UTF-16 code units from bytes in the given order (an odd last byte is dropped), and back.
+std::u16string DecodeUtf16Bytes(const std::string& bytes, bool bigEndian);
+std::string EncodeUtf16Bytes(const std::u16string& text, bool bigEndian);
 
 // Splits text into lines at CR LF, LF and CR. A final line break ends the last line
 // and does not start an empty one; empty text gives no lines.

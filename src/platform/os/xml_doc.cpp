@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/utf16_reader.h"
@@ -17,14 +18,21 @@ bool IsText(const pugi::xml_node& n) {
   return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
 }
 
-// The text of a node: its own value for a text node, else its text children joined.
+// The text of a node: its own value for a text node, else its text children joined;
+// without the layout blanks around it, as DOM readers give element text.
 std::string OwnText(const pugi::xml_node& node) {
-  if (IsText(node)) return To8Bit(node.value());
   std::string text;
-  for (const pugi::xml_node& child : node.children()) {
-    if (IsText(child)) text += child.value();
+  if (IsText(node)) {
+    text = node.value();
+  } else {
+    for (const pugi::xml_node& child : node.children()) {
+      if (IsText(child)) text += child.value();
+    }
   }
-  return To8Bit(text.c_str());
+  const size_t b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  const size_t e = text.find_last_not_of(" \t\r\n");
+  return To8Bit(text.substr(b, e - b + 1).c_str());
 }
 
 // A child value must be plain text.
@@ -126,13 +134,14 @@ float TXNode::GetNodeSingle(const std::string& name, float def) const {
 
 TXDoc::TXDoc(const std::string& fileName)
     : m_fileName(fileName), m_xmlDocument(std::make_shared<pugi::xml_document>()) {
-  m_TempFileName = fileName;
+  m_TempFileName = pck_LoadFile(fileName, true);
   LogStatus("Opening XML: " + fileName);
   std::error_code ec;
   if (!m_TempFileName.empty() && std::filesystem::is_regular_file(m_TempFileName, ec)) {
     const pugi::xml_parse_result result = m_xmlDocument->load_file(
         m_TempFileName.c_str(), pugi::parse_default | pugi::parse_comments);
     if (!result) {
+      pck_EndFile(m_TempFileName);
       throw EXmlError(fileName + ": " + result.description() + " at offset " +
                       std::to_string(result.offset));
     }
@@ -140,7 +149,7 @@ TXDoc::TXDoc(const std::string& fileName)
   LogStatus("XML Finished: " + fileName);
 }
 
-TXDoc::~TXDoc() = default;
+TXDoc::~TXDoc() { pck_EndFile(m_TempFileName); }
 
 std::unique_ptr<TXNode> TXDoc::GetRootNode() const {
   const pugi::xml_node root = m_xmlDocument->document_element();

@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/file_io.h"
 #include "platform/hash_map.h"
+#include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/matrices.h"
 #include "platform/os/content_path.h"
@@ -500,7 +501,7 @@ bool LoadScreenSetFromFile(const std::string& fileName) {
     pck_EndFile(path);
     MakeProgramFolderCurrent();
     LogStatus("Load Dynamic Labels", kLogSource);
-    if (ScreenSetFileHooks.LoadDynamicLabels) ScreenSetFileHooks.LoadDynamicLabels(CurrentScreenSet.labelsFile);
+    LoadDynamicLabels(CurrentScreenSet.labelsFile);
     LogStatus("Dynamic Labels Loaded", kLogSource);
   }
   if (ScreenSetFileHooks.OnLevelChanged) ScreenSetFileHooks.OnLevelChanged();

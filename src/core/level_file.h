@@ -27,8 +27,6 @@ extern std::string nextLocationName;
 
 // What the reader tells other subsystems. Each is optional; unset, nothing is told.
 struct TScreenSetFileHooks {
-  // The screen set's label file (its file-name part becomes the default label file).
-  std::function<void(const std::string& labelsFile)> LoadDynamicLabels;
   // The glint manager's screen-set change.
   std::function<void()> OnLevelChanged;
   // The previous-format reader read a record of this many items: the current level

@@ -9,6 +9,7 @@
 
 #include "core/game_globals.h"
 #include "platform/hash_map.h"
+#include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "screen_set_samples.h"
@@ -99,14 +100,12 @@ TEST_F(LevelFileTest, BlockSizesFollowTheLayout) {
 TEST_F(LevelFileTest, ReadingBackRestoresEveryStoredField) {
   WriteWholeFile(dir / "sample.level", SampleLevelBytes(false).bytes);
   int changed = 0;
-  std::string labels;
   ScreenSetFileHooks.OnLevelChanged = [&] { ++changed; };
-  ScreenSetFileHooks.LoadDynamicLabels = [&](const std::string& file) { labels = file; };
   ASSERT_TRUE(Load("sample.level"));
   EXPECT_TRUE(ScreenSetLoadPending);
   EXPECT_TRUE(ScenePrecacheRequested);
   EXPECT_EQ(changed, 1);
-  EXPECT_EQ(labels, "levels\\sample_labels.txt");
+  EXPECT_EQ(GetDynamicLabelFile(), "sample_labels.txt");
   EXPECT_EQ(loadedScreenSetFile, ResolveFileName("sample.level"));
   EXPECT_EQ(CurrentScreenSetFileName, loadedScreenSetFile);
 

@@ -470,7 +470,7 @@ bool LoadScreenSetFromFile(const std::string& fileName) {
   const std::string path = pck_LoadFile(fileName, true);
   if (path == loadedScreenSetFile) {
     pck_EndFile(path);
-    return true;
+    return !path.empty();
   }
   loadedScreenSetFile = path;
   if (!path.empty()) CurrentScreenSetFileName = path;

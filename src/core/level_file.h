@@ -42,7 +42,8 @@ bool SaveScreenSetToFile(const std::string& fileName);
 
 // Reads fileName (a file on disk, else the data archive) into the current screen set.
 // False when the file was refused (the screen set is then empty) or when there is
-// nothing to read; true when it was read or was already the one read last. A file that
+// nothing to read; true when it was read or is the file read last (which is not read
+// again). A file that
 // ends early raises "Error reading out of EOF" (the screen set is then empty too).
 bool LoadScreenSetFromFile(const std::string& fileName);
 

@@ -448,7 +448,13 @@ bool SaveScreenSetToFile(const std::string& fileName) {
     return false;
   }
   TLevelWriter writer(handle);
-  LevelBody(writer, level);
+  try {
+    LevelBody(writer, level);
+  } catch (...) {
+    ::close(handle);
+    ::unlink(temp.c_str());
+    throw;
+  }
   const uint32_t total = static_cast<uint32_t>(writer.fPos);
   bool ok = WriteFichier(&total, handle, 0, 4) == 4;
   struct stat st {};

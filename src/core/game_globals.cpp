@@ -30,6 +30,9 @@ int32_t ConfiguredWindowX = 0;
 int32_t ConfiguredWindowY = 0;
 std::string ConfiguredRenderer = "DIRECT3D";
 
+TBaseSceneNode* SceneRoot = nullptr;
+TBaseSceneNode* OverlayRoot = nullptr;
+
 int32_t CurrentLevelNumber = 0;
 bool ScreenSetLoadPending = false;
 bool ScenePrecacheRequested = false;

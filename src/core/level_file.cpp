@@ -17,6 +17,7 @@
 #include "platform/matrices.h"
 #include "platform/os/content_path.h"
 #include "platform/utilities.h"
+#include "scene/collision/bounding_hierarchy.h"
 
 std::string loadedScreenSetFile;
 std::string nextLocationName;
@@ -242,24 +243,38 @@ void MoveBlock(IO& io, TItemMove& m) {
   for (TMoveStep& s : m.step) MoveStepBlock(io, s);
 }
 
-// The item's hit-volume hierarchies: a count, then per hierarchy its name as
-// string[255] and its own stored form. Hierarchies cannot be decoded here yet, so a
-// file that holds any is refused rather than misread, and an item is written without
-// any.
+// The item's hit-volume hierarchies: a count, then per hierarchy the name it is kept
+// under as string[255], followed by the hierarchy's own stored form.
 void ReadItemHierarchies(TLevelReader& io, TItemCoreStuff& item) {
   int32_t count = 0;
   io.I32(count);
   io.CheckUnbounded(count, kMinHierarchyEntrySize, "hit-volume hierarchy");
   item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));
-  if (count != 0) io.Refuse("an item with " + ITS(count) + " hit-volume hierarchies, which this build cannot read");
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name;
+    io.Str(name, kFileNameLength);
+    auto* hierarchy = new TBoundingHierarchy(io.fHandle, io.fPos, name);
+    // A name stored twice keeps the later hierarchy; the earlier one is freed.
+    TObject* previous = item.m_BoundingHierarchy->getValue(name);
+    item.m_BoundingHierarchy->setValue(name, hierarchy);
+    delete previous;
+  }
 }
 
 void WriteItemHierarchies(TLevelWriter& io, TItemCoreStuff& item) {
-  int32_t count = 0;
-  if (item.m_BoundingHierarchy != nullptr && item.m_BoundingHierarchy->getCount() > 0) {
-    LogError("The hit-volume hierarchies of item " + item.key.key + " cannot be saved by this build", kLogSource);
-  }
+  tStringHash* map = item.m_BoundingHierarchy.get();
+  int32_t count = map != nullptr ? map->getCount() : 0;
   io.I32(count);
+  if (count <= 0) return;
+  for (auto it = map->getIterator(); it->validEntry(); it->next()) {
+    io.Str(it->getKey(), kFileNameLength);
+    const auto* hierarchy = static_cast<const TBoundingHierarchy*>(it->getValue());
+    if (hierarchy != nullptr) {
+      hierarchy->Encode(io.fHandle, io.fPos);
+    } else {
+      TBoundingHierarchy(it->getKey()).Encode(io.fHandle, io.fPos);  // keeps the file readable
+    }
+  }
 }
 
 template <class IO>

@@ -11,7 +11,11 @@
 #include "platform/hash_map.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
+#include "platform/file_io.h"
 #include "platform/os/content_path.h"
+#include "platform/vectors.h"
+#include "scene/collision/bounding_hierarchy.h"
+#include "scene/collision/bounding_volume.h"
 #include "screen_set_samples.h"
 #include "test_support.h"
 
@@ -63,6 +67,26 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     if (a[i] != b[i]) return "first difference at byte " + std::to_string(i);
   }
   return a.size() == b.size() ? "equal" : "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+// "Hit": a circle, refined by a child holding a box; "Alt": no volumes, stored under a
+// key that differs from its own name.
+void AddSampleHierarchies(TItemCoreStuff& item) {
+  item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));
+  auto* hit = new TBoundingHierarchy(new TBoundingCircle("ring", 10.0f, 20.0f, 0.0f, 5.0f), "Hit");
+  hit->AddBoundingHierarchy(
+      new TBoundingHierarchy(new TBoundingBox(TVec3(0, 0, 0), TVec3(4, 4, 0), "box"), "HitDetail"));
+  item.m_BoundingHierarchy->setValue("Hit", hit);
+  item.m_BoundingHierarchy->setValue("Alt", new TBoundingHierarchy("own name"));
+}
+
+// A hierarchy's stored form, through its own encoder.
+std::string EncodedHierarchy(const TBoundingHierarchy& hierarchy, const std::string& scratch) {
+  int32_t handle = -1, size = 0, pos = 0;
+  OpenFichier(scratch, handle, size);
+  hierarchy.Encode(handle, pos);
+  CloseFichier(handle);
+  return ReadWholeFile(ResolveFileName(scratch));
 }
 
 TEST_F(LevelFileTest, WritesExactlyTheLayoutBytes) {
@@ -253,12 +277,6 @@ TEST_F(LevelFileTest, CountsAndLengthsAboveTheLimitsAreRefused) {
   EXPECT_NE(log.find("emitter count 11 outside 0..10"), std::string::npos);
   EXPECT_NE(log.find("a text of 33 characters in a field of 32"), std::string::npos);
 
-  // A stored hierarchy cannot be read by this build: refused, not misread.
-  TByteBuilder b = SampleLevelBytes(false);
-  b.PatchI32("hierarchies", 1);
-  b.bytes.append(600, '\0');
-  WriteWholeFile(dir / "hier.level", b.bytes);
-  EXPECT_FALSE(Load("hier.level"));
 }
 
 TEST_F(LevelFileTest, ScreenSetsAtTheLimitsAreHeldCompletely) {
@@ -363,11 +381,70 @@ TEST_F(LevelFileTest, SavingReplacesTheFileAndRefusesUnwritablePlaces) {
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
 
+TEST_F(LevelFileTest, ItemHierarchiesAreStoredUnderTheirNames) {
+  MakeSampleScreenSet(CurrentScreenSet);
+  TItemCoreStuff& item = CurrentScreenSet.item[0];
+  AddSampleHierarchies(item);
+  // Expected: the sample's bytes up to the count, then per entry in the map's order its
+  // key as string[255] and the hierarchy's stored form.
+  TByteBuilder b = SampleLevelBytes(false);
+  b.bytes.resize(b.marks.at("hierarchies"));
+  b.I32(2);
+  for (auto it = item.m_BoundingHierarchy->getIterator(); it->validEntry(); it->next()) {
+    b.Str(it->getKey(), 255);
+    b.bytes += EncodedHierarchy(*static_cast<TBoundingHierarchy*>(it->getValue()), "scratch.bin");
+  }
+  const uint32_t total = static_cast<uint32_t>(b.bytes.size());
+  for (int i = 0; i < 4; ++i) b.bytes[static_cast<size_t>(i)] = static_cast<char>(total >> (8 * i));
+  const std::string written = Saved("hier.level");
+  EXPECT_EQ(written, b.bytes) << FirstDifference(written, b.bytes);
+
+  ASSERT_TRUE(Load("hier.level"));
+  tStringHash* map = CurrentScreenSet.item[0].m_BoundingHierarchy.get();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->getCount(), 2);
+  EXPECT_EQ(map->getValue("hit"), nullptr);  // keys are case-sensitive
+  auto* hit = static_cast<TBoundingHierarchy*>(map->getValue("Hit"));
+  ASSERT_NE(hit, nullptr);
+  ASSERT_EQ(hit->BoundingVolumes().size(), 1u);
+  EXPECT_EQ(hit->BoundingVolumes()[0]->GetType(), tBoundingCircleType);
+  ASSERT_EQ(hit->BoundingHierarchies().size(), 1u);
+  EXPECT_EQ(hit->BoundingHierarchies()[0]->Name(), "HitDetail");
+  auto* alt = static_cast<TBoundingHierarchy*>(map->getValue("Alt"));
+  ASSERT_NE(alt, nullptr);
+  EXPECT_EQ(alt->Name(), "own name");
+  EXPECT_EQ(Saved("hier2.level"), written);
+
+  // Reading another screen set frees them (the sanitizer build checks for leaks).
+  MakeSampleScreenSet(CurrentScreenSet);
+  Saved("plain.level");
+  ASSERT_TRUE(Load("plain.level"));
+  EXPECT_EQ(CurrentScreenSet.item[0].m_BoundingHierarchy->getCount(), 0);
+}
+
+TEST_F(LevelFileTest, AHierarchyNameStoredTwiceKeepsTheLaterOne) {
+  MakeSampleScreenSet(CurrentScreenSet);
+  TByteBuilder b = SampleLevelBytes(false);
+  b.PatchI32("hierarchies", 2);
+  b.Str("Hit", 255);
+  b.bytes += EncodedHierarchy(TBoundingHierarchy("first"), "scratch.bin");
+  b.Str("Hit", 255);
+  b.bytes += EncodedHierarchy(TBoundingHierarchy("second"), "scratch.bin");
+  WriteWholeFile(dir / "twice.level", b.bytes);
+  ASSERT_TRUE(Load("twice.level"));
+  tStringHash* map = CurrentScreenSet.item[0].m_BoundingHierarchy.get();
+  EXPECT_EQ(map->getCount(), 1);
+  EXPECT_EQ(static_cast<TBoundingHierarchy*>(map->getValue("Hit"))->Name(), "second");
+}
+
 // Damaged files: truncated at every kind of place and with flipped bits. Each read
 // either succeeds, is refused, or raises the reader's error; nothing else happens (the
 // sanitizer build checks the memory side).
 TEST_F(LevelFileTest, DamagedFilesNeverCrashTheReader) {
-  const std::string good = SampleLevelBytes(false).bytes;
+  // The sample with two hit-volume hierarchies on its item.
+  MakeSampleScreenSet(CurrentScreenSet);
+  AddSampleHierarchies(CurrentScreenSet.item[0]);
+  const std::string good = Saved("with-hierarchies.level");
   const std::string old = SampleLevelBytes(true).bytes;
   std::mt19937 random(1234);
   int raised = 0;
@@ -391,7 +468,9 @@ TEST_F(LevelFileTest, DamagedFilesNeverCrashTheReader) {
         if (!LoadPreviousScreenSetFromFile("fuzz.level", record)) ++refused;
       }
     } catch (const EEngineError& e) {
-      EXPECT_STREQ(e.what(), "Error reading out of EOF");
+      // The hierarchy decoder raises its own error for a volume kind it cannot read.
+      const std::string what = e.what();
+      EXPECT_TRUE(what == "Error reading out of EOF" || what.rfind("Unknown bounding volume kind", 0) == 0) << what;
       ++raised;
     }
   }

@@ -73,12 +73,13 @@ void ReadOpenGL(TShot& shot) {
   if (window == nullptr) return;
   const int32_t w = std::min(window->w, kShotWidth), h = std::min(window->h, kShotHeight);
   if (w <= 0 || h <= 0) return;
-  // The window's shown picture: its top rows, bottom row first.
+  // The window's top rows, bottom row first. They are read from the back buffer, which
+  // holds the frame last drawn (the swap leaves it there): a window's front buffer does
+  // not read back on every display (virtual and composited ones answer black).
   std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
-  glReadBuffer(GL_FRONT);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, window->h - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  glReadBuffer(GL_BACK);
   for (int32_t row = 0; row < h; ++row) {
     const uint8_t* src = &rows[static_cast<size_t>(row) * w * 4];
     const int32_t yFromTop = h - 1 - row;

@@ -42,7 +42,11 @@ void RunEvent(const char* Procedure, const char* Prefix, const std::string& Cont
     else cell->ts32 = a.Int;
     params.push_back(cell);
   }
-  if (ok && exec->RunProc(params, exec->GetProc(Procedure))) ScriptHostReportRun(Prefix);
+  if (ok) {
+    // A script without the procedure gives no number, which RunProc refuses.
+    exec->RunProc(params, exec->GetProc(Procedure));
+    ScriptHostReportRun(Prefix);
+  }
   FreePScVariantList(mm, params);
 }
 

@@ -108,15 +108,10 @@ bool ToInt64(long double V, int64_t& Out) {
   return true;
 }
 
-// Writes an integer into the result cell; a real result cell takes it as a real.
+// Writes the low 32 bits of a rounding function's 64-bit integer into the result
+// cell (an integer cell; a cell of another type stays unchanged).
 void SetIntegral(const TFrame& F, int64_t V) {
-  TScVariant* r = F.Cell(F.Result());
-  uint8_t b = r != nullptr ? r->BaseType() : 0xFF;
-  if (b == btSingle || b == btDouble || b == btExtended) {
-    F.SetReal(static_cast<long double>(V));
-  } else {
-    F.SetInt(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V))));
-  }
+  F.SetInt(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V))));
 }
 
 // The ten float functions: false when the computation faulted.

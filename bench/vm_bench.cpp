@@ -6,12 +6,13 @@
 //   recursion  recursive calls: fib(30)
 //   strings    20000 texts of 100 characters built by 50 appends each
 // and the same tasks in bench/lua/*.lua run by the lua5.4 interpreter
-// (scripts/setup-bench.sh installs it). Prints the best of five rounds.
+// (scripts/setup-bench.sh installs it). Prints the best of five rounds, in
+// processor time on both sides.
 // "vm_bench dump" prints the compiled code of every task instead.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -140,12 +141,21 @@ bool KeywordProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) 
   return true;
 }
 
+// Processor time of this process in milliseconds: the Lua scripts measure with
+// os.clock(), the same clock, so both sides ignore the time other programs of a
+// shared machine take.
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
 double Best(int rounds, const std::function<void()>& task) {
   double best = 1e300;
   for (int r = 0; r < rounds; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuMs();
     task();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms = CpuMs() - t0;
     if (ms < best) best = ms;
   }
   return best;

@@ -5,7 +5,9 @@
 
 #include "platform/camera.h"
 #include "platform/file_io.h"
+#include "platform/render/frame_draw.h"
 #include "platform/render/sprite.h"
+#include "core/draw_line.h"
 
 TCurrentFrameSpriteLookup CurrentFrameSpriteLookup = nullptr;
 
@@ -81,6 +83,28 @@ TVec3 TBoundingVolume::ToWorld(const TVec3& local) const { return m_WorldMatrix-
 
 float TBoundingVolume::ScaledRadius(const TMatrix& matrix, float radius) {
   return Length3(matrix.Transform(radius, 0, 0).Sub(matrix.Transform(0, 0, 0)));
+}
+
+void TBoundingVolume::DrawLocalLine(const TVec3& a, const TVec3& b) const {
+  const TVec3 wa = ToWorld(a);
+  const TVec3 wb = ToWorld(b);
+  DrawLine(wa.m_X / 1024.0f, wa.m_Y / 768.0f, wb.m_X / 1024.0f, wb.m_Y / 768.0f, m_RedTint, m_GreenTint,
+           m_BlueTint, 1.0f);
+}
+
+void TBoundingVolume::DrawCircleOutline(const TVec3& center, float radius) const {
+  int32_t n = static_cast<int32_t>(std::trunc(2.0 * M_PI * radius / 20.0));
+  if (n < 10) n *= 5;
+  if (n <= 0) return;
+  const float step = 360.0f / static_cast<float>(n);
+  const TVec3 first(center.m_X + radius, center.m_Y, center.m_Z);
+  TVec3 previous = first;
+  for (int32_t k = 1; k <= n; ++k) {
+    TVec3 point = first;
+    point.RotateAboutPoint(center, static_cast<float>(k) * step);
+    DrawLocalLine(previous, point);
+    previous = point;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -565,4 +589,37 @@ void GetMousePositionOnNearAndFarPlane(const TCamera* camera, TVec3& nearPoint, 
   TVec3 toNear = nearPoint.GetSub(camera->m_Position);
   toNear.Normalize();
   farPoint = camera->m_Position.GetAdd(toNear.GetScale(camera->m_ZFar));
+}
+
+// ---------------------------------------------------------------------------------------
+// Outlines
+
+void TBoundingCircle::Render() {
+  if (m_WorldMatrix == nullptr) return;
+  DrawCircleOutline(m_Center, m_Radius);
+}
+
+void TBoundingRing::Render() {
+  if (m_WorldMatrix == nullptr) return;
+  DrawCircleOutline(m_Center, m_RadiusOuter);
+  DrawCircleOutline(m_Center, m_RadiusInner);
+}
+
+void TBoundingBox::Render() {
+  if (m_WorldMatrix == nullptr) return;
+  // The box goes straight to the renderer with both depths 1, unlike the other kinds.
+  const TVec3 corners[4] = {ToWorld(m_Min), ToWorld(TVec3(m_Max.m_X, m_Min.m_Y, 0)), ToWorld(m_Max),
+                            ToWorld(TVec3(m_Min.m_X, m_Max.m_Y, 0))};
+  for (int i = 0; i < 4; ++i) {
+    const TVec3& a = corners[i];
+    const TVec3& b = corners[(i + 1) % 4];
+    RenderLine(a.m_X / 1024.0f, a.m_Y / 768.0f, b.m_X / 1024.0f, b.m_Y / 768.0f, m_RedTint, m_GreenTint,
+               m_BlueTint, 1.0f, 1.0f, 1.0f);
+  }
+}
+
+void TBoundingPolygon::Render() {
+  if (m_WorldMatrix == nullptr || m_Vertex.empty()) return;
+  for (size_t i = 0; i + 1 < m_Vertex.size(); ++i) DrawLocalLine(m_Vertex[i], m_Vertex[i + 1]);
+  DrawLocalLine(m_Vertex.front(), m_Vertex.back());
 }

@@ -48,8 +48,7 @@ class TBoundingVolume : public TObject {
   virtual TBoundingVolumeType GetType() const = 0;
   // Stores the references; the volume must not outlive the matrices.
   virtual void Update(TMatrix* worldMatrix, TMatrix* worldInvertMatrix, TCamera* camera);
-  // The debug outline. Drawing lines needs the drawing pipeline, which the engine does
-  // not have yet, so no kind draws anything for now.
+  // The debug outline in the volume's colour; the base kind draws nothing.
   virtual void Render() {}
   // A new volume of the same kind that the caller owns.
   virtual TBoundingVolume* Clone() const = 0;
@@ -75,6 +74,11 @@ class TBoundingVolume : public TObject {
   TVec3 ToWorld(const TVec3& local) const;
   // Length of (r, 0, 0) through the matrix, less its origin: r scaled by the x axis.
   static float ScaledRadius(const TMatrix& matrix, float radius);
+  // One outline segment between two local points, through DrawLine.
+  void DrawLocalLine(const TVec3& a, const TVec3& b) const;
+  // A circle outline of about 20-unit segments (at least 5 per 20 units of circumference
+  // for small circles; none below a radius of 20 / 2 pi).
+  void DrawCircleOutline(const TVec3& center, float radius) const;
 };
 
 class TBoundingCircle : public TBoundingVolume {
@@ -91,6 +95,7 @@ class TBoundingCircle : public TBoundingVolume {
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingCircleType; }
   TBoundingVolume* Clone() const override { return new TBoundingCircle(*this); }
+  void Render() override;
   void Encode(int32_t handle, int32_t& position) override;
   void Decode(int32_t handle, int32_t& position) override;
 
@@ -113,6 +118,7 @@ class TBoundingBox : public TBoundingVolume {
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingBoxType; }
   TBoundingVolume* Clone() const override { return new TBoundingBox(*this); }
+  void Render() override;
   void Encode(int32_t handle, int32_t& position) override;
   void Decode(int32_t handle, int32_t& position) override;
 
@@ -142,6 +148,7 @@ class TBoundingPolygon : public TBoundingVolume {
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingPolygonType; }
   TBoundingVolume* Clone() const override { return new TBoundingPolygon(*this); }
+  void Render() override;
   void Encode(int32_t handle, int32_t& position) override;
   void Decode(int32_t handle, int32_t& position) override;
 
@@ -170,6 +177,7 @@ class TBoundingRing : public TBoundingVolume {
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingRingType; }
   TBoundingVolume* Clone() const override { return new TBoundingRing(*this); }
+  void Render() override;
   void Encode(int32_t handle, int32_t& position) override;
   void Decode(int32_t handle, int32_t& position) override;
 

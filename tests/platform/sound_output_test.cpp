@@ -291,6 +291,19 @@ TEST_F(SoundOutputTest, FaderFreedWhileDrivingLeavesTheTargetVolume) {
   EXPECT_TRUE(animations_.Animations().empty() || animations_.Animations()[0] == sound.m_SoundFader.get());
 }
 
+TEST_F(SoundOutputTest, ClonedFaderStopsItsOwnSoundAfterTheSourceIsGone) {
+  TSoundWrp sound("long.wav", 1.0f, true);
+  sound.PlaySound();
+  auto* source = new TFadeSoundAnim(&sound, 0.0f, false, 100);
+  std::unique_ptr<TBaseAnimation> clone(source->Clone());
+  delete source;
+  EXPECT_NE(sound.m_Channel, -1);
+  EXPECT_EQ(clone->GetNumOnStopAnimationListener(), 1);
+  clone->StartAnimation();
+  clone->StopAnimation();  // the clone's own stop listener ends the fade-down
+  EXPECT_EQ(sound.m_Channel, -1);
+}
+
 TEST_F(SoundOutputTest, OneShotRingStartsAtSlotOne) {
   PlaySoundQueue("short.wav", 1.0f);
   EXPECT_EQ(SoundQueueIndex, 1);

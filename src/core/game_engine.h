@@ -11,6 +11,7 @@ class TTimerManager;
 class TCleanUpManager;
 class TMatrix;
 class TMouseHandler;
+class TAnimationEngine;
 
 class TGameEngine {
  public:
@@ -26,6 +27,9 @@ class TGameEngine {
   // the base matrix.
   TMouseHandler* m_MouseHandler = nullptr;
   std::vector<TMatrix*> m_MatrixStack;
+
+  // The one animation scheduler; animations queue their starts and stops in it.
+  TAnimationEngine* m_AnimationEngine = nullptr;
 };
 
 // The engine object; null until the engine has been created.

@@ -4,7 +4,6 @@
 
 #include "core/screen_set.h"
 
-double FactorialArray[kFactorialCount];
 
 namespace {
 
@@ -255,7 +254,3 @@ void StepItemPath(int32_t item, float elapsedMs, const TItemPathEvents& events) 
   }
 }
 
-void InitFactorialArray() {
-  FactorialArray[0] = 1.0;
-  for (int32_t n = 1; n < kFactorialCount; ++n) FactorialArray[n] = n * FactorialArray[n - 1];
-}

@@ -56,7 +56,5 @@ void PlayItemPathStart(int32_t item, const TItemPathEvents& events);
 // Path step of item number `item` of the current screen set for a frame of elapsedMs.
 void StepItemPath(int32_t item, float elapsedMs, const TItemPathEvents& events);
 
-// Factorials 0! .. 69! for the scene graph's Bezier curves.
-constexpr int32_t kFactorialCount = 70;
-extern double FactorialArray[kFactorialCount];
-void InitFactorialArray();
+// The factorial table of the Bezier paths lives with the curve functions' table.
+#include "core/factorials.h"

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scene/animation/listeners.h"
+#include "scene/nodes/base_scene_node.h"
+#include "scene/transform.h"
+
+namespace {
+
+// A listener that notes its runs and counts its frees.
+struct CountingListener : TBaseAnimationListener {
+  CountingListener(std::vector<std::string>& log, std::string name, int* freed)
+      : log_(log), name_(std::move(name)), freed_(freed) {}
+  ~CountingListener() override {
+    if (freed_ != nullptr) ++*freed_;
+  }
+  void Run() override { log_.push_back(name_); }
+  TBaseAnimationListener* Clone() const override { return new CountingListener(log_, name_ + "'", freed_); }
+  std::vector<std::string>& log_;
+  std::string name_;
+  int* freed_;
+};
+
+TEST(AnimationListenerTest, RunsInRegistrationOrderWithNamesWithoutCase) {
+  std::vector<std::string> log;
+  TListenerManager table(true);
+  auto* a = new CountingListener(log, "a", nullptr);
+  table.AddListener("BaseAnimationOnStop", a);
+  table.AddListener("baseanimationonstop", new CountingListener(log, "b", nullptr));
+  table.AddListener("BASEANIMATIONONSTOP", [&log] { log.push_back("c"); });
+  table.AddListener("BaseAnimationOnStop", a);  // the same object twice runs twice
+  EXPECT_EQ(table.GetNumListeners("BaseAnimationONSTOP"), 4);
+  table.ExecuteEvent("BaseAnimationOnStop");
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "a"}));
+  EXPECT_EQ(table.GetEvent("other"), nullptr);
+  EXPECT_EQ(table.GetNumListeners("other"), 0);
+  table.ExecuteEvent("other");  // nothing registered: nothing happens
+  table.ClearListeners("other", true);
+  // The object registered twice must be freed once.
+  table.ClearListeners("BaseAnimationOnStop", false);
+  delete a;
+}
+
+TEST(AnimationListenerTest, ListenerAddedDuringDeliveryRunsFromTheNextOne) {
+  std::vector<std::string> log;
+  TListenerManager table(true);
+  table.AddListener("E", [&] {
+    log.push_back("first");
+    table.AddListener("E", [&log] { log.push_back("added"); });
+  });
+  table.ExecuteEvent("E");
+  EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+  log.clear();
+  table.ExecuteEvent("E");
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "added"}));
+}
+
+TEST(AnimationListenerTest, ClearingTheDeliveredEventFromAListenerIsSafe) {
+  std::vector<std::string> log;
+  int freed = 0;
+  auto* table = new TListenerManager(true);
+  table->AddListener("E", [&] {
+    log.push_back("clearer");
+    table->ClearListeners("E", true);  // frees itself and the one after it
+  });
+  table->AddListener("E", new CountingListener(log, "later", &freed));
+  table->ExecuteEvent("E");
+  EXPECT_EQ(log, (std::vector<std::string>{"clearer"}));
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(table->GetNumListeners("E"), 0);
+
+  // A listener that frees the whole table during the delivery.
+  log.clear();
+  table->AddListener("E", [&] {
+    log.push_back("killer");
+    delete table;
+    table = nullptr;
+  });
+  table->AddListener("E", new CountingListener(log, "after", &freed));
+  table->ExecuteEvent("E");
+  EXPECT_EQ(log, (std::vector<std::string>{"killer"}));
+  EXPECT_EQ(freed, 2);
+}
+
+TEST(AnimationListenerTest, CloneCopiesEveryEventAndStaysIndependent) {
+  std::vector<std::string> log;
+  int freed = 0;
+  auto* source = new TListenerManager(true);
+  source->AddListener("Start", new CountingListener(log, "s", &freed));
+  source->AddListener("Stop", new CountingListener(log, "x", &freed));
+  source->AddListener("Stop", new CountingListener(log, "y", &freed));
+  TListenerManager* copy = source->Clone();
+  EXPECT_TRUE(copy->m_disposeListeners);
+  copy->ExecuteEvent("stop");
+  copy->ExecuteEvent("start");
+  EXPECT_EQ(log, (std::vector<std::string>{"x'", "y'", "s'"}));
+  delete copy;
+  EXPECT_EQ(freed, 3);
+  log.clear();
+  source->ExecuteEvent("Stop");
+  EXPECT_EQ(log, (std::vector<std::string>{"x", "y"}));
+  delete source;
+  EXPECT_EQ(freed, 6);
+}
+
+TEST(AnimationListenerTest, TableWithoutDisposeLeavesListenersAlive) {
+  std::vector<std::string> log;
+  int freed = 0;
+  CountingListener kept(log, "kept", &freed);
+  {
+    TListenerManager table(false);
+    table.AddListener("E", &kept);
+  }
+  EXPECT_EQ(freed, 0);
+  TListenerManager table(true);
+  table.AddListener("E", &kept);
+  table.ClearListeners("E", false);
+  EXPECT_EQ(freed, 0);
+}
+
+TEST(AnimationListenerTest, TriggerListenerRunsOncePerTrigger) {
+  int runs = 0;
+  TTriggerListenerListener trigger(true, [&runs] { ++runs; }, true);
+  trigger.Run();
+  trigger.Run();
+  EXPECT_EQ(runs, 1);
+  trigger.m_TriggerListener = true;
+  std::unique_ptr<TBaseAnimationListener> clone(trigger.Clone());
+  trigger.Run();
+  EXPECT_EQ(runs, 2);
+  clone->Run();  // the clone has its own inner listener and trigger
+  EXPECT_EQ(runs, 3);
+
+  TTriggerListenerListener keeps(true, [&runs] { ++runs; }, false);
+  keeps.Run();
+  keeps.Run();
+  EXPECT_EQ(runs, 5);
+}
+
+TEST(AnimationListenerTest, NodeListenersChangeTheNode) {
+  TBaseSceneNode node;
+  THideSceneNodeListener(&node).Run();
+  EXPECT_FALSE(node.Transform()->m_Visible);
+  EXPECT_FALSE(node.Transform()->m_Active);
+  TShowSceneNodeListener(&node).Run();
+  EXPECT_TRUE(node.Transform()->m_Visible);
+  EXPECT_TRUE(node.Transform()->m_Active);
+
+  TFlipNodeListener flip(&node, true, true);
+  flip.Run();
+  EXPECT_TRUE(node.Transform()->m_FlipX);
+  EXPECT_TRUE(node.Transform()->m_FlipY);
+  flip.Run();
+  EXPECT_FALSE(node.Transform()->m_FlipX);
+  EXPECT_FALSE(node.Transform()->m_FlipY);
+  TFlipNodeListener(&node, false, true).Run();
+  EXPECT_FALSE(node.Transform()->m_FlipX);
+  EXPECT_TRUE(node.Transform()->m_FlipY);
+
+  TToggleMouseEventListener(&node, true).Run();
+  EXPECT_TRUE(node.m_IsExecutingMouseEvents);
+  std::unique_ptr<TBaseAnimationListener> off(TToggleMouseEventListener(&node, false).Clone());
+  off->Run();
+  EXPECT_FALSE(node.m_IsExecutingMouseEvents);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // Item paths: the pose of an item at a point of one of its paths, linear between nodes
 // or along cubic Bezier segments, and the per-update step that moves an item from node
 // to node and raises its path events.
+#include "core/factorials.h"  // the Bezier paths read the shared factorial table
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,6 +56,3 @@ struct TItemPathEvents {
 void PlayItemPathStart(int32_t item, const TItemPathEvents& events);
 // Path step of item number `item` of the current screen set for a frame of elapsedMs.
 void StepItemPath(int32_t item, float elapsedMs, const TItemPathEvents& events);
-
-// The factorial table of the Bezier paths lives with the curve functions' table.
-#include "core/factorials.h"

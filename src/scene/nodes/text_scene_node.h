@@ -10,6 +10,7 @@
 // Text nodes are often built on the loading thread: construction lays the text out with
 // uploads not allowed, and LoadImageIntoVRAM on the main thread uploads the glyphs.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "scene/nodes/base_scene_node.h"
 
 struct TFont;
+struct TFontGlyph;
 class TSpriteWrp;
 class TTextSceneNodeLine;
 
@@ -81,6 +83,15 @@ class TTextSceneNode : public TBaseSceneNode {
   float MeasureRun(size_t from, size_t to) const;
   // Creates or resizes the cached texture for the current layout.
   void SizeTexture(bool upload);
+  // Draws (glyph, x, y, highlighted) with x and y the glyph image's top left in the
+  // node's pixels.
+  using TGlyphDrawer = std::function<void(const TFontGlyph& glyph, float x, float y, bool highlighted)>;
+  // y offset of the first line for the vertical justification: one line's height.
+  float VerticalOrigin() const;
+  // Walks the glyphs to draw, line by line from y, each line justified in an area of the
+  // width (0: about x = 0) with its width at the scale; the typewriter and highlight
+  // rules apply.
+  void WalkGlyphs(float y, float lineScale, float areaWidth, const TGlyphDrawer& draw) const;
   void RenderDirect(int32_t width, int32_t height, float alpha, float lightness, bool smoothed,
                     TMatrix* extraMatrix);
   void RenderFromTexture(int32_t width, int32_t height, float alpha, float lightness, bool smoothed,

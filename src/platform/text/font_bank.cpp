@@ -1,0 +1,105 @@
+#include "platform/text/font_bank.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/game_globals.h"
+#include "platform/archive.h"
+#include "platform/localisation.h"
+#include "platform/logger.h"
+#include "platform/os/ini_file.h"
+
+const char* const DefaultFontFileName = "KozGoPro-Heavy.ttf";
+
+std::vector<std::unique_ptr<TFontBankItem>> FontBank;
+
+namespace {
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The section names of an INI file, in file order (duplicates kept: each is one font).
+std::vector<std::string> ReadSectionNames(const std::string& path) {
+  std::vector<std::string> names;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] != '[') continue;
+    const size_t end = line.find(']', start + 1);
+    if (end == std::string::npos) continue;
+    std::string name = line.substr(start + 1, end - start - 1);
+    const size_t first = name.find_first_not_of(" \t");
+    const size_t last = name.find_last_not_of(" \t");
+    names.push_back(first == std::string::npos ? std::string() : name.substr(first, last - first + 1));
+  }
+  return names;
+}
+
+uint8_t ReadByte(const TIniFile& ini, const std::string& section, const char* key) {
+  return static_cast<uint8_t>(ini.ReadInteger(section, key, 255));
+}
+
+int32_t FindFont(const std::string& name) {
+  const std::string key = UpperCase(name);
+  for (size_t i = 0; i < FontBank.size(); ++i) {
+    if (FontBank[i]->FontName == key) return static_cast<int32_t>(i);
+  }
+  LogError("Font: " + key + " Does not exist", "");
+  return -1;
+}
+
+}  // namespace
+
+void InitializeFontBank() {
+  std::error_code error;
+  BaseFolder = std::filesystem::current_path(error).string();
+  LogStatus("Loading fonts", "InitializeFontBank");
+  // Fonts taken from the previous bank become invalid here.
+  DisposeFontBank();
+  FontBank.clear();
+  std::string path = pck_LoadFile(GetLocalizationFolder() + "font\\FontSettings.ini", true);
+  const std::string extracted = path;
+  if (!path.empty()) {
+    // A relative path is relative to the program folder.
+    if (path[0] != '/') path = BaseFolder + "/" + path;
+    const std::vector<std::string> sections = ReadSectionNames(path);
+    TIniFile ini(path);
+    for (const std::string& section : sections) {
+      auto item = std::make_unique<TFontBankItem>();
+      item->FontName = UpperCase(section);
+      item->smoothed = ini.ReadBool(section, "Smoothed", true);
+      const std::string file = "data\\font\\" + ini.ReadString(section, "FontName", DefaultFontFileName);
+      LoadTTFFont(file, ini.ReadInteger(section, "FontSize", 24), ReadByte(ini, section, "Red"),
+                  ReadByte(ini, section, "Green"), ReadByte(ini, section, "Blue"), 1024, 768,
+                  ini.ReadInteger(section, "XKernel", 0), ini.ReadInteger(section, "YKernel", 0),
+                  ini.ReadBool(section, "Bold", false), ini.ReadBool(section, "Italic", false),
+                  ini.ReadBool(section, "Underline", false), ini.ReadBool(section, "Outline", false), item->font);
+      SetFontHighlightColor(ReadByte(ini, section, "HighlightRed"), ReadByte(ini, section, "HighlightGreen"),
+                            ReadByte(ini, section, "HighlightBlue"), item->font);
+      FontBank.push_back(std::move(item));
+    }
+    pck_EndFile(extracted);
+  }
+  LogStatus("fonts loaded", "InitializeFontBank");
+}
+
+void DisposeFontBank() {
+  // The records stay (without their glyphs and handles) until the next load, so that a
+  // font still held somewhere is harmless until then.
+  for (auto& item : FontBank) FreeTTFFont(item->font);
+}
+
+TFont* getFont(const std::string& name) {
+  const int32_t index = FindFont(name);
+  return index < 0 ? nullptr : &FontBank[index]->font;
+}
+
+int32_t getFontID(const std::string& name) {
+  const int32_t index = FindFont(name);
+  return index < 0 ? 0 : index;
+}

@@ -61,6 +61,9 @@ TVisual::TVisual(const TVisual& source)
       m_ResetAnimationOnEndFrame(source.m_ResetAnimationOnEndFrame),
       m_IsPlayingInReverse(source.m_IsPlayingInReverse),
       m_Bounce(source.m_Bounce),
+      m_OnStartFrameListeners(CloneList(source.m_OnStartFrameListeners)),
+      m_OnEndFrameListeners(CloneList(source.m_OnEndFrameListeners)),
+      m_OnFrameListeners(CloneList(source.m_OnFrameListeners)),
       m_DisposeListenersOnDestroy(source.m_DisposeListenersOnDestroy),
       m_DisposeFrameSpriteOnDestroy(source.m_DisposeFrameSpriteOnDestroy) {
   for (TBoundingHierarchy* h : source.m_BoundingHierarchies) m_BoundingHierarchies.push_back(h->Clone());
@@ -71,7 +74,56 @@ TVisual::~TVisual() {
   m_FrameSprite = nullptr;
   for (TBoundingHierarchy* h : m_BoundingHierarchies) delete h;
   m_BoundingHierarchies.clear();
+  FreeList(m_OnStartFrameListeners);
+  FreeList(m_OnEndFrameListeners);
+  FreeList(m_OnFrameListeners);
 }
+
+std::unique_ptr<TVisual::TListenerVector> TVisual::CloneList(const std::unique_ptr<TListenerVector>& list) {
+  if (list == nullptr) return nullptr;
+  auto copy = std::make_unique<TListenerVector>();
+  for (TBaseAnimationListener* listener : *list) copy->push_back(listener != nullptr ? listener->Clone() : nullptr);
+  return copy;
+}
+
+void TVisual::FreeList(std::unique_ptr<TListenerVector>& list) {
+  if (list != nullptr && m_DisposeListenersOnDestroy) {
+    for (TBaseAnimationListener* listener : *list) delete listener;
+  }
+  list.reset();
+}
+
+void TVisual::RunAll(const std::unique_ptr<TListenerVector>& list) {
+  // By index: a listener may add listeners to the list it runs from.
+  if (list == nullptr) return;
+  for (size_t i = 0; i < list->size(); ++i) {
+    if ((*list)[i] != nullptr) (*list)[i]->Run();
+  }
+}
+
+void TVisual::AddOnFrameListener(TBaseAnimationListener* listener) {
+  if (m_OnFrameListeners == nullptr) m_OnFrameListeners = std::make_unique<TListenerVector>();
+  m_OnFrameListeners->push_back(listener);
+}
+
+void TVisual::AddOnFrameListener(TBaseAnimationCallBack callBack) {
+  AddOnFrameListener(new TBaseAnimationListener(std::move(callBack)));
+}
+
+void TVisual::AddOnEndFrameListener(TBaseAnimationListener* listener) {
+  if (m_OnEndFrameListeners == nullptr) m_OnEndFrameListeners = std::make_unique<TListenerVector>();
+  m_OnEndFrameListeners->push_back(listener);
+}
+
+void TVisual::AddOnEndFrameListener(TBaseAnimationCallBack callBack) {
+  AddOnEndFrameListener(new TBaseAnimationListener(std::move(callBack)));
+}
+
+void TVisual::ExecuteOnStartFrameListeners() { RunAll(m_OnStartFrameListeners); }
+
+void TVisual::ExecuteOnEndFrameListeners() { RunAll(m_OnEndFrameListeners); }
+
+void TVisual::ExecuteOnFrameListeners() { RunAll(m_OnFrameListeners); }
 
 void TVisual::InitFrames(TFrameSprite* frames, int32_t frameDuration, bool looping, bool playing) {
   m_FrameSprite = frames;
@@ -119,7 +171,10 @@ void TVisual::DecrementFrame() {
   }
 }
 
-void TVisual::StartVisual() { m_AnimationIsPlaying = true; }
+void TVisual::StartVisual() {
+  m_AnimationIsPlaying = true;
+  if (m_CurrentFrameIndex == m_StartFrame) ExecuteOnStartFrameListeners();
+}
 
 void TVisual::StopVisual() {
   m_AnimationIsPlaying = false;
@@ -133,15 +188,23 @@ void TVisual::Update(float frameTime) {
   m_FrameDurationTimeLeft = static_cast<float>(m_FrameDuration);
   if (m_IsPlayingInReverse) {
     DecrementFrame();
-    if (m_CurrentFrameIndex == 0 && m_Bounce) {
-      std::swap(m_StartFrame, m_EndFrame);
-      m_IsPlayingInReverse = false;
+    ExecuteOnFrameListeners();
+    if (m_CurrentFrameIndex == 0) {
+      if (m_Bounce) {
+        std::swap(m_StartFrame, m_EndFrame);
+        m_IsPlayingInReverse = false;
+      }
+      ExecuteOnEndFrameListeners();
     }
   } else {
     IncrementFrame();
-    if (m_CurrentFrameIndex == m_EndFrame && m_Bounce) {
-      std::swap(m_StartFrame, m_EndFrame);
-      m_IsPlayingInReverse = true;
+    ExecuteOnFrameListeners();
+    if (m_CurrentFrameIndex == m_EndFrame) {
+      if (m_Bounce) {
+        std::swap(m_StartFrame, m_EndFrame);
+        m_IsPlayingInReverse = true;
+      }
+      ExecuteOnEndFrameListeners();
     }
   }
 }
@@ -200,7 +263,7 @@ void TVisual::LoadImageIntoVRAM() {
   if (m_FrameSprite != nullptr) m_FrameSprite->LoadImageIntoVRAM();
 }
 
-void TVisual::PrepDestroy() {}
+void TVisual::PrepDestroy() { ExecuteOnEndFrameListeners(); }
 
 // ---------------------------------------------------------------------------------------
 // TSceneNode

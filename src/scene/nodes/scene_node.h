@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/animation/listeners.h"
 #include "scene/nodes/base_scene_node.h"
 
 class TFrameSprite;
@@ -57,7 +58,18 @@ class TVisual : public TObject {
   void ReplaceVisual(const std::string& fileName, bool uploadNow);
   void UnloadImageFromVRAM();
   void LoadImageIntoVRAM();
+  // Runs the end listeners.
   void PrepDestroy();
+
+  // Append to the list (created on first use); the visual owns the listener.
+  void AddOnFrameListener(TBaseAnimationListener* listener);
+  void AddOnFrameListener(TBaseAnimationCallBack callBack);
+  void AddOnEndFrameListener(TBaseAnimationListener* listener);
+  void AddOnEndFrameListener(TBaseAnimationCallBack callBack);
+  // Run every listener of the list, first to last.
+  void ExecuteOnStartFrameListeners();
+  void ExecuteOnEndFrameListeners();
+  void ExecuteOnFrameListeners();
 
   TFrameSprite* Sprite() const { return m_FrameSprite; }
   int32_t NumFrames() const { return m_NumFrames; }
@@ -80,11 +92,18 @@ class TVisual : public TObject {
   bool m_ResetAnimationOnEndFrame = true;
   bool m_IsPlayingInReverse = false;
   bool m_Bounce = false;
+  using TListenerVector = std::vector<TBaseAnimationListener*>;
+  std::unique_ptr<TListenerVector> m_OnStartFrameListeners;
+  std::unique_ptr<TListenerVector> m_OnEndFrameListeners;
+  std::unique_ptr<TListenerVector> m_OnFrameListeners;
   bool m_DisposeListenersOnDestroy = true;
   bool m_DisposeFrameSpriteOnDestroy = true;
 
  private:
   // Start, end and count from the frame list.
+  static void RunAll(const std::unique_ptr<TListenerVector>& list);
+  static std::unique_ptr<TListenerVector> CloneList(const std::unique_ptr<TListenerVector>& list);
+  void FreeList(std::unique_ptr<TListenerVector>& list);
   void InitFrames(TFrameSprite* frames, int32_t frameDuration, bool looping, bool playing);
 };
 

@@ -78,6 +78,7 @@ void ResolutionFromText(const std::string& text, int32_t& width, int32_t& height
 
 std::string ReadArchiveKey() {
   const std::string path = PropertiesPath();
+  AddHostFolder(BaseFolder);
   if (!HostFileExists(path)) return {};
   const TIniFile ini(path);
   return ini.ReadString("Settings", "ArchiveKey", "");
@@ -85,6 +86,8 @@ std::string ReadArchiveKey() {
 
 void GetStorageFolder() {
   const std::string path = PropertiesPath();
+  // The settings files lie outside the content folder: the engine's files may use them.
+  AddHostFolder(BaseFolder);
   std::string folder = "local";
   if (HostFileExists(path)) {
     const TIniFile ini(path);
@@ -119,6 +122,7 @@ void GetStorageFolder() {
   if (folder.front() != '/') folder = (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + folder;
 
   StorageFolder = folder;
+  AddHostFolder(StorageFolder);
   LogStatus("Using storage folder:" + StorageFolder, "GetStorageFolder");
   if (!BaseFolder.empty()) {
     std::error_code ec;

@@ -284,9 +284,9 @@ void LoopPass() {
 }
 
 void MainLoop() {
-  // The loop also waits for the loading thread's thread-safe graphics mode once the
-  // loading thread exists.
-  while (GameRunning || isLoadingThreadRunning()) {
+  // A quit during loading ends only once the loading thread has left the thread-safe
+  // graphics mode.
+  while (GameRunning || ThreadSafeGfx) {
     try {
       LoopPass();
     } catch (const std::exception& error) {
@@ -347,7 +347,7 @@ void ShutDown() {
 
 void FreeStartupAssets() {
   DisposeSprite(LoadingCursor);
-  for (TSprite& splash : SplashImages) DisposeSprite(splash);
+  for (int32_t n = 0; n < SplashImageCount; ++n) DisposeSprite(SplashImages[n]);
   DisposeSprite(PauseBackground);
 }
 

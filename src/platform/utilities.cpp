@@ -49,7 +49,9 @@ float TimedValue(float x) {
 
 int32_t GetFPS() {
   if (FrameDuration <= 0) return 1;
-  const float fps = 1.0f / (static_cast<float>(FrameDuration) / 1000.0f);
+  // Evaluated at extended precision, as the frame-rate display always was: 1 / (1 / 1000)
+  // must come out as 1000, not 999.99994.
+  const long double fps = 1.0L / (static_cast<long double>(FrameDuration) / 1000.0L);
   ClearX87Exceptions();
   return std::isfinite(fps) ? static_cast<int32_t>(fps) : 1;
 }

@@ -2,6 +2,9 @@
 // Helpers for the window, input and renderer tests: a log written into a temporary
 // folder, and the renderer's state put back between tests.
 #include <cstdlib>
+
+#include <dlfcn.h>
+#include <unistd.h>
 #include <string>
 
 #include <SDL.h>
@@ -35,7 +38,27 @@ class TestLog {
   TempDir dir_;
 };
 
-inline bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+// Whether an X display is there; holds one connection to it for the rest of the test
+// process. An X server resets when its last client leaves and refuses connections while
+// it does, and the renderer's set-up quits SDL and opens a new window at once (the
+// Direct3D 9 second pass, and every test's fresh set-up): the held connection keeps the
+// server from resetting in between.
+inline bool HasDisplay() {
+  static void* display = nullptr;
+  if (display != nullptr) return true;
+  if (std::getenv("DISPLAY") == nullptr) return false;
+  static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) return false;
+  using OpenDisplay = void* (*)(const char*);
+  auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+  if (open == nullptr) return false;
+  // The server may be in the middle of a reset left by an earlier test process.
+  for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt) {
+    display = open(nullptr);
+    if (display == nullptr) usleep(100000);
+  }
+  return display != nullptr;
+}
 
 // Puts the renderer, the Direct3D 9 stand-in and SDL back to their start-up state.
 inline void ResetRendererState() {

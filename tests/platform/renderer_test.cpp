@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/game_globals.h"
 #include "platform/input.h"
 #include "render_test_support.h"
@@ -186,6 +189,46 @@ TEST_F(RendererTest, GlErrorsAreReportedOnePerCall) {
   EXPECT_FALSE(processGlErrors("after"));
   EXPECT_TRUE(log.Has("** ERROR **:"));
   EXPECT_TRUE(log.Has(":OPENGL: GLenum argument out of range in the test\r\n"));
+}
+
+// The 256-colour rule needs a desktop of few colours: the test runs itself once more on a
+// virtual X display of each depth, where the child part below does the checks.
+TEST(RendererDesktopDepth, WindowOn256ColoursSwitchesToFullScreen) {
+  if (const char* expected = std::getenv("RENDERER_DEPTH_CHILD_EXPECTS_FULLSCREEN")) {
+    unsetenv("RENDERER_DEPTH_CHILD_EXPECTS_FULLSCREEN");
+    ResetRendererState();
+    TestLog log;
+    Win256Message = u"Too few colours \u00e9";
+    ASSERT_TRUE(InitializeRenderer(640, 480, 0, 0, -1, false, "Scrivel", tSoftware)) << log.Text();
+    const bool full = std::string(expected) == "1";
+    EXPECT_EQ(IsFullScreen, full);
+    EXPECT_EQ(log.Has("** ERROR **:"), full);
+    EXPECT_EQ(log.Has(":asking 256 colours in window mode, switching to fullscreen.\r\n"), full) << log.Text();
+    EXPECT_EQ(log.Has("256 colors: Too few colours \xC3\xA9"), full) << log.Text();
+    EXPECT_EQ(ScreenWidth, full ? 1280 : 640);
+    ResetRendererState();
+    Win256Message.clear();
+    return;
+  }
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  for (const auto& [depth, expected] : {std::pair<const char*, const char*>{"8", "1"}, {"16", "0"}}) {
+    SCOPED_TRACE(std::string("depth ") + depth);
+    const std::string screen = std::string("-screen 0 1280x1024x") + depth;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("RENDERER_DEPTH_CHILD_EXPECTS_FULLSCREEN", expected, 1);
+      const char* argv[] = {"xvfb-run", "-a", "-s", screen.c_str(), self,
+                            "--gtest_filter=RendererDesktopDepth.WindowOn256ColoursSwitchesToFullScreen", nullptr};
+      execvp("xvfb-run", const_cast<char**>(argv));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the " << depth << "-bit display failed";
+  }
 }
 
 }  // namespace

@@ -229,6 +229,8 @@ HRESULT IDirect3DTexture9::GetSurfaceLevel(uint32_t level, IDirect3DSurface9** s
 }
 
 HRESULT IDirect3DTexture9::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) {
+  auto it = Config().FailingCalls.find("LockRect");
+  if (it != Config().FailingCalls.end()) return it->second;
   if (level != 0) return D3DERR_INVALIDCALL;
   return FLevel0->LockRect(locked, rect, flags);
 }
@@ -360,6 +362,14 @@ IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, HWND focusWindow, uint32_t
                    {D3DRS_FOGENABLE, 0},
                    {D3DRS_SPECULARENABLE, 0},
                    {D3DRS_STENCILENABLE, 0},
+                   {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
+                   {D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP},
+                   {D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
+                   {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+                   {D3DRS_STENCILREF, 0},
+                   {D3DRS_STENCILMASK, 0xFFFFFFFFu},
+                   {D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu},
+                   {D3DRS_CLIPPING, 1},
                    {D3DRS_LIGHTING, 1},
                    {D3DRS_COLORVERTEX, 1},
                    {D3DRS_NORMALIZENORMALS, 0},
@@ -468,6 +478,38 @@ HRESULT IDirect3DDevice9::SetSamplerState(uint32_t sampler, uint32_t type, uint3
 
 HRESULT IDirect3DDevice9::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
   FStageStates[(static_cast<uint64_t>(stage) << 32) | type] = value;
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) const {
+  if (value == nullptr) return D3DERR_INVALIDCALL;
+  auto it = FSamplerStates.find((static_cast<uint64_t>(sampler) << 32) | type);
+  // The documented defaults: wrap addressing, point filtering without mip-maps.
+  const uint32_t fallback = type <= D3DSAMP_ADDRESSW ? D3DTADDRESS_WRAP
+                            : type == D3DSAMP_MIPFILTER ? D3DTEXF_NONE
+                                                        : D3DTEXF_POINT;
+  *value = it == FSamplerStates.end() ? fallback : it->second;
+  return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const {
+  if (value == nullptr) return D3DERR_INVALIDCALL;
+  auto it = FStageStates.find((static_cast<uint64_t>(stage) << 32) | type);
+  if (it != FStageStates.end()) {
+    *value = it->second;
+    return D3D_OK;
+  }
+  // The documented defaults of stage 0: modulate the texture with the diffuse colour,
+  // alpha from the texture; the later stages are disabled.
+  switch (type) {
+    case D3DTSS_COLOROP: *value = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE; break;
+    case D3DTSS_ALPHAOP: *value = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE; break;
+    case D3DTSS_COLORARG1:
+    case D3DTSS_ALPHAARG1: *value = D3DTA_TEXTURE; break;
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAARG2: *value = D3DTA_CURRENT; break;
+    default: *value = 0; break;
+  }
   return D3D_OK;
 }
 

@@ -77,14 +77,35 @@ enum D3DRENDERSTATETYPE : uint32_t {
   D3DRS_FOGENABLE = 28,
   D3DRS_SPECULARENABLE = 29,
   D3DRS_STENCILENABLE = 52,
+  D3DRS_STENCILFAIL = 53,
+  D3DRS_STENCILZFAIL = 54,
+  D3DRS_STENCILPASS = 55,
+  D3DRS_STENCILFUNC = 56,
+  D3DRS_STENCILREF = 57,
+  D3DRS_STENCILMASK = 58,
+  D3DRS_STENCILWRITEMASK = 59,
+  D3DRS_CLIPPING = 136,
   D3DRS_LIGHTING = 137,
   D3DRS_COLORVERTEX = 141,
   D3DRS_NORMALIZENORMALS = 143,
   D3DRS_COLORWRITEENABLE = 168,
 };
 constexpr uint32_t D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
-constexpr uint32_t D3DCMP_LESS = 2, D3DCMP_LESSEQUAL = 4, D3DCMP_ALWAYS = 8;
+constexpr uint32_t D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4, D3DCMP_GREATER = 5,
+                   D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7, D3DCMP_ALWAYS = 8;
 constexpr uint32_t D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6;
+constexpr uint32_t D3DSTENCILOP_KEEP = 1, D3DSTENCILOP_ZERO = 2, D3DSTENCILOP_REPLACE = 3, D3DSTENCILOP_INCRSAT = 4,
+                   D3DSTENCILOP_INCR = 7;
+// Texture-stage states and their values.
+constexpr uint32_t D3DTSS_COLOROP = 1, D3DTSS_COLORARG1 = 2, D3DTSS_COLORARG2 = 3, D3DTSS_ALPHAOP = 4,
+                   D3DTSS_ALPHAARG1 = 5, D3DTSS_ALPHAARG2 = 6;
+constexpr uint32_t D3DTOP_DISABLE = 1, D3DTOP_SELECTARG1 = 2, D3DTOP_SELECTARG2 = 3, D3DTOP_MODULATE = 4;
+constexpr uint32_t D3DTA_DIFFUSE = 0, D3DTA_CURRENT = 1, D3DTA_TEXTURE = 2;
+// Sampler states and their values.
+constexpr uint32_t D3DSAMP_ADDRESSU = 1, D3DSAMP_ADDRESSV = 2, D3DSAMP_ADDRESSW = 3, D3DSAMP_MAGFILTER = 5,
+                   D3DSAMP_MINFILTER = 6, D3DSAMP_MIPFILTER = 7;
+constexpr uint32_t D3DTEXF_NONE = 0, D3DTEXF_POINT = 1, D3DTEXF_LINEAR = 2;
+constexpr uint32_t D3DTADDRESS_WRAP = 1, D3DTADDRESS_MIRROR = 2, D3DTADDRESS_CLAMP = 3;
 
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
 constexpr uint32_t D3DPTEXTURECAPS_PERSPECTIVE = 1, D3DPTEXTURECAPS_ALPHA = 4;
@@ -305,7 +326,9 @@ class IDirect3DDevice9 : public TD3D9Unknown {
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value);
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) const;
   HRESULT SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+  HRESULT GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) const;
   HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+  HRESULT GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const;
   HRESULT SetFVF(uint32_t fvf);
   HRESULT SetTexture(uint32_t stage, IDirect3DTexture9* texture);
   HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride);
@@ -406,7 +429,7 @@ struct TD3D9StandInConfig {
   HRESULT CreateDeviceResult[3] = {D3D_OK, D3D_OK, D3D_OK};
   // Device calls made to fail, by name ("GetRenderTarget", "SetRenderTarget",
   // "SetDepthStencilSurface", "GetDepthStencilSurface", "SetRenderState", "CreateVertexBuffer",
-  // "GetSurfaceLevel"), with the result they return.
+  // "GetSurfaceLevel", "LockRect" of textures), with the result they return.
   std::map<std::string, HRESULT> FailingCalls;
   // Every device created, in order (not referenced; valid while the device lives).
   std::vector<IDirect3DDevice9*> CreatedDevices;

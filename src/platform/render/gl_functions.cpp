@@ -22,4 +22,7 @@ void LoadGLFunctions() {
   Load(GLFunctions.DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB");
   Load(GLFunctions.BindFramebufferEXT, "glBindFramebufferEXT", nullptr);
   Load(GLFunctions.FramebufferTexture2DEXT, "glFramebufferTexture2DEXT", nullptr);
+  Load(GLFunctions.GenFramebuffersEXT, "glGenFramebuffersEXT", nullptr);
+  Load(GLFunctions.DeleteFramebuffersEXT, "glDeleteFramebuffersEXT", nullptr);
+  Load(GLFunctions.RenderbufferStorageEXT, "glRenderbufferStorageEXT", nullptr);
 }

@@ -11,6 +11,9 @@ struct TGLFunctions {
   PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
   PFNGLBINDFRAMEBUFFEREXTPROC BindFramebufferEXT = nullptr;
   PFNGLFRAMEBUFFERTEXTURE2DEXTPROC FramebufferTexture2DEXT = nullptr;
+  PFNGLGENFRAMEBUFFERSEXTPROC GenFramebuffersEXT = nullptr;
+  PFNGLDELETEFRAMEBUFFERSEXTPROC DeleteFramebuffersEXT = nullptr;
+  PFNGLRENDERBUFFERSTORAGEEXTPROC RenderbufferStorageEXT = nullptr;
 };
 
 extern TGLFunctions GLFunctions;

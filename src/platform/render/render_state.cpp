@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/logger.h"
+#include "platform/matrices.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/renderer.h"
 #include "platform/render/software_frame.h"
@@ -26,10 +27,10 @@ void ReleaseInterface(T*& object) {
   object = nullptr;
 }
 
-void SetTransform(D3DTRANSFORMSTATETYPE state, const float* m) {
+void SetTransform(D3DTRANSFORMSTATETYPE state, const TMatrix& m) {
   if (Direct3DDevice == nullptr) return;
   D3DMATRIX matrix;
-  for (int i = 0; i < 16; ++i) matrix.m[i] = m[i];
+  for (int i = 0; i < 16; ++i) matrix.m[i] = m.GetIndex(i);
   Direct3DDevice->SetTransform(state, &matrix);
 }
 
@@ -61,24 +62,25 @@ void ResetClipping() {}
 
 }  // namespace
 
-void SetWorldMatrix(const float* m) {
+void SetWorldMatrix(const TMatrix& m) {
   if (RendererType == tOpenGL) {
+    // Row vectors in row order are OpenGL's column vectors in column order.
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(m);
+    glLoadMatrixf(m.GetMatrixPointer());
   } else if (RendererType == tDirect3D9) {
     SetTransform(D3DTS_WORLD, m);
   }
 }
 
-void SetViewMatrix(const float* m) {
+void SetViewMatrix(const TMatrix& m) {
   // OpenGL's model-view matrix holds the world matrix alone: nothing to do there.
   if (RendererType == tDirect3D9) SetTransform(D3DTS_VIEW, m);
 }
 
-void SetProjectionMatrix(const float* m) {
+void SetProjectionMatrix(const TMatrix& m) {
   if (RendererType == tOpenGL) {
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(m);
+    glLoadMatrixf(m.GetMatrixPointer());
   } else if (RendererType == tDirect3D9) {
     SetTransform(D3DTS_PROJECTION, m);
   }
@@ -137,8 +139,8 @@ void SetLight(int32_t index, const TLight& light) {
     glLightfv(id, GL_DIFFUSE, diffuse);
     glLightfv(id, GL_SPECULAR, specular);
     glLightfv(id, GL_AMBIENT, ambient);
-    const float* dir = light.m_Direction;
-    const float* pos = light.m_Position;
+    const float dir[3] = {light.m_Direction.X(), light.m_Direction.Y(), light.m_Direction.Z()};
+    const float pos[3] = {light.m_Position.X(), light.m_Position.Y(), light.m_Position.Z()};
     const float position[4] = {light.m_LightType == TDirectional ? -dir[0] : pos[0],
                                light.m_LightType == TDirectional ? -dir[1] : pos[1],
                                light.m_LightType == TDirectional ? -dir[2] : pos[2],
@@ -165,8 +167,8 @@ void SetLight(int32_t index, const TLight& light) {
     l.Diffuse = Colour(diffuse);
     l.Specular = Colour(specular);
     l.Ambient = Colour(ambient);
-    l.Position = {light.m_Position[0], light.m_Position[1], light.m_Position[2]};
-    l.Direction = {light.m_Direction[0], light.m_Direction[1], light.m_Direction[2]};
+    l.Position = {light.m_Position.X(), light.m_Position.Y(), light.m_Position.Z()};
+    l.Direction = {light.m_Direction.X(), light.m_Direction.Y(), light.m_Direction.Z()};
     l.Range = light.m_Range;
     l.Falloff = light.m_Falloff;
     l.Attenuation0 = light.m_Attenuation0;

@@ -2,11 +2,11 @@
 // The back end's 3-D state (transforms, material, lights, culling, depth buffer) and the
 // redirection of drawing into sprites (render targets). The software back end ignores the
 // 3-D state and takes part in render targets only.
-//
-// Matrices are passed as their 16 floats in index order (row vectors, translation in
-// 12..14), the layout of the engine's matrix type; the caller's matrix is not copied.
 #include <cstdint>
 
+#include "platform/vectors.h"
+
+class TMatrix;
 struct TSprite;
 class IDirect3DSurface9;
 
@@ -18,8 +18,8 @@ struct TLight {
   float m_DiffuseRed = 0, m_DiffuseGreen = 0, m_DiffuseBlue = 0, m_DiffuseAlpha = 0;
   float m_SpecularRed = 0, m_SpecularGreen = 0, m_SpecularBlue = 0, m_SpecularAlpha = 0;
   float m_AmbientRed = 0, m_AmbientGreen = 0, m_AmbientBlue = 0, m_AmbientAlpha = 0;
-  float m_Position[3] = {0, 0, 0};
-  float m_Direction[3] = {0, 0, 1};
+  TVec3 m_Position;
+  TVec3 m_Direction;
   float m_Range = 0, m_Falloff = 0, m_Attenuation0 = 0, m_Attenuation1 = 0, m_Attenuation2 = 0;
   float m_Theta = 0, m_Phi = 0;  // spot cone angles in degrees
 };
@@ -43,9 +43,10 @@ extern TRenderTargetLevel RenderTargetLevels[MaxRenderTargetDepth];
 extern IDirect3DSurface9* TargetSurface;
 extern float SavedPicture[4];  // left, width, top, height
 
-void SetWorldMatrix(const float* m);
-void SetViewMatrix(const float* m);
-void SetProjectionMatrix(const float* m);
+// Matrices go to the back end as their 16 entries in index order.
+void SetWorldMatrix(const TMatrix& m);
+void SetViewMatrix(const TMatrix& m);
+void SetProjectionMatrix(const TMatrix& m);
 // A model material's colours (red, green, blue, alpha each) and shininess.
 void SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive,
                  float shininess);

@@ -8,6 +8,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/input.h"
 #include "platform/logger.h"
+#include "platform/matrices.h"
 #include "platform/os/window.h"
 #include "platform/render/d3d9_setup.h"
 #include "platform/render/gl_functions.h"
@@ -31,6 +32,7 @@ bool Use16BitTextures = false;
 int32_t VRAMUsage = 0;
 bool RenderToTextureEnabled = false;
 bool DisplayModeMatched = false;
+uint8_t PixelScratch[PixelScratchSize] = {};
 bool SDLStarted = false;
 IDirect3D9* Direct3D = nullptr;
 IDirect3DDevice9* Direct3DDevice = nullptr;
@@ -40,15 +42,9 @@ uint16_t BatchIndices[BatchIndexCount] = {};
 // The left-handed off-centre orthographic projection with left 0, right 1, bottom 1,
 // top 0, near 0.1 and far 10,000: (0, 0) is the top left of the screen, (1, 1) the
 // bottom right.
-float ScreenProjection[16] = {2.0f, 0, 0, 0,
-                              0, -2.0f, 0, 0,
-                              0, 0, 1.0f / (10000.0f - 0.1f), 0,
-                              -1.0f, 1.0f, 0.1f / (0.1f - 10000.0f), 1.0f};
-// The screen projection followed by a reflection across the x axis (y negated).
-float RenderTargetProjection[16] = {2.0f, 0, 0, 0,
-                                    0, 2.0f, 0, 0,
-                                    0, 0, 1.0f / (10000.0f - 0.1f), 0,
-                                    -1.0f, -1.0f, 0.1f / (0.1f - 10000.0f), 1.0f};
+TMatrix ScreenProjection = TMatrix::CreateOrthoOffCenterMatrixLH(0, 1, 1, 0, 0.1f, 10000.0f);
+// The screen projection followed by a reflection across the x axis, which mirrors y.
+TMatrix RenderTargetProjection = TMatrix(ScreenProjection).Reflect(1, 0);
 std::u16string Win256Message;
 bool ChannelRed = true, ChannelGreen = true, ChannelBlue = true;
 int32_t RestoreCount = 0;
@@ -181,6 +177,9 @@ bool processGlErrors(const std::string& where) {
   return true;
 }
 
+bool isWindowsXP() { return false; }
+bool isWindowsVista() { return false; }
+
 bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t windowY, int32_t /*hostWindow*/,
                         bool fullScreen, const std::string& title, TRendererType renderer) {
   // The host window argument is -1 from every caller: the renderer always opens its own
@@ -265,7 +264,10 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
 
   if (!firstPassSucceeded) {
     ScreenSurface = SDL_SetVideoMode(width, height, bits, flags);
-    if (ScreenSurface == nullptr) return false;
+    if (ScreenSurface == nullptr) {
+      LogError(std::string("SDL_SetVideoMode: ") + SDL_GetError(), kCategory);
+      return false;
+    }
     LogStatus("Current Window Dimensions " + std::to_string(ScreenSurface->w) + "x" +
                   std::to_string(ScreenSurface->h),
               kCategory);

@@ -6,6 +6,7 @@
 #include <string>
 
 struct SDL_Surface;
+class TMatrix;
 class IDirect3D9;
 class IDirect3DDevice9;
 class IDirect3DVertexBuffer9;
@@ -32,6 +33,10 @@ extern bool Use16BitTextures;
 extern int32_t VRAMUsage;
 extern bool RenderToTextureEnabled;
 extern bool DisplayModeMatched;
+// Scratch memory of the OpenGL sprite upload and read-back: 2,048 x 2,048 texels of 4 bytes
+// and a little more. Zero-filled at start-up and reused by every upload.
+constexpr int32_t PixelScratchSize = 16777220;
+extern uint8_t PixelScratch[PixelScratchSize];
 extern bool SDLStarted;
 extern IDirect3D9* Direct3D;
 extern IDirect3DDevice9* Direct3DDevice;
@@ -39,10 +44,9 @@ extern IDirect3DVertexBuffer9* DynamicVertexBuffer;
 extern uint32_t GLVertexBuffer, GLIndexBuffer;
 constexpr int32_t BatchIndexCount = 3000;
 extern uint16_t BatchIndices[BatchIndexCount];
-// Projections as 16 floats in index order (row vectors, translation in 12..14): drawing
-// on the screen, and into a sprite (mirrored in y).
-extern float ScreenProjection[16];
-extern float RenderTargetProjection[16];
+// Projections for drawing on the screen, and into a sprite (mirrored in y).
+extern TMatrix ScreenProjection;
+extern TMatrix RenderTargetProjection;
 // The localised 256-colour warning, stored by the main block before the set-up.
 extern std::u16string Win256Message;
 extern bool ChannelRed, ChannelGreen, ChannelBlue;
@@ -61,6 +65,11 @@ void GetDesktopInfo();
 bool areCurrentDisplaySettingsOK();
 // Reads one OpenGL error; logs it and returns true when there was one.
 bool processGlErrors(const std::string& where);
+// Windows versions that offer cursors made from 32-bit images (XP) and use them always
+// (Vista). There is no such system here, and SDL 1.2 builds no image cursors: both are
+// false, so the cursor code takes its other path.
+bool isWindowsXP();
+bool isWindowsVista();
 
 // Small desktops (800 pixels high or less) always run full screen.
 bool DesktopForcesFullScreen(int32_t desktopHeight);

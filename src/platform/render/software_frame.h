@@ -7,3 +7,6 @@ extern uint8_t* FramePixels;  // first byte of the picture drawing goes to
 extern uint8_t* FrameAlpha;  // alpha plane of a render-target sprite
 extern int32_t FramePitch;  // bytes from one row of FramePixels to the next
 extern uint8_t* ScreenPixels;  // the screen surface's pixels of the current frame
+// The rendering rectangle in pixels of the current target; the software rasteriser clips
+// to it.
+extern int32_t RenderRectLeft, RenderRectTop, RenderRectRight, RenderRectBottom;

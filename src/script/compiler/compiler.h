@@ -104,6 +104,53 @@ class TScPascalCompiler {
   // Writes the container of the compiled script into FOutput.
   void MakeOutput();
 
+  // Declarations, constants and the compile driver.
+  //
+  // Compiles one script source: true when the container was produced (GetOutput
+  // then yields it); false after the first error. The messages of both outcomes
+  // stay readable until the next compilation; the tables are always freed.
+  bool Compile(const std::string& Text);
+  // Declares a host function from its prototype text ("function F(A: Longint):
+  // string;") for the current compilation; nullptr, without a message, when the
+  // text cannot be read or no compilation runs.
+  TScRegProc* AddFunction(const std::string& Proto);
+  // Declares a named host type from a type text (the right-hand side of a TYPE
+  // declaration); nullptr, without a message, when the text cannot be read.
+  TScType* AddTypeS(const std::string& Name, const std::string& Decl);
+  // The predefined types (available numbers 0..17), TRUE and FALSE, and the
+  // hidden host function !ASSIGNED.
+  void DefineStandardTypes();
+  // Block readers, called with the cursor on TYPE, VAR, CONST, PROCEDURE or
+  // FUNCTION, LABEL; true on success with the cursor after the block, false after
+  // the first error (then a message is recorded). DoVarBlock declares globals
+  // when Proc is nullptr and locals of Proc otherwise; ProcessLabel declares
+  // labels of Proc (the main block's labels belong to "!MAIN").
+  bool DoTypeBlock();
+  bool DoVarBlock(TScProcedure* Proc);
+  bool DoConstBlock();
+  bool ProcessFunction();
+  bool ProcessLabel(TScProcedure* Proc);
+  // Reads one type expression from Parser (FParser or a private tokenizer) and
+  // answers its available number, or kScNoType after an error. Name is the
+  // declared name, empty inside other declarations.
+  uint32_t ReadType(const std::string& Name, TScPascalParser* Parser);
+  // Reads one constant expression up to Terminator (or ; , ) ] ELSE END TO) and
+  // folds it; a new value in available numbering, or nullptr after an error. The
+  // cursor is left on the token that ended the expression.
+  TScRVariant* ReadConstant(TScPasToken Terminator);
+  // Folds Left := Left Cmd Right (operator codes 0..15: + - * / MOD SHL SHR
+  // AND OR XOR >= <= > < <> =). Types is the list whose numbering both values
+  // carry (FAvailableTypes or FUsedTypes). A type mismatch is reported at
+  // Position (the right operand's offset), other faults at the current token.
+  bool PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
+  // Global duplicate rule: RESULT, an available type, a script procedure, a host
+  // function the script has already called, a global variable or a constant.
+  bool IsDuplicate(const std::string& Name) const;
+  // The statement compiler's entry points: the block compiler and the goto
+  // resolver of a finished procedure.
+  bool ProcessSub(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc);
+  bool ProcessLabelForwards(TScProcedure* Proc);
+
   void* FID = nullptr;
   TScOnExportCheck FOnExportCheck;
   TScList* FRegProcs = nullptr;       // TScRegProc*

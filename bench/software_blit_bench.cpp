@@ -1,0 +1,151 @@
+// Software blit benchmark, run by hand (built with -DENGINE_BENCH=ON):
+//   build-bench/bench_software_blit_bench [iterations]
+//
+// Blends a 1,024 x 768 sprite with per-pixel alpha over a 1,024 x 768 picture with the
+// engine's software blit (normal mode, white tint, full opacity) and with SDL 1.2's own
+// SDL_BlitSurface on the same pixels (a 32-bit source with per-pixel alpha onto a 24-bit
+// picture, the software back end's format; a 32-bit picture too, for comparison), and
+// prints the rates in pixels per second and their ratio. Before timing it checks the
+// engine's pixels against a plain per-pixel evaluation of d + floor((s - d) * a / 256).
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/render/render_state.h"
+#include "platform/render/renderer.h"
+#include "platform/render/software_frame.h"
+#include "platform/render/software_raster.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_store.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+uint32_t NextRandom(uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+// Per-pixel alpha as in painted artwork: mostly opaque or empty, with soft edges between.
+uint8_t RandomAlpha(uint32_t& state) {
+  const uint32_t r = NextRandom(state) % 100;
+  if (r < 40) return 255;
+  if (r < 60) return 0;
+  return static_cast<uint8_t>(NextRandom(state) & 0xFF);
+}
+
+// Division by 256 rounding toward minus infinity, written out without shifts.
+int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+template <class F>
+double Rate(int iterations, double pixelsPerCall, F call) {
+  call();  // warm the caches
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < iterations; ++i) call();
+  return pixelsPerCall * iterations / Seconds(std::chrono::steady_clock::now() - start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int iterations = argc > 1 ? std::atoi(argv[1]) : 200;
+
+  TSprite source;
+  CreateSprite(source);
+  ReserveSprite(kWidth, kHeight, source);
+  uint32_t seed = 12345;
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    for (int c = 0; c < 3; ++c) source.ColorData[3 * i + c] = static_cast<uint8_t>(NextRandom(seed));
+    source.AlphaData[i] = RandomAlpha(seed);
+  }
+  TSprite picture;
+  CreateSprite(picture);
+  ReserveSprite(kWidth, kHeight, picture);
+  for (int i = 0; i < kWidth * kHeight * 3; ++i) picture.ColorData[i] = static_cast<uint8_t>(NextRandom(seed));
+  const std::vector<uint8_t> background(picture.ColorData, picture.ColorData + kWidth * kHeight * 3);
+
+  RendererType = tSoftware;
+  SetRenderTarget(picture, false, true);
+  RenderRectLeft = 0;
+  RenderRectTop = 0;
+  RenderRectRight = kWidth;
+  RenderRectBottom = kHeight;
+  auto engineBlit = [&] { RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, 1.0f, 255, 255, 255, &source); };
+
+  // The whole-picture rectangle starts one column left of the picture: picture column c
+  // shows texel c + 1, and columns 0 .. 1,022 are drawn.
+  constexpr int kColumns = kWidth - 1;
+  engineBlit();
+  long wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kColumns; ++x) {
+      const int s = y * kWidth + x + 1, d = y * kWidth + x;
+      const int a = source.AlphaData[s];
+      for (int c = 0; c < 3; ++c) {
+        const int sv = source.ColorData[3 * s + c], dv = background[3 * d + c];
+        const int expected = a == 0 ? dv : a == 255 ? sv : dv + FloorDiv256((sv - dv) * a);
+        if (picture.ColorData[3 * d + c] != expected) ++wrong;
+      }
+    }
+  }
+
+  // SDL: the same source pixels as a 32-bit surface with per-pixel alpha, blitted from
+  // column 1 to column 0 so that the same pairs of pixels meet.
+  SDL_Surface* sdlSource = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, kWidth, kHeight, 32, 0x00FF0000u,
+                                                0x0000FF00u, 0x000000FFu, 0xFF000000u);
+  SDL_Surface* sdl24 = SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  SDL_Surface* sdl32 = SDL_CreateRGBSurface(SDL_SWSURFACE, kWidth, kHeight, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  if (sdlSource == nullptr || sdl24 == nullptr || sdl32 == nullptr) {
+    std::fprintf(stderr, "SDL surfaces could not be made: %s\n", SDL_GetError());
+    return 1;
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<uint8_t*>(sdlSource->pixels) + y * sdlSource->pitch;
+    auto* row24 = reinterpret_cast<uint8_t*>(sdl24->pixels) + y * sdl24->pitch;
+    auto* row32 = reinterpret_cast<uint8_t*>(sdl32->pixels) + y * sdl32->pitch;
+    for (int x = 0; x < kWidth; ++x) {
+      const int i = y * kWidth + x;
+      for (int c = 0; c < 3; ++c) {
+        row[4 * x + c] = source.ColorData[3 * i + c];
+        row24[3 * x + c] = background[3 * i + c];
+        row32[4 * x + c] = background[3 * i + c];
+      }
+      row[4 * x + 3] = source.AlphaData[i];
+    }
+  }
+  SDL_SetAlpha(sdlSource, SDL_SRCALPHA, SDL_ALPHA_OPAQUE);
+  SDL_Rect from = {1, 0, kColumns, kHeight};
+  auto sdlBlit = [&](SDL_Surface* to) {
+    SDL_Rect at = {0, 0, 0, 0};
+    SDL_BlitSurface(sdlSource, &from, to, &at);
+  };
+
+  const double pixels = static_cast<double>(kColumns) * kHeight;
+  const double engine = Rate(iterations, pixels, engineBlit);
+  const double sdl = Rate(iterations, pixels, [&] { sdlBlit(sdl24); });
+  const double sdlTo32 = Rate(iterations, pixels, [&] { sdlBlit(sdl32); });
+
+  std::printf("software blit, %d x %d sprite with per-pixel alpha over a %d x %d picture, %d runs\n", kWidth,
+              kHeight, kWidth, kHeight, iterations);
+  std::printf("engine pixels exact: %s (%ld bytes differ)\n", wrong == 0 ? "yes" : "NO", wrong);
+  std::printf("engine RenderSprite_Software (24-bit picture): %8.1f Mpixel/s\n", engine / 1e6);
+  std::printf("SDL_BlitSurface (24-bit picture):              %8.1f Mpixel/s\n", sdl / 1e6);
+  std::printf("SDL_BlitSurface (32-bit picture, reference):   %8.1f Mpixel/s\n", sdlTo32 / 1e6);
+  std::printf("ratio engine / SDL (24-bit):                    %8.2f\n", engine / sdl);
+  std::printf("ratio engine / SDL (32-bit):                    %8.2f\n", engine / sdlTo32);
+
+  SDL_FreeSurface(sdlSource);
+  SDL_FreeSurface(sdl24);
+  SDL_FreeSurface(sdl32);
+  StopRenderTarget(true);
+  DisposeSprite(picture);
+  DisposeSprite(source);
+  return wrong == 0 ? 0 : 2;
+}

@@ -1,0 +1,497 @@
+#include "platform/render/software_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/render/render_state.h"
+#include "platform/render/renderer.h"
+#include "platform/render/software_frame.h"
+#include "platform/render/sprite.h"
+
+namespace {
+
+enum class EPixelMode { Opaque, TintedAdditive, Tinted, Additive, Normal };
+
+// Halves go to the even neighbour, as everywhere in the engine.
+inline int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+inline int32_t Trunc(double v) { return static_cast<int32_t>(v); }
+
+// Where drawing goes and what limits it, read once per call.
+struct TTarget {
+  uint8_t* pixels = nullptr;
+  int32_t pitch = 0;
+  uint8_t* alpha = nullptr;  // set only while a sprite target keeps its alpha
+  int32_t width = 0, height = 0;
+  int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+};
+
+bool OpenTarget(TTarget& t) {
+  t.pixels = FramePixels;
+  t.pitch = FramePitch;
+  t.alpha = SoftwareTarget ? FrameAlpha : nullptr;
+  t.width = TargetWidth;
+  t.height = TargetHeight;
+  t.clipLeft = RenderRectLeft;
+  t.clipTop = RenderRectTop;
+  t.clipRight = RenderRectRight;
+  t.clipBottom = RenderRectBottom;
+  return t.pixels != nullptr && t.width > 0 && t.height > 0;
+}
+
+bool HasPixels(const TSprite* s) {
+  return s != nullptr && s->ColorData != nullptr && s->AlphaData != nullptr && s->Width > 0 && s->Height > 0;
+}
+
+bool IsWhite(uint8_t r, uint8_t g, uint8_t b) { return r == 255 && g == 255 && b == 255; }
+
+EPixelMode BlendMode(uint8_t r, uint8_t g, uint8_t b, float alpha) {
+  const bool white = IsWhite(r, g, b);
+  if (!white && alpha < 0) return EPixelMode::TintedAdditive;
+  if (!white) return EPixelMode::Tinted;
+  if (alpha < 0) return EPixelMode::Additive;
+  return EPixelMode::Normal;
+}
+
+inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// One pixel of the normal and tinted modes; a is the effective alpha, 0..255. mask selects
+// the colour bytes written (blue, green, red in bits 0, 1, 2).
+template <bool AllChannels>
+inline void PutNormal(uint8_t* d, uint8_t* da, int32_t s0, int32_t s1, int32_t s2, int32_t a, unsigned mask) {
+  if (da != nullptr) *da = static_cast<uint8_t>(a);
+  if (a <= 0) return;
+  if (a == 255) {
+    if (AllChannels || (mask & 1)) d[0] = static_cast<uint8_t>(s0);
+    if (AllChannels || (mask & 2)) d[1] = static_cast<uint8_t>(s1);
+    if (AllChannels || (mask & 4)) d[2] = static_cast<uint8_t>(s2);
+    return;
+  }
+  // The shift floors negative differences, so the result never passes the source.
+  if (AllChannels || (mask & 1)) d[0] = static_cast<uint8_t>(d[0] + (((s0 - d[0]) * a) >> 8));
+  if (AllChannels || (mask & 2)) d[1] = static_cast<uint8_t>(d[1] + (((s1 - d[1]) * a) >> 8));
+  if (AllChannels || (mask & 4)) d[2] = static_cast<uint8_t>(d[2] + (((s2 - d[2]) * a) >> 8));
+}
+
+inline void PutAdditive(uint8_t* d, uint8_t* da, int32_t s0, int32_t s1, int32_t s2, int32_t a) {
+  if (da != nullptr) *da = static_cast<uint8_t>(std::min(255, *da + std::max(a, 0)));
+  if (a <= 0) return;
+  if (a == 255) {
+    d[0] = static_cast<uint8_t>(std::min(255, d[0] + s0));
+    d[1] = static_cast<uint8_t>(std::min(255, d[1] + s1));
+    d[2] = static_cast<uint8_t>(std::min(255, d[2] + s2));
+    return;
+  }
+  d[0] = static_cast<uint8_t>(std::min(255, d[0] + s0 * a / 256));
+  d[1] = static_cast<uint8_t>(std::min(255, d[1] + s1 * a / 256));
+  d[2] = static_cast<uint8_t>(std::min(255, d[2] + s2 * a / 256));
+}
+
+// Blends one texel (colour bytes c, alpha byte ta) into a pixel with the transparency t, in
+// the mode M. Additive modes scale the texel alpha; the others subtract from it.
+struct TTint {
+  int32_t b = 255, g = 255, r = 255;
+};
+
+template <EPixelMode M, bool AllChannels>
+inline void BlendTexel(uint8_t* d, uint8_t* da, const uint8_t* c, int32_t ta, int32_t t, const TTint& tint,
+                       unsigned mask) {
+  if constexpr (M == EPixelMode::Opaque) {
+    d[0] = c[0];
+    d[1] = c[1];
+    d[2] = c[2];
+    if (da != nullptr) *da = 255;
+  } else if constexpr (M == EPixelMode::Normal) {
+    PutNormal<AllChannels>(d, da, c[0], c[1], c[2], Clamp255(ta - t), mask);
+  } else if constexpr (M == EPixelMode::Tinted) {
+    PutNormal<true>(d, da, (c[0] * tint.b) >> 8, (c[1] * tint.g) >> 8, (c[2] * tint.r) >> 8, Clamp255(ta - t), mask);
+  } else if constexpr (M == EPixelMode::Additive) {
+    PutAdditive(d, da, c[0], c[1], c[2], ta * (256 - t) / 256);
+  } else {
+    PutAdditive(d, da, (c[0] * tint.b) >> 8, (c[1] * tint.g) >> 8, (c[2] * tint.r) >> 8, ta * (256 - t) / 256);
+  }
+}
+
+// One row of the blit: columns xs..xe of target row y from source row r; u in 16.16.
+template <EPixelMode M, bool AllChannels, bool Limit>
+void BlitRow(const TTarget& t, const TSprite& s, int32_t y, int32_t xs, int32_t xe, int32_t r, int64_t u, int64_t stepU,
+             int32_t transparency, const TTint& tint, unsigned mask) {
+  uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
+  uint8_t* da = t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr;
+  const uint8_t* colourRow = s.ColorData + static_cast<size_t>(r) * s.Width * 3;
+  const uint8_t* alphaRow = s.AlphaData + static_cast<size_t>(r) * s.Width;
+  const int64_t last = s.Width - 1;
+  for (int32_t x = xs; x <= xe; ++x) {
+    int64_t column = u >> 16;
+    if constexpr (Limit) column = column < 0 ? 0 : (column > last ? last : column);
+    BlendTexel<M, AllChannels>(d, da, colourRow + column * 3, alphaRow[column], transparency, tint, mask);
+    d += 3;
+    if (da != nullptr) ++da;
+    u += stepU;
+  }
+}
+
+// Blends bytes: each becomes d + floor((s - d) * a / 256) = (d * (256 - a) + s * a) / 256, with
+// a from 0 to 256 per byte (256 standing for a full alpha of 255: the source is copied, and
+// 0 leaves the byte as it was). Neither sum exceeds 255 x 256, so 16-bit lanes hold them.
+void BlendBytes(uint8_t* d, const uint8_t* s, const uint16_t* a, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 8));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, a0)),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), a0)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, a1)),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), a1)),
+                                      8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) d[i] = static_cast<uint8_t>((d[i] * (256 - a[i]) + s[i] * a[i]) >> 8);
+}
+
+// The normal and tinted modes with every colour channel written: the row is done in
+// chunks, gathering the (tinted) source bytes and the effective alphas first and blending
+// them in one pass.
+template <bool Tinted, bool Limit>
+void BlendRowInChunks(const TTarget& t, const TSprite& s, int32_t y, int32_t xs, int32_t xe, int32_t r, int64_t u,
+                      int64_t stepU, int32_t transparency, const TTint& tint) {
+  constexpr int kChunk = 256;
+  uint8_t source[kChunk * 3];
+  uint16_t weight[kChunk * 3];
+  uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
+  uint8_t* da = t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr;
+  const uint8_t* colourRow = s.ColorData + static_cast<size_t>(r) * s.Width * 3;
+  const uint8_t* alphaRow = s.AlphaData + static_cast<size_t>(r) * s.Width;
+  const int64_t last = s.Width - 1;
+  for (int32_t x = xs; x <= xe;) {
+    const int n = static_cast<int>(std::min<int64_t>(kChunk, static_cast<int64_t>(xe) - x + 1));
+    for (int i = 0; i < n; ++i) {
+      int64_t column = u >> 16;
+      if constexpr (Limit) column = column < 0 ? 0 : (column > last ? last : column);
+      u += stepU;
+      const uint8_t* c = colourRow + column * 3;
+      const int32_t a = Clamp255(alphaRow[column] - transparency);
+      if (da != nullptr) da[i] = static_cast<uint8_t>(a);
+      const uint16_t w = static_cast<uint16_t>(a == 255 ? 256 : a);
+      if constexpr (Tinted) {
+        source[3 * i] = static_cast<uint8_t>((c[0] * tint.b) >> 8);
+        source[3 * i + 1] = static_cast<uint8_t>((c[1] * tint.g) >> 8);
+        source[3 * i + 2] = static_cast<uint8_t>((c[2] * tint.r) >> 8);
+      } else {
+        source[3 * i] = c[0];
+        source[3 * i + 1] = c[1];
+        source[3 * i + 2] = c[2];
+      }
+      weight[3 * i] = weight[3 * i + 1] = weight[3 * i + 2] = w;
+    }
+    BlendBytes(d, source, weight, 3 * n);
+    d += 3 * n;
+    if (da != nullptr) da += n;
+    x += n;
+  }
+}
+
+template <EPixelMode M, bool AllChannels>
+void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_t xs, int32_t xe, int32_t dx0,
+              int32_t dw, int32_t dy0, int32_t dh, int32_t srcX0, int32_t srcY0, int32_t srcW, int32_t srcH,
+              int32_t transparency, const TTint& tint, unsigned mask) {
+  const int64_t stepU = static_cast<int64_t>(srcW) * 65536 / dw;
+  const int64_t u0 = (static_cast<int64_t>(xs - dx0) * 65536 / dw) * srcW + static_cast<int64_t>(srcX0) * 65536;
+  // u is linear along the row: when both ends fall inside the sprite, every column does.
+  // A mirrored blit starts one texel beyond its edge; those columns are held to the edge.
+  const int64_t first = u0 >> 16, lastColumn = (u0 + stepU * (xe - xs)) >> 16;
+  const bool inside = first >= 0 && first < s.Width && lastColumn >= 0 && lastColumn < s.Width;
+  for (int32_t y = ys; y <= ye; ++y) {
+    const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
+    if (r < 0 || r >= s.Height) continue;
+    const int32_t row = static_cast<int32_t>(r);
+    constexpr bool chunked = (M == EPixelMode::Normal && AllChannels) || M == EPixelMode::Tinted;
+    if constexpr (chunked) {
+      constexpr bool tinted = M == EPixelMode::Tinted;
+      if (inside) BlendRowInChunks<tinted, false>(t, s, y, xs, xe, row, u0, stepU, transparency, tint);
+      else BlendRowInChunks<tinted, true>(t, s, y, xs, xe, row, u0, stepU, transparency, tint);
+    } else if (inside) {
+      BlitRow<M, AllChannels, false>(t, s, y, xs, xe, row, u0, stepU, transparency, tint, mask);
+    } else {
+      BlitRow<M, AllChannels, true>(t, s, y, xs, xe, row, u0, stepU, transparency, tint, mask);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Triangles
+
+struct TCorner {
+  float X, Y, U, V, T;
+};
+
+TCorner MakeCorner(const TTarget& t, const TSprite& s, float x, float y, float u, float v, float alpha) {
+  return {static_cast<float>(t.width * static_cast<double>(x)), static_cast<float>(t.height * static_cast<double>(y)),
+          static_cast<float>(s.Width * static_cast<double>(u)), static_cast<float>(s.Height * static_cast<double>(v)),
+          static_cast<float>((1.0 - std::fabs(static_cast<double>(alpha))) * 256.0)};
+}
+
+// The three corners sorted by Y, the rows to fill and the middle row; false when the
+// triangle is skipped.
+struct TTriangleRows {
+  TCorner c[3];
+  int32_t yS = 0, yE = 0, yM = 0;
+  bool translucent = false;
+};
+
+bool PrepareTriangle(const TTarget& t, const TSprite& s, const float (&corner)[3][5], TTriangleRows& out) {
+  for (int i = 0; i < 3; ++i) {
+    out.c[i] = MakeCorner(t, s, corner[i][0], corner[i][1], corner[i][2], corner[i][3], corner[i][4]);
+    if (std::fabs(corner[i][4]) < 1 || corner[i][4] < 0) out.translucent = true;
+  }
+  if (out.c[1].Y < out.c[0].Y) std::swap(out.c[0], out.c[1]);
+  if (out.c[2].Y < out.c[0].Y) std::swap(out.c[0], out.c[2]);
+  if (out.c[2].Y < out.c[1].Y) std::swap(out.c[1], out.c[2]);
+  out.yS = Round(out.c[0].Y);
+  if (out.yS > t.clipBottom) return false;
+  if (out.yS < t.clipTop) out.yS = t.clipTop;
+  out.yE = Round(out.c[2].Y);
+  if (out.yE < t.clipTop) return false;
+  if (out.yE > t.clipBottom) out.yE = t.clipBottom;
+  if (out.yE <= out.yS) return false;
+  out.yM = Round(out.c[1].Y);
+  // Rows outside the target are never written.
+  out.yS = std::max(out.yS, 0);
+  out.yE = std::min(out.yE, t.height - 1);
+  return true;
+}
+
+// A point of an edge at row y, as floats.
+struct TEdgePoint {
+  double X, T, U, V;
+};
+
+TEdgePoint EdgeAt(const TCorner& a, const TCorner& b, int32_t y) {
+  if (Round(a.Y) == Round(b.Y)) return {a.X, a.T, a.U, a.V};
+  double f = (y - static_cast<double>(a.Y)) / (static_cast<double>(b.Y) - a.Y);
+  f = std::clamp(f, 0.0, 1.0);
+  return {a.X + f * (static_cast<double>(b.X) - a.X), a.T + f * (static_cast<double>(b.T) - a.T),
+          a.U + f * (static_cast<double>(b.U) - a.U), a.V + f * (static_cast<double>(b.V) - a.V)};
+}
+
+// The edge points of row y: the short edge (corner 1 to 2 down to the middle row, then 2 to
+// 3) and the long edge (1 to 3), left one first.
+void RowEdges(const TTriangleRows& tri, int32_t y, TEdgePoint& left, TEdgePoint& right) {
+  const TEdgePoint shortEdge = y <= tri.yM ? EdgeAt(tri.c[0], tri.c[1], y) : EdgeAt(tri.c[1], tri.c[2], y);
+  const TEdgePoint longEdge = EdgeAt(tri.c[0], tri.c[2], y);
+  left = shortEdge;
+  right = longEdge;
+  if (right.X < left.X) std::swap(left, right);
+}
+
+template <EPixelMode M>
+void FlatRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri, const TTint& tint) {
+  const int64_t maxU = static_cast<int64_t>(s.Width - 1) * 65536, maxV = static_cast<int64_t>(s.Height - 1) * 65536;
+  for (int32_t y = tri.yS; y <= tri.yE; ++y) {
+    const TEdgePoint shortEdge = y <= tri.yM ? EdgeAt(tri.c[0], tri.c[1], y) : EdgeAt(tri.c[1], tri.c[2], y);
+    const TEdgePoint longEdge = EdgeAt(tri.c[0], tri.c[2], y);
+    // The flat filler works on whole numbers: each edge value is rounded.
+    int32_t a[4] = {Round(shortEdge.X), Round(shortEdge.T), Round(shortEdge.U), Round(shortEdge.V)};
+    int32_t b[4] = {Round(longEdge.X), Round(longEdge.T), Round(longEdge.U), Round(longEdge.V)};
+    const int32_t* left = a;
+    const int32_t* right = b;
+    if (b[0] < a[0]) std::swap(left, right);
+    if (right[0] < t.clipLeft || left[0] > t.clipRight || left[0] == right[0]) continue;
+    int32_t xs = std::max(left[0], t.clipLeft);
+    int32_t xe = std::min(right[0], t.clipRight);
+    if (tri.translucent) --xe;
+    xs = std::max(xs, 0);
+    xe = std::min(xe, t.width - 1);
+    const int64_t span = right[0] - left[0];
+    const int64_t dT = static_cast<int64_t>(right[1] - left[1]) * 65536 / span;
+    const int64_t dU = static_cast<int64_t>(right[2] - left[2]) * 65536 / span;
+    const int64_t dV = static_cast<int64_t>(right[3] - left[3]) * 65536 / span;
+    int64_t T = static_cast<int64_t>(left[1]) * 65536 + (xs - left[0]) * dT;
+    int64_t U = static_cast<int64_t>(left[2]) * 65536 + (xs - left[0]) * dU;
+    int64_t V = static_cast<int64_t>(left[3]) * 65536 + (xs - left[0]) * dV;
+    uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
+    uint8_t* da = t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr;
+    for (int32_t x = xs; x <= xe; ++x) {
+      if (U >= 0 && U <= maxU && V >= 0 && V <= maxV) {
+        const size_t index = static_cast<size_t>(V >> 16) * s.Width + static_cast<size_t>(U >> 16);
+        BlendTexel<M, true>(d, da, s.ColorData + index * 3, s.AlphaData[index], static_cast<int32_t>(T >> 16), tint,
+                            7);
+      }
+      U += dU;
+      V += dV;
+      T += dT;
+      d += 3;
+      if (da != nullptr) ++da;
+    }
+  }
+}
+
+void FilteringRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri, EPixelMode mode, const TTint& tint) {
+  const bool additive = mode == EPixelMode::Additive || mode == EPixelMode::TintedAdditive;
+  const bool tinted = mode == EPixelMode::Tinted || mode == EPixelMode::TintedAdditive;
+  for (int32_t y = tri.yS; y <= tri.yE; ++y) {
+    TEdgePoint le, re;
+    RowEdges(tri, y, le, re);
+    // The filtering filler keeps the edge values as they are, in single precision.
+    const float lX = static_cast<float>(le.X), lT = static_cast<float>(le.T), lU = static_cast<float>(le.U),
+                lV = static_cast<float>(le.V);
+    const float rX = static_cast<float>(re.X), rT = static_cast<float>(re.T), rU = static_cast<float>(re.U),
+                rV = static_cast<float>(re.V);
+    if (rX < t.clipLeft || lX > t.clipRight || lX == rX) continue;
+    int32_t xs = std::max(Round(lX), t.clipLeft);
+    int32_t xe = std::min(Round(rX), t.clipRight);
+    if (tri.translucent) --xe;
+    xs = std::max(xs, 0);
+    xe = std::min(xe, t.width - 1);
+    const float span = rX - lX;
+    const float dT = (rT - lT) / span;
+    const float dU = (rU - lU) / span;
+    const float dV = (rV - lV) / span;
+    float T = lT + (xs - lX) * dT;
+    float U = lU + (xs - lX) * dU;
+    float V = lV + (xs - lX) * dV;
+    uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
+    uint8_t* da = t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr;
+    for (int32_t x = xs; x <= xe; ++x) {
+      if (U >= 0 && U <= s.Width - 1 && V >= 0 && V <= s.Height - 1) {
+        uint16_t b[3], g[3], r[3];
+        int32_t a[3];
+        getSourcePixel(s, U, V, T, b[0], g[0], r[0], a[0]);
+        getSourcePixel(s, U + dU / 2, V + dV / 2, T + dT / 2, b[1], g[1], r[1], a[1]);
+        getSourcePixel(s, U - dU / 2, V - dV / 2, T - dT / 2, b[2], g[2], r[2], a[2]);
+        int32_t cb = (2 * b[0] + b[1] + b[2]) / 4;
+        int32_t cg = (2 * g[0] + g[1] + g[2]) / 4;
+        int32_t cr = (2 * r[0] + r[1] + r[2]) / 4;
+        const int32_t ea = (2 * a[0] + a[1] + a[2]) / 4;
+        if (tinted) {
+          cb = (cb * tint.b) >> 8;
+          cg = (cg * tint.g) >> 8;
+          cr = (cr * tint.r) >> 8;
+        }
+        if (additive) PutAdditive(d, da, cb, cg, cr, ea);
+        else PutNormal<true>(d, da, cb, cg, cr, ea, 7);
+      }
+      U += dU;
+      V += dV;
+      T += dT;
+      d += 3;
+      if (da != nullptr) ++da;
+    }
+  }
+}
+
+}  // namespace
+
+void RenderSprite_Software(float x, float y, float w, float h, float srcX, float srcY, float srcW, float srcH,
+                           float alpha, uint8_t red, uint8_t green, uint8_t blue, const TSprite* sprite) {
+  TTarget t;
+  if (!OpenTarget(t) || !HasPixels(sprite)) return;
+  const TSprite& s = *sprite;
+  // The letter-box: columns of the visible picture.
+  x = static_cast<float>(static_cast<double>(PictureWidth) * x + PictureLeft);
+  w = static_cast<float>(static_cast<double>(PictureWidth) * w);
+  const int32_t srcX0 = Round(static_cast<double>(s.Width) * srcX);
+  const int32_t srcY0 = Round(static_cast<double>(s.Height) * srcY);
+  const int32_t srcW0 = Round(static_cast<double>(s.Width) * srcW);
+  const int32_t srcH0 = Round(static_cast<double>(s.Height) * srcH);
+
+  const int32_t W = t.width, H = t.height;
+  const int32_t dx0 = Trunc(static_cast<double>(W) * x) - 1;
+  const int32_t dw = Trunc(static_cast<double>(W) * w);
+  int32_t dy0 = Round(static_cast<double>(H) * y);
+  const int32_t dh = Round(static_cast<double>(H) * h + 0.5);
+  if (dy0 + dh > Round((static_cast<double>(y) + h) * H)) --dy0;
+  if (dw <= 0 || dh <= 0) return;
+
+  const int32_t transparency = Round((1.0 - std::fabs(static_cast<double>(alpha))) * 255.0);
+  EPixelMode mode = BlendMode(red, green, blue, alpha);
+  if (IsWhite(red, green, blue) && (alpha > 1 || (s.NoAlphaMode && transparency == 0))) mode = EPixelMode::Opaque;
+
+  if (dx0 >= t.clipRight || dx0 + dw < t.clipLeft) return;
+  const int32_t xs = std::max({dx0, t.clipLeft, 0});
+  const int32_t xe = std::min({dx0 + dw - 1, t.clipRight, W - 1});
+  if (dy0 >= t.clipBottom || dy0 + dh < t.clipTop) return;
+  const int32_t ys = std::max({dy0, t.clipTop, 0});
+  const int32_t ye = std::min({dy0 + dh - 1, t.clipBottom, H - 1});
+  if (xs > xe || ys > ye) return;
+
+  TTint tint;
+  tint.b = blue;
+  tint.g = green;
+  tint.r = red;
+  const unsigned mask = (ChannelBlue ? 1u : 0u) | (ChannelGreen ? 2u : 0u) | (ChannelRed ? 4u : 0u);
+  const auto rows = [&](auto blit) {
+    blit(t, s, ys, ye, xs, xe, dx0, dw, dy0, dh, srcX0, srcY0, srcW0, srcH0, transparency, tint, mask);
+  };
+  switch (mode) {
+    case EPixelMode::Opaque: rows(BlitRows<EPixelMode::Opaque, true>); break;
+    case EPixelMode::TintedAdditive: rows(BlitRows<EPixelMode::TintedAdditive, true>); break;
+    case EPixelMode::Tinted: rows(BlitRows<EPixelMode::Tinted, true>); break;
+    case EPixelMode::Additive: rows(BlitRows<EPixelMode::Additive, true>); break;
+    case EPixelMode::Normal:
+      // Colour channels switched off by the video filter keep their bytes.
+      if (mask == 7) rows(BlitRows<EPixelMode::Normal, true>);
+      else rows(BlitRows<EPixelMode::Normal, false>);
+      break;
+  }
+}
+
+void TextureMapTriangleFlat(float x1, float y1, float u1, float v1, float alpha1, float x2, float y2, float u2,
+                            float v2, float alpha2, float x3, float y3, float u3, float v3, float alpha3, uint8_t red,
+                            uint8_t green, uint8_t blue, const TSprite* sprite) {
+  TTarget t;
+  if (!OpenTarget(t) || !HasPixels(sprite)) return;
+  const EPixelMode mode = BlendMode(red, green, blue, alpha1);
+  const float corners[3][5] = {{x1, y1, u1, v1, alpha1}, {x2, y2, u2, v2, alpha2}, {x3, y3, u3, v3, alpha3}};
+  TTriangleRows tri;
+  if (!PrepareTriangle(t, *sprite, corners, tri)) return;
+  TTint tint;
+  tint.b = blue;
+  tint.g = green;
+  tint.r = red;
+  switch (mode) {
+    case EPixelMode::TintedAdditive: FlatRows<EPixelMode::TintedAdditive>(t, *sprite, tri, tint); break;
+    case EPixelMode::Tinted: FlatRows<EPixelMode::Tinted>(t, *sprite, tri, tint); break;
+    case EPixelMode::Additive: FlatRows<EPixelMode::Additive>(t, *sprite, tri, tint); break;
+    default: FlatRows<EPixelMode::Normal>(t, *sprite, tri, tint); break;
+  }
+}
+
+void TextureMapTriangleFlatFiltering(float x1, float y1, float u1, float v1, float alpha1, float x2, float y2,
+                                     float u2, float v2, float alpha2, float x3, float y3, float u3, float v3,
+                                     float alpha3, uint8_t red, uint8_t green, uint8_t blue, const TSprite* sprite) {
+  TTarget t;
+  if (!OpenTarget(t) || !HasPixels(sprite)) return;
+  const EPixelMode mode = BlendMode(red, green, blue, alpha1);
+  const float corners[3][5] = {{x1, y1, u1, v1, alpha1}, {x2, y2, u2, v2, alpha2}, {x3, y3, u3, v3, alpha3}};
+  TTriangleRows tri;
+  if (!PrepareTriangle(t, *sprite, corners, tri)) return;
+  TTint tint;
+  tint.b = blue;
+  tint.g = green;
+  tint.r = red;
+  FilteringRows(t, *sprite, tri, mode, tint);
+}
+
+void getSourcePixel(const TSprite& s, float x, float y, float t, uint16_t& blue, uint16_t& green, uint16_t& red,
+                    int32_t& alpha) {
+  x = std::clamp(x, 0.0f, static_cast<float>(s.Width - 1));
+  y = std::clamp(y, 0.0f, static_cast<float>(s.Height - 1));
+  const size_t index = static_cast<size_t>(Round(y)) * s.Width + static_cast<size_t>(Round(x));
+  alpha = Clamp255(s.AlphaData[index] - Round(t));
+  blue = s.ColorData[3 * index];
+  green = s.ColorData[3 * index + 1];
+  red = s.ColorData[3 * index + 2];
+}

@@ -1,0 +1,251 @@
+// Input: pushed SDL events through PollEvents.
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "core/game_globals.h"
+#include "script/api/debug_api.h"
+
+namespace {
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_NE(SDL_SetVideoMode(64, 64, 24, 0), nullptr);
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+    }
+    // Start from the unit's start-up state, whatever earlier tests left.
+    PollEvents();
+    LowerEdges();
+    MouseLeftDown = MouseLeftLatch = MouseMiddleDown = MouseRightDown = false;
+    for (auto& k : KeyTable) k = TKeyTableEntry();
+    WindowActive = true;
+    GameRunning = true;
+    DebugText.clear();
+  }
+  void TearDown() override {
+    SDL_Quit();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  // What the main loop does at the end of each frame.
+  static void LowerEdges() {
+    MouseLeftPressed = MouseLeftReleased = MouseMiddleReleased = MouseRightReleased = false;
+  }
+  static void Button(uint8_t type, uint8_t button) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.button.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+  }
+  static void Key(uint8_t type, SDLKey sym, uint8_t scancode, uint16_t unicode) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.unicode = unicode;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+  }
+  static void Active(uint8_t gain, uint8_t state) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_ACTIVEEVENT;
+    e.active.type = SDL_ACTIVEEVENT;
+    e.active.gain = gain;
+    e.active.state = state;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+  }
+};
+
+TEST_F(InputTest, ClickWithinOnePollRaisesBothEdges) {
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PollEvents();
+  EXPECT_TRUE(MouseLeftPressed);
+  EXPECT_TRUE(MouseLeftReleased);
+  EXPECT_FALSE(MouseLeftDown);
+  EXPECT_FALSE(MouseLeftLatch);
+  // Edges stay up until the main loop lowers them.
+  PollEvents();
+  EXPECT_TRUE(MouseLeftPressed);
+  EXPECT_TRUE(MouseLeftReleased);
+}
+
+TEST_F(InputTest, SecondDownWithoutUpRaisesNoSecondPress) {
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PollEvents();
+  EXPECT_TRUE(MouseLeftPressed);
+  EXPECT_TRUE(MouseLeftDown);
+  LowerEdges();
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PollEvents();
+  EXPECT_FALSE(MouseLeftPressed);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PollEvents();
+  EXPECT_TRUE(MouseLeftReleased);
+  LowerEdges();
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PollEvents();
+  EXPECT_TRUE(MouseLeftPressed);  // after the release a new press counts
+}
+
+TEST_F(InputTest, UpWithoutDownRaisesNoEdge) {
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+  PollEvents();
+  EXPECT_FALSE(MouseLeftReleased);
+  EXPECT_FALSE(MouseMiddleReleased);
+  EXPECT_FALSE(MouseRightReleased);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+  PollEvents();
+  EXPECT_TRUE(MouseMiddleReleased);
+  EXPECT_TRUE(MouseRightReleased);
+  EXPECT_FALSE(MouseMiddleDown);
+  EXPECT_FALSE(MouseRightDown);
+}
+
+TEST_F(InputTest, WheelLastsOneFrame) {
+  for (const auto& [button, scroll] : {std::pair<uint8_t, int>{SDL_BUTTON_WHEELUP, 1}, {SDL_BUTTON_WHEELDOWN, -1}}) {
+    Button(SDL_MOUSEBUTTONDOWN, button);
+    Button(SDL_MOUSEBUTTONUP, button);
+    PollEvents();
+    TMouse mouse;
+    GetMouseInput(mouse);
+    EXPECT_EQ(mouse.Scroll, scroll);
+    PollEvents();
+    GetMouseInput(mouse);
+    EXPECT_EQ(mouse.Scroll, 0);
+  }
+}
+
+TEST_F(InputTest, KeysByCharacter) {
+  // Typed and released in one frame: pressed until the next poll.
+  Key(SDL_KEYDOWN, SDLK_x, 53, 'x');
+  Key(SDL_KEYUP, SDLK_x, 53, 0);
+  PollEvents();
+  EXPECT_TRUE(GetKeyState('x'));
+  PollEvents();
+  EXPECT_FALSE(GetKeyState('x'));
+
+  // Held over several frames: pressed until the poll after its release.
+  Key(SDL_KEYDOWN, SDLK_b, 56, 'b');
+  PollEvents();
+  PollEvents();
+  PollEvents();
+  EXPECT_TRUE(GetKeyState('b'));
+  Key(SDL_KEYUP, SDLK_b, 56, 0);
+  PollEvents();
+  EXPECT_TRUE(GetKeyState('b'));
+  PollEvents();
+  EXPECT_FALSE(GetKeyState('b'));
+
+  // The small and the capital letter come from one key: its release releases both.
+  Key(SDL_KEYDOWN, SDLK_a, 38, 'a');
+  Key(SDL_KEYDOWN, SDLK_a, 38, 'A');
+  PollEvents();
+  EXPECT_TRUE(GetKeyState('a'));
+  EXPECT_TRUE(GetKeyState('A'));
+  EXPECT_EQ(KeyTable['A'].ScanCode, 38);
+  Key(SDL_KEYUP, SDLK_a, 38, 0);
+  PollEvents();
+  PollEvents();
+  EXPECT_FALSE(GetKeyState('a'));
+  EXPECT_FALSE(GetKeyState('A'));
+
+  // A consumer clears a key it has handled; indices outside 0..255 are ignored.
+  Key(SDL_KEYDOWN, SDLK_q, 24, 'q');
+  PollEvents();
+  ClearKeyState('q');
+  EXPECT_FALSE(GetKeyState('q'));
+  EXPECT_FALSE(GetKeyState(300));
+  EXPECT_FALSE(GetKeyState(-1));
+  ClearKeyState(256);
+
+  // A character beyond the table is not recorded.
+  Key(SDL_KEYDOWN, SDLK_WORLD_0, 90, 0x3042);
+  PollEvents();
+  for (int i = 0; i < 256; ++i) EXPECT_NE(KeyTable[i].ScanCode, 90) << i;
+}
+
+TEST_F(InputTest, SpaceBarIsARightClick) {
+  Key(SDL_KEYDOWN, SDLK_SPACE, 65, ' ');
+  PollEvents();
+  EXPECT_TRUE(MouseRightDown);
+  EXPECT_TRUE(GetKeyState(' '));
+  Key(SDL_KEYUP, SDLK_SPACE, 65, 0);
+  PollEvents();
+  EXPECT_TRUE(MouseRightReleased);
+  EXPECT_FALSE(MouseRightDown);
+}
+
+TEST_F(InputTest, QuitLeavesLaterEventsQueued) {
+  SDL_Event quit;
+  std::memset(&quit, 0, sizeof quit);
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 0);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PollEvents();
+  EXPECT_FALSE(GameRunning);
+  EXPECT_TRUE(CheckEvent(SDL_QUIT));
+  EXPECT_FALSE(MouseLeftPressed);
+  PollEvents();
+  EXPECT_TRUE(MouseLeftPressed);
+}
+
+TEST_F(InputTest, FocusLossIsNoted) {
+  Active(0, SDL_APPINPUTFOCUS);
+  PollEvents();
+  EXPECT_FALSE(isWindowActive());
+  EXPECT_EQ(DebugText, "Window Inactive\xA7");
+  Active(1, SDL_APPINPUTFOCUS | SDL_APPACTIVE);
+  PollEvents();
+  EXPECT_TRUE(isWindowActive());
+  EXPECT_EQ(DebugText, "Window Inactive\xA7");
+  // A change of mouse focus alone changes nothing.
+  Active(0, SDL_APPMOUSEFOCUS);
+  PollEvents();
+  EXPECT_TRUE(isWindowActive());
+}
+
+TEST_F(InputTest, SystemKeysAndKeyboard) {
+  int count = 0;
+  uint8_t* keys = SDL_GetKeyState(&count);
+  ASSERT_GT(count, SDLK_LALT);
+  keys[SDLK_LCTRL] = 1;
+  EXPECT_TRUE(GetSystemKeyState(SDLK_LCTRL));
+  TKeyBoard keyboard;
+  GetKeyboardInput(keyboard);
+  EXPECT_EQ(keyboard.KeyState, keys);
+  ClearSystemKeyState(SDLK_LCTRL);
+  EXPECT_FALSE(GetSystemKeyState(SDLK_LCTRL));
+  EXPECT_FALSE(GetSystemKeyState(count + 5));
+}
+
+TEST_F(InputTest, SetMousePosProducesNoMotionEvent) {
+  SetMousePos(10, 20);
+  SDL_Event e;
+  bool motion = false;
+  SDL_PumpEvents();
+  while (SDL_PollEvent(&e) != 0) motion = motion || e.type == SDL_MOUSEMOTION;
+  EXPECT_FALSE(motion);
+  EXPECT_EQ(SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY), SDL_ENABLE);
+}
+
+}  // namespace

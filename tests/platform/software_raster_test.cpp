@@ -1,0 +1,401 @@
+// The software rasteriser's exact pixels: the blit's modes and geometry, the flat and the
+// filtering triangle fillers, drawing into a sprite target (colour and alpha planes).
+#include "platform/render/software_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/render/render_state.h"
+#include "platform/render/renderer.h"
+#include "platform/render/software_frame.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_store.h"
+
+namespace {
+
+struct TBgra {
+  int b, g, r, a;
+};
+
+// A software back end drawing into a sprite target of the given size, every pixel of it
+// (blue, green, red, alpha) set to fill, the clip rectangle the whole target.
+class SoftwareRasterTest : public ::testing::Test {
+ protected:
+  void StartTarget(int w, int h, TBgra fill) {
+    RendererType = tSoftware;
+    CreateSprite(target);
+    ReserveSprite(w, h, target);
+    for (int i = 0; i < w * h; ++i) SetTarget(i % w, i / w, fill);
+    SetRenderTarget(target, true, true);
+    // The software back end's SetRenderTarget leaves this flag as it is; the rasteriser
+    // writes the target's alpha plane only while it is set.
+    SoftwareTarget = true;
+    SetClip(0, 0, w, h);
+  }
+  void SetClip(int left, int top, int right, int bottom) {
+    RenderRectLeft = left;
+    RenderRectTop = top;
+    RenderRectRight = right;
+    RenderRectBottom = bottom;
+  }
+  void TearDown() override {
+    if (RendererType == tSoftware) StopRenderTarget(true);
+    DisposeSprite(target);
+    DisposeSprite(source);
+    ChannelRed = ChannelGreen = ChannelBlue = true;
+    RendererType = tNone;
+  }
+  void MakeSource(int w, int h, const std::function<TBgra(int, int)>& pixel, bool noAlpha = false) {
+    DisposeSprite(source);
+    CreateSprite(source);
+    ReserveSprite(w, h, source);
+    source.NoAlphaMode = noAlpha;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const TBgra p = pixel(x, y);
+        const size_t i = static_cast<size_t>(y) * w + x;
+        source.ColorData[3 * i] = static_cast<uint8_t>(p.b);
+        source.ColorData[3 * i + 1] = static_cast<uint8_t>(p.g);
+        source.ColorData[3 * i + 2] = static_cast<uint8_t>(p.r);
+        source.AlphaData[i] = static_cast<uint8_t>(p.a);
+      }
+    }
+  }
+  void SetTarget(int x, int y, TBgra p) {
+    const size_t i = static_cast<size_t>(y) * target.Width + x;
+    target.ColorData[3 * i] = static_cast<uint8_t>(p.b);
+    target.ColorData[3 * i + 1] = static_cast<uint8_t>(p.g);
+    target.ColorData[3 * i + 2] = static_cast<uint8_t>(p.r);
+    target.AlphaData[i] = static_cast<uint8_t>(p.a);
+  }
+  TBgra Pixel(int x, int y) const {
+    const size_t i = static_cast<size_t>(y) * target.Width + x;
+    return {target.ColorData[3 * i], target.ColorData[3 * i + 1], target.ColorData[3 * i + 2], target.AlphaData[i]};
+  }
+  static std::string Text(TBgra p) {
+    return "(" + std::to_string(p.b) + "," + std::to_string(p.g) + "," + std::to_string(p.r) + "," +
+           std::to_string(p.a) + ")";
+  }
+  TSprite target;
+  TSprite source;
+};
+
+TEST_F(SoftwareRasterTest, BlitPixelModes) {
+  struct Row {
+    const char* what;
+    TBgra texel;
+    bool noAlpha;
+    TBgra before;
+    float alpha;
+    int tintR, tintG, tintB;
+    bool red;  // the red channel's write enable
+    TBgra after;
+  };
+  const TBgra texel = {100, 150, 200, 0};
+  const TBgra dest = {50, 60, 70, 33};
+  auto with = [](TBgra p, int a) { return TBgra{p.b, p.g, p.r, a}; };
+  const Row rows[] = {
+      {"alpha is subtracted: 100 - 128 leaves the picture", with(texel, 100), false, dest, 0.5f, 255, 255, 255, true,
+       {50, 60, 70, 0}},
+      {"full alpha copies", with(texel, 255), false, dest, 1.0f, 255, 255, 255, true, {100, 150, 200, 255}},
+      {"half-even transparency 128: a = 72", with(texel, 200), false, dest, 0.5f, 255, 255, 255, true,
+       {64, 85, 106, 72}},
+      {"floor of a negative difference", with(texel, 128), false, {101, 151, 201, 0}, 1.0f, 255, 255, 255, true,
+       {100, 150, 200, 128}},
+      {"blue tint 254 runs the tinted mode", {255, 255, 255, 255}, false, dest, 1.0f, 255, 255, 254, true,
+       {253, 254, 254, 255}},
+      {"alpha above 1 with white tint: opaque copy", with(texel, 0), false, dest, 2.0f, 255, 255, 255, true,
+       {100, 150, 200, 255}},
+      {"alpha above 1 with a tint: transparency -255", with(texel, 0), false, dest, 2.0f, 128, 255, 255, true,
+       {99, 149, 100, 255}},
+      {"no alpha of its own, full opacity: copied", with(texel, 0), true, dest, 1.0f, 255, 255, 255, true,
+       {100, 150, 200, 255}},
+      {"no alpha of its own, half opacity: its alpha plane counts", with(texel, 0), true, dest, 0.5f, 255, 255, 255,
+       true, {50, 60, 70, 0}},
+      {"additive at full strength saturates", with(texel, 255), false, dest, -1.0f, 255, 255, 255, true,
+       {150, 210, 255, 255}},
+      {"additive at half strength: a = 127", with(texel, 255), false, dest, -0.5f, 255, 255, 255, true,
+       {99, 134, 169, 160}},
+      {"additive transparent texel only adds", with(texel, 0), false, dest, -1.0f, 255, 255, 255, true, dest},
+      {"tinted additive", with(texel, 255), false, dest, -1.0f, 255, 128, 255, true, {149, 135, 255, 255}},
+      {"red switched off keeps its byte", with(texel, 255), false, dest, 1.0f, 255, 255, 255, false,
+       {100, 150, 70, 255}},
+      {"red switched off, blended", with(texel, 200), false, dest, 0.5f, 255, 255, 255, false, {64, 85, 70, 72}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // A 4 x 1 target; the rectangle (0.25, 0, 0.25, 1) covers column 0 only (one column left
+    // of trunc(4 x 0.25)).
+    StartTarget(4, 1, r.before);
+    MakeSource(1, 1, [&](int, int) { return r.texel; }, r.noAlpha);
+    ChannelRed = r.red;
+    RenderSprite_Software(0.25f, 0, 0.25f, 1, 0, 0, 1, 1, r.alpha, static_cast<uint8_t>(r.tintR),
+                          static_cast<uint8_t>(r.tintG), static_cast<uint8_t>(r.tintB), &source);
+    EXPECT_EQ(Text(Pixel(0, 0)), Text(r.after));
+    EXPECT_EQ(Text(Pixel(1, 0)), Text(r.before)) << "column 1 is not covered";
+    ChannelRed = true;
+    StopRenderTarget(true);
+  }
+}
+
+// Division by 256 rounding toward minus infinity, written out.
+int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
+
+TEST_F(SoftwareRasterTest, BlitMatchesTheBlendArithmeticOnWideRows) {
+  struct Mode {
+    const char* what;
+    float alpha;
+    int tintR, tintG, tintB;
+  };
+  const Mode modes[] = {{"normal", 1.0f, 255, 255, 255},    {"normal, half", 0.5f, 255, 255, 255},
+                        {"tinted", 0.75f, 200, 100, 50},     {"additive", -0.75f, 255, 255, 255},
+                        {"tinted additive", -1.0f, 90, 255, 180}};
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>(seed >> 24);
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.what);
+    std::vector<TBgra> texels(128 * 3), before(127 * 3);
+    for (TBgra& p : texels) p = {next(), next(), next(), next() < 64 ? 255 : next() < 64 ? 0 : next()};
+    for (TBgra& p : before) p = {next(), next(), next(), next()};
+    MakeSource(128, 3, [&](int x, int y) { return texels[static_cast<size_t>(y) * 128 + x]; });
+    StartTarget(128, 3, {0, 0, 0, 0});
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 127; ++x) SetTarget(x, y, before[static_cast<size_t>(y) * 127 + x]);
+    RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, m.alpha, static_cast<uint8_t>(m.tintR),
+                          static_cast<uint8_t>(m.tintG), static_cast<uint8_t>(m.tintB), &source);
+    const int t = static_cast<int>(std::nearbyint((1 - std::fabs(m.alpha)) * 255));
+    const bool additive = m.alpha < 0;
+    const int tint[3] = {m.tintB, m.tintG, m.tintR};
+    // Picture column x shows texel x + 1: the rectangle starts one column to the left, and
+    // with 128 columns the 16.16 steps are exact.
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 127; ++x) {
+        const TBgra tx = texels[static_cast<size_t>(y) * 128 + x + 1];
+        const TBgra d = before[static_cast<size_t>(y) * 127 + x];
+        const bool white = m.tintR == 255 && m.tintG == 255 && m.tintB == 255;
+        const int src[3] = {white ? tx.b : tx.b * tint[0] / 256, white ? tx.g : tx.g * tint[1] / 256,
+                            white ? tx.r : tx.r * tint[2] / 256};
+        const int dst[3] = {d.b, d.g, d.r};
+        int out[3];
+        int plane;
+        if (additive) {
+          const int a = tx.a * (256 - t) / 256;
+          plane = std::min(255, d.a + a);
+          for (int c = 0; c < 3; ++c)
+            out[c] = a <= 0 ? dst[c] : a == 255 ? std::min(255, dst[c] + src[c]) : std::min(255, dst[c] + src[c] * a / 256);
+        } else {
+          const int a = std::clamp(tx.a - t, 0, 255);
+          plane = a;
+          for (int c = 0; c < 3; ++c)
+            out[c] = a <= 0 ? dst[c] : a == 255 ? src[c] : dst[c] + FloorDiv256((src[c] - dst[c]) * a);
+        }
+        ASSERT_EQ(Text(Pixel(x, y)), Text({out[0], out[1], out[2], plane})) << x << "," << y;
+      }
+    }
+    StopRenderTarget(true);
+  }
+}
+
+TEST_F(SoftwareRasterTest, BlitScalesEachTexelToTwoByTwoPixels) {
+  const TBgra marker = {0xEE, 0xEE, 0xEE, 0xEE};
+  StartTarget(400, 200, marker);
+  MakeSource(100, 50, [](int x, int y) { return TBgra{x, y, 7, 255}; });
+  RenderSprite_Software(0.25f, 0.25f, 0.5f, 0.5f, 0, 0, 1, 1, 1.0f, 255, 255, 255, &source);
+  // Columns 99..298, rows 50..149.
+  for (int y = 45; y < 155; ++y) {
+    for (int x = 95; x < 305; ++x) {
+      const TBgra p = Pixel(x, y);
+      if (x >= 99 && x <= 298 && y >= 50 && y <= 149) {
+        ASSERT_EQ(p.b, (x - 99) / 2) << x << "," << y;
+        ASSERT_EQ(p.g, (y - 50) / 2) << x << "," << y;
+        ASSERT_EQ(p.a, 255);
+      } else {
+        ASSERT_EQ(Text(p), Text(marker)) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(SoftwareRasterTest, BlitClipsToTheRenderingRectangleAndTheTarget) {
+  const TBgra marker = {1, 2, 3, 4};
+  StartTarget(40, 20, marker);
+  MakeSource(4, 2, [](int x, int y) { return TBgra{100 + x, 100 + y, 9, 255}; });
+  SetClip(10, 5, 15, 8);  // columns 10..15 and rows 5..8, both ends included
+  RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, 1.0f, 255, 255, 255, &source);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= 10 && x <= 15 && y >= 5 && y <= 8;
+      EXPECT_EQ(Pixel(x, y).r == 9, inside) << x << "," << y;
+    }
+  }
+  // A rectangle reaching past the target writes nothing outside it.
+  SetClip(0, 0, 40, 20);
+  RenderSprite_Software(0.5f, 0.5f, 1.0f, 1.0f, 0, 0, 1, 1, 1.0f, 255, 255, 255, &source);
+  EXPECT_EQ(Pixel(39, 19).r, 9);
+  // Nothing to draw: zero size, or a sprite without pixels.
+  SetTarget(0, 0, marker);
+  RenderSprite_Software(0, 0, 0, 1, 0, 0, 1, 1, 1.0f, 255, 255, 255, &source);
+  TSprite empty;
+  RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, 1.0f, 255, 255, 255, &empty);
+  EXPECT_EQ(Text(Pixel(0, 0)), Text(marker));
+}
+
+TEST_F(SoftwareRasterTest, MirroredBlitStaysInsideTheSprite) {
+  StartTarget(8, 1, {0, 0, 0, 0});
+  MakeSource(4, 1, [](int x, int) { return TBgra{10 * (x + 1), 0, 0, 255}; });
+  // Source origin at the far edge, negative width: columns 0..3 read texels 4 (held to the
+  // edge), 3, 2, 1.
+  RenderSprite_Software(0.125f, 0, 0.5f, 1, 1, 0, -1, 1, 1.0f, 255, 255, 255, &source);
+  EXPECT_EQ(Pixel(0, 0).b, 40);
+  EXPECT_EQ(Pixel(1, 0).b, 40);
+  EXPECT_EQ(Pixel(2, 0).b, 30);
+  EXPECT_EQ(Pixel(3, 0).b, 20);
+  EXPECT_EQ(Pixel(4, 0).b, 0);
+  // A vertically mirrored source starts one row beyond the sprite: the first target row
+  // is skipped.
+  MakeSource(1, 2, [](int, int y) { return TBgra{50 + y, 0, 0, 255}; });
+  StartTarget(4, 2, {0, 0, 0, 0});
+  RenderSprite_Software(0.25f, 0, 0.25f, 1, 0, 1, 1, -1, 1.0f, 255, 255, 255, &source);
+  EXPECT_EQ(Pixel(0, 0).b, 0);
+  EXPECT_EQ(Pixel(0, 1).b, 51);
+}
+
+// An 8 x 8 sprite whose texel (x, y) is blue 10x, green 10y, red 5, alpha 255, drawn over
+// the whole 8 x 8 target by the triangle (0, 0), (1, 0), (0, 1) with texture coordinates
+// equal to the positions.
+class TriangleTest : public SoftwareRasterTest {
+ protected:
+  void SetUp() override {
+    StartTarget(8, 8, {0, 0, 0, 0});
+    MakeSource(8, 8, [](int x, int y) { return TBgra{10 * x, 10 * y, 5, 255}; });
+  }
+  void Draw(float alpha, float uScale = 1.0f, uint8_t tintR = 255) {
+    TextureMapTriangleFlat(0, 0, 0, 0, alpha, 1, 0, uScale, 0, alpha, 0, 1, 0, 1, alpha, tintR, 255, 255, &source);
+  }
+  // The number of changed pixels in each row (red byte no longer 0).
+  std::string RowCounts() const {
+    std::string out;
+    for (int y = 0; y < 8; ++y) {
+      int n = 0;
+      for (int x = 0; x < 8; ++x) n += Pixel(x, y).r != 0 ? 1 : 0;
+      out += std::to_string(n);
+    }
+    return out;
+  }
+};
+
+TEST_F(TriangleTest, OpaqueTriangleMapsTexelsExactly) {
+  Draw(1.0f);
+  // Row 0 has no width (both edges start at the same point); row y spans 0 .. 8 - y.
+  EXPECT_EQ(RowCounts(), "08765432");
+  for (int y = 1; y < 8; ++y) {
+    for (int x = 0; x <= std::min(7, 8 - y); ++x) {
+      const TBgra p = Pixel(x, y);
+      ASSERT_EQ(Text(p), Text({10 * x, 10 * y, 5, 255})) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(TriangleTest, TranslucentTriangleLeavesTheLastPixelOfEachRow) {
+  Draw(0.5f);
+  EXPECT_EQ(RowCounts(), "07654321");
+  // Transparency 128 at every corner: a = 255 - 128 = 127 over black.
+  EXPECT_EQ(Text(Pixel(3, 2)), Text({30 * 127 / 256, 20 * 127 / 256, 5 * 127 / 256, 127}));
+}
+
+TEST_F(TriangleTest, AdditiveTintedAndOutsideTheSprite) {
+  // Additive at half strength: a = 255 x (256 - 128) / 256 = 127, added to black.
+  Draw(-0.5f);
+  EXPECT_EQ(Text(Pixel(4, 1)), Text({40 * 127 / 256, 10 * 127 / 256, 5 * 127 / 256, 127}));
+  // Tinted over the previous picture with full alpha: copied tinted source bytes.
+  Draw(1.0f, 1.0f, 128);
+  EXPECT_EQ(Text(Pixel(4, 1)), Text({40 * 255 / 256, 10 * 255 / 256, 5 * 128 / 256, 255}));
+  // Texture coordinates running to 2 leave the pixels whose texel lies outside untouched.
+  StartTarget(8, 8, {0, 0, 0, 0});
+  Draw(1.0f, 2.0f);
+  EXPECT_EQ(Pixel(3, 1).r, 5);
+  EXPECT_EQ(Pixel(3, 1).b, 60);
+  EXPECT_EQ(Pixel(4, 1).r, 0) << "u = 8 is outside the 8 texels";
+}
+
+TEST_F(TriangleTest, DegenerateTrianglesDrawNothing) {
+  // All corners on one row.
+  TextureMapTriangleFlat(0, 0.5f, 0, 0, 1, 1, 0.5f, 1, 0, 1, 0.5f, 0.52f, 0, 1, 1, 255, 255, 255, &source);
+  TextureMapTriangleFlatFiltering(0, 0.5f, 0, 0, 1, 1, 0.5f, 1, 0, 1, 0.5f, 0.52f, 0, 1, 1, 255, 255, 255, &source);
+  // Above the clip rectangle.
+  SetClip(0, 4, 8, 8);
+  TextureMapTriangleFlat(0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 0.3f, 0, 1, 1, 255, 255, 255, &source);
+  EXPECT_EQ(RowCounts(), "00000000");
+}
+
+TEST_F(TriangleTest, CornerOrderDoesNotMatter) {
+  // The same triangle with its corners given bottom first.
+  TextureMapTriangleFlat(0, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 255, 255, 255, &source);
+  EXPECT_EQ(RowCounts(), "08765432");
+  EXPECT_EQ(Pixel(6, 2).b, 60);
+}
+
+TEST_F(TriangleTest, FilteringSamplesOneTwoOneWithHalvesToEven) {
+  const int row[8] = {0, 100, 0, 200, 40, 0, 0, 0};
+  MakeSource(8, 8, [&](int x, int) { return TBgra{row[x], 0, 9, 255}; });
+  TextureMapTriangleFlatFiltering(0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 255, 255, 255, &source);
+  // Row 1 spans 0..7 with du = 1: samples at u, u + 0.5 and u - 0.5, rounded to even.
+  const int expected[8] = {0, 50, 0, 110, 40, 10, 0, 0};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, 1).b, expected[x]) << x;
+  EXPECT_EQ(Pixel(7, 1).r, 9) << "an opaque triangle fills the row's last pixel";
+  EXPECT_EQ(Pixel(0, 0).r, 0);
+}
+
+TEST_F(TriangleTest, FilteringTranslucentAndAdditive) {
+  // Transparency 128: every sample's alpha is 255 - 128, and the row's last pixel is left.
+  TextureMapTriangleFlatFiltering(0, 0, 0, 0, 0.5f, 1, 0, 1, 0, 0.5f, 0, 1, 0, 1, 0.5f, 255, 255, 255, &source);
+  EXPECT_EQ(RowCounts(), "07654321");
+  EXPECT_EQ(Text(Pixel(2, 1)), Text({20 * 127 / 256, 10 * 127 / 256, 5 * 127 / 256, 127}));
+  // Additive: the filtered alpha is used as it is; the alpha plane adds.
+  StartTarget(8, 8, {10, 10, 10, 100});
+  TextureMapTriangleFlatFiltering(0, 0, 0, 0, -0.5f, 1, 0, 1, 0, -0.5f, 0, 1, 0, 1, -0.5f, 255, 255, 255, &source);
+  EXPECT_EQ(Text(Pixel(2, 1)), Text({10 + 20 * 127 / 256, 10 + 10 * 127 / 256, 10 + 5 * 127 / 256, 227}));
+}
+
+TEST_F(SoftwareRasterTest, SourcePixelSamples) {
+  MakeSource(3, 2, [](int x, int y) { return TBgra{x, y, 10 * x + y, 100 + 50 * x}; });
+  struct Row {
+    float x, y, t;
+    int b, g, r, a;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 0, 0, 0, 100},     {1.5f, 0, 0, 2, 0, 20, 200},  // 1.5 goes to 2
+      {2.5f, 0, 0, 2, 0, 20, 200},                               // beyond the edge: held to 2
+      {-3, 7, 0, 0, 1, 1, 100},    {0.5f, 0.5f, 0, 0, 0, 0, 100},  // 0.5 goes to 0
+      {1, 1, 120.5f, 1, 1, 11, 30},                              // round(120.5) = 120
+      {2, 1, 300, 2, 1, 21, 0},    {2, 1, -90, 2, 1, 21, 255},
+  };
+  for (const Row& r : rows) {
+    uint16_t b, g, red;
+    int32_t a;
+    getSourcePixel(source, r.x, r.y, r.t, b, g, red, a);
+    EXPECT_EQ(b, r.b) << r.x << "," << r.y;
+    EXPECT_EQ(g, r.g) << r.x << "," << r.y;
+    EXPECT_EQ(red, r.r) << r.x << "," << r.y;
+    EXPECT_EQ(a, r.a) << r.x << "," << r.y << " t " << r.t;
+  }
+}
+
+TEST_F(SoftwareRasterTest, NothingIsDrawnWithoutAPicture) {
+  MakeSource(1, 1, [](int, int) { return TBgra{1, 1, 1, 255}; });
+  RendererType = tSoftware;
+  FramePixels = nullptr;
+  RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, 1, 255, 255, 255, &source);
+  TextureMapTriangleFlat(0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 255, 255, 255, &source);
+  SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,495 @@
+// Sprite store: reservation and the sprite table, loading PNG and JPEG images from loose
+// files and the archive with their alpha rules, disposal, copies and the thread-safe mode.
+#include "platform/render/sprite_store.h"
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/archive.h"
+#include "platform/os/content_path.h"
+#include "platform/render/renderer.h"
+#include "render_test_support.h"
+#include "sprite_test_images.h"
+
+namespace {
+
+using sprite_images::EncodeJpeg;
+using sprite_images::EncodePng;
+using sprite_images::TRgba;
+
+// A colour that differs in every channel and from pixel to pixel.
+TRgba Pattern(int x, int y) {
+  return {static_cast<uint8_t>(x * 7 + 1), static_cast<uint8_t>(y * 5 + 2), static_cast<uint8_t>((x + y) * 3 + 3),
+          static_cast<uint8_t>((x * 11 + y) & 0xFF)};
+}
+
+// Blue, green, red and alpha of one pixel of the planes.
+struct TPixel {
+  int b, g, r, a;
+};
+TPixel At(const TSprite& s, int x, int y) {
+  const size_t i = static_cast<size_t>(y) * s.Width + x;
+  return {s.ColorData[3 * i], s.ColorData[3 * i + 1], s.ColorData[3 * i + 2], s.AlphaData[i]};
+}
+
+bool AllAlpha(const TSprite& s, int value) {
+  for (int i = 0; i < s.Width * s.Height; ++i) {
+    if (s.AlphaData[i] != value) return false;
+  }
+  return true;
+}
+
+class SpriteStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetContentRoot(root.path());
+    RendererType = tSoftware;
+    baseCount = SpriteCount;
+  }
+  void TearDown() override {
+    for (TSprite* s : made) DisposeSprite(*s);
+    ThreadSafeGfx = false;
+    EXPECT_EQ(SpriteCount, baseCount) << "a test left sprites registered";
+    RendererType = tNone;
+    pck_End();
+    SetContentRoot("");
+  }
+  TSprite& Fresh() {
+    sprites.emplace_back(std::make_unique<TSprite>());
+    CreateSprite(*sprites.back());
+    made.push_back(sprites.back().get());
+    return *sprites.back();
+  }
+  void Write(const std::string& name, const std::string& bytes) { WriteWholeFile(root / name, bytes); }
+  bool Registered(const TSprite& s) const {
+    for (int i = 0; i < SpriteCount; ++i) {
+      if (SpriteTable[i] == &s) return true;
+    }
+    return false;
+  }
+
+  TestLog log;
+  TempDir root;
+  int baseCount = 0;
+  std::vector<std::unique_ptr<TSprite>> sprites;
+  std::vector<TSprite*> made;
+};
+
+TEST(SpriteStoreBasics, NextPowerOfTwo) {
+  const int32_t rows[][2] = {{-5, 2}, {0, 2}, {1, 2}, {2, 2}, {3, 4}, {200, 256}, {300, 512},
+                             {1024, 1024}, {1025, 2048}, {1 << 30, 1 << 30}};
+  for (const auto& r : rows) EXPECT_EQ(GetNextPowerOf2(r[0]), r[1]) << r[0];
+}
+
+TEST(SpriteStoreBasics, CreateSpriteEmptiesTheRecord) {
+  TSprite s;
+  s.Width = 3;
+  s.isTarget = s._mustRefresh = s._mustDispose = s.isLoadedInVRAM = true;
+  s.m_Name = "x";
+  s.NoAlphaMode = true;
+  CreateSprite(s);
+  EXPECT_EQ(s.ColorData, nullptr);
+  EXPECT_EQ(s.Width, 0);
+  EXPECT_EQ(s.OpenGLTextureIndex, -1);
+  EXPECT_EQ(s.OpenGLFrameBuffer, -1);
+  EXPECT_FALSE(s.isTarget || s._mustRefresh || s._mustDispose || s.isLoadedInVRAM);
+  EXPECT_TRUE(s.m_Name.empty());
+  EXPECT_TRUE(s.NoAlphaMode) << "fields the operation does not name keep their values";
+}
+
+TEST_F(SpriteStoreTest, ReserveKeepsSameSizeAndRegistersOnce) {
+  TSprite& s = Fresh();
+  ASSERT_TRUE(ReserveSprite(4, 3, s));
+  EXPECT_TRUE(Registered(s));
+  EXPECT_EQ(SpriteCount, baseCount + 1);
+  s.ColorData[5] = 77;
+  s.AlphaData[2] = 99;
+  s.isLoadedInVRAM = true;
+  uint8_t* planes = s.ColorData;
+  ASSERT_TRUE(ReserveSprite(4, 3, s));
+  EXPECT_EQ(s.ColorData, planes);
+  EXPECT_EQ(s.ColorData[5], 77);
+  EXPECT_EQ(s.AlphaData[2], 99);
+  EXPECT_TRUE(s.isLoadedInVRAM);
+  EXPECT_EQ(SpriteCount, baseCount + 1) << "registered once";
+
+  ASSERT_TRUE(ReserveSprite(2, 2, s));
+  EXPECT_EQ(s.Width, 2);
+  EXPECT_FALSE(s.isLoadedInVRAM);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s.AlphaData[i], 0);
+    EXPECT_EQ(s.ColorData[3 * i], 0);
+  }
+  EXPECT_EQ(SpriteCount, baseCount + 1);
+}
+
+TEST_F(SpriteStoreTest, DisposalUnregistersAndKeepsOrder) {
+  TSprite& a = Fresh();
+  TSprite& b = Fresh();
+  TSprite& c = Fresh();
+  for (TSprite* s : {&a, &b, &c}) ReserveSprite(1, 1, *s);
+  ASSERT_EQ(SpriteTable[baseCount + 1], &b);
+  RefreshSpriteData(b);
+  EXPECT_TRUE(b.isLoadedInVRAM);
+  EXPECT_TRUE(DisposeSprite(b));
+  EXPECT_EQ(b.ColorData, nullptr);
+  EXPECT_FALSE(b.isLoadedInVRAM);
+  EXPECT_EQ(SpriteCount, baseCount + 2);
+  EXPECT_EQ(SpriteTable[baseCount], &a);
+  EXPECT_EQ(SpriteTable[baseCount + 1], &c);
+  EXPECT_EQ(SpriteTable[baseCount + 2], nullptr);
+}
+
+TEST_F(SpriteStoreTest, DisposingTexturesOnlyKeepsPlanes) {
+  TSprite& s = Fresh();
+  ReserveSprite(2, 2, s);
+  RefreshSpriteData(s);
+  // Textures only: pixels stay, the sprite leaves the table all the same.
+  EXPECT_TRUE(DisposeSpriteDetailed(s, false, true));
+  EXPECT_NE(s.ColorData, nullptr);
+  EXPECT_FALSE(s.isLoadedInVRAM);
+  EXPECT_FALSE(Registered(s));
+  // Uploading again does not register it again.
+  RefreshSpriteData(s);
+  EXPECT_TRUE(s.isLoadedInVRAM);
+  EXPECT_FALSE(Registered(s));
+
+  // In the thread-safe mode no back-end work is done.
+  ReserveSprite(2, 2, s);
+  s.isLoadedInVRAM = true;
+  StartThreadSafeGfx();
+  EXPECT_FALSE(DisposeSpriteDetailed(s, false, true));
+  StopThreadSafeGfx();
+  EXPECT_TRUE(s.isLoadedInVRAM);
+  EXPECT_FALSE(Registered(s));
+}
+
+TEST_F(SpriteStoreTest, FullTableRefusesRegistrationWithoutWritingPastIt) {
+  std::vector<TSprite> many(static_cast<size_t>(MaxSprites - SpriteCount));
+  for (TSprite& s : many) ASSERT_TRUE(ReserveSprite(1, 1, s));
+  ASSERT_EQ(SpriteCount, MaxSprites);
+  TSprite extra;
+  EXPECT_FALSE(ReserveSprite(2, 2, extra));
+  EXPECT_NE(extra.ColorData, nullptr) << "the planes are still given";
+  EXPECT_EQ(SpriteCount, MaxSprites);
+  EXPECT_TRUE(log.Has("Sprite table full"));
+  DisposeSprite(extra);
+  for (TSprite& s : many) DisposeSprite(s);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+TEST_F(SpriteStoreTest, LoadsColourAndAlphaInPlaneOrder) {
+  Write("data/art/rgba.png", EncodePng(5, 4, 6, Pattern));
+  TSprite& s = Fresh();
+  ASSERT_TRUE(LoadSprite("DATA\\Art\\RGBA.png", "", s));
+  ASSERT_NE(s.ColorData, nullptr);
+  EXPECT_EQ(s.Width, 5);
+  EXPECT_EQ(s.Height, 4);
+  EXPECT_EQ(s.m_Name, "DATA\\Art\\RGBA.png");
+  EXPECT_FALSE(s.NoAlphaMode) << "a 32-bit image brings its own alpha";
+  EXPECT_TRUE(s.isLoadedInVRAM);
+  EXPECT_TRUE(Registered(s));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const TRgba p = Pattern(x, y);
+      const TPixel q = At(s, x, y);
+      ASSERT_EQ(q.b, p.b);
+      ASSERT_EQ(q.g, p.g);
+      ASSERT_EQ(q.r, p.r);
+      ASSERT_EQ(q.a, p.a);
+    }
+  }
+}
+
+TEST_F(SpriteStoreTest, OpacityRuleOfImagesWithoutAlpha) {
+  struct Row {
+    const char* name;
+    int w, h, colourType;
+    bool jpeg;
+    int alpha;
+  };
+  const Row rows[] = {
+      {"a.png", 1024, 1024, 2, false, 0},    // 24-bit at exactly 1,024 x 1,024: transparent
+      {"b.png", 1023, 1024, 2, false, 255},  // any other size: opaque
+      {"c.png", 1024, 1023, 2, false, 255},
+      {"d.jpg", 1024, 1024, 0, true, 255},   // a JPEG is opaque at any size
+      {"e.png", 1024, 1024, 3, false, 0},    // paletted: converted, then the same rule
+      {"f.png", 16, 8, 3, false, 255},
+      {"g.png", 1024, 1024, 0, false, 0},    // greyscale likewise
+  };
+  const std::vector<TRgba> palette = {{10, 20, 30, 255}, {200, 100, 50, 255}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto pixel = [&](int x, int y) -> TRgba {
+      if (r.colourType == 3) return {static_cast<uint8_t>((x + y) & 1), 0, 0, 255};
+      if (r.colourType == 0 && !r.jpeg) return {static_cast<uint8_t>(x), 0, 0, 255};
+      return {40, 80, 120, 255};
+    };
+    Write(r.name, r.jpeg ? EncodeJpeg(r.w, r.h, pixel) : EncodePng(r.w, r.h, r.colourType, pixel, palette));
+    TSprite& s = Fresh();
+    ASSERT_TRUE(LoadSprite(r.name, "", s));
+    ASSERT_NE(s.ColorData, nullptr);
+    EXPECT_TRUE(s.NoAlphaMode);
+    EXPECT_TRUE(AllAlpha(s, r.alpha));
+    if (r.colourType == 3) {
+      const TPixel p0 = At(s, 0, 0), p1 = At(s, 1, 0);
+      EXPECT_EQ(p0.b, 30);
+      EXPECT_EQ(p0.g, 20);
+      EXPECT_EQ(p0.r, 10);
+      EXPECT_EQ(p1.b, 50);
+      EXPECT_EQ(p1.r, 200);
+    } else if (r.colourType == 0 && !r.jpeg) {
+      const TPixel p = At(s, 77, 3);
+      EXPECT_EQ(p.b, 77);
+      EXPECT_EQ(p.g, 77);
+      EXPECT_EQ(p.r, 77);
+    } else if (r.jpeg) {
+      const TPixel p = At(s, 500, 500);
+      EXPECT_NEAR(p.b, 120, 3);
+      EXPECT_NEAR(p.g, 80, 3);
+      EXPECT_NEAR(p.r, 40, 3);
+    }
+    DisposeSprite(s);
+  }
+}
+
+TEST_F(SpriteStoreTest, PalettedImageWithTransparentEntryGetsAlpha) {
+  const std::vector<TRgba> palette = {{1, 2, 3, 0}, {90, 60, 30, 255}};
+  Write("key.png", EncodePng(4, 2, 3, [](int x, int) { return TRgba{static_cast<uint8_t>(x & 1), 0, 0, 255}; },
+                             palette, 1));
+  TSprite& s = Fresh();
+  ASSERT_TRUE(LoadSprite("key.png", "", s));
+  ASSERT_NE(s.ColorData, nullptr);
+  EXPECT_FALSE(s.NoAlphaMode);
+  EXPECT_EQ(At(s, 0, 0).a, 0);
+  EXPECT_EQ(At(s, 1, 0).a, 255);
+  EXPECT_EQ(At(s, 1, 1).r, 90);
+  EXPECT_EQ(At(s, 1, 1).b, 30);
+}
+
+TEST_F(SpriteStoreTest, MissingPngLoadsTheJpegPair) {
+  const auto colour = [](int x, int) { return TRgba{static_cast<uint8_t>(x < 8 ? 200 : 20), 100, 50, 255}; };
+  // Alpha values constant over 8 x 8 blocks survive the JPEG round trip within a step.
+  const auto grey = [](int x, int y) {
+    const uint8_t v = x < 8 ? (y < 8 ? 0 : 128) : (y < 8 ? 64 : 255);
+    return TRgba{v, v, v, 255};
+  };
+  Write("gfx/door.jpg", EncodeJpeg(16, 16, colour));
+  Write("gfx/door_a.jpg", EncodeJpeg(16, 16, grey));
+  TSprite& s = Fresh();
+  ASSERT_TRUE(LoadSprite("gfx/door.png", "", s));
+  ASSERT_NE(s.ColorData, nullptr);
+  EXPECT_EQ(s.m_Name, "gfx/door.jpg");
+  EXPECT_FALSE(s.NoAlphaMode) << "loaded with an alpha image";
+  const int expected[2][2] = {{0, 128}, {64, 255}};
+  for (int y : {2, 12}) {
+    for (int x : {3, 13}) {
+      EXPECT_NEAR(At(s, x, y).a, expected[x / 8][y / 8], 2) << x << "," << y;
+    }
+  }
+  EXPECT_NEAR(At(s, 2, 2).r, 200, 3);
+  EXPECT_NEAR(At(s, 12, 2).r, 20, 3);
+
+  // The same through LoadSpritePNGorJPGWithAlpha.
+  TSprite& t = Fresh();
+  ASSERT_TRUE(LoadSpritePNGorJPGWithAlpha("gfx/door.png", t));
+  ASSERT_NE(t.ColorData, nullptr);
+  EXPECT_NEAR(At(t, 13, 13).a, 255, 2);
+}
+
+TEST_F(SpriteStoreTest, MissingAndRefusedNames) {
+  Write("gfx/x.jpg", EncodeJpeg(8, 8, [](int, int) { return TRgba{}; }));
+  struct Row {
+    const char* name;
+    const char* logged;
+  };
+  const Row refused[] = {{"", "error loading image:"}, {".jpg", "error loading image:.jpg"},
+                         {"null", "error loading image:null"}};
+  for (const Row& r : refused) {
+    TSprite& s = Fresh();
+    EXPECT_FALSE(LoadSpriteWithoutRefreshing(r.name, "", s));
+    EXPECT_TRUE(log.Has(r.logged)) << r.name;
+  }
+  // A missing file is not loaded; LoadSprite still answers true, so the JPEG pair of the
+  // same base name is not tried.
+  TSprite& s = Fresh();
+  EXPECT_FALSE(LoadSpriteWithoutRefreshing("gfx/x.bmp", "", s));
+  EXPECT_TRUE(log.Has(":error loading image 1:gfx/x.bmp"));
+  EXPECT_TRUE(LoadSprite("gfx/x.bmp", "", s));
+  EXPECT_TRUE(LoadSpritePNGorJPGWithAlpha("gfx/x.bmp", s));
+  EXPECT_EQ(s.ColorData, nullptr);
+  EXPECT_FALSE(s.isLoadedInVRAM);
+  EXPECT_FALSE(Registered(s));
+  // A file that is not an image is not loaded either.
+  Write("gfx/broken.png", "not a png");
+  EXPECT_FALSE(LoadSpriteWithoutRefreshing("gfx/broken.png", "", s));
+  EXPECT_TRUE(log.Has("error loading image 1:gfx/broken.png"));
+}
+
+TEST_F(SpriteStoreTest, AlphaImageRules) {
+  Write("pic.png", EncodePng(8, 8, 2, [](int, int) { return TRgba{9, 9, 9, 255}; }));
+  Write("pic32.png", EncodePng(8, 8, 6, [](int x, int) { return TRgba{9, 9, 9, static_cast<uint8_t>(x * 10)}; }));
+  Write("mask.png", EncodePng(8, 8, 0, [](int x, int y) { return TRgba{static_cast<uint8_t>(x * 30 + y), 0, 0, 255}; }));
+  Write("small.png", EncodePng(4, 3, 0, [](int x, int y) { return TRgba{static_cast<uint8_t>(x * 30 + y), 0, 0, 255}; }));
+  {
+    SCOPED_TRACE("greyscale alpha image");
+    TSprite& s = Fresh();
+    ASSERT_TRUE(LoadSprite("pic.png", "mask.png", s));
+    EXPECT_FALSE(s.NoAlphaMode);
+    EXPECT_EQ(At(s, 5, 2).a, 152);
+  }
+  {
+    SCOPED_TRACE("a 32-bit image keeps its own alpha");
+    TSprite& s = Fresh();
+    ASSERT_TRUE(LoadSprite("pic32.png", "mask.png", s));
+    EXPECT_EQ(At(s, 5, 2).a, 50);
+  }
+  {
+    SCOPED_TRACE("smaller alpha image: covered pixels take it, the rest the rule for no alpha image");
+    TSprite& s = Fresh();
+    ASSERT_TRUE(LoadSprite("pic.png", "small.png", s));
+    EXPECT_EQ(At(s, 3, 2).a, 92);
+    EXPECT_EQ(At(s, 4, 2).a, 255);
+    EXPECT_EQ(At(s, 1, 3).a, 255);
+    EXPECT_EQ(At(s, 7, 7).a, 255);
+    EXPECT_TRUE(log.Has("Image Alpha asset smaller than its image: small.png"));
+  }
+  {
+    SCOPED_TRACE("missing alpha image: the rules for none");
+    TSprite& s = Fresh();
+    ASSERT_TRUE(LoadSprite("pic.png", "nothing.png", s));
+    EXPECT_FALSE(s.NoAlphaMode);
+    EXPECT_TRUE(AllAlpha(s, 255));
+  }
+}
+
+std::string Scramble(const std::string& plain, const std::string& key) {
+  std::string out = plain;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
+  return out;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string BuildArchive(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& key) {
+  std::string body;
+  std::vector<uint32_t> offsets;
+  for (const auto& e : entries) {
+    offsets.push_back(static_cast<uint32_t>(15 + body.size()));
+    body += Scramble(e.second, key);
+  }
+  std::string out("BASPACK", 7);
+  PutU32(out, static_cast<uint32_t>(15 + body.size()));
+  PutU32(out, static_cast<uint32_t>(entries.size() * 64));
+  out += body;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string name = entries[i].first;
+    name.resize(255, '\0');
+    out += name;
+    PutU32(out, offsets[i]);
+    PutU32(out, static_cast<uint32_t>(entries[i].second.size()));
+  }
+  return out;
+}
+
+TEST_F(SpriteStoreTest, LoadsFromTheArchiveColourBeforeAlpha) {
+  const std::string key = "k3y";
+  const auto colour = [](int x, int y) { return TRgba{static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 20), 7, 255}; };
+  const auto grey = [](int, int) { return TRgba{128, 128, 128, 255}; };
+  Write("data.pak", BuildArchive({{"\\data\\art\\packed.png", EncodePng(6, 5, 2, colour)},
+                                  {"\\data\\art\\duo.jpg", EncodeJpeg(8, 8, colour)},
+                                  {"\\data\\art\\duo_a.jpg", EncodeJpeg(8, 8, grey)}},
+                                 key));
+  ASSERT_TRUE(pck_SetDataSource("data.pak", key));
+  TSprite& s = Fresh();
+  ASSERT_TRUE(LoadSprite("data\\art\\packed.png", "", s));
+  ASSERT_NE(s.ColorData, nullptr);
+  EXPECT_EQ(At(s, 5, 4).r, 100);
+  EXPECT_EQ(At(s, 5, 4).g, 80);
+  EXPECT_TRUE(AllAlpha(s, 255));
+  // Both images of a JPEG pair come from the archive; the second request releases the
+  // first copy, which has been decoded by then.
+  TSprite& t = Fresh();
+  ASSERT_TRUE(LoadSprite("data\\art\\duo.png", "", t));
+  ASSERT_NE(t.ColorData, nullptr);
+  EXPECT_NEAR(At(t, 4, 4).a, 128, 2);
+  EXPECT_NEAR(At(t, 3, 2).r, 60, 3);
+}
+
+TEST_F(SpriteStoreTest, CopySpriteMakesAnIndependentUploadedCopy) {
+  Write("c.png", EncodePng(3, 2, 6, Pattern));
+  TSprite& a = Fresh();
+  ASSERT_TRUE(LoadSprite("c.png", "", a));
+  a._mustDispose = true;
+  TSprite& b = Fresh();
+  CopySprite(a, b);
+  EXPECT_NE(b.ColorData, a.ColorData);
+  EXPECT_EQ(b.m_Name, "c.png");
+  EXPECT_TRUE(b._mustDispose);
+  EXPECT_FALSE(b.NoAlphaMode);
+  EXPECT_TRUE(b.isLoadedInVRAM);
+  EXPECT_TRUE(Registered(b));
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(At(b, x, y).r, At(a, x, y).r);
+      EXPECT_EQ(At(b, x, y).a, At(a, x, y).a);
+    }
+  }
+}
+
+TEST_F(SpriteStoreTest, ThreadSafeModeDefersUploadsToTheMainThread) {
+  Write("t1.png", EncodePng(4, 4, 6, Pattern));
+  Write("t2.png", EncodePng(4, 4, 6, Pattern));
+  TSprite& kept = Fresh();
+  TSprite& dropped = Fresh();
+  StartThreadSafeGfx();
+  bool loaded[2] = {false, false};
+  std::thread loader([&] {
+    loaded[0] = LoadSprite("t1.png", "", kept);
+    loaded[1] = LoadSprite("t2.png", "", dropped);
+  });
+  loader.join();
+  ASSERT_TRUE(loaded[0] && loaded[1]);
+  EXPECT_NE(kept.ColorData, nullptr);
+  EXPECT_TRUE(kept._mustRefresh);
+  EXPECT_FALSE(kept.isLoadedInVRAM);
+  EXPECT_TRUE(dropped._mustRefresh);
+  DisposeSprite(dropped);
+  StopThreadSafeGfx();
+  EXPECT_FALSE(ThreadSafeGfx);
+  EXPECT_TRUE(kept.isLoadedInVRAM);
+  EXPECT_FALSE(kept._mustRefresh);
+  EXPECT_FALSE(dropped.isLoadedInVRAM) << "a sprite disposed meanwhile is skipped";
+}
+
+TEST_F(SpriteStoreTest, TwoThreadsLoadAtOnce) {
+  for (int i = 0; i < 8; ++i)
+    Write("m" + std::to_string(i) + ".png",
+          EncodePng(16 + i, 8, 2, [i](int x, int) { return TRgba{static_cast<uint8_t>(i * 10 + x), 1, 2, 255}; }));
+  std::vector<TSprite*> loadedSprites;
+  for (int i = 0; i < 16; ++i) loadedSprites.push_back(&Fresh());
+  StartThreadSafeGfx();
+  auto work = [&](int first) {
+    for (int i = first; i < 16; i += 2) LoadSprite("m" + std::to_string(i % 8) + ".png", "", *loadedSprites[i]);
+  };
+  std::thread other(work, 1);
+  work(0);
+  other.join();
+  StopThreadSafeGfx();
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_NE(loadedSprites[i]->ColorData, nullptr) << i;
+    EXPECT_EQ(loadedSprites[i]->Width, 16 + i % 8);
+    EXPECT_EQ(At(*loadedSprites[i], 3, 0).r, (i % 8) * 10 + 3);
+    EXPECT_TRUE(loadedSprites[i]->isLoadedInVRAM);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The platform services start-up relies on in their present form: the frame, the display
+// operations, the renderer restore, fonts and the font bank, the sound output's volumes
+// and the single-instance lock. Runs under the virtual display.
+#include <cerrno>
+#include <filesystem>
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/game_globals.h"
+#include "core/single_instance.h"
+#include "platform/fonts.h"
+#include "platform/fonts_bank.h"
+#include "platform/os/content_path.h"
+#include "platform/render/display.h"
+#include "platform/render/frame.h"
+#include "platform/render/renderer.h"
+#include "platform/render/renderer_restore.h"
+#include "platform/sound.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Holds one connection to the X display for the rest of the test process: an X server
+// resets when its last client leaves, and the renderer's restore closes its window and
+// opens a new one at once.
+bool HoldDisplay() {
+  static void* display = nullptr;
+  if (display != nullptr) return true;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) return false;
+  auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  for (int attempt = 0; open != nullptr && attempt < 50 && display == nullptr; ++attempt) {
+    display = open(nullptr);
+    if (display == nullptr) usleep(100000);
+  }
+  return display != nullptr;
+}
+
+class SoftwareWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HoldDisplay()) << "these tests run under the virtual display";
+    SetContentRoot(dir.path());
+    std::filesystem::create_directories(dir / "data/font");
+    std::filesystem::create_symlink(kDejaVu, dir / "data/font/KozGoPro-Heavy.ttf");
+    ASSERT_TRUE(InitializeRenderer(320, 240, 0, 0, -1, false, "services", tSoftware));
+    ASSERT_NE(ScreenSurface, nullptr);
+    InitTTFEngine();
+  }
+  void TearDown() override {
+    EndTTFEngine();
+    UnInitializeRenderer();
+    SetContentRoot("");
+  }
+  // Red, green and blue of a pixel of the screen surface.
+  void Pixel(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+    SDL_LockSurface(ScreenSurface);
+    const uint8_t* p = static_cast<const uint8_t*>(ScreenSurface->pixels) + y * ScreenSurface->pitch +
+                       x * ScreenSurface->format->BytesPerPixel;
+    uint32_t value = 0;
+    for (int i = 0; i < ScreenSurface->format->BytesPerPixel; ++i) value |= static_cast<uint32_t>(p[i]) << (8 * i);
+    SDL_UnlockSurface(ScreenSurface);
+    SDL_GetRGB(value, ScreenSurface->format, &r, &g, &b);
+  }
+  int LitPixels(int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        uint8_t r, g, b;
+        Pixel(x, y, r, g, b);
+        if (r > 128 && g > 128 && b > 128) ++lit;
+      }
+    return lit;
+  }
+  TempDir dir;
+};
+
+TEST_F(SoftwareWindow, FramesAreClearedAndPresented) {
+  const unsigned long before = PresentedFrameCount();
+  BeginRendering();
+  ClearScreen(1.0f, 0.0f, 0.0f, 1.0f);
+  uint8_t r, g, b;
+  Pixel(10, 10, r, g, b);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(b, 0);
+  EndRendering();
+  EXPECT_EQ(PresentedFrameCount(), before + 1);
+}
+
+TEST_F(SoftwareWindow, TextIsDrawnInTheFontAtItsPlace) {
+  TFont font;
+  LoadTTFFont("data\\font\\KozGoPro-Heavy.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false, font);
+  ASSERT_NE(font.handle, nullptr);
+  EXPECT_GT(font.m_LineSkip, 0);
+  EXPECT_EQ(font.TTFAscent, font.m_Ascent + 1);
+  BeginRendering();
+  ClearScreen(0, 0, 0, 1.0f);
+  DisplayText(u"0123456789 %", false, font, 0.5f, 0.5f, 1.0f, 1.0f);
+  // Drawn to the right of and below the middle of the window, nowhere else.
+  EXPECT_GT(LitPixels(160, 120, 320, 160), 20);
+  EXPECT_EQ(LitPixels(0, 0, 160, 120), 0);
+  EndRendering();
+
+  TFont missing;
+  LoadTTFFont("data\\font\\Missing.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false, missing);
+  EXPECT_EQ(missing.handle, nullptr);
+  ClearScreen(0, 0, 0, 1.0f);
+  DisplayText(u"text", false, missing, 0.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_EQ(LitPixels(0, 0, 320, 240), 0);
+  FreeTTFFont(font);
+}
+
+TEST_F(SoftwareWindow, StretchModeChoosesThePicture) {
+  LetterboxLeft = 0.125f, LetterboxWidth = 0.75f, LetterboxTop = 0.0f, LetterboxHeight = 1.0f;
+  SetStretchMode(false);
+  EXPECT_FALSE(GetStretchMode());
+  EXPECT_EQ(PictureLeft, 0.0f);
+  EXPECT_EQ(PictureWidth, 1.0f);
+  SetStretchMode(true);
+  EXPECT_TRUE(GetStretchMode());
+  EXPECT_EQ(PictureLeft, 0.125f);
+  EXPECT_EQ(PictureWidth, 0.75f);
+  SetGamma(0.1f);
+  EXPECT_FLOAT_EQ(GetGamma(), 0.1f);  // kept as given; applied no lower than 0.25
+  SetGamma(1.0f);
+}
+
+TEST_F(SoftwareWindow, RestoresAreCountedAndTheWindowComesBack) {
+  RestoreRenderer();
+  const int32_t first = GetRestoreCount();
+  RestoreRenderer();
+  EXPECT_EQ(GetRestoreCount(), first + 1);  // within ten seconds of the last one
+  RestoreRenderer();
+  EXPECT_EQ(GetRestoreCount(), first + 2);
+  EXPECT_EQ(RendererType, tSoftware);
+  ASSERT_NE(ScreenSurface, nullptr);
+  EXPECT_EQ(ScreenSurface->w, 320);
+  EXPECT_TRUE(RendererRestored);
+  RendererRestored = false;
+}
+
+TEST_F(SoftwareWindow, FontBankLoadsTheLanguageFontSettings) {
+  CurrentLanguageCode = "EN";
+  WriteWholeFile(dir / "data_i18n/EN/font/FontSettings.ini",
+                 "[Default]\r\nFontSize=20\r\nRed=10\r\nHighlightBlue=7\r\n[Small]\r\nFontSize=11\r\nBold=1\r\n"
+                 "[Broken]\r\nFontName=Missing.ttf\r\n");
+  InitializeFontBank();
+  TFont* normal = getFont("default");
+  ASSERT_NE(normal, nullptr);
+  EXPECT_NE(normal->handle, nullptr);
+  EXPECT_EQ(normal->PointSize, 20);
+  EXPECT_EQ(normal->Red, 10);
+  EXPECT_EQ(normal->Green, 255);
+  EXPECT_EQ(normal->HighlightBlue, 7);
+  EXPECT_EQ(normal->ReferenceWidth, 1024);
+  EXPECT_EQ(getFontID("SMALL"), 1);
+  ASSERT_NE(getFont("Broken"), nullptr);
+  EXPECT_EQ(getFont("Broken")->handle, nullptr);  // a font that does not open draws nothing
+  EXPECT_EQ(getFont("Title"), nullptr);
+  EXPECT_EQ(getFontID("Title"), -1);
+  DisposeFontBank();
+  EXPECT_EQ(normal->handle, nullptr);
+}
+
+TEST(StartupSound, NullDriverKeepsSoundOff) {
+  InitSound("null");
+  EXPECT_FALSE(SoundEnabled);
+  SetMusicVolume(0.4f);
+  SetSampleVolume(0.6f);
+  SetStreamVolume(0.8f);
+  EXPECT_EQ(GetMusicVolume(), 0.0f);
+  EXPECT_EQ(GetStreamVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(GetSampleVolume(), 0.6f);
+  InitSound("autodetect");
+  ASSERT_TRUE(SoundEnabled);
+  EXPECT_FLOAT_EQ(GetMusicVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(GetStreamVolume(), 0.8f);
+  EndSound();
+  EXPECT_FALSE(SoundEnabled);
+}
+
+TEST(StartupSingleInstance, AnotherProcessCannotTakeTheLockUntilItIsReleased) {
+  TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  const std::string name = "startup-test-lock";
+  EXPECT_EQ(SingleInstanceLockPath(name), runtime / (name + ".lock"));
+  ASSERT_TRUE(AcquireSingleInstance(name));
+  // Another process's own attempt on the same lock file.
+  const auto otherProcessGets = [&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open(SingleInstanceLockPath(name).c_str(), O_RDWR | O_CLOEXEC);
+      _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_FALSE(otherProcessGets());
+  ReleaseSingleInstance();
+  EXPECT_TRUE(otherProcessGets());
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace

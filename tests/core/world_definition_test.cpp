@@ -109,4 +109,16 @@ TEST_F(WorldDefinitionTest, ReadFromTheArchiveWhenNoLooseFileExists) {
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "Packed");
 }
 
+TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  LoadWorldDefinition();
+  SetContentRoot("");
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 3);
+  EXPECT_EQ(WorldDefinition.screenSet[0].name, "Study");
+  EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
+  EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
+  EXPECT_EQ(WorldDefinition.screenSet[2].eventDefinition, "data\\sfx\\eventDefinitions\\Attic.xml");
+  EXPECT_EQ(WorldDefinition.screenSet[2].mediaVideoToPreload, std::vector<std::string>{"data\\video\\attic_dust.mp4"});
+}
+
 }  // namespace

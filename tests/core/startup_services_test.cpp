@@ -3,8 +3,10 @@
 // and the single-instance lock. Runs under the virtual display.
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -170,6 +172,42 @@ TEST_F(SoftwareWindow, FontBankLoadsTheLanguageFontSettings) {
   EXPECT_EQ(getFontID("Title"), -1);
   DisposeFontBank();
   EXPECT_EQ(normal->handle, nullptr);
+}
+
+TEST(StartupOpenGL, TextIsDrawnOnTheOpenGLBackEnd) {
+  ASSERT_TRUE(HoldDisplay());
+  TempDir dir;
+  SetContentRoot(dir.path());
+  std::filesystem::create_directories(dir / "data/font");
+  std::filesystem::create_symlink(kDejaVu, dir / "data/font/KozGoPro-Heavy.ttf");
+  ASSERT_TRUE(InitializeRenderer(320, 240, 0, 0, -1, false, "services", tOpenGL));
+  ASSERT_EQ(RendererType, tOpenGL);
+  InitTTFEngine();
+  TFont font;
+  LoadTTFFont("data\\font\\KozGoPro-Heavy.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false, font);
+  BeginRendering();
+  ClearScreen(0, 0, 0, 1.0f);
+  DisplayText(u"0123456789 %", false, font, 0.5f, 0.5f, 1.0f, 1.0f);
+  std::vector<uint8_t> pixels(320 * 240 * 4);
+  glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  int lowerRight = 0, elsewhere = 0;
+  for (int y = 0; y < 240; ++y)  // OpenGL rows go upwards
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t* p = &pixels[(y * 320 + x) * 4];
+      if (p[0] <= 128 || p[1] <= 128 || p[2] <= 128) continue;
+      if (x >= 160 && y < 120) {
+        ++lowerRight;
+      } else {
+        ++elsewhere;
+      }
+    }
+  EXPECT_GT(lowerRight, 20);
+  EXPECT_EQ(elsewhere, 0);
+  EndRendering();
+  FreeTTFFont(font);
+  EndTTFEngine();
+  UnInitializeRenderer();
+  SetContentRoot("");
 }
 
 TEST(StartupSound, NullDriverKeepsSoundOff) {

@@ -41,6 +41,13 @@ Process Start(const std::string& folder, const std::string& home, const std::vec
   Process process;
   process.stderrPath = home + "/stderr-" + std::to_string(std::rand()) + ".txt";
   const std::string program = ProgramPath();
+  // In the sanitiser build: what the X11 library, SDL and the OpenGL driver keep for the
+  // process's life is not the program's leak.
+  const std::string suppressions = home + "/lsan.supp";
+  WriteWholeFile(suppressions,
+                 "leak:libX11.so\nleak:libSDL-1.2.so\nleak:libGLX\nleak:libGL.so\nleak:libgallium\n"
+                 "leak:swrast_dri\nleak:libLLVM\n");
+  const std::string lsanOptions = "suppressions=" + suppressions;
   process.pid = fork();
   if (process.pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(120);
@@ -48,6 +55,7 @@ Process Start(const std::string& folder, const std::string& home, const std::vec
     unsetenv("XDG_DATA_HOME");
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
     const int err = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

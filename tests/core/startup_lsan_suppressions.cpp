@@ -1,0 +1,12 @@
+// Leaks the sanitiser build must not report in this test program: memory that the X11
+// client library, SDL 1.2, SDL_ttf's FreeType and the OpenGL driver keep for the life of
+// the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11.so\n"
+         "leak:libSDL-1.2.so\n"
+         "leak:libGLX\n"
+         "leak:libGL.so\n"
+         "leak:libgallium\n"
+         "leak:swrast_dri\n"
+         "leak:libLLVM\n";
+}

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "startup_display.h"
 #include "test_support.h"
 
 namespace {
@@ -38,6 +39,7 @@ struct Process {
 
 // Starts the program in the folder with a home and runtime folder of its own.
 Process Start(const std::string& folder, const std::string& home, const std::vector<std::string>& words = {}) {
+  EXPECT_TRUE(HoldDisplay()) << "the program runs under the virtual display";
   Process process;
   process.stderrPath = home + "/stderr-" + std::to_string(std::rand()) + ".txt";
   const std::string program = ProgramPath();

@@ -25,27 +25,12 @@
 #include "platform/render/renderer.h"
 #include "platform/render/renderer_restore.h"
 #include "platform/sound.h"
+#include "startup_display.h"
 #include "test_support.h"
 
 namespace {
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// Holds one connection to the X display for the rest of the test process: an X server
-// resets when its last client leaves, and the renderer's restore closes its window and
-// opens a new one at once.
-bool HoldDisplay() {
-  static void* display = nullptr;
-  if (display != nullptr) return true;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (x11 == nullptr) return false;
-  auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-  for (int attempt = 0; open != nullptr && attempt < 50 && display == nullptr; ++attempt) {
-    display = open(nullptr);
-    if (display == nullptr) usleep(100000);
-  }
-  return display != nullptr;
-}
 
 class SoftwareWindow : public ::testing::Test {
  protected:

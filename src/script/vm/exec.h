@@ -1,0 +1,215 @@
+#pragma once
+// The executer: the bytecode virtual machine of the item scripts. It holds the
+// tables of one loaded container (types, procedures, global variables), the stack
+// of value cells, the error record of the last run and the registry of host and
+// library procedures, which are bound by name whenever a container is loaded.
+//
+// Life of a run: LoadData (Clear + read + build the tables) -> RunScript (the
+// main block) or RunProc (one exported procedure with parameter cells). A
+// run-time problem never throws: it becomes one code in the error record
+// (ExceptionCode / ExceptionString / ExceptionProcNo / ExceptionPos) and pauses
+// the run.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/vm/variant.h"
+
+class TScExec;
+struct TProcRec;
+
+// The run-time procedure of a host or library procedure: called by opCall with
+// the executer, the procedure record, the global variables and the stack (the
+// parameters and the result cell are on top, see the calling convention). True
+// on success; false becomes erCouldNotCallProc unless the procedure recorded an
+// error of its own first.
+using TScProcPtr = bool (*)(TScExec* Caller, TScProcRec* Proc, TScVariantList& Globals, TScVariantList& Stack);
+// Called for a registry entry when the registry is released.
+using TScFreeProc = void (*)(TScExec* Caller, TProcRec* Proc);
+// Resolves a host procedure import that has no name (its import declaration is in
+// Proc->ExportDecl); true when it bound Proc.
+using TScSpecialProcImport = bool (*)(TScExec* Sender, TScProcRec* Proc, void* Tag);
+// Optional observer called before the first instruction of a run and after each.
+using TScOnRunLine = void (*)(TScExec* Sender);
+
+enum TScStatus : uint8_t {
+  isNotLoaded = 0,  // nothing loaded
+  isLoaded = 1,     // a container is loaded and nothing runs
+  isRunning = 2,
+  isPaused = 3,     // interrupted: by an error, by Pause, or around RunProc
+};
+
+// One loaded procedure.
+struct TScProcRec {
+  bool ExternalProc = false;  // host or library procedure
+  // Script procedure: export name, export declaration and name hash. Host
+  // procedure: ExportDecl holds the import declaration (result byte, then one byte
+  // per parameter, 1 for var).
+  std::string ExportName;
+  std::string ExportDecl;
+  uint32_t ExportNameHash = 0;
+  // A script procedure's own copy of its instruction block.
+  std::string Data;
+  uint32_t Length = 0;
+  // Host procedure: bound from the registry at load.
+  TScProcPtr ProcPtr = nullptr;
+  std::string Name;  // host procedure's name as it stands in the container
+  void* Ext1 = nullptr;
+  void* Ext2 = nullptr;
+  uint32_t ProcNo = 0;  // its number in the loaded container
+};
+
+// One registered host or library procedure.
+struct TProcRec {
+  std::string Name;  // compared exactly
+  uint32_t Hash = 0;
+  TScProcPtr ProcPtr = nullptr;
+  TScFreeProc FreeProc = nullptr;
+  void* Ext1 = nullptr;
+  void* Ext2 = nullptr;
+};
+
+struct TScExportedVar {
+  std::string Name;
+  uint32_t NameHash = 0;
+  uint32_t VarNo = 0;
+};
+
+// A resource released by Clear (last first).
+struct TScResource {
+  void (*Proc)(TScExec* Sender, void* P) = nullptr;
+  void* P = nullptr;
+};
+
+// Limits of one run. A run that reaches one stops with an error in the record
+// and a line in the log, instead of freezing or exhausting the game.
+constexpr uint64_t kScMaxInstructions = 50'000'000;  // per RunScript / RunProc
+constexpr uint32_t kScMaxCallDepth = 1000;             // nested script calls
+constexpr uint32_t kScMaxStackCells = 1u << 18;        // cells on the stack
+// Error parameter (code erCustomError) of a run that used up its instructions.
+extern const char* const kScInstructionLimitText;
+
+class TScExec {
+ public:
+  TScExec();
+  virtual ~TScExec();
+  TScExec(const TScExec&) = delete;
+  TScExec& operator=(const TScExec&) = delete;
+
+  // --- Virtual operations ---
+  // Calls FOnRunLine. The loop calls it before the first instruction of a run
+  // and after each one while an observer is set, so an instruction costs no
+  // virtual call when none is.
+  virtual void RunLine();
+  // Binds a host procedure of a container being loaded: a registered name copies
+  // the registration's ProcPtr, Ext1 and Ext2; an empty name is offered to the
+  // special import handlers. False refuses the container (erCannotImport).
+  virtual bool ImportProc(const std::string& Name, TScProcRec* Proc);
+  // Records an error. Code 0 clears the record; any other code is kept only when
+  // the record holds no error yet (the first error of a run wins).
+  virtual void ExceptionProc(int32_t ProcNo, int32_t Position, uint8_t Code, const std::string& Param);
+  // Clear, then read and check the container and build the tables. False with the
+  // reader's error in the record; the executer is then empty. Refused (false)
+  // while a run is in progress.
+  virtual bool LoadData(const std::string& Data);
+  // Releases everything of the loaded container; the registry and the error
+  // record stay. Ignored while a run is in progress.
+  virtual void Clear();
+  // Replaces every global variable by a fresh zero cell of its type.
+  virtual void Cleanup();
+  virtual void Stop();
+  virtual void Pause();
+
+  // --- Running ---
+  // Starts the main block (status isLoaded) or resumes (isPaused) and runs until
+  // the status leaves isRunning. False without running in any other status or
+  // without a main procedure; true otherwise, also after a run-time error.
+  bool RunScript();
+  // Runs script procedure ProcNo to its end with Params as its parameter cells,
+  // pushed in list order (entry 0 deepest, so a caller lists the parameters from
+  // the last to the first; a function's result cell goes last). The cells stay
+  // the caller's. False for a procedure number that is not a loaded script
+  // procedure (0xFFFFFFFF included), when nothing is loaded, during a run, or
+  // for a list entry that is not a typed cell.
+  bool RunProc(const TScVariantList& Params, uint32_t ProcNo);
+  // Number of the first script procedure exported under exactly Name, or
+  // 0xFFFFFFFF.
+  uint32_t GetProc(const std::string& Name) const;
+
+  // --- Registry ---
+  // Adds a host or library procedure; null (and nothing changes) when the name is
+  // registered already.
+  TProcRec* RegisterFunctionName(const std::string& Name, TScProcPtr ProcPtr, void* Ext1, void* Ext2);
+  TProcRec* LookupProc(const std::string& Name) const;
+  void AddSpecialProcImport(TScSpecialProcImport Handler, void* Tag);
+  void AddResource(void (*Proc)(TScExec*, void*), void* P);
+
+  // --- Errors ---
+  // Reports an error at the current point (procedure, position) and pauses.
+  void CMD_Err(uint8_t Code);
+  void CMD_Err2(uint8_t Code, const std::string& Param);
+  int32_t ExceptionProcNo() const { return ExProc; }
+  int32_t ExceptionPos() const { return ExPos; }
+  uint8_t ExceptionCode() const { return ExEx; }
+  const std::string& ExceptionString() const { return ExParam; }
+
+  // --- Tables ---
+  TScTypeRec* GetTypeNo(uint32_t No);
+  TScTypeRec* FindType2(uint8_t BaseType);
+  uint32_t TypeCount() const { return static_cast<uint32_t>(FTypes.size()); }
+  uint32_t ProcCount() const { return static_cast<uint32_t>(FProcs.size()); }
+  TScProcRec* GetProcRec(uint32_t No) { return No < FProcs.size() ? &FProcs[No] : nullptr; }
+  uint32_t GlobalVarCount() const { return static_cast<uint32_t>(FGlobalVars.size()); }
+  TScVariant* GetGlobalVar(uint32_t No) const { return No < FGlobalVars.size() ? FGlobalVars[No] : nullptr; }
+  const std::vector<TScExportedVar>& ExportedVars() const { return FExportedVars; }
+  TScVariantList& Stack() { return FStack; }
+  TScTypeRec* ReturnAddressType() { return &FReturnAddressType; }
+  TScVariantMemoryManager* Pool() { return MM.get(); }
+
+  TScStatus Status() const { return FStatus; }
+  uint32_t MainProc() const { return FMainProc; }
+  TScProcRec* CurrProc() const { return FCurrProc; }
+  uint32_t CurrentPosition() const { return FCurrentPosition; }
+  uint32_t CurrStackBase() const { return FCurrStackBase; }
+
+  void* FId = nullptr;
+  bool FCallCleanup = true;
+  TScOnRunLine FOnRunLine = nullptr;
+  // Instruction budget of each RunScript / RunProc (kScMaxInstructions).
+  uint64_t MaxInstructions = kScMaxInstructions;
+
+ protected:
+  bool FJumpFlag = false;
+  std::unique_ptr<TScVariantMemoryManager> MM;
+  std::vector<TScResource> FResources;
+  std::vector<TScExportedVar> FExportedVars;
+  std::vector<TScTypeRec> FTypes;
+  std::vector<TScProcRec> FProcs;
+  TScVariantList FGlobalVars;
+  TScVariantList FStack;
+  uint32_t FMainProc = 0xFFFFFFFFu;
+  TScStatus FStatus = isNotLoaded;
+  TScProcRec* FCurrProc = nullptr;
+  uint32_t FCurrentPosition = 0;
+  uint32_t FCurrStackBase = 0xFFFFFFFFu;
+  std::vector<std::pair<TScSpecialProcImport, void*>> FSpecialProcList;
+  std::vector<std::unique_ptr<TProcRec>> FRegProcs;
+  int32_t ExProc = -1;
+  int32_t ExPos = -1;
+  uint8_t ExEx = 0;
+  std::string ExParam;
+
+ private:
+  void RunLoop();
+  void ReleaseStack();
+  // Stops the run at a limit: error record, pause, one log line.
+  void LimitErr(uint8_t Code, const std::string& Param, const char* What);
+
+  TScTypeRec FReturnAddressType;
+  // Cells of the constant operands of the instruction being executed (one per
+  // operand place); never part of the pool, never pushed themselves.
+  TScVariant FConst[3];
+  uint32_t FCallDepth = 0;
+  bool FInRun = false;
+};

@@ -1,0 +1,679 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/logger.h"
+#include "script/bytecode/opcodes.h"
+#include "script/bytecode/sc_errors.h"
+#include "script/vm/cell_pool.h"
+#include "script/vm/exec.h"
+#include "test_support.h"
+#include "vm_asm.h"
+
+using namespace scasm;
+
+namespace {
+
+// Type numbers of the usual container of these tests.
+enum : uint32_t { tU8, tS8, tS32, tDouble, tString, tU32, tU16, tS64, tPtr, tVariant, tRec, tArr, tTypeCount };
+
+class VmTest : public ::testing::Test {
+ protected:
+  // A container with the usual types; globals and procedures are added by the test.
+  Container Make() {
+    Container c;
+    c.Type(btU8);
+    c.Type(btS8);
+    c.Type(btS32);
+    c.Type(btDouble);
+    c.Type(btString);
+    c.Type(btU32);
+    c.Type(btU16);
+    c.Type(btS64);
+    c.Type(btPointer);
+    c.Type(btVariant);
+    c.Record({tS32, tString});
+    c.Array(tS32);
+    return c;
+  }
+  void Load(const Container& c) { ASSERT_TRUE(exec.LoadData(c.Build())) << TScErrorToString(exec.ExceptionCode(), exec.ExceptionString()); }
+  // Loads and runs the main block; the error record tells the rest.
+  void Run(const Container& c) {
+    Load(c);
+    ASSERT_TRUE(exec.RunScript());
+  }
+  TScVariant* G(uint32_t No) { return exec.GetGlobalVar(No); }
+  TScVariant* Cell(uint32_t TypeNo) { return CreateVariant(exec.Pool(), exec.GetTypeNo(TypeNo)); }
+  void ExpectError(uint8_t Code, int32_t ProcNo, int32_t Pos) {
+    EXPECT_EQ(exec.ExceptionCode(), Code) << TScErrorToString(exec.ExceptionCode(), exec.ExceptionString());
+    EXPECT_EQ(exec.ExceptionProcNo(), ProcNo);
+    EXPECT_EQ(exec.ExceptionPos(), Pos);
+  }
+
+  TScExec exec;
+};
+
+TEST_F(VmTest, MainBlockRunsAndResetsGlobalsAfterwards) {
+  Container c = Make();
+  uint32_t g = c.Var(tS32);
+  c.Main(Code().Assign(V(g), K(tS32, btS32, 5)).Calc(scMultiply, V(g), K(tS32, btS32, 3)).Ret());
+  int32_t seen = -1;
+  exec.FOnRunLine = nullptr;
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(exec.Status(), isLoaded);
+  EXPECT_EQ(G(g)->ts32, 0);  // FCallCleanup: the end of a main block resets every global
+
+  exec.FCallCleanup = false;
+  ASSERT_TRUE(exec.RunScript());
+  seen = G(g)->ts32;
+  EXPECT_EQ(seen, 15);
+  EXPECT_TRUE(exec.Stack().empty());
+}
+
+TEST_F(VmTest, ArithmeticWrapsInTheDestinationsWidth) {
+  Container c = Make();
+  uint32_t b = c.Var(tU8), s = c.Var(tS8), w = c.Var(tU16), u = c.Var(tU32), n = c.Var(tS32);
+  c.Main(Code()
+             .Assign(V(b), K(tU8, btU8, 200))
+             .Calc(scAdd, V(b), K(tU8, btU8, 100))      // 44
+             .Assign(V(s), K(tS8, btS8, -128))
+             .Negate(V(s))                               // stays -128
+             .Assign(V(w), K(tU16, btU16, 1))
+             .Negate(V(w))                               // 65535
+             .Assign(V(u), K(tU32, btU32, 1))
+             .Negate(V(u))                               // 0xFFFFFFFF
+             .Assign(V(n), K(tS32, btS32, INT32_MIN))
+             .Calc(scDivide, V(n), K(tS32, btS32, -1))  // INT32_MIN
+             .Ret());
+  exec.FCallCleanup = false;
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(G(b)->tu8, 44);
+  EXPECT_EQ(G(s)->tS8, -128);
+  EXPECT_EQ(G(w)->tu16, 65535);
+  EXPECT_EQ(G(u)->tu32, 0xFFFFFFFFu);
+  EXPECT_EQ(G(n)->ts32, INT32_MIN);
+}
+
+TEST_F(VmTest, DivisionByZeroStopsAtTheInstructionsEndWithTheDestinationUnchanged) {
+  struct Row {
+    uint32_t type;
+    Op init, zero;
+  };
+  const Row rows[] = {
+      {tS32, K(tS32, btS32, 7), K(tS32, btS32, 0)},
+      {tU8, K(tU8, btU8, 7), K(tU8, btU8, 0)},
+      {tDouble, KDouble(tDouble, 7.0), KDouble(tDouble, 0.0)},
+  };
+  for (const Row& r : rows) {
+    Container c = Make();
+    uint32_t g = c.Var(r.type);
+    Code code;
+    code.Assign(V(g), r.init);
+    uint32_t before = code.Size();
+    code.Calc(scDivide, V(g), r.zero);
+    uint32_t after = code.Size();
+    code.Assign(V(g), r.zero).Ret();  // never reached
+    c.Main(code);
+    Run(c);
+    ExpectError(ErDivideByZero, 0, static_cast<int32_t>(after));
+    EXPECT_GT(after, before);
+    EXPECT_EQ(TScErrorToString(exec.ExceptionCode(), exec.ExceptionString()), "divide by Zero");
+    EXPECT_EQ(exec.Status(), isPaused);
+    bool ok;
+    EXPECT_EQ(GetReal(G(g), ok), 7.0L) << "type " << r.type;
+  }
+}
+
+TEST_F(VmTest, StructuralErrorsCarryTheirCodeAndPosition) {
+  struct Row {
+    const char* what;
+    std::string block;
+    uint8_t code;
+    int32_t pos;
+    int32_t proc = 0;
+  };
+  const Row rows[] = {
+      {"pop on an empty stack", Code().Pop().Ret().Bytes(), erOutOfStackRange, 1},
+      {"a block without return", Code().PushType(tS32).Pop().Bytes(), ErOutOfRange, 6},
+      {"invalid opcode", Code().U8(19).Ret().Bytes(), erInvalidOpcode, 1},
+      {"invalid operand kind", Code().U8(opPush).U8(9).U32(0).Ret().Bytes(), erInvalidOpcodeParameter, 6},
+      {"a constant destination", Code().Assign(K(tS32, btS32, 1), K(tS32, btS32, 2)).Ret().Bytes(),
+       erInvalidOpcodeParameter, 10},
+      {"a constant condition", Code().U8(opJumpIfFalse).U32(0).O(K(tU8, btU8, 1)).Ret().Bytes(),
+       erInvalidOpcodeParameter, 11},
+      {"a global beyond the table", Code().Push(V(Glob(5))).Ret().Bytes(), erOutOfGlobalVarsRange, 6},
+      {"a stack slot beyond the stack", Code().Push(V(Loc(3))).Ret().Bytes(), erOutOfStackRange, 6},
+      {"a constant of a record type", Code().Push(Op{okConstant, tRec, 0, 0, {}}).Ret().Bytes(), erInvalidType, 6},
+      {"a truncated constant", Code().U8(opPush).U8(okConstant).U32(tS32).U8(1).Bytes(), ErOutOfRange, 6},
+      {"a truncated operand", Code().U8(opPush).U8(okVariable).U8(0).Bytes(), ErOutOfRange, 2},
+      {"a call beyond the procedures", Code().Call(99).Ret().Bytes(), erOutOfProcRange, 5},
+      {"a jump out of the block", Code().U8(opGoto).U32(0x7FFFFFF0).Ret().Bytes(), ErOutOfRange, 0x7FFFFFF5},
+      {"an unknown operator", Code().PushType(tS32).Calc(10, V(Loc(1)), K(tS32, btS32, 1)).Ret().Bytes(),
+       erInvalidOpcodeParameter, 21},
+      {"an unknown comparison",
+       Code().PushType(tU8).Compare(6, V(Loc(1)), K(tS32, btS32, 1), K(tS32, btS32, 1)).Ret().Bytes(),
+       erInvalidOpcodeParameter, 30},
+      {"a string negated", Code().PushType(tString).Negate(V(Loc(1))).Ret().Bytes(), ErTypeMismatch, 11},
+      {"an S64 negated", Code().PushType(tS64).Negate(V(Loc(1))).Ret().Bytes(), ErTypeMismatch, 11},
+      {"a push of an unknown type", Code().PushType(77).Ret().Bytes(), erInvalidType, 5},
+      {"a return address re-typed", Code().Call(1).Ret().Bytes(), erInvalidType, 9, 1},
+      {"a null pointer followed", Code().PushType(tPtr).Push(V(Loc(1))).Ret().Bytes(), erNullPointerException, 11},
+      {"an empty variant followed", Code().PushType(tVariant).Push(V(Loc(1))).Ret().Bytes(), erNullVariantError, 11},
+      {"an element beyond the record", Code().PushType(tRec).Push(El(Loc(1), 2)).Ret().Bytes(), erOutofRecordRange, 15},
+      {"an element of an empty array", Code().PushType(tArr).Push(El(Loc(1), 0)).Ret().Bytes(), erOutofRecordRange, 15},
+      {"an element of a plain value", Code().PushType(tS32).Push(El(Loc(1), 0)).Ret().Bytes(), erInvalidType, 11},
+      {"an index of a string", Code().PushType(tRec).PushType(tString).Push(ElVar(Loc(1), Loc(2))).Ret().Bytes(),
+       ErTypeMismatch, 20},
+  };
+  for (const Row& r : rows) {
+    Container c = Make();
+    c.Main(r.block);
+    // Procedure 1 re-types its own return-address slot.
+    c.Proc(Code().SetStackType(tS32, 0).Ret());
+    Run(c);
+    SCOPED_TRACE(r.what);
+    ExpectError(r.code, r.proc, r.pos);
+    EXPECT_EQ(exec.Status(), r.code == ErNoError ? isLoaded : isPaused);
+  }
+}
+
+TEST_F(VmTest, RunProcPassesParametersAndReturnsTheResult) {
+  Container c = Make();
+  // function SUB(a, b: integer): integer; result at -1, a at -2, b at -3.
+  Code sub;
+  sub.Assign(V(Loc(-1)), V(Loc(-2))).Calc(scSubtract, V(Loc(-1)), V(Loc(-3))).Ret();
+  c.Proc(sub, "SUB");
+  // procedure LABEL(s: string; n: integer): first parameter at -1.
+  uint32_t g = c.Var(tString);
+  c.Proc(Code().Assign(V(g), V(Loc(-1))).Calc(scAdd, V(g), V(Loc(-2))).Ret(), "LABEL");
+  exec.FCallCleanup = false;
+  Load(c);
+  EXPECT_EQ(exec.GetProc("SUB"), 0u);
+  EXPECT_EQ(exec.GetProc("sub"), 0xFFFFFFFFu);  // exact names only
+
+  TScVariant* a = Cell(tS32);
+  TScVariant* b = Cell(tS32);
+  TScVariant* res = Cell(tS32);
+  a->ts32 = 10;
+  b->ts32 = 3;
+  // The list runs from the last parameter to the first, the result last.
+  ASSERT_TRUE(exec.RunProc({b, a, res}, exec.GetProc("SUB")));
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(res->ts32, 7);
+  EXPECT_EQ(exec.Status(), isLoaded);
+  EXPECT_TRUE(exec.Stack().empty());
+  EXPECT_EQ(a->RefCount, 0u);
+
+  TScVariant* text = Cell(tString);
+  text->tstring = "x";
+  TScVariant* n = Cell(tU8);
+  n->tu8 = 'y';
+  ASSERT_TRUE(exec.RunProc({n, text}, exec.GetProc("LABEL")));
+  EXPECT_EQ(G(g)->tstring, "xy");
+
+  // Unknown and host procedures are refused without a trace.
+  EXPECT_FALSE(exec.RunProc({}, exec.GetProc("MISSING")));
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  for (TScVariant* p : {a, b, res, text, n}) DisposeVariant(exec.Pool(), p);
+}
+
+TEST_F(VmTest, AnErrorInsideRunProcLeavesTheCallersCellsAndAnEmptyStack) {
+  Container c = Make();
+  // Pushes locals, calls a helper that fails three frames deep.
+  uint32_t fail = 1;
+  c.Proc(Code().PushType(tS32).PushType(tString).Call(fail).Ret(), "OUTER");
+  c.Proc(Code().PushType(tS32).Calc(scMod, V(Loc(1)), K(tS32, btS32, 0)).Ret());
+  Load(c);
+  TScVariant* p = Cell(tS32);
+  ASSERT_TRUE(exec.RunProc({p}, 0));
+  ExpectError(ErDivideByZero, 1, 21);
+  EXPECT_EQ(exec.Status(), isLoaded);
+  EXPECT_TRUE(exec.Stack().empty());
+  EXPECT_EQ(p->RefCount, 0u);
+  EXPECT_EQ(exec.Pool()->LiveCells(), 1u);  // only the caller's cell
+  // The next run starts with a cleared error record.
+  c = Make();
+  c.Main(Code().Ret());
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(exec.ExceptionProcNo(), -1);
+  DisposeVariant(exec.Pool(), p);
+}
+
+TEST_F(VmTest, ScriptCallsFollowTheCallingConvention) {
+  Container c = Make();
+  uint32_t g = c.Var(tS32);
+  uint32_t fp = c.Var(tU32);
+  // function SQUARE(x: integer): integer
+  uint32_t square = 1;
+  Code main;
+  main.PushType(tS32)                       // Loc(1): x
+      .Assign(V(Loc(1)), K(tS32, btS32, 9))
+      .PushVar(V(g))                         // the result by reference
+      .Call(square)
+      .Pop()
+      .Pop()
+      .Assign(V(fp), K(tU32, btU32, square))  // through a procedure variable
+      .PushType(tS32)                        // Loc(1): result temporary, made before the arguments
+      .PushType(tS32)                        // Loc(2): x
+      .Assign(V(Loc(2)), K(tS32, btS32, -4))
+      .PushVar(V(Loc(1)))
+      .CallVar(V(fp))
+      .Pop()
+      .Pop()
+      .Calc(scAdd, V(g), V(Loc(1)))
+      .Pop()
+      .Ret();
+  c.Main(main);
+  c.Proc(Code().Assign(V(Loc(-1)), V(Loc(-2))).Calc(scMultiply, V(Loc(-1)), V(Loc(-2))).Ret());
+  exec.FCallCleanup = false;
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError) << TScErrorToString(exec.ExceptionCode(), exec.ExceptionString());
+  EXPECT_EQ(G(g)->ts32, 81 + 16);
+  EXPECT_EQ(G(g)->RefCount, 0u);
+  EXPECT_EQ(exec.Pool()->LiveCells(), exec.GlobalVarCount());
+
+  // Calling the main block through a procedure variable is refused.
+  c = Make();
+  uint32_t v = c.Var(tS32);
+  c.Main(Code().CallVar(V(v)).Ret());
+  Run(c);
+  ExpectError(erOutOfProcRange, 0, 6);
+}
+
+TEST_F(VmTest, JumpsBranchesAndFlagsSteerTheRun) {
+  Container c = Make();
+  uint32_t i = c.Var(tS32), sum = c.Var(tS32), flag = c.Var(tU8), odd = c.Var(tS32);
+  Code code;
+  Code::Label loop = code.NewLabel(), done = code.NewLabel(), skip = code.NewLabel();
+  code.PushType(tU8);  // Loc(1): condition
+  code.Bind(loop)
+      .Compare(scLessEqual, V(Loc(1)), V(i), K(tS32, btS32, 10))
+      .JumpIfFalse(done, V(Loc(1)))
+      .Calc(scAdd, V(sum), V(i))
+      // odd := odd + 1 when i is odd (the flag is set when i and 1 is 0: skip)
+      .Assign(V(flag), V(i))
+      .Calc(scAnd, V(flag), K(tU8, btU8, 1))
+      .SetFlag(V(flag), 1)
+      .JumpOnFlag(skip)
+      .Calc(scAdd, V(odd), K(tS32, btS32, 1))
+      .Bind(skip)
+      .Calc(scAdd, V(i), K(tS32, btS32, 1))
+      .Goto(loop)
+      .Bind(done)
+      .Not(V(flag))
+      .Pop()
+      .Ret();
+  c.Main(code);
+  exec.FCallCleanup = false;
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(G(sum)->ts32, 55);
+  EXPECT_EQ(G(odd)->ts32, 5);
+  EXPECT_EQ(G(i)->ts32, 11);
+  EXPECT_EQ(G(flag)->tu8, 1);  // 10 and 1 = 0, then the logical not
+}
+
+TEST_F(VmTest, PointersRecordsAndArraysReachTheirCells) {
+  Container c = Make();
+  uint32_t rec = c.Var(tRec), ptr = c.Var(tPtr), idx = c.Var(tS8), out = c.Var(tString), v = c.Var(tVariant);
+  Code code;
+  code.Assign(El(rec, 0), K(tS32, btS32, 12))
+      .Assign(El(rec, 1), KStr(tString, "ab"))
+      .SetPointer(V(ptr), El(rec, 1))       // ptr -> rec.field1
+      .Calc(scAdd, V(ptr), KStr(tString, "c"))
+      .Assign(V(idx), K(tS8, btS8, 1))
+      .Assign(V(out), ElVar(rec, idx))
+      .Assign(V(v), V(out))                 // the variant takes the String type
+      .Calc(scAdd, V(v), KStr(tString, "!"))
+      .Assign(V(idx), K(tS8, btS8, -1))
+      .Push(ElVar(rec, idx))                // -1 is beyond every record
+      .Ret();
+  c.Main(code);
+  exec.FCallCleanup = false;
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), erOutofRecordRange);
+  EXPECT_EQ(G(rec)->trecord->Items[0]->ts32, 12);
+  EXPECT_EQ(G(rec)->trecord->Items[1]->tstring, "abc");
+  EXPECT_EQ(G(out)->tstring, "abc");
+  EXPECT_EQ(G(v)->tvariant->tstring, "abc!");
+  EXPECT_EQ(G(rec)->trecord->Items[1]->RefCount, 1u);  // held by the pointer
+  // Loading anew releases everything, the pointed-at field included.
+  c = Make();
+  c.Main(Code().Ret());
+  Load(c);
+  EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
+}
+
+TEST_F(VmTest, EndlessLoopStopsWithALoggedError) {
+  TempDir dir;
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  InitializeLogger(dir / "vmtest");
+  const std::string logName = Logger->LogFileName();
+
+  Container c = Make();
+  Code loop;
+  Code::Label top = loop.NewLabel();
+  loop.Bind(top).Goto(top).Ret();
+  c.Main(loop);
+  Run(c);  // the default budget
+  EXPECT_EQ(exec.ExceptionCode(), erCustomError);
+  EXPECT_EQ(TScErrorToString(exec.ExceptionCode(), exec.ExceptionString()), kScInstructionLimitText);
+  EXPECT_EQ(exec.Status(), isPaused);
+
+  // Runaway recursion: a procedure that calls itself.
+  c = Make();
+  c.Main(Code().Call(1).Ret());
+  c.Proc(Code().PushType(tS32).Call(1).Ret());
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), erOutOfStackRange);
+  EXPECT_EQ(exec.ExceptionProcNo(), 1);
+  EXPECT_EQ(exec.Stack().size(), 2u * kScMaxCallDepth);  // a return address and a local per call
+
+  // A loop that only pushes stops at the stack cap.
+  c = Make();
+  Code pusher;
+  Code::Label again = pusher.NewLabel();
+  pusher.Bind(again).PushType(tS32).Goto(again);
+  c.Main(pusher);
+  Run(c);
+  EXPECT_EQ(exec.ExceptionCode(), erOutOfStackRange);
+  EXPECT_EQ(exec.Stack().size(), kScMaxStackCells);
+  UninitializeLogger();
+
+  const std::string log = ReadWholeFile(logName);
+  EXPECT_NE(log.find("instruction limit reached in proc 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("call depth limit reached in proc 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("stack size limit reached in proc 0"), std::string::npos) << log;
+}
+
+// Host procedures of the tests: ADDONE(var x) adds 1; FAIL answers false;
+// RELOAD tries to load another container while the run is on; HALT stops.
+bool AddOne(TScExec*, TScProcRec* Proc, TScVariantList&, TScVariantList& Stack) {
+  EXPECT_EQ(Proc->Name, "ADDONE");
+  EXPECT_EQ(Proc->ExportDecl, std::string("\x00\x01", 2));
+  EXPECT_EQ(Proc->Ext1, reinterpret_cast<void*>(0x11));
+  Stack.back()->ts32 += 1;
+  return true;
+}
+bool FailCall(TScExec*, TScProcRec*, TScVariantList&, TScVariantList&) { return false; }
+bool Reload(TScExec* E, TScProcRec*, TScVariantList&, TScVariantList&) { return !E->LoadData("junk") && !E->RunScript(); }
+bool Halt(TScExec* E, TScProcRec*, TScVariantList&, TScVariantList&) {
+  E->Stop();
+  return true;
+}
+bool PauseCall(TScExec* E, TScProcRec*, TScVariantList&, TScVariantList&) {
+  E->Pause();
+  return true;
+}
+
+TEST_F(VmTest, HostProceduresAreBoundByNameAtLoad) {
+  ASSERT_NE(exec.RegisterFunctionName("ADDONE", AddOne, reinterpret_cast<void*>(0x11), nullptr), nullptr);
+  EXPECT_EQ(exec.RegisterFunctionName("ADDONE", FailCall, nullptr, nullptr), nullptr);  // the first stays
+  exec.RegisterFunctionName("FAIL", FailCall, nullptr, nullptr);
+  exec.RegisterFunctionName("RELOAD", Reload, nullptr, nullptr);
+  exec.RegisterFunctionName("HALT", Halt, nullptr, nullptr);
+
+  Container c = Make();
+  uint32_t g = c.Var(tS32);
+  uint32_t addOne = c.Host("ADDONE", std::string("\x00\x01", 2));
+  uint32_t reload = c.Host("RELOAD");
+  uint32_t fail = c.Host("FAIL");
+  c.Main(Code().PushVar(V(g)).Call(addOne).Call(addOne).Pop().Call(reload).Call(fail).Ret());
+  exec.FCallCleanup = false;
+  Run(c);
+  EXPECT_EQ(G(g)->ts32, 2);
+  ExpectError(erCouldNotCallProc, 3, 27);
+
+  // A procedure that is not registered refuses the whole container.
+  c = Make();
+  c.Host("NOSUCH");
+  c.Main(Code().Ret());
+  EXPECT_FALSE(exec.LoadData(c.Build()));
+  EXPECT_EQ(exec.ExceptionCode(), erCannotImport);
+  EXPECT_EQ(TScErrorToString(exec.ExceptionCode(), exec.ExceptionString()), "Cannot Import NOSUCH");
+  EXPECT_EQ(exec.Status(), isNotLoaded);
+  EXPECT_FALSE(exec.RunScript());
+
+  // A host call that stops a RunProc run leaves the caller's cells alone.
+  c = Make();
+  uint32_t halt = c.Host("HALT");
+  c.Proc(Code().PushType(tString).Call(halt).PushType(tS32).Ret(), "EVENT");
+  Load(c);
+  TScVariant* p = Cell(tS32);
+  ASSERT_TRUE(exec.RunProc({p}, exec.GetProc("EVENT")));
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_TRUE(exec.Stack().empty());
+  EXPECT_EQ(p->RefCount, 0u);
+  EXPECT_EQ(exec.Pool()->LiveCells(), 1u);
+  DisposeVariant(exec.Pool(), p);
+
+  // A paused main block resumes after the pausing call; Stop ends it.
+  exec.RegisterFunctionName("PAUSE", PauseCall, nullptr, nullptr);
+  c = Make();
+  uint32_t g2 = c.Var(tS32);
+  uint32_t pause = c.Host("PAUSE");
+  c.Main(Code().Calc(scAdd, V(g2), K(tS32, btS32, 1)).Call(pause).Calc(scAdd, V(g2), K(tS32, btS32, 1)).Call(pause)
+             .PushType(tS32).Ret());
+  Load(c);
+  ASSERT_TRUE(exec.RunScript());
+  EXPECT_EQ(exec.Status(), isPaused);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(G(g2)->ts32, 1);
+  ASSERT_TRUE(exec.RunScript());
+  EXPECT_EQ(G(g2)->ts32, 2);
+  exec.Stop();
+  EXPECT_EQ(exec.Status(), isLoaded);
+  EXPECT_TRUE(exec.Stack().empty());
+}
+
+TEST_F(VmTest, LoaderBuildsTheTables) {
+  Container c = Make();
+  uint32_t nested = c.Record({tRec, tU8});  // flattened: S32, String, U8
+  c.Type(btS32, "MYINT");
+  c.Var(nested, "GREC");
+  c.Var(tS32);
+  c.Main(Code().Ret());
+  Load(c);
+  EXPECT_EQ(exec.TypeCount(), tTypeCount + 2);
+  TScTypeRec* t = exec.GetTypeNo(nested);
+  ASSERT_EQ(t->Ext.size(), 3u);
+  EXPECT_EQ(t->Ext[2]->BaseType, btU8);
+  EXPECT_EQ(exec.GetTypeNo(tArr)->ElementType, exec.GetTypeNo(tS32));
+  EXPECT_EQ(exec.GetTypeNo(tTypeCount + 1)->ExportName, "MYINT");
+  EXPECT_EQ(exec.FindType2(btS32), exec.GetTypeNo(tS32));
+  EXPECT_EQ(exec.FindType2(btPChar), nullptr);
+  ASSERT_EQ(exec.ExportedVars().size(), 1u);
+  EXPECT_EQ(exec.ExportedVars()[0].Name, "GREC");
+  EXPECT_EQ(G(0)->trecord->FieldCount(), 3u);
+  EXPECT_EQ(exec.MainProc(), 0u);
+
+  EXPECT_FALSE(exec.LoadData(std::string("SCRB")));
+  EXPECT_EQ(exec.ExceptionCode(), erInvalidHeader);
+  EXPECT_EQ(exec.Status(), isNotLoaded);
+  EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
+
+  // A main procedure that is a host procedure: error 7, and the executer stays loaded.
+  exec.RegisterFunctionName("HOSTMAIN", FailCall, nullptr, nullptr);
+  c = Make();
+  c.Raw().MainProc = c.Host("HOSTMAIN");
+  Load(c);
+  EXPECT_TRUE(exec.RunScript());
+  EXPECT_EQ(exec.ExceptionCode(), erNoMainProc);
+  EXPECT_EQ(exec.Status(), isLoaded);
+
+  // Without a main procedure the main block does nothing.
+  c = Make();
+  c.Proc(Code().Ret(), "ONLY");
+  Load(c);
+  EXPECT_FALSE(exec.RunScript());
+  EXPECT_TRUE(exec.RunProc({}, exec.GetProc("ONLY")));
+}
+
+// Damaged blocks: random bytes and random mutations of a working block must end
+// in an error or a normal end, never in a crash (the sanitizer build checks).
+TEST_F(VmTest, DamagedBlocksNeverCrash) {
+  std::mt19937 rng(1234);
+  Code good;
+  Code::Label top = good.NewLabel(), out = good.NewLabel();
+  good.PushType(tS32)
+      .PushType(tRec)
+      .PushType(tPtr)
+      .SetPointer(V(Loc(3)), El(Loc(2), 1))
+      .Bind(top)
+      .Calc(scAdd, V(Loc(1)), K(tS32, btS32, 1))
+      .Calc(scAdd, V(Loc(3)), KStr(tString, "z"))
+      .Compare(scLess, V(Glob(0)), V(Loc(1)), K(tS32, btS32, 5))
+      .JumpIfFalse(out, V(Glob(0)))
+      .PushVar(V(Loc(2)))
+      .Call(1)
+      .Pop()
+      .Goto(top)
+      .Bind(out)
+      .Ret();
+  const std::string block = good.Bytes();
+  exec.MaxInstructions = 20000;
+  for (int round = 0; round < 20000; ++round) {
+    std::string a = block, b = Code().Assign(V(Loc(-1)), V(Loc(-2))).Ret().Bytes();
+    if (round % 3 == 0) {
+      a.resize(rng() % 64);
+      for (char& ch : a) ch = static_cast<char>(rng() % (round % 2 ? 24 : 256));
+    } else {
+      for (int k = 0, n = 1 + rng() % 4; k < n; ++k) a[rng() % a.size()] = static_cast<char>(rng());
+      if (rng() % 2) b[rng() % b.size()] = static_cast<char>(rng());
+    }
+    Container c = Make();
+    c.Var(tS32);
+    c.Main(a);
+    c.Proc(b, "CALLEE");
+    Load(c);
+    exec.RunScript();
+    TScVariant* p = Cell(tS32);
+    exec.RunProc({p, p}, 1);
+    EXPECT_EQ(p->RefCount, 0u);
+    DisposeVariant(exec.Pool(), p);
+  }
+  exec.Clear();
+  EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+int gLines = 0;
+void CountLine(TScExec*) { ++gLines; }
+
+// The text of every global and the error record, to compare two runs.
+std::string Snapshot(TScExec& e) {
+  std::string out = std::to_string(e.ExceptionCode()) + "@" + std::to_string(e.ExceptionProcNo()) + ":" +
+                    std::to_string(e.ExceptionPos()) + " status " + std::to_string(e.Status()) + " stack " +
+                    std::to_string(e.Stack().size()) + " |";
+  for (uint32_t i = 0; i < e.GlobalVarCount(); ++i) {
+    TScVariant* g = e.GetGlobalVar(i);
+    bool ok;
+    switch (g->BaseType()) {
+      case btString: out += " '" + g->tstring + "'"; break;
+      case btDouble: out += " " + std::to_string(static_cast<double>(GetReal(g, ok))); break;
+      case btPointer: case btVariant: out += " *"; break;
+      default: out += " " + std::to_string(GetInt64(g, ok)); break;
+    }
+  }
+  return out;
+}
+
+// "x := x op y" the way the compiler writes it, through temporary slot TempSlot.
+void CalcVia(Code& k, uint32_t Type, uint8_t Operator, const Op& X, const Op& Y, int32_t TempSlot) {
+  k.PushType(Type).Assign(V(Loc(TempSlot)), X).Calc(Operator, V(Loc(TempSlot)), Y).Assign(X, V(Loc(TempSlot))).Pop();
+}
+
+}  // namespace
+
+// The loop computes the compiler's "x := x op y" pattern in one step when it can;
+// with an observer set every instruction runs on its own. Both must end alike, in
+// results, errors, positions and the instruction budget.
+TEST_F(VmTest, FusedAssignmentPatternEndsLikeTheSingleInstructions) {
+  struct Row {
+    const char* what;
+    std::function<void(Container&, Code&)> build;
+    uint64_t budget;
+  };
+  const uint64_t all = kScMaxInstructions;
+  const Row rows[] = {
+      {"a counting loop", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), s = c.Var(tS32);
+         Code::Label top = k.NewLabel(), out = k.NewLabel();
+         k.PushType(tU8).Bind(top).Compare(scLess, V(Loc(1)), V(i), K(tS32, btS32, 100)).JumpIfFalse(out, V(Loc(1)));
+         CalcVia(k, tS32, scAdd, V(s), V(i), 2);
+         CalcVia(k, tS32, scMultiply, V(s), K(tS32, btS32, 3), 2);
+         k.Calc(scAdd, V(i), K(tS32, btS32, 1)).Goto(top).Bind(out).Pop().Ret();
+       }, all},
+      {"the budget ends inside the pattern", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tS32);
+         Code::Label top = k.NewLabel();
+         k.Bind(top);
+         CalcVia(k, tS32, scAdd, V(s), K(tS32, btS32, 1), 1);
+         k.Goto(top);
+       }, 1003},
+      {"division by zero falls back to the single steps", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tS32), z = c.Var(tS32);
+         k.Assign(V(s), K(tS32, btS32, 8));
+         CalcVia(k, tS32, scDivide, V(s), K(tS32, btS32, 2), 1);
+         CalcVia(k, tS32, scMod, V(s), V(z), 1);
+         k.Ret();
+       }, all},
+      {"texts, a text added to itself, a byte and a refused number", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tString), n = c.Var(tS32), b = c.Var(tU8);
+         k.Assign(V(b), K(tU8, btU8, 'x'));
+         CalcVia(k, tString, scAdd, V(s), KStr(tString, "ab"), 1);
+         CalcVia(k, tString, scAdd, V(s), V(s), 1);
+         CalcVia(k, tString, scAdd, V(s), V(b), 1);
+         CalcVia(k, tString, scAdd, V(s), V(n), 1);
+         k.Ret();
+       }, all},
+      {"other types, a pointer and an empty variant as the source", [](Container& c, Code& k) {
+         uint32_t d = c.Var(tDouble), w = c.Var(tU16), q = c.Var(tS64), p = c.Var(tPtr), v = c.Var(tVariant);
+         k.Assign(V(d), KDouble(tDouble, 1.5)).Assign(V(w), K(tU16, btU16, 65535));
+         CalcVia(k, tDouble, scMultiply, V(d), V(d), 1);
+         CalcVia(k, tU16, scAdd, V(w), K(tU16, btU16, 2), 1);
+         k.SetPointer(V(p), V(w));
+         CalcVia(k, tS64, scSubtract, V(q), V(p), 1);
+         CalcVia(k, tS64, scAdd, V(q), V(v), 1);
+         k.Ret();
+       }, all},
+      {"near misses: the temporary as source, another type, a local destination", [](Container& c, Code& k) {
+         uint32_t s = c.Var(tS32), b = c.Var(tU8);
+         k.PushType(tS32).Assign(V(Loc(1)), K(tS32, btS32, 5));
+         CalcVia(k, tS32, scAdd, V(Loc(1)), K(tS32, btS32, 4), 2);  // a local x
+         CalcVia(k, tS32, scAdd, V(s), V(Loc(2)), 2);              // y is the temporary itself
+         CalcVia(k, tS32, scAdd, V(b), K(tS32, btS32, 300), 2);     // x is a byte, T an integer
+         k.Assign(V(s), V(Loc(1))).Pop().Ret();
+       }, all},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Container c = Make();
+    Code k;
+    r.build(c, k);
+    c.Main(k);
+    exec.FCallCleanup = false;
+    exec.MaxInstructions = r.budget;
+    exec.FOnRunLine = nullptr;
+    Run(c);
+    const std::string fused = Snapshot(exec);
+    gLines = 0;
+    exec.FOnRunLine = CountLine;
+    Run(c);
+    const std::string single = Snapshot(exec);
+    EXPECT_EQ(fused, single);
+    EXPECT_GT(gLines, 0);
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 #include <SDL_ttf.h>
 
 #include "platform/archive.h"
+#include "platform/render/gl_functions.h"
 #include "platform/render/renderer.h"
 
 void InitTTFEngine() {
@@ -71,7 +71,13 @@ void DisplayText(const std::u16string& text, bool /*flag*/, TFont& font, float x
   const int py = static_cast<int>((PictureTop + sy * PictureHeight) * static_cast<float>(ScreenHeight));
   if (RendererType == tOpenGL) {
     // The blended surface is 32-bit ARGB in host order: BGRA bytes on little-endian.
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // The states changed here are put back afterwards.
+    const GLboolean blend = glIsEnabled(GL_BLEND), texturing = glIsEnabled(GL_TEXTURE_2D),
+                    depth = glIsEnabled(GL_DEPTH_TEST);
+    GLint source = GL_ONE, destination = GL_ZERO, bound = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -79,22 +85,44 @@ void DisplayText(const std::u16string& text, bool /*flag*/, TFont& font, float x
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glRasterPos2i(px, py);
-    glPixelZoom(1.0f, -1.0f);
+    // The line goes up as one texture drawn as a quad at its pixel size.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, line->pitch / 4);
     SDL_LockSurface(line);
-    glDrawPixels(line->w, line->h, GL_BGRA, GL_UNSIGNED_BYTE, line->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, line->w, line->h, 0, GL_BGRA, GL_UNSIGNED_BYTE, line->pixels);
     SDL_UnlockSurface(line);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const GLint corners[8] = {px, py, px + line->w, py, px + line->w, py + line->h, px, py + line->h};
+    const GLfloat texels[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    // The arrays are the client's, not the renderer's batch buffer.
+    if (GLFunctions.BindBuffer != nullptr) GLFunctions.BindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_INT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, texels);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (GLFunctions.BindBuffer != nullptr) GLFunctions.BindBuffer(GL_ARRAY_BUFFER, GLVertexBuffer);
+    glDeleteTextures(1, &texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+    if (!blend) glDisable(GL_BLEND);
+    if (!texturing) glDisable(GL_TEXTURE_2D);
+    if (depth) glEnable(GL_DEPTH_TEST);
   } else if (RendererType == tSoftware) {
     SDL_Rect at{static_cast<Sint16>(px), static_cast<Sint16>(py), 0, 0};
     SDL_BlitSurface(line, nullptr, ScreenSurface, &at);

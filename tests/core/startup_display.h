@@ -6,9 +6,15 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+// Also keeps the software OpenGL driver loaded to the end of the process, so that the
+// sanitiser's leak report can name the driver's own process-long memory (and its
+// suppressions match) instead of addresses in an unloaded module.
+inline const char* SoftwareGLDriver() { return "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"; }
+
 inline bool HoldDisplay() {
   static void* display = nullptr;
   if (display != nullptr) return true;
+  dlopen(SoftwareGLDriver(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   if (x11 == nullptr) return false;
   auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));

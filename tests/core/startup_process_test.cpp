@@ -58,6 +58,12 @@ Process Start(const std::string& folder, const std::string& home, const std::vec
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    // The driver preloaded stays loaded to the end, so its memory is named in a leak
+    // report (the sanitiser build only needs to be told the preload is intended).
+    if (access(SoftwareGLDriver(), R_OK) == 0) {
+      setenv("LD_PRELOAD", SoftwareGLDriver(), 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
     const int err = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

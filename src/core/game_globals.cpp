@@ -29,3 +29,6 @@ bool ConfiguredFullScreen = false;
 int32_t ConfiguredWindowX = 0;
 int32_t ConfiguredWindowY = 0;
 std::string ConfiguredRenderer = "DIRECT3D";
+
+TBaseSceneNode* SceneRoot = nullptr;
+TBaseSceneNode* OverlayRoot = nullptr;

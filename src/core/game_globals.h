@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class TBaseSceneNode;
+
 // The game id; the log writer and the storage folders are named after it.
 extern std::string GameIdString;
 
@@ -54,3 +56,9 @@ extern int32_t ConfiguredWindowX;
 extern int32_t ConfiguredWindowY;
 // The renderer word: "SOFTWARE", "OPENGL" or "DIRECT3D".
 extern std::string ConfiguredRenderer;
+
+// The two root nodes, created by the engine's initialisation: the scene root with its
+// ten layer nodes (two of them the cursor layers), and the overlay root, which is not
+// its child and is rendered after the cursor. Null until they exist.
+extern TBaseSceneNode* SceneRoot;
+extern TBaseSceneNode* OverlayRoot;

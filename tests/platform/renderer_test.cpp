@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,10 +194,11 @@ TEST_F(RendererTest, GlErrorsAreReportedOnePerCall) {
 }
 
 // The 256-colour rule needs a desktop of few colours: the test runs itself once more on a
-// virtual X display of each depth, where the child part below does the checks.
+// virtual X server of each depth, where the child part below does the checks.
 TEST(RendererDesktopDepth, WindowOn256ColoursSwitchesToFullScreen) {
   if (const char* expected = std::getenv("RENDERER_DEPTH_CHILD_EXPECTS_FULLSCREEN")) {
     unsetenv("RENDERER_DEPTH_CHILD_EXPECTS_FULLSCREEN");
+    ASSERT_TRUE(HasDisplay());
     ResetRendererState();
     TestLog log;
     Win256Message = u"Too few colours \u00e9";
@@ -210,23 +213,43 @@ TEST(RendererDesktopDepth, WindowOn256ColoursSwitchesToFullScreen) {
     Win256Message.clear();
     return;
   }
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   for (const auto& [depth, expected] : {std::pair<const char*, const char*>{"8", "1"}, {"16", "0"}}) {
     SCOPED_TRACE(std::string("depth ") + depth);
-    const std::string screen = std::string("-screen 0 1280x1024x") + depth;
+    // A server of its own, on a display number it picks and reports when it is ready.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const std::string screen = std::string("1280x1024x") + depth;
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+      close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      setenv("DISPLAY", (":" + number).c_str(), 1);
       setenv("RENDERER_DEPTH_CHILD_EXPECTS_FULLSCREEN", expected, 1);
-      const char* argv[] = {"xvfb-run", "-a", "-s", screen.c_str(), self,
-                            "--gtest_filter=RendererDesktopDepth.WindowOn256ColoursSwitchesToFullScreen", nullptr};
-      execvp("xvfb-run", const_cast<char**>(argv));
+      execl(self, self, "--gtest_filter=RendererDesktopDepth.WindowOn256ColoursSwitchesToFullScreen",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the " << depth << "-bit display failed";
   }
 }

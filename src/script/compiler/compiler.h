@@ -178,4 +178,118 @@ class TScPascalCompiler {
  private:
   TScPascalCompilerMessage* AddMessage(TScPascalCompilerMessageType Type, uint8_t Code,
                                        const std::string& ModuleName, const std::string& Param);
+
+  // Expressions, statements and code emission
+ public:
+  // Byte writers: append to the code of the procedure being compiled.
+  void WriteCommand(uint8_t B);
+  void WriteByte(uint8_t B);
+  void WriteData(const void* Data, uint32_t Len);
+  void WriteLong(uint32_t L);
+  // Type number, then the value (a string with its u32 length in front).
+  void WriteVariant(const TScRVariant& V);
+  // Writes V as one operand; a constant only when AllowData. False when V has no operand form.
+  bool WriteOutRec(TScValue* V, bool AllowData);
+  // Makes V writeable by WriteOutRec, emitting the code that computes it into
+  // temporaries. A prepared value is replaced by a prepared copy (kind 6) whose
+  // Replaced holds the original untouched; FArrType is the array type an array
+  // constructor is built in, or kScNoType.
+  bool PreWriteOutRec(TScValue*& V, uint32_t FArrType);
+  // Releases what PreWriteOutRec allocated and gives back the original value.
+  void AfterWriteOutRec(TScValue*& V);
+
+  // Stack temporaries: AllocStackReg emits opPushType, AllocStackReg2 emits
+  // nothing; DisposeStackReg releases the newest temporary and emits opPop.
+  TScValue* AllocStackReg(uint32_t FType);
+  TScValue* AllocStackReg2(uint32_t FType);
+  void DisposeStackReg(TScValue* V);
+
+  // Used type number of a value, or kScNoType.
+  uint32_t GetTypeNo(TScValue* V);
+  // Procedure number of a script procedure or host function; a host function
+  // gets its number at its first lookup. kScNoType when unknown.
+  uint32_t FindProc(const std::string& Name);
+  // Index of the field of that upper-case name in a record's field list, or kScNoType.
+  static uint32_t FindSubR(const std::string& Name, TScList* Fields);
+  // Reads a call through the procedural value V when the current token is '^'.
+  bool CheckProcCall(TScValue*& V);
+  static bool SameReg(TScValue* X1, TScValue* X2);
+  bool CheckCompatType(TScValue* Dest, TScValue* Src);
+  bool CheckCompatProc(uint32_t ProcType, uint32_t ProcNo);
+  // Literal readers on the current token (used numbering); they advance the cursor.
+  TScValue* ReadIntegerLiteral();
+  TScValue* ReadRealLiteral();
+  TScValue* ReadStringLiteral();
+
+  // Expression reader.
+  TScValue* calc(TScPasToken EndOn);
+  uint32_t GetResultType(TScValue* Left, TScValue* Right, uint8_t Cmd);
+  void ApplyModifiers(TScValue* V);
+
+  // Identifiers: Mode 0 any value, 1 variable only, 2 statement start.
+  TScValue* GetIdentifier(uint8_t Mode);
+  TScValue* ReadParameters(uint32_t ProcNo, TScValue* Self);
+  TScValue* ReadVarParameters(TScValue* ProcVar);
+  bool IsVarInCompatible(uint32_t A, uint32_t B);
+
+  // Code generation.
+  bool WriteCalculation(TScValue* Value, TScValue* Dest);
+  bool ProcessFunction(uint8_t ResModifiers, uint32_t ProcNo, TScList* Params, TScValue* ResultRegister);
+  bool ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList* Params, TScValue* ResultRegister);
+  bool CheckOutreg(TScValue* Where, TScValue* Dest);
+  bool MakeNil(uint32_t Position, TScValue* Dest);
+
+  TScProcedure* FCurrProc = nullptr;  // the procedure whose code is being written
+  uint32_t FCurrProcNo = 0;
+
+ private:
+  TScType* UsedType(uint32_t N) const;
+  uint8_t UsedBase(uint32_t N) const;
+  uint32_t ParamType(const std::string& Decl, uint32_t Address) const;
+  std::string ProcDecl(uint32_t ProcNo) const;
+  TScValue* NewConstant(uint32_t Type, const std::string& Bytes, uint32_t Pos);
+  bool IsBaseCompatible(uint32_t D, uint32_t S, bool Cast);
+  void WriteModifierOps(uint8_t Modifiers, TScValue* Dest);
+  bool WriteOp1(uint8_t Opcode, TScValue* Dest);
+  void InternalError(const char* Code);
+  bool PrepareElementPointer(TScValue*& V);
+  TScValue* ReadOperand();
+  TScValue* SortItems(TScList* Items);
+  TScValue* ReadCast(uint32_t AvailType, uint32_t Pos);
+  bool CheckFurther(TScValue*& V);
+  TScValue* ReadStringElement(TScValue* V);
+  TScValue* ReadArgumentList(const std::string& Decl, uint32_t Pos);
+  bool WriteExpression(TScValue* Node, TScValue* Dest);
+  bool WriteCompareStep(TScValue* Node, uint8_t Cmd, TScValue* Left, TScValue* Right, TScValue* Dest, bool First);
+  bool EmitCall(uint8_t ResModifiers, const std::string& Decl, uint32_t ProcNo, TScValue* ProcVar,
+                TScList* Params, TScValue* ResultRegister);
+  bool ProcessIdentifier();
+  bool ProcessIf();
+  bool ProcessWhile();
+  bool ProcessRepeat();
+  bool ProcessFor();
+  bool ProcessCase();
+  bool ProcessGoto();
+  int32_t FindLabel(const std::string& Name) const;
+  bool ProcessLabelDef();
+  uint32_t WriteJumpPlaceholder(uint8_t Opcode);
+  void PatchJump(uint32_t After, uint32_t Target, uint32_t Extra);
+  struct TLoopState {
+    TScList* Break;
+    TScList* Continue;
+    uint32_t TempBase;
+  };
+  TLoopState BeginLoop();
+  void EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget);
+  bool HasInvalidJumps(uint32_t Start, uint32_t End);
+  bool CheckJumpBlock(TScProcedure* Proc, uint32_t Start, uint32_t End);
+
+  // Code ranges of the loops and CASE statements of the procedure being
+  // compiled, checked again once all of its gotos are known: 4 bytes start and
+  // 4 bytes end per block, like the label and goto records.
+  std::string FJumpCheckBlocks;
+  TScProcedure* FJumpCheckProc = nullptr;  // the procedure those blocks belong to
+  // Stack temporaries alive when the innermost loop's body began: BREAK and
+  // CONTINUE pop those allocated since (by a CASE around them) before they jump.
+  uint32_t FLoopTempBase = 0;
 };

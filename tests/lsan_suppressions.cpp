@@ -1,6 +1,6 @@
 // Leaks the sanitiser build must not report: memory that the X11 client library, SDL 1.2
 // and the OpenGL driver keep for the life of the process (visual lists, locale strings,
-// driver state). One list per test program: add further third-party entries here.
+// driver state). Linked into every test program; add further third-party entries here.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libX11.so\n"
          "leak:libSDL-1.2.so\n"

@@ -1,0 +1,227 @@
+// Whole programs compiled by the script compiler and run in the virtual machine:
+// the common subset of the dialect and standard Pascal against Free Pascal, and
+// the dialect's own behaviour against the output each program expects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "script/compiler/compiler.h"
+#include "script/vm/exec.h"
+#include "script/vm/variant.h"
+#include "test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(ENGINE_FIXTURE_DIR) + "/script";
+
+// Output of the running script.
+std::string gOutput;
+
+// The helpers the fixtures' prelude gives Free Pascal, here as host and library
+// procedures. Without a result the first parameter is the top of the stack;
+// with one, the result cell is the top and the first parameter below it.
+bool WriteIntProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  bool ok = false;
+  const int32_t v = GetInt(Stack.back(), ok);
+  gOutput += std::to_string(v) + "\n";
+  return ok;
+}
+
+bool WriteStrProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  bool ok = false;
+  gOutput += GetString(Stack.back(), ok) + "\n";
+  return ok;
+}
+
+bool GetArrayLengthProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  if (Stack.size() < 2) return false;
+  TScVariant* a = Stack[Stack.size() - 2];
+  if (a->BaseType() != btArray) return false;
+  ScStackSetInt(Stack, static_cast<uint32_t>(Stack.size() - 1), a->tArray != nullptr ? static_cast<int32_t>(a->tArray->FieldCount()) : 0);
+  return true;
+}
+
+bool SetArrayLengthProc(TScExec* Caller, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  if (Stack.size() < 2) return false;
+  TScVariant* a = Stack[Stack.size() - 1];
+  if (a->BaseType() != btArray) return false;
+  bool ok = false;
+  int32_t n = GetInt(Stack[Stack.size() - 2], ok);
+  if (!ok) return false;
+  if (n < 0) n = 0;
+  if (a->tArray == nullptr) a->tArray = new TValueRecord;
+  auto& items = a->tArray->Items;
+  while (items.size() > static_cast<size_t>(n)) {
+    DisposeVariant(Caller->Pool(), items.back());
+    items.pop_back();
+  }
+  while (items.size() < static_cast<size_t>(n)) items.push_back(CreateVariant(Caller->Pool(), a->FType->ElementType));
+  if (items.empty()) {
+    delete a->tArray;
+    a->tArray = nullptr;
+  }
+  return true;
+}
+
+bool StrGetProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  if (Stack.size() < 3) return false;
+  TScVariant* s = Stack[Stack.size() - 2];
+  bool ok = false;
+  const int32_t i = GetInt(Stack[Stack.size() - 3], ok);
+  if (!ok || s->BaseType() != btString || i < 1 || i > static_cast<int32_t>(s->tstring.size())) return false;
+  ScStackSetInt(Stack, static_cast<uint32_t>(Stack.size() - 1), static_cast<uint8_t>(s->tstring[static_cast<size_t>(i - 1)]));
+  return true;
+}
+
+bool StrSetProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  if (Stack.size() < 3) return false;
+  bool ok1 = false, ok2 = false;
+  const uint32_t c = GetUInt(Stack[Stack.size() - 1], ok1);
+  const int32_t i = GetInt(Stack[Stack.size() - 2], ok2);
+  TScVariant* s = Stack[Stack.size() - 3];
+  if (!ok1 || !ok2 || s->BaseType() != btString || i < 1 || i > static_cast<int32_t>(s->tstring.size())) return false;
+  s->tstring[static_cast<size_t>(i - 1)] = static_cast<char>(c);
+  return true;
+}
+
+// The hidden library function behind ASSIGNED: 1 when the argument is set.
+bool AssignedProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
+  if (Stack.size() < 2) return false;
+  const TScVariant* a = Stack[Stack.size() - 2];
+  const bool set = a->BaseType() == btString ? !a->tstring.empty() : a->tu32 != 0;
+  ScStackSetInt(Stack, static_cast<uint32_t>(Stack.size() - 1), set ? 1 : 0);
+  return true;
+}
+
+// The compile-time side of the same helpers, declared for every compilation.
+bool DeclarePrelude(TScPascalCompiler* C, const std::string&) {
+  C->AddTypeS("TINTARRAY", "array of Longint");
+  C->AddTypeS("TSTRARRAY", "array of string");
+  C->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
+  C->AddTypeS("TCELLARRAY", "array of TCell");
+  C->AddFunction("procedure WriteInt(I: Longint);");
+  C->AddFunction("procedure WriteStr(S: string);");
+  // The array-length procedures take an untyped var parameter: any array.
+  if (TScRegProc* p = C->AddFunction("function GetArrayLength: Longint;")) p->Decl += " !V -1";
+  if (TScRegProc* p = C->AddFunction("procedure SetArrayLength;"))
+    p->Decl += " !V -1 @LENGTH " + std::to_string(C->FindType("LONGINT"));
+  C->AddFunction("function StrGet(var S: String; I: Integer): Char;");
+  C->AddFunction("procedure StrSet(C: Char; I: Integer; var S: String);");
+  return true;
+}
+
+struct TRun {
+  bool Compiled = false;
+  std::string Messages;
+  bool Ran = false;
+  std::string Error;
+  std::string Output;
+};
+
+TRun RunInEngine(const std::string& Source) {
+  TRun r;
+  TScPascalCompiler c;
+  c.FOnUses = DeclarePrelude;
+  r.Compiled = c.Compile(Source);
+  for (uint32_t i = 0; i < c.GetMsgCount(); ++i) {
+    const TScPascalCompilerMessage* m = c.GetMsg(i);
+    if (m->MessageType == ptError)
+      r.Messages += "error " + std::to_string(m->Code) + " '" + m->Param + "' at " + std::to_string(m->Position) + "\n";
+  }
+  std::string container;
+  if (!r.Compiled || !c.GetOutput(container)) return r;
+  TScExec exec;
+  exec.RegisterFunctionName("WRITEINT", WriteIntProc, nullptr, nullptr);
+  exec.RegisterFunctionName("WRITESTR", WriteStrProc, nullptr, nullptr);
+  exec.RegisterFunctionName("GETARRAYLENGTH", GetArrayLengthProc, nullptr, nullptr);
+  exec.RegisterFunctionName("SETARRAYLENGTH", SetArrayLengthProc, nullptr, nullptr);
+  exec.RegisterFunctionName("STRGET", StrGetProc, nullptr, nullptr);
+  exec.RegisterFunctionName("STRSET", StrSetProc, nullptr, nullptr);
+  exec.RegisterFunctionName("!ASSIGNED", AssignedProc, nullptr, nullptr);
+  if (!exec.LoadData(container)) {
+    r.Error = "load error " + std::to_string(exec.ExceptionCode()) + " " + exec.ExceptionString();
+    return r;
+  }
+  gOutput.clear();
+  r.Ran = exec.RunScript();
+  if (exec.ExceptionCode() != 0)
+    r.Error = "run-time error " + std::to_string(exec.ExceptionCode()) + " " + exec.ExceptionString() + " in proc " +
+              std::to_string(exec.ExceptionProcNo()) + " at " + std::to_string(exec.ExceptionPos());
+  r.Output = gOutput;
+  return r;
+}
+
+std::vector<fs::path> Programs(const std::string& Folder) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(kFixtures + "/" + Folder))
+    if (e.path().extension() == ".pas") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Capture(const std::string& Command) {
+  std::string out;
+  FILE* p = popen(Command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+bool HaveFreePascal() { return std::system("command -v fpc >/dev/null 2>&1") == 0; }
+
+TEST(CompilerCodegenDifferential, CommonSubsetAgreesWithFreePascal) {
+  if (!HaveFreePascal()) GTEST_SKIP() << "Free Pascal (fpc) is not installed";
+  TempDir dir;
+  const std::string prelude = kFixtures + "/differential/prelude";
+  const auto programs = Programs("differential");
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& prog : programs) {
+    SCOPED_TRACE(prog.filename().string());
+    const std::string source = ReadWholeFile(prog.string());
+    const TRun ours = RunInEngine(source);
+    ASSERT_TRUE(ours.Compiled) << ours.Messages;
+    EXPECT_TRUE(ours.Error.empty()) << ours.Error;
+    const std::string exe = dir / prog.stem().string();
+    const std::string build = "fpc -Mobjfpc -Sh -Fu'" + prelude + "' -FU'" + dir.path() + "' -Fadialect -o'" + exe +
+                              "' '" + prog.string() + "' 2>&1";
+    const std::string log = Capture(build);
+    ASSERT_TRUE(fs::exists(exe)) << log;
+    const std::string theirs = Capture("'" + exe + "'");
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(ours.Output, theirs);
+  }
+}
+
+// The expected output of a dialect program: the lines of its leading "{ expect:" comment.
+std::string Expected(const std::string& Source) {
+  const size_t start = Source.find("{ expect:");
+  if (start == std::string::npos) return {};
+  const size_t body = Source.find('\n', start) + 1;
+  const size_t end = Source.find('}', body);
+  return Source.substr(body, end - body);
+}
+
+TEST(CompilerCodegenDifferential, DialectBehaviourAgreesWithItsExpectations) {
+  const auto programs = Programs("dialect");
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& prog : programs) {
+    SCOPED_TRACE(prog.filename().string());
+    const std::string source = ReadWholeFile(prog.string());
+    const std::string expected = Expected(source);
+    ASSERT_FALSE(expected.empty());
+    const TRun ours = RunInEngine(source);
+    ASSERT_TRUE(ours.Compiled) << ours.Messages;
+    EXPECT_TRUE(ours.Error.empty()) << ours.Error;
+    EXPECT_EQ(ours.Output, expected);
+  }
+}
+
+}  // namespace

@@ -32,3 +32,7 @@ std::string ConfiguredRenderer = "DIRECT3D";
 
 TBaseSceneNode* SceneRoot = nullptr;
 TBaseSceneNode* OverlayRoot = nullptr;
+
+int32_t CurrentLevelNumber = 0;
+bool ScreenSetLoadPending = false;
+bool ScenePrecacheRequested = false;

@@ -62,3 +62,13 @@ extern std::string ConfiguredRenderer;
 // its child and is rendered after the cursor. Null until they exist.
 extern TBaseSceneNode* SceneRoot;
 extern TBaseSceneNode* OverlayRoot;
+
+// Screen sets and levels.
+// The process-wide level number (the chapter being played); the profile stores it.
+extern int32_t CurrentLevelNumber;
+// Set when a screen set is read; the world raises "ONSCREENSETLOAD" on its next update
+// and clears it at the end of that update.
+extern bool ScreenSetLoadPending;
+// Set when a screen set was read: the next scene render precaches the scene's images
+// and clears it.
+extern bool ScenePrecacheRequested;

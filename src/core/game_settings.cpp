@@ -13,7 +13,7 @@
 #include "platform/os/user_folders.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/os/window.h"
-#include "platform/render/display.h"
+#include "platform/render/cursor_gamma.h"
 #include "platform/sound.h"
 
 std::string StorageFolder;

@@ -1,6 +1,6 @@
 #include "core/loading_frames.h"
 
-#include "platform/render/frame.h"
+#include "platform/render/frame_draw.h"
 
 void ManageGameLoadingFrame() {}
 

@@ -124,8 +124,13 @@ void DisplayText(const std::u16string& text, bool /*flag*/, TFont& font, float x
     if (!texturing) glDisable(GL_TEXTURE_2D);
     if (depth) glEnable(GL_DEPTH_TEST);
   } else if (RendererType == tSoftware) {
+    // Inside a frame the picture is held locked for direct pixel drawing, and SDL refuses
+    // to blit onto a locked surface: let go of it for the blit and take it back after.
+    const Uint32 locks = ScreenSurface->locked;
+    for (Uint32 i = 0; i < locks; ++i) SDL_UnlockSurface(ScreenSurface);
     SDL_Rect at{static_cast<Sint16>(px), static_cast<Sint16>(py), 0, 0};
     SDL_BlitSurface(line, nullptr, ScreenSurface, &at);
+    for (Uint32 i = 0; i < locks; ++i) SDL_LockSurface(ScreenSurface);
   }
   SDL_FreeSurface(line);
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/draw_line.h"
 #include "platform/file_io.h"
 #include "platform/math_utils.h"
 #include "platform/os/ini_file.h"
@@ -214,4 +215,15 @@ void TVec3::Decode(const TXNode& node) {
   m_X = node.GetNodeSingle("X", 0);
   m_Y = node.GetNodeSingle("Y", 0);
   m_Z = node.GetNodeSingle("Z", 0);
+}
+
+void TVec3::Render(float h, uint8_t red, uint8_t green, uint8_t blue, float alpha) const {
+  const float left = (m_X - h) / 1024.0f, right = (m_X + h) / 1024.0f;
+  const float top = (m_Y - h) / 768.0f, bottom = (m_Y + h) / 768.0f;
+  DrawLine(left, top, right, top, red, green, blue, alpha);
+  DrawLine(right, top, right, bottom, red, green, blue, alpha);
+  DrawLine(right, bottom, left, bottom, red, green, blue, alpha);
+  DrawLine(left, bottom, left, top, red, green, blue, alpha);
+  DrawLine(left, top, right, bottom, red, green, blue, alpha);
+  DrawLine(right, top, left, bottom, red, green, blue, alpha);
 }

@@ -87,6 +87,10 @@ class TVec3 {
   // XML form: child values "X", "Y", "Z", 0 when missing.
   void Decode(const TXNode& node);
 
+  // Debug marker: the square of half side halfSize around (x, y) on the design screen and
+  // its two diagonals, drawn as six lines.
+  void Render(float halfSize, uint8_t red, uint8_t green, uint8_t blue, float alpha) const;
+
   float m_X = 0;
   float m_Y = 0;
   float m_Z = 0;

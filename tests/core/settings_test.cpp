@@ -10,7 +10,7 @@
 #include "core/game_globals.h"
 #include "platform/localisation.h"
 #include "platform/os/content_path.h"
-#include "platform/render/display.h"
+#include "platform/render/cursor_gamma.h"
 #include "platform/sound.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-// The platform services start-up relies on in their present form: the frame, the display
+// The platform services start-up relies on: the frame, the display
 // operations, the renderer restore, fonts and the font bank, the sound output's volumes
 // and the single-instance lock. Runs under the virtual display.
 #include <cerrno>
@@ -20,8 +20,8 @@
 #include "platform/fonts.h"
 #include "platform/fonts_bank.h"
 #include "platform/os/content_path.h"
-#include "platform/render/display.h"
-#include "platform/render/frame.h"
+#include "platform/render/cursor_gamma.h"
+#include "platform/render/frame_draw.h"
 #include "platform/render/renderer.h"
 #include "platform/render/renderer_restore.h"
 #include "platform/sound.h"
@@ -72,8 +72,8 @@ class SoftwareWindow : public ::testing::Test {
 };
 
 TEST_F(SoftwareWindow, FramesAreClearedAndPresented) {
-  const unsigned long before = PresentedFrameCount();
   BeginRendering();
+  EXPECT_TRUE(FrameLocked) << "the software picture is open for drawing";
   ClearScreen(1.0f, 0.0f, 0.0f, 1.0f);
   uint8_t r, g, b;
   Pixel(10, 10, r, g, b);
@@ -81,7 +81,7 @@ TEST_F(SoftwareWindow, FramesAreClearedAndPresented) {
   EXPECT_EQ(g, 0);
   EXPECT_EQ(b, 0);
   EndRendering();
-  EXPECT_EQ(PresentedFrameCount(), before + 1);
+  EXPECT_FALSE(FrameLocked) << "the picture was handed to the window";
 }
 
 TEST_F(SoftwareWindow, TextIsDrawnInTheFontAtItsPlace) {
@@ -101,9 +101,11 @@ TEST_F(SoftwareWindow, TextIsDrawnInTheFontAtItsPlace) {
   TFont missing;
   LoadTTFFont("data\\font\\Missing.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false, missing);
   EXPECT_EQ(missing.handle, nullptr);
+  BeginRendering();
   ClearScreen(0, 0, 0, 1.0f);
   DisplayText(u"text", false, missing, 0.0f, 0.0f, 1.0f, 1.0f);
   EXPECT_EQ(LitPixels(0, 0, 320, 240), 0);
+  EndRendering();
   FreeTTFFont(font);
 }
 
@@ -123,11 +125,11 @@ TEST_F(SoftwareWindow, StretchModeChoosesThePicture) {
 }
 
 TEST_F(SoftwareWindow, RestoresAreCountedAndTheWindowComesBack) {
-  RestoreRenderer();
+  ASSERT_TRUE(RestoreRenderer());
   const int32_t first = GetRestoreCount();
-  RestoreRenderer();
+  ASSERT_TRUE(RestoreRenderer());
   EXPECT_EQ(GetRestoreCount(), first + 1);  // within ten seconds of the last one
-  RestoreRenderer();
+  ASSERT_TRUE(RestoreRenderer());
   EXPECT_EQ(GetRestoreCount(), first + 2);
   EXPECT_EQ(RendererType, tSoftware);
   ASSERT_NE(ScreenSurface, nullptr);

@@ -159,8 +159,9 @@ TEST_F(D3D9RenderStateTest, FailedCallsAreLogged) {
   SetRenderTarget(a, false, true);
   EXPECT_TRUE(log.Has("(ln 1002) Invalid Argument"));
   EXPECT_TRUE(log.Has("(ln 1024) Invalid Argument"));
-  // The function carries on with its other steps.
-  EXPECT_EQ(Direct3DDevice->CurrentRenderTarget(), a.D3D9Text->Level0());
+  // Each failure re-creates the renderer, and the function carries on with its other
+  // steps on the new device.
+  EXPECT_TRUE(log.Has("Switching to SOFTWARE renderer"));
   EXPECT_EQ(TargetWidth, 32);
   D3D9StandIn().FailingCalls.clear();
   StopRenderTarget(true);

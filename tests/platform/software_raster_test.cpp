@@ -28,6 +28,7 @@ class SoftwareRasterTest : public ::testing::Test {
  protected:
   void StartTarget(int w, int h, TBgra fill) {
     RendererType = tSoftware;
+    DisposeSprite(target);  // a test may start several targets in turn
     CreateSprite(target);
     ReserveSprite(w, h, target);
     for (int i = 0; i < w * h; ++i) SetTarget(i % w, i / w, fill);

@@ -403,15 +403,25 @@ uint32_t IDirect3DDevice9::GetAvailableTextureMem() const {
   return mem > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(mem);
 }
 
-HRESULT IDirect3DDevice9::TestCooperativeLevel() const { return FLost ? D3DERR_DEVICELOST : D3D_OK; }
+HRESULT IDirect3DDevice9::TestCooperativeLevel() const {
+  if (!FLost) return D3D_OK;
+  return FResettable ? D3DERR_DEVICENOTRESET : D3DERR_DEVICELOST;
+}
 
 HRESULT IDirect3DDevice9::BeginScene() {
+  HRESULT injected;
+  if (TakeFailure("BeginScene", &injected)) return injected;
   if (FInScene) return D3DERR_INVALIDCALL;
   FInScene = true;
   return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::EndScene() {
+  HRESULT injected;
+  if (TakeFailure("EndScene", &injected)) {
+    FInScene = false;
+    return injected;
+  }
   if (!FInScene) return D3DERR_INVALIDCALL;
   FInScene = false;
   return D3D_OK;
@@ -519,6 +529,8 @@ HRESULT IDirect3DDevice9::SetFVF(uint32_t fvf) {
 }
 
 HRESULT IDirect3DDevice9::SetTexture(uint32_t stage, IDirect3DTexture9* texture) {
+  HRESULT injected;
+  if (TakeFailure("SetTexture", &injected)) return injected;
   if (stage >= 8) return D3DERR_INVALIDCALL;
   if (texture != nullptr) texture->AddRef();
   if (FTextures[stage] != nullptr) FTextures[stage]->Release();
@@ -562,6 +574,8 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVer
 
 HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
                                           uint32_t stride) {
+  HRESULT injected;
+  if (TakeFailure("DrawPrimitiveUP", &injected)) return injected;
   if (!FInScene || vertices == nullptr || stride == 0) return D3DERR_INVALIDCALL;
   if (FFVF != 0 && stride != FVFStride(FFVF)) return D3DERR_INVALIDCALL;
   TD3D9DrawCall call;

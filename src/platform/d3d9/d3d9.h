@@ -354,7 +354,13 @@ class IDirect3DDevice9 : public TD3D9Unknown {
                              IDirect3DVertexBuffer9** buffer, void* sharedHandle);
 
   // Stand-in access for tests.
-  void LoseDevice() { FLost = true; }
+  void LoseDevice() {
+    FLost = true;
+    FResettable = false;
+  }
+  // A lost device that could now be reset: TestCooperativeLevel answers
+  // D3DERR_DEVICENOTRESET instead of D3DERR_DEVICELOST.
+  void MakeResettable() { FResettable = true; }
   bool IsLost() const { return FLost; }
   uint32_t BehaviorFlags() const { return FBehaviorFlags; }
   HWND FocusWindow() const { return FFocusWindow; }
@@ -377,6 +383,7 @@ class IDirect3DDevice9 : public TD3D9Unknown {
   uint32_t FBehaviorFlags;
   D3DPRESENT_PARAMETERS FParams;
   bool FLost = false;
+  bool FResettable = false;
   bool FInScene = false;
   uint32_t FPresentCount = 0;
   uint32_t FFVF = 0;
@@ -429,7 +436,8 @@ struct TD3D9StandInConfig {
   HRESULT CreateDeviceResult[3] = {D3D_OK, D3D_OK, D3D_OK};
   // Device calls made to fail, by name ("GetRenderTarget", "SetRenderTarget",
   // "SetDepthStencilSurface", "GetDepthStencilSurface", "SetRenderState", "CreateVertexBuffer",
-  // "GetSurfaceLevel", "LockRect" of textures), with the result they return.
+  // "GetSurfaceLevel", "LockRect" of textures, "BeginScene", "EndScene", "SetTexture",
+  // "DrawPrimitiveUP"), with the result they return.
   std::map<std::string, HRESULT> FailingCalls;
   // Every device created, in order (not referenced; valid while the device lives).
   std::vector<IDirect3DDevice9*> CreatedDevices;

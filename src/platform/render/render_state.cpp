@@ -5,8 +5,10 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/logger.h"
 #include "platform/matrices.h"
+#include "platform/render/frame_draw.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/renderer.h"
+#include "platform/render/renderer_restore.h"
 #include "platform/render/software_frame.h"
 #include "platform/render/sprite.h"
 
@@ -45,9 +47,11 @@ void WholePicture() {
 
 // A failed Direct3D 9 call of the render-target functions hands over to the renderer
 // restore, which re-creates the renderer; the function then goes on with its remaining
-// steps. The restore is built with the renderer's restore and back-end switching; until
-// then the failure is only logged.
-void RenderTargetFailed() {}
+// steps, on the re-created device.
+void RenderTargetFailed(IDirect3DDevice9*& device) {
+  SwitchToSoftwareRenderer();
+  device = Direct3DDevice;
+}
 
 bool RefuseTooDeep() {
   if (RenderTargetDepth < MaxRenderTargetDepth) return false;
@@ -56,9 +60,8 @@ bool RefuseTooDeep() {
   return true;
 }
 
-// The clipping rectangle becomes the whole target; the frame functions own it and reset it
-// here once they exist (SetRenderingRectangle with 0, 0, 1, 1).
-void ResetClipping() {}
+// The clipping rectangle becomes the whole target.
+void ResetClipping() { SetRenderingRectangle(0, 0, 1, 1); }
 
 }  // namespace
 
@@ -265,14 +268,15 @@ void SetRenderTarget(TSprite& sprite, bool softwareTarget, bool push) {
       RenderTargetActive = true;
       SoftwareTarget = softwareTarget;
       if (device == nullptr) {
-        RenderTargetFailed();
+        RenderTargetFailed(device);
         break;
       }
       HRESULT result = device->GetRenderTarget(0, &level.RenderTarget);
       if (FAILED(result)) {
         if (result == D3DERR_INVALIDCALL) LogError("(ln 1002) Invalid Argument", "GetRenderTarget");
-        RenderTargetFailed();
+        RenderTargetFailed(device);
       }
+      if (device == nullptr) break;
       device->GetDepthStencilSurface(&level.DepthStencil);
       RenderTargetDepth = d + 1;
       // The surface of an enclosing target is still held by the level just saved.
@@ -280,17 +284,19 @@ void SetRenderTarget(TSprite& sprite, bool softwareTarget, bool push) {
       result = sprite.D3D9Text != nullptr ? sprite.D3D9Text->GetSurfaceLevel(0, &TargetSurface) : D3DERR_INVALIDCALL;
       if (FAILED(result)) {
         LogError("(ln 1056) GetSurfaceLevel invalid call", "SetRenderTarget");
-        RenderTargetFailed();
+        RenderTargetFailed(device);
       }
+      if (device == nullptr) break;
       result = device->SetRenderTarget(0, TargetSurface);
       if (FAILED(result)) {
         if (result == D3DERR_INVALIDCALL) LogError("(ln 1066) Invalid Argument", "SetRenderTarget");
-        RenderTargetFailed();
+        RenderTargetFailed(device);
       }
+      if (device == nullptr) break;
       result = device->SetDepthStencilSurface(nullptr);
       if (FAILED(result)) {
         if (result == D3DERR_INVALIDCALL) LogError("(ln 1024) Invalid Argument", "SetRenderTarget");
-        RenderTargetFailed();
+        RenderTargetFailed(device);
       }
       TargetWidth = sprite.Width;
       TargetHeight = sprite.Height;
@@ -346,12 +352,12 @@ void StopRenderTarget(bool pop) {
         HRESULT result = device->SetRenderTarget(0, level.RenderTarget);
         if (FAILED(result)) {
           if (result == D3DERR_INVALIDCALL) LogError("(ln 1198) Invalid Argument", "SetRenderTarget");
-          RenderTargetFailed();
+          RenderTargetFailed(device);
         }
-        result = device->SetDepthStencilSurface(level.DepthStencil);
+        if (device != nullptr) result = device->SetDepthStencilSurface(level.DepthStencil);
         if (FAILED(result)) {
           if (result == D3DERR_INVALIDCALL) LogError("(ln 1024) Invalid Argument", "SetRenderTarget");
-          RenderTargetFailed();
+          RenderTargetFailed(device);
         }
       }
       TargetWidth = level.TargetWidth;

@@ -10,6 +10,7 @@
 #include "platform/logger.h"
 #include "platform/matrices.h"
 #include "platform/os/window.h"
+#include "platform/render/cursor_gamma.h"
 #include "platform/render/d3d9_setup.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/render_state.h"
@@ -237,7 +238,7 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
   if (info == nullptr) return false;
   VideoMemoryMB = static_cast<int32_t>(info->video_mem / 1024);
 
-  // The window icon ("icon.png") is set here once the window-icon operation exists.
+  SetWindowIcon("icon.png");
 
   bool firstPassSucceeded = false;
   if (renderer == tDirect3D9) firstPassSucceeded = D3D9FirstPass(width, height, windowX, windowY, fullScreen, bits);
@@ -293,24 +294,11 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
   LogStatus("VRAM found:" + std::to_string(VideoMemoryMB) + " Mb", kCategory);
   LogStatus("Keeping 32 bit colour texture storage", kCategory);
 
-  // The window icon is set again here, and the colour channels are all written, once the
-  // window-icon and colour-channel operations exist; a new window and back end start
-  // with every channel written.
-
-  // The stretch mode: letter-boxed keeps the bars computed above; otherwise the picture
-  // is the whole window. (Clearing the screen once and resetting the clipping rectangle
-  // belong to the frame functions.)
-  if (StretchMode) {
-    PictureLeft = LetterboxLeft;
-    PictureWidth = LetterboxWidth;
-    PictureTop = LetterboxTop;
-    PictureHeight = LetterboxHeight;
-  } else {
-    PictureLeft = 0;
-    PictureWidth = 1;
-    PictureTop = 0;
-    PictureHeight = 1;
-  }
+  SetWindowIcon("icon.png");
+  // Re-applying the stretch mode also clears the screen once and resets the clipping
+  // rectangle.
+  SetStretchMode(StretchMode);
+  SetVideoFilter(true, true, true);
 
   LogStatus("Initiazing video mode : DONE", kCategory);
   WindowActive = true;

@@ -13,6 +13,7 @@
 #include "platform/logger.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/renderer.h"
+#include "platform/render/renderer_restore.h"
 #include "platform/render/sprite_upload.h"
 
 TSprite* SpriteTable[MaxSprites] = {};
@@ -24,9 +25,7 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-// The renderer's re-creation after a failure belongs to the restore and back-end switching
-// unit; until that unit exists the failure stays logged and the renderer is left as it is.
-void RestoreRendererAfterFailure() {}
+void RestoreRendererAfterFailure() { RestoreRenderer(); }
 
 std::string UpperTrimmed(const std::string& text) {
   size_t begin = 0, end = text.size();

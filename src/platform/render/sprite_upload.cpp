@@ -12,6 +12,7 @@
 #include "platform/render/gl_functions.h"
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
+#include "platform/render/renderer_restore.h"
 #include "platform/render/sprite.h"
 #include "platform/render/sprite_store.h"
 
@@ -20,9 +21,7 @@ namespace {
 constexpr const char* kCategory = "RefreshSpriteData";
 constexpr HRESULT kOutOfMemory = static_cast<HRESULT>(0x8007000Eu);  // E_OUTOFMEMORY
 
-// The renderer's re-creation after a failure belongs to the restore and back-end switching
-// unit; until that unit exists the failure stays logged and the renderer is left as it is.
-void RestoreRendererAfterFailure() {}
+void RestoreRendererAfterFailure() { RestoreRenderer(); }
 
 std::string Hex8(HRESULT value) {
   char text[16];

@@ -1,155 +1,161 @@
 // Benchmark of the script virtual machine against Lua 5.4 (run by hand; built with
-// -DENGINE_BENCH=ON). Four tasks, each with a container from the test assembler
-// shaped the way the compiler writes its code (temporaries for "x := x + y",
-// FOR loops with a boolean temporary, calls with pushed parameter cells):
+// -DENGINE_BENCH=ON). Four tasks, each a Pascal-dialect script compiled by the
+// script compiler, the way scenes get their containers:
 //   event      load-and-run cycle of a small event procedure (100000 cycles)
 //   loop       a 10-million-step integer loop
 //   recursion  recursive calls: fib(30)
 //   strings    20000 texts of 100 characters built by 50 appends each
 // and the same tasks in bench/lua/*.lua run by the lua5.4 interpreter
-// (scripts/setup-bench.sh installs it). Prints the best of five rounds.
-#include <chrono>
+// (scripts/setup-bench.sh installs it). Prints the best of five rounds, in
+// processor time on both sides.
+// "vm_bench dump" prints the compiled code of every task instead.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "../tests/script/vm_asm.h"
+#include "script/bytecode/container.h"
+#include "script/bytecode/instruction.h"
 #include "script/bytecode/sc_errors.h"
+#include "script/compiler/compiler.h"
 #include "script/vm/exec.h"
-
-using namespace scasm;
 
 namespace {
 
-enum : uint32_t { tU8, tS32, tString, tBool, tU32 };
+const char* const kEventSource = R"(
+var
+  Count, Visits, Flags: Integer;
+  Name, LastPath: string;
 
-Container Make() {
-  Container c;
-  c.Type(btU8);
-  c.Type(btS32);
-  c.Type(btString);
-  c.Type(btU8);  // Boolean
-  c.Type(btU32);
-  return c;
+procedure OnClick(Held: string; Lens: string); export;
+begin
+  if Held = 'TOOL_KEY' then PlaySound('unlock') else ShowTip('locked');
+end;
+
+procedure OnMouseOver(Held: string; Lens: string); export;
+begin
+  if Held <> 'TOOL_KEY' then Count := Count + 1;
+  if Lens <> '' then Name := Lens + '_view';
+  Visits := Visits + 1;
+  if GetItemKeyword('door') >= 0 then SetItemVisible('door', True);
+end;
+
+procedure OnPathEnd(Path: string); export;
+begin
+  LastPath := Path;
+  Flags := Flags + 1;
+end;
+
+begin
+end.
+)";
+
+const char* const kLoopSource = R"(
+var
+  i, s: Integer;
+begin
+  s := 0;
+  for i := 1 to 10000000 do
+    s := s + i;
+end.
+)";
+
+const char* const kFibSource = R"(
+var
+  r: Integer;
+
+function Fib(N: Integer): Integer;
+begin
+  if N < 2 then
+    Result := N
+  else
+    Result := Fib(N - 1) + Fib(N - 2);
+end;
+
+begin
+  r := Fib(30);
+end.
+)";
+
+const char* const kStringSource = R"(
+var
+  i, k: Integer;
+  s: string;
+begin
+  for i := 1 to 20000 do
+  begin
+    s := '';
+    for k := 1 to 50 do
+      s := s + 'ab';
+  end;
+end.
+)";
+
+bool DeclareHost(TScPascalCompiler* C, const std::string&) {
+  C->AddFunction("procedure PlaySound(Name: string);");
+  C->AddFunction("procedure ShowTip(Text: string);");
+  C->AddFunction("function GetItemKeyword(Name: string): Integer;");
+  C->AddFunction("procedure SetItemVisible(Name: string; Visible: Boolean);");
+  return true;
 }
 
-// "x := x op y" as the compiler writes it: through a temporary of x's type.
-void CalcInto(Code& k, uint32_t type, uint8_t op, const Op& x, const Op& y, int32_t tempSlot) {
-  k.PushType(type).Assign(V(Loc(tempSlot)), x).Calc(op, V(Loc(tempSlot)), y).Assign(x, V(Loc(tempSlot))).Pop();
-}
-void CalcIntoGlobal(Code& k, uint32_t type, uint8_t op, uint32_t g, const Op& y, int32_t tempSlot) {
-  CalcInto(k, type, op, V(g), y, tempSlot);
+std::string Compile(const char* What, const char* Source) {
+  TScPascalCompiler c;
+  c.FOnUses = DeclareHost;
+  std::string out;
+  if (!c.Compile(Source) || !c.GetOutput(out)) {
+    std::fprintf(stderr, "%s: compile failed\n", What);
+    for (uint32_t i = 0; i < c.GetMsgCount(); ++i) {
+      const TScPascalCompilerMessage* m = c.GetMsg(i);
+      std::fprintf(stderr, "  message %d '%s' at %u\n", m->Code, m->Param.c_str(), m->Position);
+    }
+    std::exit(1);
+  }
+  return out;
 }
 
-// FOR v := 1 TO n DO body, with the boolean temporary at slot b.
-void ForLoop(Code& k, uint32_t v, int32_t n, int32_t b, const std::function<void(Code&)>& body) {
-  Code::Label top = k.NewLabel(), out = k.NewLabel();
-  k.Assign(V(v), K(tS32, btS32, 1)).PushType(tBool);
-  k.Bind(top).Compare(scLessEqual, V(Loc(b)), V(v), K(tS32, btS32, n)).JumpIfFalse(out, V(Loc(b)));
-  body(k);
-  k.Calc(scAdd, V(v), K(tS32, btS32, 1)).Goto(top).Bind(out).Pop();
+void Dump(const char* What, const std::string& Data) {
+  TScContainer c;
+  TScLoadError err;
+  if (!ScReadContainer(Data, c, err)) {
+    std::printf("%s: unreadable\n", What);
+    return;
+  }
+  std::vector<uint8_t> bases;
+  for (const TScContainerType& t : c.Types) bases.push_back(t.BaseType);
+  for (size_t i = 0; i < c.Procs.size(); ++i) {
+    if (c.Procs[i].IsHost()) continue;
+    std::printf("== %s proc %zu %s\n%s", What, i, c.Procs[i].Name.c_str(),
+                ScDisassemble(c.Procs[i].Code, bases.data(), static_cast<uint32_t>(bases.size())).c_str());
+  }
 }
 
 bool NoOp(TScExec*, TScProcRec*, TScVariantList&, TScVariantList&) { return true; }
+// GETITEMKEYWORD: the result cell is the top of the stack.
 bool KeywordProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
   Stack.back()->ts32 = 3;
   return true;
 }
 
-// An item script with a few globals, host calls and three event procedures.
-std::string EventContainer() {
-  Container c = Make();
-  uint32_t count = c.Var(tS32), name = c.Var(tString), visits = c.Var(tS32), lastPath = c.Var(tString),
-           flags = c.Var(tS32);
-  uint32_t playSound = c.Host("PLAYSOUND", std::string("\x00\x00", 2));
-  uint32_t keyword = c.Host("GETITEMKEYWORD", std::string("\x01\x00", 2));
-  uint32_t visible = c.Host("SETITEMVISIBLE", std::string("\x00\x00\x00", 3));
-  uint32_t tip = c.Host("SHOWTIP", std::string("\x00\x00", 2));
-  {  // ONCLICK(held, lens)
-    Code k;
-    Code::Label other = k.NewLabel(), end = k.NewLabel();
-    k.PushType(tS32).Compare(scEqual, V(Loc(1)), V(Loc(-1)), KStr(tString, "TOOL_KEY")).SetFlag(V(Loc(1)), 1).Pop();
-    k.JumpOnFlag(other).PushType(tString).Assign(V(Loc(1)), KStr(tString, "unlock")).Call(playSound).Pop().Goto(end);
-    k.Bind(other).PushType(tString).Assign(V(Loc(1)), KStr(tString, "locked")).Call(tip).Pop().Bind(end).Ret();
-    c.Proc(k, "ONCLICK");
-  }
-  {  // ONMOUSEOVER(held, lens)
-    Code k;
-    Code::Label l1 = k.NewLabel(), l2 = k.NewLabel(), l3 = k.NewLabel();
-    k.PushType(tS32).Compare(scEqual, V(Loc(1)), V(Loc(-1)), KStr(tString, "TOOL_KEY")).SetFlag(V(Loc(1)), 1).Pop();
-    k.JumpOnFlag(l1);
-    CalcIntoGlobal(k, tS32, scAdd, count, K(tS32, btS32, 1), 1);
-    k.Bind(l1);
-    k.PushType(tS32).Compare(scNotEqual, V(Loc(1)), V(Loc(-2)), KStr(tString, "")).SetFlag(V(Loc(1)), 1).Pop();
-    k.JumpOnFlag(l2).Assign(V(name), V(Loc(-2))).Calc(scAdd, V(name), KStr(tString, "_view")).Bind(l2);
-    CalcIntoGlobal(k, tS32, scAdd, visits, K(tS32, btS32, 1), 1);
-    // if GetItemKeyword('door') >= 0 then SetItemVisible('door', 1)
-    k.PushType(tS32).PushType(tS32).PushType(tString).Assign(V(Loc(3)), KStr(tString, "door"));
-    k.PushVar(V(Loc(2))).Call(keyword).Pop().Pop();
-    k.Compare(scGreaterEqual, V(Loc(1)), V(Loc(2)), K(tS32, btS32, 0)).Pop().SetFlag(V(Loc(1)), 1).Pop();
-    k.JumpOnFlag(l3).PushType(tU8).Assign(V(Loc(1)), K(tU8, btU8, 1)).PushType(tString);
-    k.Assign(V(Loc(2)), KStr(tString, "door")).Call(visible).Pop().Pop().Bind(l3).Ret();
-    c.Proc(k, "ONMOUSEOVER");
-  }
-  {  // ONPATHEND(path)
-    Code k;
-    k.Assign(V(lastPath), V(Loc(-1)));
-    CalcIntoGlobal(k, tS32, scAdd, flags, K(tS32, btS32, 1), 1);
-    k.Ret();
-    c.Proc(k, "ONPATHEND");
-  }
-  return c.Build();
-}
-
-std::string LoopContainer() {
-  Container c = Make();
-  uint32_t i = c.Var(tS32), s = c.Var(tS32);
-  Code k;
-  ForLoop(k, i, 10000000, 1, [&](Code& b) { CalcInto(b, tS32, scAdd, V(s), V(i), 2); });
-  k.Ret();
-  c.Main(k);
-  return c.Build();
-}
-
-// function FIB(n: integer): integer; result at -1, n at -2.
-std::string FibContainer() {
-  Container c = Make();
-  Code f;
-  Code::Label other = f.NewLabel(), end = f.NewLabel();
-  f.PushType(tS32).Compare(scLess, V(Loc(1)), V(Loc(-2)), K(tS32, btS32, 2)).SetFlag(V(Loc(1)), 1).Pop();
-  f.JumpOnFlag(other).Assign(V(Loc(-1)), V(Loc(-2))).Goto(end);
-  f.Bind(other);
-  // result := fib(n - 1) (straight into the result) + fib(n - 2) (through a temporary)
-  f.PushType(tS32).Assign(V(Loc(1)), V(Loc(-2))).Calc(scSubtract, V(Loc(1)), K(tS32, btS32, 1));
-  f.PushVar(V(Loc(-1))).Call(0).Pop().Pop();
-  f.PushType(tS32).PushType(tS32).Assign(V(Loc(2)), V(Loc(-2))).Calc(scSubtract, V(Loc(2)), K(tS32, btS32, 2));
-  f.PushVar(V(Loc(1))).Call(0).Pop().Pop();
-  f.Calc(scAdd, V(Loc(-1)), V(Loc(1))).Pop();
-  f.Bind(end).Ret();
-  c.Proc(f, "FIB");
-  return c.Build();
-}
-
-std::string StringContainer() {
-  Container c = Make();
-  uint32_t i = c.Var(tS32), k2 = c.Var(tS32), s = c.Var(tString);
-  Code k;
-  ForLoop(k, i, 20000, 1, [&](Code& outer) {
-    outer.Assign(V(s), KStr(tString, ""));
-    ForLoop(outer, k2, 50, 2, [&](Code& inner) { CalcInto(inner, tString, scAdd, V(s), KStr(tString, "ab"), 3); });
-  });
-  k.Ret();
-  c.Main(k);
-  return c.Build();
+// Processor time of this process in milliseconds: the Lua scripts measure with
+// os.clock(), the same clock, so both sides ignore the time other programs of a
+// shared machine take.
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 double Best(int rounds, const std::function<void()>& task) {
   double best = 1e300;
   for (int r = 0; r < rounds; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuMs();
     task();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms = CpuMs() - t0;
     if (ms < best) best = ms;
   }
   return best;
@@ -157,7 +163,9 @@ double Best(int rounds, const std::function<void()>& task) {
 
 void Check(TScExec& exec, const char* what) {
   if (exec.ExceptionCode() != ErNoError) {
-    std::fprintf(stderr, "%s: %s\n", what, TScErrorToString(exec.ExceptionCode(), exec.ExceptionString()).c_str());
+    std::fprintf(stderr, "%s: %s at %d:%d\n", what,
+                 TScErrorToString(exec.ExceptionCode(), exec.ExceptionString()).c_str(), exec.ExceptionProcNo(),
+                 exec.ExceptionPos());
     std::exit(1);
   }
 }
@@ -176,69 +184,89 @@ double LuaMs(const std::string& name) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string event = Compile("event", kEventSource);
+  const std::string loop = Compile("loop", kLoopSource);
+  const std::string fib = Compile("recursion", kFibSource);
+  const std::string strings = Compile("strings", kStringSource);
+  const bool vmOnly = argc > 1 && std::strcmp(argv[1], "vm") == 0;
+  // "one TASK": only that task, once (for callgrind).
+  const char* only = argc > 2 && std::strcmp(argv[1], "one") == 0 ? argv[2] : nullptr;
+  const int rounds = only != nullptr ? 1 : 5;
+  auto want = [&](const char* name) { return only == nullptr || std::strcmp(only, name) == 0; };
+  if (argc > 1 && std::strcmp(argv[1], "dump") == 0) {
+    Dump("event", event);
+    Dump("loop", loop);
+    Dump("recursion", fib);
+    Dump("strings", strings);
+    return 0;
+  }
+
   TScExec exec;
-  exec.MaxInstructions = UINT64_MAX;  // the loop task runs 90 million instructions
+  exec.MaxInstructions = UINT64_MAX;  // the loop task runs far more than one event's budget
   exec.RegisterFunctionName("PLAYSOUND", NoOp, nullptr, nullptr);
+  exec.RegisterFunctionName("SHOWTIP", NoOp, nullptr, nullptr);
   exec.RegisterFunctionName("GETITEMKEYWORD", KeywordProc, nullptr, nullptr);
   exec.RegisterFunctionName("SETITEMVISIBLE", NoOp, nullptr, nullptr);
-  exec.RegisterFunctionName("SHOWTIP", NoOp, nullptr, nullptr);
 
   struct Row {
     const char* name;
     double vm;
   };
-  Row rows[4];
+  std::vector<Row> rows;
 
-  const std::string event = EventContainer();
-  rows[0] = {"event", Best(5, [&] {
-               for (int n = 0; n < 100000; ++n) {
-                 exec.LoadData(event);
-                 TScTypeRec* text = exec.FindType2(btString);
-                 TScVariant* held = CreateVariant(exec.Pool(), text);
-                 TScVariant* lens = CreateVariant(exec.Pool(), text);
-                 held->tstring = "TOOL_KEY";
-                 lens->tstring = "normal";
-                 exec.RunProc({lens, held}, exec.GetProc("ONMOUSEOVER"));
-                 DisposeVariant(exec.Pool(), held);
-                 DisposeVariant(exec.Pool(), lens);
-               }
-             })};
-  Check(exec, "event");
+  if (want("event")) {
+    rows.push_back({"event", Best(rounds, [&] {
+                      for (int n = 0; n < 100000; ++n) {
+                        exec.LoadData(event);
+                        TScTypeRec* text = exec.FindType2(btString);
+                        TScVariant* held = CreateVariant(exec.Pool(), text);
+                        TScVariant* lens = CreateVariant(exec.Pool(), text);
+                        held->tstring = "TOOL_KEY";
+                        lens->tstring = "normal";
+                        // Parameters listed from the last to the first.
+                        exec.RunProc({lens, held}, exec.GetProc("ONMOUSEOVER"));
+                        DisposeVariant(exec.Pool(), held);
+                        DisposeVariant(exec.Pool(), lens);
+                      }
+                    })});
+    Check(exec, "event");
+    std::printf("event check: visits %d name %s\n", exec.GetGlobalVar(1)->ts32,
+                exec.GetGlobalVar(3)->tstring.c_str());
+  }
 
-  const std::string loop = LoopContainer();
+  // The globals are read after the run, so they are not reset.
   exec.FCallCleanup = false;
-  rows[1] = {"loop", Best(5, [&] {
-               exec.LoadData(loop);
-               exec.RunScript();
-             })};
-  Check(exec, "loop");
-  std::printf("loop check: %d\n", exec.GetGlobalVar(1)->ts32);
+  if (want("loop")) {
+    rows.push_back({"loop", Best(rounds, [&] {
+                      exec.LoadData(loop);
+                      exec.RunScript();
+                    })});
+    Check(exec, "loop");
+    std::printf("loop check: %d\n", exec.GetGlobalVar(1)->ts32);
+  }
 
-  const std::string fib = FibContainer();
-  exec.LoadData(fib);
-  TScVariant* n = CreateVariant(exec.Pool(), exec.GetTypeNo(tS32));
-  TScVariant* res = CreateVariant(exec.Pool(), exec.GetTypeNo(tS32));
-  rows[2] = {"recursion", Best(5, [&] {
-               n->ts32 = 30;
-               exec.RunProc({n, res}, exec.GetProc("FIB"));
-             })};
-  Check(exec, "recursion");
-  std::printf("fib(30) check: %d\n", res->ts32);
-  DisposeVariant(exec.Pool(), n);
-  DisposeVariant(exec.Pool(), res);
+  if (want("recursion")) {
+    rows.push_back({"recursion", Best(rounds, [&] {
+                      exec.LoadData(fib);
+                      exec.RunScript();
+                    })});
+    Check(exec, "recursion");
+    std::printf("fib(30) check: %d\n", exec.GetGlobalVar(0)->ts32);
+  }
 
-  const std::string strings = StringContainer();
-  rows[3] = {"strings", Best(5, [&] {
-               exec.LoadData(strings);
-               exec.RunScript();
-             })};
-  Check(exec, "strings");
-  std::printf("strings check: %zu\n", exec.GetGlobalVar(2)->tstring.size());
+  if (want("strings")) {
+    rows.push_back({"strings", Best(rounds, [&] {
+                      exec.LoadData(strings);
+                      exec.RunScript();
+                    })});
+    Check(exec, "strings");
+    std::printf("strings check: %zu\n", exec.GetGlobalVar(2)->tstring.size());
+  }
 
   std::printf("%-10s %10s %10s %7s\n", "task", "vm ms", "lua ms", "ratio");
   for (const Row& r : rows) {
-    double lua = LuaMs(r.name);
+    double lua = vmOnly || only != nullptr ? -1 : LuaMs(r.name);
     std::printf("%-10s %10.1f %10.1f %7.2f\n", r.name, r.vm, lua, lua > 0 ? r.vm / lua : 0.0);
   }
   return 0;

@@ -8,5 +8,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libGL.so\n"
          "leak:libgallium\n"
          "leak:swrast_dri\n"
-         "leak:libLLVM\n";
+         "leak:libLLVM\n"
+         "leak:libgbm\n";
 }

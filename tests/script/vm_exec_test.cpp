@@ -677,3 +677,157 @@ TEST_F(VmTest, FusedAssignmentPatternEndsLikeTheSingleInstructions) {
   exec.FOnRunLine = nullptr;
   exec.MaxInstructions = kScMaxInstructions;
 }
+
+namespace {
+// "IF l cmp r THEN" the way the compiler writes the test: through a temporary of
+// type T at slot TempSlot, a flag, and a jump when the flag is set.
+void TestVia(Code& k, uint32_t T, uint8_t Cmp, const Op& L, const Op& R, uint8_t Mode, Code::Label To, int32_t TempSlot) {
+  k.PushType(T).Compare(Cmp, V(Loc(TempSlot)), L, R).SetFlag(V(Loc(TempSlot)), Mode).Pop().JumpOnFlag(To);
+}
+}  // namespace
+
+// The other fused sequences: the flag test of IF, WHILE and REPEAT, the compare
+// and conditional jump of FOR, and a FOR step followed by its jump back. Run
+// fused (no observer) and one instruction at a time (observer set), with a row
+// of budgets so that the budget also ends inside every sequence; results, errors,
+// positions and the stack must agree.
+TEST_F(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
+  struct Row {
+    const char* what;
+    std::function<void(Container&, Code&)> build;
+  };
+  const Row rows[] = {
+      {"a WHILE loop on an integer test, both modes", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), s = c.Var(tS32);
+         Code::Label top = k.NewLabel(), out = k.NewLabel(), skip = k.NewLabel();
+         k.Bind(top);
+         TestVia(k, tU8, scGreaterEqual, V(i), K(tS32, btS32, 7), 0, out, 1);
+         k.Calc(scAdd, V(i), K(tS32, btS32, 1));
+         TestVia(k, tS32, scNotEqual, V(i), K(tS32, btS32, 3), 1, skip, 1);
+         k.Calc(scAdd, V(s), K(tS32, btS32, 100));
+         k.Bind(skip).Calc(scAdd, V(s), V(i)).Goto(top).Bind(out).Ret();
+       }},
+      {"texts, a byte against a text, a double and every comparison", [](Container& c, Code& k) {
+         uint32_t t = c.Var(tString), b = c.Var(tU8), d = c.Var(tDouble), n = c.Var(tS32);
+         k.Assign(V(t), KStr(tString, "abc")).Assign(V(b), K(tU8, btU8, 'A')).Assign(V(d), KDouble(tDouble, 2.5));
+         for (uint8_t cmp = scGreaterEqual; cmp <= scEqual; ++cmp) {
+           Code::Label l1 = k.NewLabel(), l2 = k.NewLabel(), l3 = k.NewLabel();
+           TestVia(k, tU8, cmp, V(t), KStr(tString, "abd"), 1, l1, 1);
+           k.Calc(scAdd, V(n), K(tS32, btS32, 1)).Bind(l1);
+           TestVia(k, tU16, cmp, V(b), KStr(tString, "A"), 0, l2, 1);
+           k.Calc(scAdd, V(n), K(tS32, btS32, 10)).Bind(l2);
+           TestVia(k, tU32, cmp, V(d), K(tS32, btS32, 2), 1, l3, 1);
+           k.Calc(scAdd, V(n), K(tS32, btS32, 100)).Bind(l3);
+         }
+         k.Ret();
+       }},
+      {"near misses and refusals: a bad comparison, a refused operand, a text temporary", [](Container& c, Code& k) {
+         uint32_t n = c.Var(tS32), t = c.Var(tString);
+         Code::Label l1 = k.NewLabel(), l2 = k.NewLabel(), l3 = k.NewLabel();
+         TestVia(k, tString, scEqual, V(n), K(tS32, btS32, 0), 0, l1, 1);  // T is no integer type
+         k.Bind(l1);
+         TestVia(k, tU8, scLess, V(Loc(1)), K(tS32, btS32, 0), 0, l2, 1);  // the temporary itself
+         k.Bind(l2);
+         TestVia(k, tU8, scEqual, V(n), V(t), 0, l3, 1);  // an integer against a text: error 12
+         k.Bind(l3).Ret();
+       }},
+      {"a comparison code above 5", [](Container& c, Code& k) {
+         uint32_t n = c.Var(tS32);
+         Code::Label l1 = k.NewLabel();
+         TestVia(k, tU8, 6, V(n), K(tS32, btS32, 0), 0, l1, 1);
+         k.Bind(l1).Ret();
+       }},
+      {"a flag jump out of the block", [](Container& c, Code& k) {
+         uint32_t n = c.Var(tS32);
+         k.PushType(tU8).Compare(scEqual, V(Loc(1)), V(n), K(tS32, btS32, 0)).SetFlag(V(Loc(1)), 0).Pop();
+         k.U8(opJumpOnFlag).U32(1000).Ret();
+       }},
+      {"FOR loops: compare and jump, step and jump back, up and down", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), s = c.Var(tS32), j = c.Var(tU8);
+         Code::Label top = k.NewLabel(), out = k.NewLabel(), top2 = k.NewLabel(), out2 = k.NewLabel();
+         k.Assign(V(i), K(tS32, btS32, 1)).PushType(tU8);
+         k.Bind(top).Compare(scLessEqual, V(Loc(1)), V(i), K(tS32, btS32, 9)).JumpIfFalse(out, V(Loc(1)));
+         k.Calc(scAdd, V(s), V(i)).Calc(scAdd, V(i), K(tS32, btS32, 1)).Goto(top).Bind(out);
+         k.Assign(V(j), K(tU8, btU8, 5));
+         k.Bind(top2).Compare(scLess, V(Loc(1)), V(j), K(tU8, btU8, 2)).JumpIfTrue(out2, V(Loc(1)));
+         k.Calc(scMultiply, V(s), K(tS32, btS32, 2)).Calc(scSubtract, V(j), K(tU8, btU8, 1)).Goto(top2).Bind(out2);
+         k.Pop().Ret();
+       }},
+      {"compare and jump on another cell, a jump and a step jump out of the block", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), b = c.Var(tU8), e = c.Var(tU8);
+         Code::Label l1 = k.NewLabel();
+         k.Assign(V(e), K(tU8, btU8, 1));
+         k.Compare(scEqual, V(b), V(i), K(tS32, btS32, 0)).JumpIfFalse(l1, V(e));  // not the compared cell
+         k.Calc(scAdd, V(i), K(tS32, btS32, 5)).Bind(l1);
+         k.Compare(scEqual, V(b), V(i), K(tS32, btS32, 5)).U8(opJumpIfFalse).U32(7).O(V(b));
+         k.Calc(scAdd, V(i), K(tS32, btS32, 1)).U8(opGoto).U32(0x7FFFFFF0u).Ret();
+       }},
+      {"compare into a text: error 12 before the jump", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), t = c.Var(tString);
+         Code::Label l1 = k.NewLabel();
+         k.Compare(scEqual, V(t), V(i), K(tS32, btS32, 0)).JumpIfFalse(l1, V(t)).Bind(l1).Ret();
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Container c = Make();
+    Code k;
+    r.build(c, k);
+    c.Main(k);
+    for (uint64_t budget : {kScMaxInstructions, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{4}, uint64_t{5},
+                            uint64_t{6}, uint64_t{7}, uint64_t{9}, uint64_t{12}, uint64_t{17}, uint64_t{23}}) {
+      SCOPED_TRACE(budget);
+      exec.FCallCleanup = false;
+      exec.MaxInstructions = budget;
+      exec.FOnRunLine = nullptr;
+      Run(c);
+      const std::string fused = Snapshot(exec);
+      gLines = 0;
+      exec.FOnRunLine = CountLine;
+      Run(c);
+      const std::string single = Snapshot(exec);
+      EXPECT_EQ(fused, single);
+      EXPECT_GT(gLines, 0);
+    }
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}
+
+// A compiled-shape recursion (the FIB of the benchmark) gives the same result
+// and instruction count fused and unfused; the budget stops it at the same place.
+TEST_F(VmTest, FusedRecursionMatchesSingleSteps) {
+  Container c = Make();
+  uint32_t r = c.Var(tS32);
+  Code f;
+  Code::Label other = f.NewLabel(), end = f.NewLabel();
+  TestVia(f, tU8, scLess, V(Loc(-2)), K(tS32, btS32, 2), 1, other, 1);
+  f.Assign(V(Loc(-1)), V(Loc(-2))).Goto(end);
+  f.Bind(other);
+  f.PushType(tS32).Assign(V(Loc(1)), V(Loc(-2))).Calc(scSubtract, V(Loc(1)), K(tS32, btS32, 1));
+  f.PushVar(V(Loc(-1))).Call(1).Pop().Pop();
+  f.PushType(tS32).PushType(tS32).Assign(V(Loc(2)), V(Loc(-2))).Calc(scSubtract, V(Loc(2)), K(tS32, btS32, 2));
+  f.PushVar(V(Loc(1))).Call(1).Pop().Pop();
+  f.Calc(scAdd, V(Loc(-1)), V(Loc(1))).Pop();
+  f.Bind(end).Ret();
+  Code m;
+  m.PushType(tS32).Assign(V(Loc(1)), K(tS32, btS32, 15)).PushVar(V(r)).Call(1).Pop().Pop().Ret();
+  c.Main(m);
+  c.Proc(f, "FIB");
+  for (uint64_t budget : {kScMaxInstructions, uint64_t{5000}, uint64_t{5001}, uint64_t{5002}, uint64_t{5003}}) {
+    SCOPED_TRACE(budget);
+    exec.FCallCleanup = false;
+    exec.MaxInstructions = budget;
+    exec.FOnRunLine = nullptr;
+    Run(c);
+    const std::string fused = Snapshot(exec);
+    if (budget == kScMaxInstructions) {
+      EXPECT_EQ(G(r)->ts32, 610);
+    }
+    exec.FOnRunLine = CountLine;
+    Run(c);
+    EXPECT_EQ(fused, Snapshot(exec));
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}

@@ -425,9 +425,11 @@ bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
 // longer runs or has used its budget, then read the next opcode.
 #define VM_FETCH()                                 \
   do {                                             \
-    FCurrentPosition = c.Pos;                      \
-    if (FOnRunLine != nullptr) RunLine();          \
-    if (FStatus != isRunning) goto done;           \
+    if (FOnRunLine != nullptr) {                   \
+      FCurrentPosition = c.Pos;                    \
+      RunLine();                                   \
+    }                                              \
+    if (FStatus != isRunning) goto leave;          \
     if (budget == 0) goto outOfBudget;             \
     --budget;                                      \
     if (c.Pos >= c.Len) goto outOfCode;            \
@@ -634,6 +636,85 @@ struct TScExecOperands {
     return true;
   }
 
+  // Reads a variable (followed) or constant operand starting at Code[Pos] without
+  // reporting anything: the cell (constants into constant cell Place) and the
+  // offset after it, or null.
+  static SC_VM_INLINE TScVariant* PeekOperand(TOperandEnv& env, const TCur& c, uint32_t Pos, uint32_t StackBase,
+                                              int Place, uint32_t& End) {
+    if (c.Len - Pos < 5) return nullptr;
+    const uint8_t* q = c.Code + Pos;
+    if (q[0] == okVariable) {
+      TScVariant* y = Peek(env, Word(q + 1), StackBase);
+      if (y == nullptr) return nullptr;
+      if (y->FType->BaseType == btPointer) {
+        y = y->tPointer;
+        if (y == nullptr) return nullptr;
+      }
+      if (y->FType != nullptr && y->FType->BaseType == btVariant) {
+        y = y->tvariant;
+        if (y == nullptr || y->FType == nullptr) return nullptr;
+      }
+      End = Pos + 5;
+      return y;
+    }
+    if (q[0] == okConstant) {
+      TCur yc{c.Code, c.Len, Pos + 5};
+      uint8_t err;
+      TScVariant* y = DecodeConstant(env, yc, Word(q + 1), Place, err);
+      if (y == nullptr) return nullptr;
+      End = yc.Pos;
+      return y;
+    }
+    return nullptr;
+  }
+
+  // The compiler writes the test of IF, WHILE and REPEAT as: opPushType T;
+  // opCompare cmp T, left, right; opSetFlag T, mode; opPop; opJumpOnFlag offset.
+  // When the bytes after an opPushType of a U8..S32 type are exactly that, with
+  // left and right variables or constants, the comparison sets the jump flag and
+  // jumps directly, without the temporary cell and four dispatches. As with
+  // FusedCalc, nothing changes unless the whole sequence succeeds.
+  static SC_VM_INLINE bool FusedTest(TOperandEnv& env, TCur& c, uint32_t StackBase, TScTypeRec* T, bool& Flag) {
+    if (!IsSmallInt(T->BaseType)) return false;
+    const uint32_t tAddr = kScFrameBaseAddress + (static_cast<uint32_t>(env.Stack->size()) - StackBase);
+    if (tAddr < kScFirstStackAddress) return false;
+    // opCompare cmp [T]: 7 bytes, then left and right (10 at least), then
+    // opSetFlag [T] mode; opPop; opJumpOnFlag offset: 13 more.
+    if (c.Len - c.Pos < 7 + 10 + 13) return false;
+    const uint8_t* q = c.Code + c.Pos;
+    if (q[0] != opCompare || q[2] != okVariable || Word(q + 3) != tAddr) return false;
+    const uint8_t cmp = q[1];
+    uint32_t lEnd, rEnd;
+    TScVariant* l = PeekOperand(env, c, c.Pos + 7, StackBase, 1, lEnd);
+    if (l == nullptr) return false;
+    TScVariant* r = PeekOperand(env, c, lEnd, StackBase, 2, rEnd);
+    if (r == nullptr || c.Len - rEnd < 13) return false;
+    const uint8_t* t = c.Code + rEnd;
+    if (t[0] != opSetFlag || t[1] != okVariable || Word(t + 2) != tAddr || t[7] != opPop || t[8] != opJumpOnFlag)
+      return false;
+    TScVariant cell;  // stands for the temporary: same type, starts at zero
+    cell.FType = T;
+    if (l->FType->BaseType == btS32 && r->FType->BaseType == btS32 && cmp <= scEqual) {
+      const int32_t a = l->ts32, b = r->ts32;
+      bool v;
+      switch (cmp) {
+        case scGreaterEqual: v = a >= b; break;
+        case scLessEqual: v = a <= b; break;
+        case scGreater: v = a > b; break;
+        case scLess: v = a < b; break;
+        case scNotEqual: v = a != b; break;
+        default: v = a == b; break;
+      }
+      Flag = t[6] == 0 ? v : !v;
+    } else {
+      if (DoBooleanCalc(&cell, l, r, cmp) != ErNoError) return false;
+      Flag = t[6] == 0 ? SmallIntValue(&cell) != 0 : SmallIntValue(&cell) == 0;
+    }
+    c.Pos = rEnd + 13;
+    if (Flag) c.Pos += Word(t + 9);
+    return true;
+  }
+
   // Reads one operand: Follow selects a following read; Temp is set for a constant.
   static SC_VM_INLINE TScVariant* Read(TOperandEnv& env, TCur& c, uint32_t StackBase, bool FollowIt, bool& Temp, int Place) {
     Temp = false;
@@ -747,6 +828,12 @@ void TScExec::RunLoop() {
           uint8_t err = DoCalc(d, a, sub);
           if (err != ErNoError) VM_ERR(err);
         }
+        // The step of a FOR loop is followed by the jump back to its test.
+        if (c.Len - c.Pos >= 5 && c.Code[c.Pos] == opGoto && FOnRunLine == nullptr && budget > 0) {
+          --budget;
+          std::memcpy(&number, c.Code + c.Pos + 1, 4);
+          c.Pos += 5 + number;
+        }
       }
       VM_NEXT();
 
@@ -836,7 +923,10 @@ void TScExec::RunLoop() {
         }
         FStack.pop_back();
         TReturnAddressValue back = ra->treturnaddress;
-        DisposeVariant(mm, ra);
+        // A return address owns nothing: unless a script pushed it by reference,
+        // it goes straight back to the pool.
+        if (ra->RefCount == 0) mm->Free(ra);
+        else DisposeVariant(mm, ra);
         FCurrProc = back.ProcNo;
         FCurrentPosition = back.Position;
         FCurrStackBase = back.StackBase;
@@ -876,9 +966,17 @@ void TScExec::RunLoop() {
         }
         // The four instructions of a fused "x := x op y" count against the budget;
         // an observer sees every instruction, so it turns the fusion off.
-        if (FOnRunLine == nullptr && budget >= 4 && Ops::FusedCalc(env, c, FCurrStackBase, &FTypes[number])) {
-          budget -= 4;
-          VM_NEXT();
+        if (FOnRunLine == nullptr && budget >= 4) {
+          if (Ops::FusedCalc(env, c, FCurrStackBase, &FTypes[number])) {
+            budget -= 4;
+            VM_NEXT();
+          }
+          bool flag;
+          if (Ops::FusedTest(env, c, FCurrStackBase, &FTypes[number], flag)) {
+            FJumpFlag = flag;
+            budget -= 4;
+            VM_NEXT();
+          }
         }
         TScVariant* cell = NewCell(mm, &FTypes[number]);
         if (cell == nullptr) VM_ERR(erInvalidType);
@@ -888,6 +986,7 @@ void TScExec::RunLoop() {
 
       VM_CASE(opCompare) {
         if (!RdU8(c, sub)) VM_ERR(ErOutOfRange);
+        const uint32_t destPos = c.Pos;
         READ(d, true, t1, 0);
         if (t1) VM_ERR(erInvalidOpcodeParameter);
         READ(a, true, t2, 1);
@@ -911,6 +1010,19 @@ void TScExec::RunLoop() {
         } else {
           uint8_t err = DoBooleanCalc(d, a, b, sub);
           if (err != ErNoError) VM_ERR(err);
+        }
+        // FOR and WHILE write "opCompare cmp v, l, r; opJumpIfFalse offset v":
+        // the jump's condition is the cell just written, a U8..S32 cell (the
+        // comparison refused any other), so it is tested here without the
+        // dispatch. Counted against the budget; an observer turns it off.
+        if (c.Len - c.Pos >= 10 && (c.Code[c.Pos] == opJumpIfFalse || c.Code[c.Pos] == opJumpIfTrue) &&
+            c.Code[destPos] == okVariable && c.Code[c.Pos + 5] == okVariable &&
+            std::memcmp(c.Code + destPos + 1, c.Code + c.Pos + 6, 4) == 0 && FOnRunLine == nullptr && budget > 0) {
+          --budget;
+          const bool jumpIfTrue = c.Code[c.Pos] == opJumpIfTrue;
+          std::memcpy(&number, c.Code + c.Pos + 1, 4);
+          c.Pos += 10;
+          if ((SmallIntValue(d) != 0) == jumpIfTrue) c.Pos += number;
         }
       }
       VM_NEXT();
@@ -1034,6 +1146,11 @@ outOfCode:
 outOfBudget:
   FCurrentPosition = c.Pos;
   LimitErr(erCustomError, kScInstructionLimitText, "instruction limit reached");
+  return;
+
+leave:
+  // Where a paused run resumes.
+  FCurrentPosition = c.Pos;
   return;
 
 done:

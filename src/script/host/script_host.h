@@ -1,0 +1,70 @@
+#pragma once
+// The script host: the game's one compiler and one executer, set up at program
+// start and released at shut-down; compiling an item's script into a container
+// with readable messages (line and column), and running a container's main block
+// with its run-time error logged with the item named.
+//
+// One executer serves every script, so a script run must never be started while
+// another one runs in it (a host call can lead straight back into an event call).
+// Such a run is queued and starts as soon as the running script has returned; see
+// ScriptHostRunOrQueue.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TScPascalCompiler;
+class TScExec;
+struct TScProcedure;
+
+// The one compiler and the one executer; null before InitializeCompiler and after
+// UnitiailizeCompiler.
+extern TScPascalCompiler* ScriptCompiler;
+extern TScExec* ScriptExecuter;
+// The messages of the last failed compile; empty after a successful one.
+extern std::string CompileErrorText;
+// The error of the last run; empty when it had none.
+extern std::string RunErrorText;
+
+// Start-up, before the rest of the program starts: sets the process-wide decimal
+// separator to "." (every conversion between numbers and text uses a point),
+// creates the compiler with its unit hook and export check, creates the executer
+// and registers the standard library and the host functions on it. Releases an
+// earlier set-up first.
+void InitializeCompiler();
+// Frees the compiler and the executer (shut-down, after the engine is freed).
+void UnitiailizeCompiler();
+
+// Compiles one item script. Success: Container receives the container and
+// CompileErrorText is empty. Failure: Container stays as it was, and
+// CompileErrorText holds every message, each followed by " at Line ", its line,
+// " char(", its column and ")", with no separator between messages.
+void CompileScript(const std::string& Source, std::string& Container);
+// Loads the container and runs its main block. An empty container does nothing; a
+// container that does not load is logged with the item named; a run-time error is
+// logged as "ExecuteScript[item=" + item + "]:" + RunErrorText.
+void ExecuteScript(const std::string& Container);
+
+// The export check: marks every script procedure for export by name and answers true.
+bool ScriptOnExportCheck(TScPascalCompiler* Sender, TScProcedure* Proc, const std::string& Decl);
+
+// Line and column (both from 1) of character Position of Text: a CR starts a new
+// line, an LF counts for nothing, every other character is one column.
+void GetLineNumber(uint32_t Position, const std::string& Text, int32_t& Line, int32_t& Column);
+
+// --- The one-run-at-a-time rule, shared with the event calls ---
+// True while a script runs in the executer.
+bool ScriptHostIsRunning();
+// Runs Run at once when no script runs, else queues it. Item is the current item
+// the run belongs to: a queued run restores the running script's current item at
+// once and sets Item again just before it starts. After the outermost run, the
+// queued runs start one after another, in the order they were raised.
+void ScriptHostRunOrQueue(int32_t Item, const std::function<void()>& Run);
+// The log part that names the current item: its name, at most 32 characters.
+std::string ScriptHostItemName();
+// Loads Container into the executer for a run. False when there is nothing to run:
+// an empty container, or one that does not load, which is logged (once per item
+// and container) as Prefix + item + "]:" + the load error.
+bool ScriptHostLoad(const std::string& Container, const std::string& Prefix);
+// After a run: fills RunErrorText from the executer's error record and logs it as
+// Prefix + item + "]:" + RunErrorText, or empties it when the run had no error.
+void ScriptHostReportRun(const std::string& Prefix);

@@ -1,0 +1,68 @@
+#include "script/vm/host_bridge.h"
+
+#include <exception>
+
+#include "script/compiler/compiler.h"
+#include "script/support/sc_lists.h"
+
+TScHostCallHook ScHostCallHook;
+
+std::string ScImportDeclOf(const std::string& Decl) {
+  // Words: the result type, then a name ("@X" or "!X") and a type number per parameter.
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < Decl.size()) {
+    while (i < Decl.size() && Decl[i] == ' ') ++i;
+    size_t start = i;
+    while (i < Decl.size() && Decl[i] != ' ') ++i;
+    if (i > start) words.push_back(Decl.substr(start, i - start));
+  }
+  std::string out;
+  out += static_cast<char>(!words.empty() && words[0] != "-1" ? 1 : 0);
+  for (size_t w = 1; w < words.size(); w += 2) out += static_cast<char>(words[w][0] == '!' ? 1 : 0);
+  return out;
+}
+
+TScRegProc* RegisterHostFunctionC(TScPascalCompiler* Compiler, const std::string& Proto) {
+  TScRegProc* rp = Compiler->AddFunction(Proto);
+  if (rp == nullptr) return nullptr;
+  rp->ImportDecl = ScImportDeclOf(rp->Decl);
+  rp->FExportName = true;
+  return rp;
+}
+
+TProcRec* RegisterHostFunctionR(TScExec* Exec, void* Handler, const std::string& Name, int) {
+  return Exec->RegisterFunctionName(Name.substr(0, 255), p1, Handler, nullptr);
+}
+
+bool CallFunction(const std::string& Name, TScExec*, const TScVariantList& Params, TScVariant* Res, void* Ext1) {
+  if (Ext1 == nullptr || !ScHostCallHook) return false;
+  try {
+    ScHostCallHook(Name, Params, Res);
+  } catch (...) {
+    // A failing host call is ignored: the script goes on with the result as it was.
+    return false;
+  }
+  return true;
+}
+
+bool p1(TScExec* Caller, TScProcRec* Proc, TScVariantList&, TScVariantList& Stack) {
+  const std::string& decl = Proc->ExportDecl;
+  if (decl.empty()) return false;
+  const bool hasResult = decl[0] == 1;
+  const size_t k = decl.size() - 1;
+  const size_t needed = k + (hasResult ? 1 : 0);
+  if (Stack.size() < needed) return false;
+  try {
+    const size_t top = Stack.size() - 1;
+    TScVariant* res = hasResult ? Stack[top] : nullptr;
+    const size_t first = hasResult ? top - 1 : top;  // the first parameter is nearest the top
+    TScVariantList params;
+    params.reserve(k);
+    for (size_t j = 0; j < k; ++j) params.push_back(Stack[first - j]);
+    CallFunction(Proc->Name, Caller, params, res, Proc->Ext1);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// A fixture for the script host and the event calls: the game's one compiler and
+// executer set up as at start-up, a log in a temporary folder, and test host
+// functions "SEEN0" to "SEEN3" (procedures of 0 to 3 value parameters) whose calls
+// the hook records, so an assembled or compiled script can show what it received.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../test_support.h"
+#include "core/world.h"
+#include "platform/logger.h"
+#include "script/host/script_host.h"
+#include "script/vm/exec.h"
+#include "script/vm/host_bridge.h"
+#include "vm_asm.h"
+
+struct TSeenCall {
+  std::string Name;
+  std::vector<std::string> Params;  // integers in decimal, texts as they are
+  int32_t Item;                     // the current item during the call
+};
+
+class ScriptHostFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeLogger(dir / "hosttest");
+    InitializeCompiler();
+    for (const char* name : {"SEEN0", "SEEN1", "SEEN2", "SEEN3"}) RegisterHostFunctionR(ScriptExecuter, &handler, name);
+    ScHostCallHook = [this](const std::string& Name, const TScVariantList& Params, TScVariant*) {
+      TSeenCall s{Name, {}, CurrentItem};
+      for (TScVariant* p : Params) {
+        uint8_t b = p->BaseType();
+        s.Params.push_back(b == btString ? p->tstring : std::to_string(b == btU8 ? p->tu8 : p->ts32));
+      }
+      seen.push_back(s);
+      if (OnCall) OnCall(s);
+    };
+  }
+  void TearDown() override {
+    ScHostCallHook = nullptr;
+    UnitiailizeCompiler();
+    UninitializeLogger();
+    LevelDisplayScripts.clear();
+    CurrentItem = -1;
+  }
+
+  std::string Log() const { return Logger != nullptr ? ReadWholeFile(Logger->LogFileName()) : std::string(); }
+  // The log lines that contain Part.
+  std::vector<std::string> LogLines(const std::string& Part) const {
+    std::vector<std::string> out;
+    std::istringstream in(Log());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find(Part) != std::string::npos) out.push_back(line);
+    return out;
+  }
+  // Puts items into the level display's script table (containers as given).
+  void SetItems(const std::vector<std::pair<std::string, std::string>>& Items) {
+    LevelDisplayScripts.clear();
+    for (const auto& [name, container] : Items) LevelDisplayScripts.push_back(TItemScript{name, container});
+  }
+
+  TempDir dir;
+  int handler = 0;
+  std::vector<TSeenCall> seen;
+  std::function<void(const TSeenCall&)> OnCall;
+};
+
+// Container types of the assembled event scripts.
+enum : uint32_t { kS32 = 0, kStr = 1 };
+
+// A container whose exported procedure Proc (of ParamCount parameters) hands its
+// parameters, first to last, to SEEN<ParamCount>.
+inline std::string EchoContainer(const std::string& Proc, uint32_t ParamCount) {
+  using namespace scasm;
+  Container c;
+  c.Type(btS32);
+  c.Type(btString);
+  const uint32_t seen = c.Host("SEEN" + std::to_string(ParamCount), std::string(ParamCount + 1, '\0'));
+  Code body;
+  // A procedure's parameter k sits at -1 - k; the last one is pushed first.
+  for (uint32_t k = ParamCount; k > 0; --k) body.Push(V(Loc(-static_cast<int32_t>(k))));
+  body.Call(seen);
+  for (uint32_t k = 0; k < ParamCount; ++k) body.Pop();
+  body.Ret();
+  c.Proc(body, Proc);
+  c.Main(Code().Ret());
+  return c.Build();
+}

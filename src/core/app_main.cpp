@@ -34,6 +34,7 @@
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
 #include "platform/render/renderer_restore.h"
+#include "script/host/script_host.h"
 #include "platform/render/sprite_store.h"
 #include "platform/sound.h"
 #include "platform/utilities.h"
@@ -92,6 +93,9 @@ void OpenArchive() {
 bool AltHeld() { return GetSystemKeyState(SDLK_LALT) || GetSystemKeyState(SDLK_RALT); }
 
 void StartUp() {
+  // The script compiler and executer come before everything else: the decimal point
+  // every later number conversion relies on is set there.
+  InitializeCompiler();
   // 5: the data archive.
   OpenArchive();
   // 6: properties.ini and the storage folder.
@@ -326,6 +330,7 @@ void ShutDown() {
   delete GameEngine;
   GameEngine = nullptr;
   Log("Dispose Compiler Engine");
+  UnitiailizeCompiler();
   Log("Dispose Localization Engine");
   UnInitializeLocalizationEngine();
   Log("Disposing Languages");

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
+bash scripts/prepare-sample.sh build
 cd sample
 exec ../build/scrivel "$@"

@@ -1,0 +1,438 @@
+#include "core/app_main.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/utsname.h>
+
+#include <SDL.h>
+
+#include "core/frame_input.h"
+#include "core/game_engine.h"
+#include "core/game_globals.h"
+#include "core/game_settings.h"
+#include "core/loading_frames.h"
+#include "core/loading_thread.h"
+#include "core/screen_state.h"
+#include "core/single_instance.h"
+#include "platform/archive.h"
+#include "platform/text/fonts.h"
+#include "platform/text/font_bank.h"
+#include "platform/input.h"
+#include "platform/localisation.h"
+#include "platform/logger.h"
+#include "platform/os/content_path.h"
+#include "platform/os/utf16_reader.h"
+#include "platform/os/window.h"
+#include "platform/os/xml_doc.h"
+#include "platform/render/cursor_gamma.h"
+#include "platform/render/frame_draw.h"
+#include "platform/render/render_state.h"
+#include "platform/render/renderer.h"
+#include "platform/render/renderer_restore.h"
+#include "script/host/script_host.h"
+#include "platform/render/sprite_store.h"
+#include "platform/sound.h"
+#include "platform/utilities.h"
+
+std::string ProgramFolder;
+std::vector<std::string> CommandLineWords;
+bool SystemCursorsUsable = true;
+bool PausedByFocusLoss = false;
+TSprite LoadingCursor;
+TFont StartupFont;
+TSprite SplashImages[MaxSplashImages];
+int32_t SplashImageCount = 0;
+TSprite PauseBackground;
+const char* const SingleInstanceName = "TARNWICK-Scrivel";
+
+namespace {
+
+const char* const kBuild = "20090720";
+const char* const kArchive = "data.pak";
+
+std::string ErrorLine(const std::exception& error) {
+  return std::string(error.what()) + ",error code:" + std::to_string(errno);
+}
+
+std::string ShortDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%d/%m/%Y", &local);
+  return buffer;
+}
+
+// The platform version number: the kernel release as one integer, major x 65,536 +
+// minor x 256 + patch (the kernel's own version code).
+int32_t PlatformVersion() {
+  utsname name{};
+  if (uname(&name) != 0) return 0;
+  int major = 0, minor = 0, patch = 0;
+  std::sscanf(name.release, "%d.%d.%d", &major, &minor, &patch);
+  return major * 65536 + minor * 256 + (patch > 255 ? 255 : patch);
+}
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+// The archive is opened only with its key from the installation settings; without one
+// the loose files are used.
+void OpenArchive() {
+  const std::string key = ReadArchiveKey();
+  if (!key.empty()) pck_SetDataSource(kArchive, key);
+}
+
+bool AltHeld() { return GetSystemKeyState(SDLK_LALT) || GetSystemKeyState(SDLK_RALT); }
+
+void StartUp() {
+  // The script compiler and executer come before everything else: the decimal point
+  // every later number conversion relies on is set there.
+  InitializeCompiler();
+  // 5: the data archive.
+  OpenArchive();
+  // 6: properties.ini and the storage folder.
+  GetStorageFolder();
+  // 7
+  LogStatus("Initailizing Languages", "Initialization");
+  InitializeLanguages();
+  InitializeXML();
+  // 8: the sound driver word is still the start value here; the options are read next.
+  LogStatus("Initializing sound engine, engine=" + SoundDriver, "Initialization");
+  InitSound(SoundDriver);
+  // 9, 10
+  LogStatus("Loading Game Options", "Initialization");
+  LoadGameOptions();
+  ApplyCommandLine(CommandLineWords);
+  // 11
+  LogStatus("Loading Pak File", "Initialization");
+  OpenArchive();
+  ProgramFolder = CurrentFolder();
+  std::error_code ec;
+  std::filesystem::current_path(ProgramFolder, ec);
+  // 12, 13
+  LogStatus("initialize localization engine", "Initialization");
+  InitializeLocalizationEngine();
+  GameWindowTitle = NarrowText(GetLabel("WINDOW_TITLE"));
+  Win256Message = GetLabel("WIN256_ERROR");
+  // 14, 15
+  ConfiguredRenderer = NormalizeRendererWord(ConfiguredRenderer);
+  LogStatus("Initialize renderer", "Initialization");
+  const std::string fullScreenText = ConfiguredFullScreen ? "TRUE" : "FALSE";
+  TRendererType backEnd = tNone;
+  if (ConfiguredRenderer == "SOFTWARE") {
+    LogStatus("Initializing graphics engine, Software Renderer, Fullscreen = " + fullScreenText, "Initialization");
+    backEnd = tSoftware;
+  } else if (ConfiguredRenderer == "OPENGL") {
+    LogStatus("Initializing graphics engine, OpenGL Renderer, Fullscreen = " + fullScreenText, "Initialization");
+    backEnd = tOpenGL;
+  } else if (ConfiguredRenderer == "DIRECT3D") {
+    // Direct3D 9 cannot be loaded here; the renderer's set-up takes OpenGL in its place.
+    LogStatus("Initializing graphics engine, D3D9 Renderer, Fullscreen = " + fullScreenText, "Initialization");
+    backEnd = tDirect3D9;
+  }
+  // "DIRECT3D7" has no back end: nothing starts.
+  bool started = false;
+  if (backEnd != tNone) {
+    SetNextWindowPosition(ConfiguredWindowX, ConfiguredWindowY);
+    started = InitializeRenderer(ConfiguredScreenWidth, ConfiguredScreenHeight, ConfiguredWindowX, ConfiguredWindowY,
+                                 -1, ConfiguredFullScreen, GameWindowTitle, backEnd);
+  }
+  if (!started) throw std::runtime_error("Impossible to initialize video mode");
+  // 16
+  UpdateWindowTitle();
+  SetGamma(GameGamma);
+  BeginRendering();
+  ClearScreen(0, 0, 0, 1.0f);
+  EndRendering();
+  // 17: the FFmpeg libraries in use register their decoders themselves.
+  LogStatus("AV register", "Initialization");
+  // 18
+  LogStatus("Initilize font", "Initialization");
+  InitTTFEngine();
+  InitializeFontBank();
+  // 19: the cut-scene engine has nothing to start until the cut-scene player exists.
+  LogStatus("Initialize cutscene", "Initialization");
+  // 20
+  DisableX87Exceptions();
+  if (Force16BitMode) {
+    Use16BitTextures = true;
+    LogStatus("Forcing 16 bit colour texture storage", "Initialization");
+  }
+  // 21
+  CreateSprite(LoadingCursor);
+  LoadSprite("data\\Art\\cursors\\loading.png", "", LoadingCursor);
+  LoadTTFFont("data\\font\\KozGoPro-Heavy.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false,
+              StartupFont);
+  pck_LoadFile("DATA\\Cutscenes\\Intro\\qx2_intro_full.mp4", true);
+  BeginRendering();
+  ClearScreen(0, 0, 0, 1.0f);
+  DisplayText(u"0123456789 %", false, StartupFont, 0.0f, 0.0f, 1.0f, 1.0f);
+  EndRendering();
+  // 22: splash images on disk, at most ten.
+  SplashImageCount = 0;
+  for (int32_t n = 0; n < MaxSplashImages; ++n) {
+    bool exists = false;
+    ResolveContentPath("Splash" + std::to_string(n) + ".jpg", &exists);
+    if (!exists) break;
+    CreateSprite(SplashImages[n]);
+    LoadSprite("Splash" + std::to_string(n) + ".jpg", "", SplashImages[n]);
+    SplashImageCount = n + 1;
+  }
+  // 23
+  CreateSprite(PauseBackground);
+  LoadSprite(GetLocalizationFolder() + "Art\\UI\\pause\\Paused_BG.png", "", PauseBackground);
+  // 24: the 2-D drawing needs no clip planes of its own until 3-D nodes exist.
+  ShowMouse(false);
+  GetPortalKey();
+  // 25 - 27
+  GameRunning = true;
+  SetZBuffer(false);
+  SetZBufferTest(false);
+  SetZBufferWrite(false);
+  launchScreen(99);
+  CalcFrameDuration();
+}
+
+void ToggleFullScreen() {
+  LogStatus("Alt Enter Called", "MainLoop");
+  ConfiguredFullScreen = !ConfiguredFullScreen;
+  ChangeRendererSettings(ConfiguredScreenWidth, ConfiguredScreenHeight, ConfiguredWindowX, ConfiguredWindowY, -1,
+                         ConfiguredFullScreen, GameWindowTitle, RendererType);
+  ResetFrameRate();
+  for (int32_t key : {static_cast<int32_t>(SDLK_LALT), static_cast<int32_t>(SDLK_RALT),
+                      static_cast<int32_t>(SDLK_RETURN)}) {
+    ClearSystemKeyState(key);
+    ClearKeyState(key);
+  }
+}
+
+void ResumeAfterFocus() {
+  PausedByFocusLoss = false;
+  // The click that gave focus back does nothing.
+  MouseLeftReleased = false;
+  if (CutscenePlaying) {
+    MouseLeftDown = false;
+    MouseLeftLatch = false;
+  }
+  MouseLeftPressed = false;
+  SetMusicVolume(SavedMusicVolume);
+  SetGamma(GameGamma);
+}
+
+void PauseForFocus() {
+  PausedByFocusLoss = true;
+  FloorFaderVolume();
+  SavedMusicVolume = GetMusicVolume();
+  SetMusicVolume(0.0f);
+}
+
+void GameFrame() {
+  // The engine object's frame (the Escape handling for the held item, dialogs and the
+  // pause menu, then its update and render) runs once the start-up job has built the
+  // engine; until the engine unit lands no engine exists.
+  if (GameEngine == nullptr) return;
+}
+
+void LoadingFrame() {
+  ManageGameLoadingFrame();
+  BeginRendering();
+  RenderGameLoadingFrame();
+  EndRendering();
+}
+
+// One pass of the main loop.
+void LoopPass() {
+  PollEvents();
+  RenderMouse();
+  SDL_Delay(1);
+  UpdateChrono(isWindowActive() ? 1.0f : 0.0f);
+  CalcFrameDuration();
+  MusicPump();
+  GameClock = GetChrono();
+  if (CheckEvent(SDL_QUIT) || (GetSystemKeyState(SDLK_F4) && AltHeld())) GameRunning = false;
+  if (AltHeld() && GetSystemKeyState(SDLK_RETURN) && DesktopHeight > 800) ToggleFullScreen();
+  UpdateFrameInput();
+  // Developer keys run here with DebugMode once the developer-keys unit exists.
+  if (isWindowActive()) {
+    if (PausedByFocusLoss) ResumeAfterFocus();
+    const bool loading = isLoadingThreadRunning();
+    if ((!loading && CurrentScreen != 99) || (loading && CurrentLoadingJob() == 2000)) {
+      GameFrame();
+    } else {
+      LoadingFrame();
+    }
+  } else {
+    if (!PausedByFocusLoss) PauseForFocus();
+    SDL_Delay(1);
+    ResetFrameRate();
+    RenderPauseScreen();
+  }
+  if ((SDL_GetAppState() & (SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS)) == 0) {
+    ShowMouse(true);
+    SetMouseCursor(0);
+  } else if (!HardwareCursorOption) {
+    ShowMouse(false);
+  }
+  MouseLeftReleased = false;
+  MouseMiddleReleased = false;
+  MouseRightReleased = false;
+  MouseLeftPressed = false;
+}
+
+void MainLoop() {
+  // A quit during loading ends only once the loading thread has left the thread-safe
+  // graphics mode.
+  while (GameRunning || ThreadSafeGfx) {
+    try {
+      LoopPass();
+    } catch (const std::exception& error) {
+      LogError(ErrorLine(error), "MainLoop");
+      RestoreRenderer();
+      if (GetRestoreCount() > 2) {
+        LogStatus("Too many restores, exiting Game", "MainLoop");
+        ProcessExceptions(true);
+        ShowMouse(true);
+        break;
+      }
+    }
+  }
+}
+
+void Log(const char* line) { LogStatus(line, "Finalization"); }
+
+void ShutDown() {
+  while (isLoadingThreadRunning()) SDL_Delay(1);
+  // The engine's preparation for destruction, the cut-scene and video stops and the
+  // profile save act on objects that do not exist until their units land.
+  SaveGameOptions();
+  SetGamma(1.0f);
+  StopMusic();
+  Log("Restoring Screen Saver");
+  SetScreenSaverActive(ScreenSaverWasActive);
+  Log("Kill Game Data");
+  Log("End Cutscene engine");
+  Log("Free Level Dynamic Data");
+  LogStatus("SoundEngine: MaxChannels:" + std::to_string(MaxChannelsInUse), "Finalization");
+  Log("Stopping sound engine");
+  EndSound();
+  Log("Clear Level Cache");
+  Log("Releasing display renderer");
+  UnInitializeRenderer();
+  Log("Dispose Game Engine");
+  delete GameEngine;
+  GameEngine = nullptr;
+  Log("Dispose Compiler Engine");
+  UnitiailizeCompiler();
+  Log("Dispose Localization Engine");
+  UnInitializeLocalizationEngine();
+  Log("Disposing Languages");
+  UninitializeLanguages();
+  Log("Disposing Font Bank");
+  DisposeFontBank();
+  Log("Ending TTF Engine");
+  FreeTTFFont(StartupFont);
+  EndTTFEngine();
+  std::error_code ec;
+  if (!ProgramFolder.empty()) std::filesystem::current_path(ProgramFolder, ec);
+  Log("Ending Pack File");
+  pck_End();
+  Log("Uninitialize XML");
+  UnInitializeXML();
+  Log("Clear X87 Exceptions");
+  ClearX87Exceptions();
+}
+
+void FreeStartupAssets() {
+  DisposeSprite(LoadingCursor);
+  for (int32_t n = 0; n < SplashImageCount; ++n) DisposeSprite(SplashImages[n]);
+  DisposeSprite(PauseBackground);
+}
+
+}  // namespace
+
+std::string NormalizeRendererWord(const std::string& word) {
+  if (word == "SOFTWARE" || word == "OPENGL" || word == "DIRECT3D7" || word == "DIRECT3D") return word;
+  return "DIRECT3D";
+}
+
+void ApplyCommandLine(const std::vector<std::string>& words) {
+  const auto word = [&](size_t position) {
+    return position <= words.size() ? UpperCaseAscii(words[position - 1]) : std::string();
+  };
+  const std::string first = word(1);
+  if (first == "WINDOW") ConfiguredFullScreen = false;
+  if (first == "FULLSCREEN") ConfiguredFullScreen = true;
+  const std::string second = word(2);
+  if (second == "SOFTWARE" || second == "OPENGL" || second == "DIRECT3D") ConfiguredRenderer = second;
+  const std::string third = word(3);
+  if (third == "320X240" || third == "640X480" || third == "800X600" || third == "1024X768")
+    ResolutionFromText(third, ConfiguredScreenWidth, ConfiguredScreenHeight);
+}
+
+void FloorFaderVolume() {
+  // Running sound fades are animations of the engine's animation engine; they are
+  // silenced here once the engine owns one.
+  if (GameEngine == nullptr) return;
+}
+
+void ProcessExceptions(bool quit) {
+  if (quit) GameRunning = false;
+}
+
+int RunApplication(int argc, char** argv) {
+  // 1
+  std::setlocale(LC_NUMERIC, "C");
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  ProgramFolder = CurrentFolder();
+  BaseFolder = ProgramFolder;
+  CommandLineWords.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // 3, taken before the log opens: a second copy must not empty the running copy's log,
+  // so it reports on standard error and opens no log of its own.
+  if (!AcquireSingleInstance(SingleInstanceName)) {
+    ShowMouse(true);
+    std::fprintf(stderr, "** ERROR **:Application already running, exiting ...\n");
+    return 0;
+  }
+  InitializeLogger(argc > 0 ? argv[0] : "scrivel");
+  // 2
+  LogStatus("Starting " + GameIdString + " build " + kBuild, "Initialization");
+  LogStatus("Booting up from folder:" + ProgramFolder, "Initialization");
+  LogStatus("Date:" + ShortDate(), "Initialization");
+  LogStatus("Windows Revision:" + std::to_string(PlatformVersion()), "Initialization");
+  // 4
+  ScreenSaverWasActive = IsScreenSaverActive();
+
+  try {
+    StartUp();
+  } catch (const std::exception& error) {
+    LogError(ErrorLine(error), "Initialization");
+    ShowMouse(true);
+    ProcessExceptions(true);
+  }
+  try {
+    MainLoop();
+  } catch (const std::exception& error) {
+    LogError(ErrorLine(error), "MainLoop");
+    ShowMouse(true);
+    ProcessExceptions(true);
+  }
+  try {
+    ShutDown();
+  } catch (const std::exception& error) {
+    LogError(ErrorLine(error), "Finalization");
+    ShowMouse(true);
+  }
+  FreeStartupAssets();
+  LogStatus(GameWindowTitle + " Ended.", "Finalization");
+  UninitializeLogger();
+  ReleaseSingleInstance();
+  return 0;
+}

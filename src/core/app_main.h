@@ -1,0 +1,46 @@
+#pragma once
+// The program's life: start-up in a fixed order, the main loop (one frame per pass, with
+// focus handling, the quit keys, Alt+Enter and a per-frame exception guard) and the
+// ordered shut-down, each step logged.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TSprite;
+struct TFont;
+
+// The program folder: the current folder when the process started.
+extern std::string ProgramFolder;
+// The command line's words (argument 1 on), kept for the screens that act on the level
+// tool words.
+extern std::vector<std::string> CommandLineWords;
+// Whether system cursors can be built; the cursor set clears it when one cannot.
+extern bool SystemCursorsUsable;
+// The window lost focus and the game paused for it.
+extern bool PausedByFocusLoss;
+
+// Start-up assets, freed at process end.
+extern TSprite LoadingCursor;
+extern TFont StartupFont;
+constexpr int32_t MaxSplashImages = 10;
+extern TSprite SplashImages[MaxSplashImages];
+extern int32_t SplashImageCount;
+extern TSprite PauseBackground;
+
+// The single-instance lock's name.
+extern const char* const SingleInstanceName;
+
+// Runs the program; the process's exit code.
+int RunApplication(int argc, char** argv);
+
+// Applies the command line's window, renderer and resolution words (upper-cased) to the
+// options read from GameSettings.ini.
+void ApplyCommandLine(const std::vector<std::string>& words);
+// The renderer word as start-up keeps it: one of "SOFTWARE", "OPENGL", "DIRECT3D7" and
+// "DIRECT3D"; any other word becomes "DIRECT3D".
+std::string NormalizeRendererWord(const std::string& word);
+
+// Silences running sound fades when the window loses focus.
+void FloorFaderVolume();
+// With quit true, the main loop ends after the current pass.
+void ProcessExceptions(bool quit);

@@ -1,0 +1,228 @@
+#include "core/game_settings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "core/game_globals.h"
+#include "platform/localisation.h"
+#include "platform/logger.h"
+#include "platform/os/content_path.h"
+#include "platform/os/ini_file.h"
+#include "platform/os/user_folders.h"
+#include "platform/os/utf16_reader.h"
+#include "platform/os/window.h"
+#include "platform/render/cursor_gamma.h"
+#include "platform/sound.h"
+
+std::string StorageFolder;
+std::string CEGameForumURL;
+bool DebugMode = false;
+
+float GameGamma = 1.0f;
+bool Force16BitMode = false;
+std::string SoundDriver;
+std::string StartProfileName;
+bool HardwareCursorOption = false;
+std::string GameWindowTitle;
+int32_t PortalValue = 0;
+float SavedMusicVolume = 0.0f;
+
+namespace {
+
+std::string NoProfile() { return {}; }
+
+const char* const kProperties = "properties.ini";
+const char* const kSettingsFile = "GameSettings.ini";
+// The forum page of the maker, opened by the menus' forum button.
+const char* const kDefaultForumURL = "https://www.tarnwick-games.example/forum";
+
+std::string PropertiesPath() { return (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + kProperties; }
+
+bool HostFileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+void CreateFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directory(path, ec);  // failures show up in later writes
+}
+
+std::string Round100(float volume) { return std::to_string(static_cast<int32_t>(std::nearbyint(100.0 * volume))); }
+
+}  // namespace
+
+std::string (*CurrentProfileNameForSave)() = NoProfile;
+
+std::string NarrowText(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) out += c < 256 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+void ResolutionFromText(const std::string& text, int32_t& width, int32_t& height) {
+  const std::string value = UpperCaseAscii(TrimText(text));
+  if (value == "800X600") {
+    width = 800, height = 600;
+  } else if (value == "640X480") {
+    width = 640, height = 480;
+  } else if (value == "320X240") {
+    width = 320, height = 240;
+  } else {
+    width = 1024, height = 768;
+  }
+}
+
+std::string ReadArchiveKey() {
+  const std::string path = PropertiesPath();
+  AddHostFolder(BaseFolder);
+  if (!HostFileExists(path)) return {};
+  const TIniFile ini(path);
+  return ini.ReadString("Settings", "ArchiveKey", "");
+}
+
+void GetStorageFolder() {
+  const std::string path = PropertiesPath();
+  // The settings files lie outside the content folder: the engine's files may use them.
+  AddHostFolder(BaseFolder);
+  std::string folder = "local";
+  if (HostFileExists(path)) {
+    const TIniFile ini(path);
+    folder = ini.ReadString("Settings", "StorageFolder", "local");
+    CEGameForumURL = ini.ReadString("Settings", "CEGameForumURL", kDefaultForumURL);
+    DefaultLanguageCode = ini.ReadString("Settings", "DefaultLanguage", "EN");
+    DebugMode = ini.ReadBool("Settings", "DebugMode", false);
+    EnableIntelGMAFix = ini.ReadBool("Settings", "EnableIntelGMAFix", true);
+    UseIntelGMAFix = ini.ReadBool("Settings", "UseIntelGMAFix", false);
+  } else {
+    CEGameForumURL.clear();
+    DebugMode = false;
+    EnableIntelGMAFix = false;
+    UseIntelGMAFix = false;
+  }
+
+  // Folder names in the file may use either separator; the host's is "/".
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  if (folder.empty() || folder.back() != '/') folder += '/';
+
+  if (folder == "local/") {
+    const std::string appData = UserAppDataFolder();
+    ForceFolder(appData);
+    folder = appData + "/Tarnwick Games/";
+    CreateFolder(folder);
+    folder += GameIdString + "/";
+    CreateFolder(folder);
+    CreateFolder(folder + "profile");
+  }
+  if (folder.front() != '/') folder = (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + folder;
+
+  StorageFolder = folder;
+  AddHostFolder(StorageFolder);
+  LogStatus("Using storage folder:" + StorageFolder, "GetStorageFolder");
+  if (!BaseFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(BaseFolder, ec);
+  }
+  CreateFolder(StorageFolder);
+}
+
+void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int32_t desktopHeight) {
+  const TIniFile ini(fileName);
+  ConfiguredFullScreen = ini.ReadBool("Setup", "Fullscreen", true);
+  ConfiguredRenderer = UpperCaseAscii(TrimText(ini.ReadString("Setup", "RenderingDriver", "DIRECT3D")));
+  ResolutionFromText(ini.ReadString("Setup", "Resolution", "1024X768"), ConfiguredScreenWidth,
+                     ConfiguredScreenHeight);
+  ConfiguredWindowX = ini.ReadInteger("Setup", "WindowX",
+                                      static_cast<int32_t>(std::trunc(desktopWidth / 2.0 - ConfiguredScreenWidth / 2.0)));
+  ConfiguredWindowY = ini.ReadInteger(
+      "Setup", "WindowY", static_cast<int32_t>(std::trunc(desktopHeight / 2.0 - ConfiguredScreenHeight / 2.0)));
+  GameGamma = static_cast<float>(ini.ReadFloat("Setup", "Gamma", 1.0));
+  Force16BitMode = ini.ReadBool("Setup", "Force16BitMode", false);
+  SoundDriver = ini.ReadString("Setup", "SoundDriver", "autodetect");
+  StartProfileName = ini.ReadString("Setup", "StartProfile", "");
+  const int32_t music = ini.ReadInteger("Setup", "MusicVolume", 50);
+  const int32_t sample = ini.ReadInteger("Setup", "SampleVolume", 70);
+  const int32_t stream = ini.ReadInteger("Setup", "StreamVolume", 70);
+
+  std::string language = ini.ReadString("Setup", "Language", "-");
+  if (language == "-" || !IsGameLanguageSupported(language)) language = DefaultLanguageCode;
+  // With an empty language list there is no first language to fall back on: the default
+  // stays.
+  if (!IsGameLanguageSupported(language) && GetNumLanguages() > 0) language = GetLanguage(0);
+  CurrentLanguageCode = language;
+
+  SetStretchMode(ini.ReadBool("Setup", "AspectRatio", true));
+  HardwareCursorOption = ini.ReadBool("Setup", "HardwareCursor", false);
+
+  SetMusicVolume(static_cast<float>(music) / 100.0f);
+  SetSampleVolume(static_cast<float>(sample) / 100.0f);
+  SetStreamVolume(static_cast<float>(stream) / 100.0f);
+}
+
+void LoadGameOptions() {
+  int32_t desktopWidth = 0, desktopHeight = 0;
+  QueryDesktopSize(desktopWidth, desktopHeight);
+  LoadGameOptionsFrom(StorageFolder + kSettingsFile, desktopWidth, desktopHeight);
+}
+
+void SaveGameOptionsTo(const std::string& fileName) {
+  LogStatus("Saving game options", "SaveGameOptions");
+  // Every key goes into a copy under a temporary name that replaces the file only when
+  // all are written, so a crash mid-save leaves the previous options whole.
+  const std::string temporary = fileName + ".saving";
+  std::error_code ec;
+  try {
+    std::filesystem::remove(temporary, ec);
+    if (HostFileExists(fileName)) std::filesystem::copy_file(fileName, temporary, ec);
+    TIniFile ini(temporary);
+    ini.WriteBool("Setup", "Fullscreen", ConfiguredFullScreen);
+    ini.WriteString("Setup", "RenderingDriver", ConfiguredRenderer);
+    ini.WriteString("Setup", "SoundDriver", SoundDriver);
+    ini.WriteString("Setup", "StartProfile", CurrentProfileNameForSave());
+    ini.WriteString("Setup", "Resolution",
+                    std::to_string(ConfiguredScreenWidth) + "X" + std::to_string(ConfiguredScreenHeight));
+    // The platform reports no outer rectangle of an SDL window; the position the window
+    // was opened at stands for it.
+    ini.WriteInteger("Setup", "WindowX", ConfiguredWindowX);
+    ini.WriteInteger("Setup", "WindowY", ConfiguredWindowY);
+    ini.WriteFloat("Setup", "Gamma", GameGamma);
+    ini.WriteString("Setup", "MusicVolume", Round100(std::max(GetMusicVolume(), SavedMusicVolume)));
+    ini.WriteString("Setup", "SampleVolume", Round100(GetSampleVolume()));
+    ini.WriteString("Setup", "StreamVolume", Round100(GetStreamVolume()));
+    ini.WriteBool("Setup", "AspectRatio", GetStretchMode());
+    ini.WriteBool("Setup", "HardwareCursor", HardwareCursorOption);
+    ini.WriteString("Setup", "Language", CurrentLanguageCode);
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
+      throw EIniFileException("Unable to write to " + fileName);
+  } catch (const std::exception& error) {
+    LogError(std::string(error.what()) + ",error code:" + std::to_string(errno), "SaveGameOptions");
+    std::filesystem::remove(temporary, ec);
+  }
+}
+
+void SaveGameOptions() { SaveGameOptionsTo(StorageFolder + kSettingsFile); }
+
+void UpdateWindowTitle() {
+  const std::u16string title = GetLabel("WINDOW_TITLE");
+  GameWindowTitle = NarrowText(title);
+  std::u16string wide;
+  for (unsigned char c : GameWindowTitle) wide += static_cast<char16_t>(c);
+  SetWindowTitle(wide);
+}
+
+void GetPortalKey() {
+  bool exists = false;
+  const std::string path = ResolveContentPath("data_portal\\opening.jpg", &exists);
+  PortalValue = 0;
+  if (exists) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) PortalValue = static_cast<int32_t>(size);
+  }
+  LogStatus("Third Party Value :" + std::to_string(PortalValue), "GetPortalKey");
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The loading thread: one background job at a time (100 start-up, 110 new game, 2000
+// level cache).
+//
+// LEAST FORM. No job can be started yet, so the thread never runs: the query answers
+// false. The thread, its jobs, its critical section and progress text come with the
+// loading-thread unit proper, which replaces this file.
+#include <cstdint>
+
+bool isLoadingThreadRunning();
+// The job the thread runs (0 when none).
+int32_t CurrentLoadingJob();

@@ -1,0 +1,302 @@
+#include "core/game_settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/game_globals.h"
+#include "platform/localisation.h"
+#include "platform/os/content_path.h"
+#include "platform/render/cursor_gamma.h"
+#include "platform/sound.h"
+#include "test_support.h"
+
+namespace {
+
+// A program folder with a language list, a per-user data folder in the test's temporary
+// folder, and the sound output open on the dummy driver.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedFolder = std::filesystem::current_path();
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr) savedXdg = xdg, hadXdg = true;
+    program = dir / "program";
+    appData = dir / "xdg";
+    std::filesystem::create_directories(program);
+    setenv("XDG_DATA_HOME", appData.c_str(), 1);
+    BaseFolder = program;
+    SetContentRoot(program);
+    AddHostFolder(dir.path());
+    WriteLanguages("[Language 0]\r\nLanguage=EN\r\n[Language 1]\r\nLanguage=DE\r\n");
+    DefaultLanguageCode = "EN";
+    CurrentLanguageCode = "EN";
+    SavedMusicVolume = 0.0f;
+    InitSound("autodetect");
+    ASSERT_TRUE(SoundEnabled) << "the dummy audio driver should open";
+  }
+  void TearDown() override {
+    EndSound();
+    UninitializeLanguages();
+    SetContentRoot("");
+    RemoveHostFolder(dir.path());
+    std::filesystem::current_path(savedFolder);
+    if (hadXdg) {
+      setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    SavedMusicVolume = 0.0f;
+  }
+  void WriteLanguages(const std::string& ini) {
+    WriteWholeFile(program + "/data_i18n/Languages.ini", ini);
+    InitializeLanguages();
+  }
+  void Load(const std::string& setup) {
+    WriteWholeFile(dir / "GameSettings.ini", "[Setup]\r\n" + setup);
+    LoadGameOptionsFrom(dir / "GameSettings.ini", 1920, 1080);
+  }
+
+  TempDir dir;
+  std::string program, appData, savedXdg;
+  bool hadXdg = false;
+  std::filesystem::path savedFolder;
+};
+
+TEST_F(SettingsTest, NoFilesAtAllGiveTheDefaults) {
+  GetStorageFolder();
+  const std::string expected = appData + "/Tarnwick Games/ScrivelII-CE/";
+  EXPECT_EQ(StorageFolder, expected);
+  EXPECT_TRUE(std::filesystem::is_directory(expected + "profile"));
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(program));
+  EXPECT_FALSE(DebugMode);
+  EXPECT_FALSE(EnableIntelGMAFix);  // only a properties.ini without the key switches it on
+  EXPECT_FALSE(UseIntelGMAFix);
+  EXPECT_EQ(CEGameForumURL, "");
+  EXPECT_EQ(DefaultLanguageCode, "EN");
+
+  LoadGameOptionsFrom(StorageFolder + "GameSettings.ini", 1920, 1080);
+  EXPECT_TRUE(ConfiguredFullScreen);
+  EXPECT_EQ(ConfiguredRenderer, "DIRECT3D");
+  EXPECT_EQ(ConfiguredScreenWidth, 1024);
+  EXPECT_EQ(ConfiguredScreenHeight, 768);
+  EXPECT_EQ(ConfiguredWindowX, 448);
+  EXPECT_EQ(ConfiguredWindowY, 156);
+  EXPECT_FLOAT_EQ(GameGamma, 1.0f);
+  EXPECT_FALSE(Force16BitMode);
+  EXPECT_EQ(SoundDriver, "autodetect");
+  EXPECT_EQ(StartProfileName, "");
+  EXPECT_FLOAT_EQ(GetMusicVolume(), 0.5f);
+  EXPECT_FLOAT_EQ(GetSampleVolume(), 0.7f);
+  EXPECT_FLOAT_EQ(GetStreamVolume(), 0.7f);
+  EXPECT_EQ(CurrentLanguageCode, "EN");
+  EXPECT_TRUE(GetStretchMode());
+  EXPECT_FALSE(HardwareCursorOption);
+}
+
+// Every key written with a value other than its default; then each key left out in turn
+// must fall back to its default while every other key keeps its value.
+TEST_F(SettingsTest, EachMissingKeyFallsBackToItsDefaultAlone) {
+  struct Row {
+    const char* key;
+    const char* value;
+    std::function<bool()> isDefault;
+  };
+  const std::vector<Row> rows = {
+      {"Fullscreen", "0", [] { return ConfiguredFullScreen; }},
+      {"RenderingDriver", "OPENGL", [] { return ConfiguredRenderer == "DIRECT3D"; }},
+      {"Resolution", "640X480", [] { return ConfiguredScreenWidth == 1024 && ConfiguredScreenHeight == 768; }},
+      {"WindowX", "7", [] { return ConfiguredWindowX == (1920 - ConfiguredScreenWidth) / 2; }},
+      {"WindowY", "9", [] { return ConfiguredWindowY == (1080 - ConfiguredScreenHeight) / 2; }},
+      {"Gamma", "1.5", [] { return GameGamma == 1.0f; }},
+      {"Force16BitMode", "1", [] { return !Force16BitMode; }},
+      {"SoundDriver", "NULL", [] { return SoundDriver == "autodetect"; }},
+      {"StartProfile", "Ada", [] { return StartProfileName.empty(); }},
+      {"MusicVolume", "10", [] { return GetMusicVolume() == 0.5f; }},
+      {"SampleVolume", "20", [] { return GetSampleVolume() == 0.7f; }},
+      {"StreamVolume", "30", [] { return GetStreamVolume() == 0.7f; }},
+      {"Language", "DE", [] { return CurrentLanguageCode == "EN"; }},
+      {"AspectRatio", "0", [] { return GetStretchMode(); }},
+      {"HardwareCursor", "1", [] { return !HardwareCursorOption; }},
+  };
+  for (size_t missing = 0; missing < rows.size(); ++missing) {
+    std::string setup;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (i != missing) setup += std::string(rows[i].key) + "=" + rows[i].value + "\r\n";
+    Load(setup);
+    for (size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i].isDefault(), i == missing) << "key " << rows[i].key << " with " << rows[missing].key
+                                                   << " missing";
+  }
+}
+
+TEST_F(SettingsTest, BadAndOddValues) {
+  struct Row {
+    const char* setup;
+    std::function<bool()> holds;
+    const char* what;
+  };
+  const std::vector<Row> rows = {
+      {"Fullscreen=true\r\n", [] { return ConfiguredFullScreen; }, "a word reads as the default, true"},
+      {"Fullscreen=0\r\n", [] { return !ConfiguredFullScreen; }, "0 is windowed"},
+      {"Fullscreen=-3\r\n", [] { return ConfiguredFullScreen; }, "any non-zero integer is true"},
+      {"Resolution=  800x600  \r\n", [] { return ConfiguredScreenWidth == 800 && ConfiguredScreenHeight == 600; },
+       "trimmed, any case"},
+      {"Resolution=320X240\r\n", [] { return ConfiguredScreenWidth == 320 && ConfiguredScreenHeight == 240; },
+       "320 x 240"},
+      {"Resolution=1280X1024\r\n", [] { return ConfiguredScreenWidth == 1024 && ConfiguredScreenHeight == 768; },
+       "unknown sizes give 1024 x 768"},
+      {"Resolution=800X600\r\n", [] { return ConfiguredWindowX == 560 && ConfiguredWindowY == 240; },
+       "the default position centres the size just read"},
+      {"RenderingDriver= opengl \r\n", [] { return ConfiguredRenderer == "OPENGL"; }, "trimmed and upper-cased"},
+      {"RenderingDriver=vulkan\r\n", [] { return ConfiguredRenderer == "VULKAN"; }, "kept for start-up to replace"},
+      {"WindowX=left\r\nWindowY=0x20\r\n", [] { return ConfiguredWindowX == 448 && ConfiguredWindowY == 32; },
+       "no number gives the default; 0x is hexadecimal"},
+      {"Gamma=1,5\r\n", [] { return GameGamma == 1.0f; }, "a comma is no decimal separator"},
+      {"Gamma=0.75\r\n", [] { return GameGamma == 0.75f; }, "a point is"},
+      {"MusicVolume=loud\r\nSampleVolume=35\r\n",
+       [] { return GetMusicVolume() == 0.5f && GetSampleVolume() == 0.35f; }, "volumes are percentages"},
+      {"Language=-\r\n", [] { return CurrentLanguageCode == "EN"; }, "- means not yet chosen"},
+      {"Language=XX\r\n", [] { return CurrentLanguageCode == "EN"; }, "unsupported gives the default"},
+      {"Language=de\r\n", [] { return CurrentLanguageCode == "de"; }, "the list compares without case"},
+  };
+  for (const Row& row : rows) {
+    Load(row.setup);
+    EXPECT_TRUE(row.holds()) << row.what << ": " << row.setup;
+  }
+}
+
+TEST_F(SettingsTest, UnsupportedLanguageAndDefaultTakeTheFirstOfTheList) {
+  WriteLanguages("[Language 0]\r\nLanguage=FR\r\n[Language 1]\r\nLanguage=DE\r\n");
+  DefaultLanguageCode = "EN";
+  Load("Language=XX\r\n");
+  EXPECT_EQ(CurrentLanguageCode, "FR");
+}
+
+TEST_F(SettingsTest, EmptyLanguageListKeepsTheDefaultInsteadOfFailing) {
+  WriteLanguages("");
+  EXPECT_NO_THROW(Load("Language=XX\r\n"));
+  EXPECT_EQ(CurrentLanguageCode, "EN");
+}
+
+TEST_F(SettingsTest, PropertiesAndStorageFolders) {
+  struct Row {
+    std::string properties;
+    std::string expected;
+    bool created = true;
+  };
+  const std::vector<Row> rows = {
+      {"StorageFolder=Local\r\n", program + "/Local/"},  // only exactly "local" is special
+      // One level is created; a deeper missing folder is not, and that is not reported.
+      {"StorageFolder=saves\\player\r\n", program + "/saves/player/", false},
+      {"StorageFolder=saves/\r\n", program + "/saves/"},
+      {"StorageFolder=" + dir / "abs" + "\r\n", dir / "abs/"},
+      {"StorageFolder=" + dir / "abs2/" + "\r\n", dir / "abs2/"},
+      {"DefaultLanguage=DE\r\n", appData + "/Tarnwick Games/ScrivelII-CE/"},
+  };
+  for (const Row& row : rows) {
+    WriteWholeFile(program + "/properties.ini", "[Settings]\r\n" + row.properties);
+    GetStorageFolder();
+    EXPECT_EQ(StorageFolder, row.expected) << row.properties;
+    EXPECT_EQ(std::filesystem::is_directory(row.expected), row.created) << row.properties;
+    EXPECT_TRUE(EnableIntelGMAFix) << "an existing file without the key switches the fix on";
+  }
+  EXPECT_EQ(DefaultLanguageCode, "DE");
+
+  WriteWholeFile(program + "/properties.ini",
+                 "[Settings]\r\nDebugMode=1\r\nEnableIntelGMAFix=0\r\nUseIntelGMAFix=1\r\n"
+                 "CEGameForumURL=https://example.org/f\r\nArchiveKey=k3y\r\n");
+  GetStorageFolder();
+  EXPECT_TRUE(DebugMode);
+  EXPECT_FALSE(EnableIntelGMAFix);
+  EXPECT_TRUE(UseIntelGMAFix);
+  EXPECT_EQ(CEGameForumURL, "https://example.org/f");
+  EXPECT_EQ(ReadArchiveKey(), "k3y");
+  DefaultLanguageCode = "EN";
+}
+
+TEST_F(SettingsTest, SaveWritesTheKeysInOrderAndKeepsOtherLines) {
+  const std::string file = dir / "GameSettings.ini";
+  WriteWholeFile(file, "; mine\r\n[Other]\r\nx=1\r\n");
+  ConfiguredFullScreen = false;
+  ConfiguredRenderer = "OPENGL";
+  SoundDriver = "autodetect";
+  ConfiguredScreenWidth = 800;
+  ConfiguredScreenHeight = 600;
+  ConfiguredWindowX = 12;
+  ConfiguredWindowY = 34;
+  GameGamma = 1.25f;
+  SetMusicVolume(0.5f);
+  SetSampleVolume(0.3f);
+  SetStreamVolume(0.125f);
+  SetStretchMode(false);
+  HardwareCursorOption = true;
+  CurrentLanguageCode = "DE";
+  SaveGameOptionsTo(file);
+  EXPECT_EQ(ReadWholeFile(file),
+            "; mine\r\n[Other]\r\nx=1\r\n[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\n"
+            "SoundDriver=autodetect\r\nStartProfile=\r\nResolution=800X600\r\nWindowX=12\r\nWindowY=34\r\n"
+            "Gamma=1.25\r\nMusicVolume=50\r\nSampleVolume=30\r\nStreamVolume=12\r\nAspectRatio=0\r\n"
+            "HardwareCursor=1\r\nLanguage=DE\r\n");
+  EXPECT_FALSE(std::filesystem::exists(file + ".saving"));
+
+  // What was saved reads back as it was.
+  SetStretchMode(true);
+  LoadGameOptionsFrom(file, 1920, 1080);
+  EXPECT_FALSE(ConfiguredFullScreen);
+  EXPECT_EQ(ConfiguredScreenWidth, 800);
+  EXPECT_EQ(ConfiguredWindowY, 34);
+  EXPECT_FLOAT_EQ(GameGamma, 1.25f);
+  EXPECT_FALSE(GetStretchMode());
+  EXPECT_EQ(CurrentLanguageCode, "DE");
+  SetStretchMode(true);
+  HardwareCursorOption = false;
+}
+
+TEST_F(SettingsTest, MusicVolumeSavedIsTheLargerOfNowAndBeforeFocusLoss) {
+  const std::string file = dir / "GameSettings.ini";
+  const auto value = [&](const std::string& key) {
+    const std::string text = ReadWholeFile(file);
+    const size_t at = text.find("\n" + key + "=");
+    return text.substr(at + key.size() + 2, text.find('\r', at + 1) - at - key.size() - 2);
+  };
+  SetSampleVolume(0.7f);
+  SetStreamVolume(0.7f);
+  // Window inactive: music muted, the volume from before the focus loss kept.
+  SetMusicVolume(0.0f);
+  SavedMusicVolume = 0.8f;
+  SaveGameOptionsTo(file);
+  EXPECT_EQ(value("MusicVolume"), "80");
+  SetMusicVolume(0.9f);
+  SaveGameOptionsTo(file);
+  EXPECT_EQ(value("MusicVolume"), "90");
+
+  // Sound off: music and stream read 0, samples keep their value.
+  SavedMusicVolume = 0.0f;
+  EndSound();
+  SaveGameOptionsTo(file);
+  EXPECT_EQ(value("MusicVolume"), "0");
+  EXPECT_EQ(value("StreamVolume"), "0");
+  EXPECT_EQ(value("SampleVolume"), "70");
+  InitSound("autodetect");
+}
+
+TEST_F(SettingsTest, SaveIntoAMissingFolderFailsWithoutHarm) {
+  const std::string file = dir / "missing/GameSettings.ini";
+  EXPECT_NO_THROW(SaveGameOptionsTo(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(SettingsTest, PortalValueIsTheSizeOfItsFile) {
+  std::filesystem::current_path(program);
+  GetPortalKey();
+  EXPECT_EQ(PortalValue, 0);
+  WriteWholeFile(program + "/data_portal/opening.jpg", std::string(1234, 'x'));
+  GetPortalKey();
+  EXPECT_EQ(PortalValue, 1234);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The program itself, started on the sample data under the virtual display: start-up,
+// frames, the single-instance lock, a window-close event and shut-down.
+//
+// The window-close event is sent as SIGTERM: SDL turns SIGTERM into its quit event in the
+// event queue (the same SDL_QUIT a click on the window's close box gives), which the main
+// loop polls like any other window event. Nothing in the program knows about the test.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "startup_display.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ProgramPath() {
+  std::error_code ec;
+  return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "scrivel").string();
+}
+
+const std::string kSample = std::string(ENGINE_SOURCE_DIR) + "/sample";
+
+struct Process {
+  pid_t pid = -1;
+  std::string stderrPath;
+};
+
+// Starts the program in the folder with a home and runtime folder of its own.
+Process Start(const std::string& folder, const std::string& home, const std::vector<std::string>& words = {}) {
+  EXPECT_TRUE(HoldDisplay()) << "the program runs under the virtual display";
+  Process process;
+  process.stderrPath = home + "/stderr-" + std::to_string(std::rand()) + ".txt";
+  const std::string program = ProgramPath();
+  // In the sanitiser build: what the X11 library, SDL and the OpenGL driver keep for the
+  // process's life is not the program's leak.
+  const std::string suppressions = home + "/lsan.supp";
+  WriteWholeFile(suppressions,
+                 "leak:libX11.so\nleak:libSDL-1.2.so\nleak:libGLX\nleak:libGL.so\nleak:libgallium\n"
+                 "leak:swrast_dri\nleak:libLLVM\n");
+  const std::string lsanOptions = "suppressions=" + suppressions;
+  process.pid = fork();
+  if (process.pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    // The driver preloaded stays loaded to the end, so its memory is named in a leak
+    // report (the sanitiser build only needs to be told the preload is intended).
+    if (access(SoftwareGLDriver(), R_OK) == 0) {
+      setenv("LD_PRELOAD", SoftwareGLDriver(), 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
+    const int err = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(121);
+  }
+  return process;
+}
+
+// The exit code, or -1 when the process has not ended within the time.
+int WaitFor(pid_t pid, int milliseconds) {
+  for (int waited = 0; waited <= milliseconds; waited += 20) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    usleep(20000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+std::string StorageFolder(const std::string& home) { return home + "/.local/share/Tarnwick Games/ScrivelII-CE/"; }
+
+// The messages of the log, without their time of day.
+std::vector<std::string> LogMessages(const std::string& home) {
+  std::vector<std::string> messages;
+  std::istringstream in(ReadWholeFile(StorageFolder(home) + "scrivel.log"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string error = "** ERROR **:";
+    std::string prefix;
+    if (line.rfind(error, 0) == 0) prefix = error, line.erase(0, error.size());
+    if (line.size() > 9 && line[2] == ':' && line[5] == ':' && line[8] == ':') line.erase(0, 9);
+    messages.push_back(prefix + line);
+  }
+  return messages;
+}
+
+bool WaitForLog(const std::string& home, const std::string& prefix, int milliseconds) {
+  for (int waited = 0; waited <= milliseconds; waited += 50) {
+    for (const std::string& message : LogMessages(home))
+      if (message.rfind(prefix, 0) == 0) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+// Each expected message (a prefix) appears in the log after the one before it.
+void ExpectInOrder(const std::vector<std::string>& messages, const std::vector<std::string>& expected) {
+  size_t at = 0;
+  for (const std::string& want : expected) {
+    bool found = false;
+    for (; at < messages.size() && !found; ++at) found = messages[at].rfind(want, 0) == 0;
+    EXPECT_TRUE(found) << "missing or out of order: \"" << want << "\"";
+    if (!found) return;
+  }
+}
+
+const std::vector<std::string> kStartUpLines = {
+    "Starting ScrivelII-CE build 20090720",
+    "Booting up from folder:",
+    "Date:",
+    "Windows Revision:",
+    "Using storage folder:",
+    "Initailizing Languages",
+    "Initializing sound engine, engine=",
+    "Loading Game Options",
+    "Loading Pak File",
+    "initialize localization engine",
+    "Initialize renderer",
+    "Initializing graphics engine, D3D9 Renderer, Fullscreen = TRUE",
+    "AV register",
+    "Initilize font",
+    "Loading fonts",
+    "fonts loaded",
+    "Initialize cutscene",
+    "Third Party Value :0",
+};
+
+const std::vector<std::string> kShutDownLines = {
+    "Saving game options",
+    "Restoring Screen Saver",
+    "Kill Game Data",
+    "End Cutscene engine",
+    "Free Level Dynamic Data",
+    "SoundEngine: MaxChannels:0",
+    "Stopping sound engine",
+    "Clear Level Cache",
+    "Releasing display renderer",
+    "Dispose Game Engine",
+    "Dispose Compiler Engine",
+    "Dispose Localization Engine",
+    "Disposing Languages",
+    "Disposing Font Bank",
+    "Ending TTF Engine",
+    "Ending Pack File",
+    "Uninitialize XML",
+    "Clear X87 Exceptions",
+    "Scrivel Sample Ended.",
+};
+
+bool WindowShown(const std::string& title) {
+  // The display's window list names the program's window once it is mapped.
+  if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) return true;  // no lister on this machine
+  const std::string command = "xwininfo -root -tree 2>/dev/null | grep -q '\"" + title + "\"'";
+  for (int tries = 0; tries < 50; ++tries) {
+    if (std::system(command.c_str()) == 0) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
+TEST(StartupProcess, StartsRunsAndShutsDownOnWindowClose) {
+  TempDir home;
+  const Process first = Start(kSample, home.path());
+  ASSERT_TRUE(WaitForLog(home.path(), "Third Party Value :", 30000)) << ReadWholeFile(first.stderrPath);
+  EXPECT_TRUE(WindowShown("Scrivel Sample"));
+
+  // A second copy meanwhile ends at once with the error, leaving the first one's log alone.
+  const Process second = Start(kSample, home.path());
+  EXPECT_EQ(WaitFor(second.pid, 10000), 0);
+  EXPECT_NE(ReadWholeFile(second.stderrPath).find("Application already running, exiting ..."), std::string::npos);
+
+  usleep(500000);  // some frames
+  ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(first.pid, 30000), 0);
+
+  const std::vector<std::string> messages = LogMessages(home.path());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "Starting Application");
+  ExpectInOrder(messages, kStartUpLines);
+  ExpectInOrder(messages, kShutDownLines);
+  for (const std::string& message : messages) {
+    EXPECT_EQ(message.find("QuillAndInk"), std::string::npos) << "the archive key is never logged";
+    EXPECT_EQ(message.rfind("** ERROR **", 0), std::string::npos) << message;
+  }
+
+  // The options are written anew with the keys in their order; the window position is
+  // the centre of whatever desktop the display has.
+  std::istringstream settings(ReadWholeFile(StorageFolder(home.path()) + "GameSettings.ini"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(settings, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("WindowX=", 0) == 0 || line.rfind("WindowY=", 0) == 0) {
+      EXPECT_GT(line.size(), 8u);
+      EXPECT_EQ(line.find_first_not_of("-0123456789", 8), std::string::npos) << line;
+      line.resize(8);
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"[Setup]", "Fullscreen=1", "RenderingDriver=DIRECT3D",
+                                             "SoundDriver=autodetect", "StartProfile=", "Resolution=1024X768",
+                                             "WindowX=", "WindowY=", "Gamma=1", "MusicVolume=50", "SampleVolume=70",
+                                             "StreamVolume=70", "AspectRatio=1", "HardwareCursor=0", "Language=EN"}));
+}
+
+TEST(StartupProcess, RunsFromItsArchiveAlone) {
+  // Only what lies beside the program outside the data folders: the archive holds the rest.
+  ASSERT_TRUE(fs::exists(kSample + "/data.pak")) << "scripts/prepare-sample.sh packs the sample's archive";
+  TempDir home;
+  const std::string folder = home / "game";
+  fs::create_directories(folder);
+  for (const char* name : {"properties.ini", "data.pak", "Splash0.jpg", "Splash1.jpg"})
+    fs::copy_file(kSample + "/" + name, folder + "/" + name);
+  const Process process = Start(folder, home.path(), {"WINDOW", "OPENGL", "800X600"});
+  ASSERT_TRUE(WaitForLog(home.path(), "Third Party Value :", 30000)) << ReadWholeFile(process.stderrPath);
+  EXPECT_TRUE(WindowShown("Scrivel Sample"));  // the title is a label read from the archive
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+  const std::vector<std::string> messages = LogMessages(home.path());
+  ExpectInOrder(messages, {"adding language EN", "Initializing graphics engine, OpenGL Renderer, Fullscreen = FALSE",
+                           "Scrivel Sample Ended."});
+  const std::string settings = ReadWholeFile(StorageFolder(home.path()) + "GameSettings.ini");
+  EXPECT_NE(settings.find("Fullscreen=0\r\nRenderingDriver=OPENGL\r\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("Resolution=800X600\r\n"), std::string::npos) << settings;
+}
+
+TEST(StartupProcess, RendererThatCannotStartShutsDownWithoutAWindow) {
+  TempDir home;
+  // No Direct3D 7 back end exists.
+  WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini", "[Setup]\r\nRenderingDriver=DIRECT3D7\r\n");
+  const Process process = Start(kSample, home.path());
+  EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+  const std::vector<std::string> messages = LogMessages(home.path());
+  ExpectInOrder(messages, {"Initialize renderer", "** ERROR **:Impossible to initialize video mode,error code:",
+                           "Saving game options", "Releasing display renderer", "Clear X87 Exceptions"});
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "core/world_definition.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/archive.h"
+#include "platform/os/content_path.h"
+#include "test_support.h"
+
+namespace {
+
+class WorldDefinitionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetContentRoot(dir.path()); }
+  void TearDown() override {
+    pck_End();
+    SetContentRoot("");
+  }
+  void Write(const std::string& ini) { WriteWholeFile(dir / "data/WorldDefinition.ini", ini); }
+  TempDir dir;
+};
+
+TEST_F(WorldDefinitionTest, WorkedExample) {
+  Write(
+      "[Definition]\r\nnumberOfScreenSets=2\r\n"
+      "[ScreenSet 0]\r\nname=Garden\r\nfile=data\\levels\\Garden.level\r\nnbSoundsToPreload=1\r\n"
+      "sound0=data\\sfx\\fountain.ogg\r\nmusicSequence=GardenTheme\r\n"
+      "[ScreenSet 1]\r\nname=Tower\r\nfile=data\\levels\\Tower.level\r\n");
+  LoadWorldDefinition();
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 2);
+  const TScreenSetDefinition& garden = WorldDefinition.screenSet[0];
+  EXPECT_EQ(garden.name, "Garden");
+  EXPECT_EQ(garden.filename, "data\\levels\\Garden.level");
+  EXPECT_EQ(garden.mediaSoundToPreload, std::vector<std::string>{"data\\sfx\\fountain.ogg"});
+  EXPECT_TRUE(garden.mediaVideoToPreload.empty());
+  EXPECT_EQ(garden.eventDefinition, "data\\sfx\\eventDefinitions\\Garden.xml");
+  EXPECT_EQ(garden.musicSequence, "GardenTheme");
+  const TScreenSetDefinition& tower = WorldDefinition.screenSet[1];
+  EXPECT_EQ(tower.name, "Tower");
+  EXPECT_TRUE(tower.mediaSoundToPreload.empty());
+  EXPECT_TRUE(tower.mediaVideoToPreload.empty());
+  EXPECT_EQ(tower.eventDefinition, "data\\sfx\\eventDefinitions\\Tower.xml");
+  EXPECT_EQ(tower.musicSequence, "INVALID");
+}
+
+TEST_F(WorldDefinitionTest, PreloadListsKeepTheirLengthWithGaps) {
+  Write(
+      "[Definition]\r\nnumberOfScreenSets=1\r\n"
+      "[ScreenSet 0]\r\nfile=a.level\r\nnbSoundsToPreload=3\r\nsound0=s0.ogg\r\nsound2=s2.ogg\r\n"
+      "nbVideosToPreload=2\r\nvideo1=v1.mp4\r\neventDefinition=custom.xml\r\n");
+  LoadWorldDefinition();
+  const TScreenSetDefinition& entry = WorldDefinition.screenSet[0];
+  EXPECT_EQ(entry.mediaSoundToPreload, (std::vector<std::string>{"s0.ogg", "", "s2.ogg"}));
+  EXPECT_EQ(entry.mediaVideoToPreload, (std::vector<std::string>{"", "v1.mp4"}));
+  EXPECT_EQ(entry.eventDefinition, "custom.xml");
+  EXPECT_EQ(entry.name, "");
+}
+
+TEST_F(WorldDefinitionTest, DefaultEventDefinitions) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"data\\levels\\Garden.level", "data\\sfx\\eventDefinitions\\Garden.xml"},
+      {"Level.lev.lev", "data\\sfx\\eventDefinitions\\Level.xml"},  // every occurrence goes
+      {"data/levels/Mixed.LEVEL.level", "data\\sfx\\eventDefinitions\\Mixed.xml"},  // ignoring case
+      {"data\\levels\\NoExtension", "data\\sfx\\eventDefinitions\\NoExtension.xml"},
+      {"", "data\\sfx\\eventDefinitions\\.xml"},
+  };
+  for (const auto& [file, expected] : rows) EXPECT_EQ(DefaultEventDefinition(file), expected) << file;
+}
+
+TEST_F(WorldDefinitionTest, MissingFileSectionOrCountGiveAnEmptyWorld) {
+  WorldDefinition.numberOfScreenSets = 5;
+  LoadWorldDefinition();
+  EXPECT_EQ(WorldDefinition.numberOfScreenSets, 0);
+  Write("[Other]\r\nnumberOfScreenSets=4\r\n");
+  LoadWorldDefinition();
+  EXPECT_EQ(WorldDefinition.numberOfScreenSets, 0);
+  Write("[Definition]\r\nnumberOfScreenSets=-2\r\n");
+  LoadWorldDefinition();
+  EXPECT_EQ(WorldDefinition.numberOfScreenSets, 0);
+}
+
+TEST_F(WorldDefinitionTest, MoreThanTheTableHoldsKeepsTheFirstHundred) {
+  std::string ini = "[Definition]\r\nnumberOfScreenSets=101\r\n";
+  for (int i = 0; i <= 100; ++i) ini += "[ScreenSet " + std::to_string(i) + "]\r\nname=S" + std::to_string(i) + "\r\n";
+  Write(ini);
+  LoadWorldDefinition();
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, MaxScreenSets);
+  EXPECT_EQ(WorldDefinition.screenSet[99].name, "S99");
+}
+
+TEST_F(WorldDefinitionTest, ReadFromTheArchiveWhenNoLooseFileExists) {
+  // An archive with one entry, scrambled with the key "k".
+  const std::string contents = "[Definition]\r\nnumberOfScreenSets=1\r\n[ScreenSet 0]\r\nname=Packed\r\n";
+  std::string scrambled = contents;
+  for (char& c : scrambled) c = static_cast<char>(c ^ 'k');
+  const std::string name = "\\data\\WorldDefinition.ini";
+  const auto u32 = [](uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::string pak = "BASPACK" + u32(15 + static_cast<uint32_t>(scrambled.size())) + u32(64) + scrambled;
+  std::string entry = name;
+  entry.resize(255, '\0');
+  pak += entry + u32(15) + u32(static_cast<uint32_t>(contents.size()));
+  WriteWholeFile(dir / "data.pak", pak);
+  ASSERT_TRUE(pck_SetDataSource("data.pak", "k"));
+  LoadWorldDefinition();
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 1);
+  EXPECT_EQ(WorldDefinition.screenSet[0].name, "Packed");
+}
+
+TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  LoadWorldDefinition();
+  SetContentRoot("");
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 3);
+  EXPECT_EQ(WorldDefinition.screenSet[0].name, "Study");
+  EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
+  EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
+  EXPECT_EQ(WorldDefinition.screenSet[2].eventDefinition, "data\\sfx\\eventDefinitions\\Attic.xml");
+  EXPECT_EQ(WorldDefinition.screenSet[2].mediaVideoToPreload, std::vector<std::string>{"data\\video\\attic_dust.mp4"});
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Draws the sample data's pictures as raw RGBA files (8 bits per channel, rows from the
+// top): make_sample_images <output folder>. make-sample-images.sh turns them into the
+// PNG and JPEG files of sample/.
+//
+//   loading_cursor.rgba  32 x 32    a spinner of eight dots on a transparent ground
+//   splash0.rgba         1024 x 768 a dusk sky over rolling hills with a moon
+//   splash1.rgba         1024 x 768 a green-gold dawn with a drawn quill
+//   paused_bg.rgba       1024 x 768 a dimmed veil with a pause sign
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+  int width, height;
+  std::vector<uint8_t> pixels;
+  Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4, 0) {}
+  void Set(int x, int y, float r, float g, float b, float a = 1.0f) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    const auto byte = [](float v) { return static_cast<uint8_t>(v <= 0 ? 0 : v >= 1 ? 255 : std::lround(v * 255)); };
+    p[0] = byte(r), p[1] = byte(g), p[2] = byte(b), p[3] = byte(a);
+  }
+  bool Save(const std::string& path) const {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+    return std::fclose(file) == 0 && ok;
+  }
+};
+
+float Mix(float a, float b, float t) { return a + (b - a) * t; }
+
+Picture LoadingCursor() {
+  Picture p(32, 32);
+  const float pi = 3.14159265f;
+  for (int dot = 0; dot < 8; ++dot) {
+    const float angle = dot * pi / 4.0f;
+    const float cx = 16.0f + 10.0f * std::cos(angle), cy = 16.0f + 10.0f * std::sin(angle);
+    const float shade = 0.35f + 0.65f * dot / 7.0f;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+        if (d < 3.6f) p.Set(x, y, shade, shade, shade, std::min(1.0f, 3.6f - d));
+      }
+  }
+  return p;
+}
+
+Picture Dusk() {
+  Picture p(1024, 768);
+  for (int y = 0; y < 768; ++y) {
+    const float t = y / 767.0f;
+    for (int x = 0; x < 1024; ++x) {
+      float r = Mix(0.10f, 0.95f, t * t), g = Mix(0.12f, 0.55f, t * t), b = Mix(0.35f, 0.30f, t);
+      const float moon = std::hypot(x - 760.0f, y - 170.0f);
+      if (moon < 60.0f) r = g = 0.95f, b = 0.85f;
+      const float hill = 560.0f + 40.0f * std::sin(x / 90.0f) + 25.0f * std::sin(x / 37.0f + 1.0f);
+      if (y > hill) r = 0.08f, g = 0.10f + 0.05f * std::sin(x / 50.0f), b = 0.12f;
+      p.Set(x, y, r, g, b);
+    }
+  }
+  return p;
+}
+
+Picture Dawn() {
+  Picture p(1024, 768);
+  for (int y = 0; y < 768; ++y) {
+    const float t = y / 767.0f;
+    for (int x = 0; x < 1024; ++x) {
+      float r = Mix(0.85f, 0.20f, t), g = Mix(0.80f, 0.45f, t), b = Mix(0.45f, 0.20f, t);
+      // A quill: a long tilted leaf shape with a dark spine.
+      const float u = (x - 512.0f) * 0.8f + (y - 384.0f) * 0.6f;
+      const float v = -(x - 512.0f) * 0.6f + (y - 384.0f) * 0.8f;
+      if (std::fabs(u) < 260.0f) {
+        const float half = 60.0f * std::sqrt(std::max(0.0f, 1.0f - (u / 260.0f) * (u / 260.0f)));
+        if (std::fabs(v) < half) r = 0.96f, g = 0.94f, b = 0.88f;
+        if (std::fabs(v) < 2.5f) r = 0.25f, g = 0.20f, b = 0.15f;
+      }
+      p.Set(x, y, r, g, b);
+    }
+  }
+  return p;
+}
+
+Picture Paused() {
+  Picture p(1024, 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const bool bar = y > 284 && y < 484 && ((x > 432 && x < 492) || (x > 532 && x < 592));
+      if (bar) {
+        p.Set(x, y, 0.92f, 0.90f, 0.84f, 0.95f);
+      } else {
+        p.Set(x, y, 0.05f, 0.05f, 0.08f, 0.75f);
+      }
+    }
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const bool ok = LoadingCursor().Save(folder + "/loading_cursor.rgba") && Dusk().Save(folder + "/splash0.rgba") &&
+                  Dawn().Save(folder + "/splash1.rgba") && Paused().Save(folder + "/paused_bg.rgba");
+  if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
+  return ok ? 0 : 1;
+}

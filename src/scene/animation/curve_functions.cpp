@@ -6,6 +6,8 @@
 
 #include "core/factorials.h"
 #include "platform/file_io.h"
+#include "platform/matrices.h"
+#include "platform/render/frame_draw.h"
 #include "platform/logger.h"
 #include "platform/os/ini_file.h"
 
@@ -261,4 +263,26 @@ void TLineSegmentFunction::Decode(int32_t handle, int32_t& position) {
   for (int32_t i = 0; i < count; ++i) m_Nodes.push_back(std::make_unique<TVec3>(TVec3::CreateDecode(handle, position)));
   ReadVariable(m_TotalLength, handle, position, DFloat);
   for (float& length : m_NodeLength) ReadVariable(length, handle, position, DFloat);
+}
+
+void TSplineFunction::Render(int32_t width, int32_t height, const TMatrix* matrix) {
+  auto place = [matrix](const TVec3& point) {
+    TVec3 p = matrix != nullptr ? matrix->GetTransform(point) : point;
+    p.m_Z = 1.0f;
+    return p;
+  };
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  // t advances in single precision, as the curve's users step it.
+  for (float t = 0.0f; t <= 1.0f; t += 0.001f) {
+    if (t + 0.001f > 1.0f) continue;
+    TVec3 a, b;
+    Run(a, t);
+    Run(b, t + 0.001f);
+    RenderLine(place(a), place(b), w, h, 255, 255, 255, 1.0f);
+  }
+  for (size_t i = 0; i + 1 < m_Nodes.size(); ++i) {
+    RenderLine(place(*m_Nodes[i]), place(*m_Nodes[i + 1]), w, h, 0, 0, 255, 1.0f);
+  }
+  for (const auto& node : m_Nodes) place(*node).Render(5, 0, 255, 0, 1.0f);
 }

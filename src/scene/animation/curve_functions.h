@@ -10,6 +10,8 @@
 
 #include "platform/vectors.h"
 
+class TMatrix;
+
 class TIniFile;
 
 using TVec3List = std::vector<std::unique_ptr<TVec3>>;
@@ -70,6 +72,9 @@ class TSplineFunction : public TBaseFunction {
   // A deep copy of the nodes with order 3; null (with a logged error) for fewer than
   // three nodes.
   TSplineFunction* Clone() const;
+  // Debug drawing: the curve in white, the control polygon in blue, the nodes as green
+  // markers; points through the matrix when given, divided by width and height.
+  void Render(int32_t width, int32_t height, const TMatrix* matrix);
 
   TVec3List m_Nodes;
   int32_t m_order;

@@ -92,3 +92,11 @@ TEST_F(Utf16ReaderTest, CodePageAndCaseHelpers) {
 }
 
 }  // namespace
+
+TEST(WideToUtf8, RoundTripsOneToFourByteSequences) {
+  // ASCII, Latin-1 (2 bytes), euro sign (3 bytes), a surrogate pair (4 bytes).
+  for (const std::string text : {"Scrivel", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x8E\xA8"}) {
+    EXPECT_EQ(WideToUtf8(Utf8ToWide(text)), text);
+  }
+  EXPECT_EQ(WideToUtf8(u"\u00e9"), "\xC3\xA9");
+}

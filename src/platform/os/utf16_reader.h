@@ -37,6 +37,8 @@ std::u16string AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::u16string& text);
 // UTF-8 to UTF-16 (used for UTF-8 files with a mark); malformed bytes become U+FFFD.
 std::u16string Utf8ToWide(const std::string& text);
+// UTF-16 to UTF-8 (surrogate pairs joined), for window titles and messages.
+std::string WideToUtf8(const std::u16string& text);
 
 // Upper-cases the ASCII letters a-z only.
 std::string UpperCaseAscii(std::string text);

@@ -1,3 +1,4 @@
+#include "platform/os/utf16_reader.h"
 #include "platform/render/cursor_gamma.h"
 
 #include <SDL.h>
@@ -30,32 +31,6 @@ namespace {
 constexpr int32_t kShotWidth = 1024;
 constexpr int32_t kShotHeight = 768;
 
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // The picture's pixels as blue, green, red, 255; rows from the bottom, as a BMP holds
 // them. Whatever lies outside the window stays black.
@@ -228,7 +203,7 @@ void SetVideoFilter(bool red, bool green, bool blue) {
 
 void SetWindowTitle(const std::u16string& title) {
   WindowTitle = title;
-  SetWindowCaption(Utf8(title));
+  SetWindowCaption(WideToUtf8(title));
 }
 
 void SetWindowIcon(const std::string& fileName) {

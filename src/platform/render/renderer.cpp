@@ -1,3 +1,4 @@
+#include "platform/os/utf16_reader.h"
 #include "platform/render/renderer.h"
 
 #include <SDL.h>
@@ -64,32 +65,6 @@ std::u16string WidenBytes(const std::string& text) {
   return wide;
 }
 
-std::string ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::string Hex8(int32_t value) {
   char text[16];
@@ -194,7 +169,7 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
 
   if (!fullScreen && !areCurrentDisplaySettingsOK()) {
     LogError("asking 256 colours in window mode, switching to fullscreen.");
-    ShowMessageBox(ToUtf8(Win256Message), "256 colors");
+    ShowMessageBox(WideToUtf8(Win256Message), "256 colors");
     fullScreen = true;
   }
 
@@ -276,7 +251,7 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
   }
 
   WindowTitle = WidenBytes(title);
-  SetWindowCaption(ToUtf8(WindowTitle));
+  SetWindowCaption(WideToUtf8(WindowTitle));
 
   WindowHandle = NativeWindowHandle();
   LogStatus("Window created, handle = " + std::to_string(WindowHandle), kCategory);

@@ -248,6 +248,45 @@ TEST_F(StretchedD3D9, TriangleFailuresAreLoggedWithTheirOwnWords) {
   EXPECT_TRUE(log.Has("Restore Renderer Called"));
 }
 
+// Each primitive reports a failed draw and a failed end of scene in its own words.
+TEST_F(StretchedD3D9, DrawAndEndSceneFailuresAreLoggedWithEachPrimitivesWords) {
+  TSprite& s = Sprite(8, 8, {255, 255, 255});
+  const std::string code = std::to_string(E_FAIL);
+  struct Case {
+    const char* name;
+    void (*draw)(TSprite&);
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"sprite", [](TSprite& t) { Quad(t, 0, 0, 1, 1, 1, 1); },
+       {"Recovering lost surfaces Draw Prim RenderStretchedSprite: " + code,
+        "EndScene error RenderStretchedSprite:" + code + ",trying to restore all the context",
+        "Recovering lost surfaces : " + code}},
+      {"stencil", [](TSprite& t) { StencilQuad(t, 0, 0, 1, 1, 1); },
+       {"Recovering lost surfaces Draw Prim RenderStretchedSpriteToStencil: " + code,
+        "EndScene error:" + code + ",trying to restore all the context",
+        "Recovering lost surfaces End Scene RenderStretchedSpriteToStencil: " + code}},
+      {"triangle",
+       [](TSprite& t) {
+         RenderTriangle(0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 255, 255, 255, false, &t, 0, 0,
+                        0, 0, 0, 0, 0, 0, 0);
+       },
+       {"Draw Primitive error : " + code, "EndScene error RenderTriangle:" + code + ",trying to restore all the context",
+        "Recovering lost surfaces : " + code}},
+  };
+  for (const Case& c : cases) {
+    const size_t before = log.Text().size();
+    D3D9StandIn().FailingCalls["DrawPrimitiveUP"] = E_FAIL;
+    D3D9StandIn().FailingCalls["EndScene"] = E_FAIL;
+    c.draw(s);
+    D3D9StandIn().FailingCalls.clear();
+    const std::string added = log.Text().substr(before);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(added.find(line), std::string::npos) << c.name << ": " << line << "\n" << added;
+    }
+  }
+}
+
 TEST(StretchedNone, NothingIsDrawnOrLogged) {
   TestLog log;
   RendererType = tNone;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ TEST(AnimationListenerTest, RunsInRegistrationOrderWithNamesWithoutCase) {
   std::vector<std::string> log;
   TListenerManager table(true);
   auto* a = new CountingListener(log, "a", nullptr);
+  auto* b = new CountingListener(log, "b", nullptr);
   table.AddListener("BaseAnimationOnStop", a);
-  table.AddListener("baseanimationonstop", new CountingListener(log, "b", nullptr));
+  table.AddListener("baseanimationonstop", b);
   table.AddListener("BASEANIMATIONONSTOP", [&log] { log.push_back("c"); });
   table.AddListener("BaseAnimationOnStop", a);  // the same object twice runs twice
   EXPECT_EQ(table.GetNumListeners("BaseAnimationONSTOP"), 4);
@@ -38,9 +40,65 @@ TEST(AnimationListenerTest, RunsInRegistrationOrderWithNamesWithoutCase) {
   EXPECT_EQ(table.GetNumListeners("other"), 0);
   table.ExecuteEvent("other");  // nothing registered: nothing happens
   table.ClearListeners("other", true);
-  // The object registered twice must be freed once.
+  // A clear without dispose leaves a and b to the test, which frees them (a once,
+  // though it was registered twice); the callback's wrapper goes with the table.
   table.ClearListeners("BaseAnimationOnStop", false);
+  EXPECT_EQ(table.GetNumListeners("BaseAnimationOnStop"), 0);
   delete a;
+  delete b;
+}
+
+// The wrapper around a callback is built by the table and reachable by nobody else, so
+// the table frees it whenever it drops it, with or without dispose, once.
+TEST(AnimationListenerTest, CallbackWrappersAreFreedByTheTableEvenWithoutDispose) {
+  std::vector<std::string> log;
+  int freed = 0;
+  // The callback holds a token: the wrapper is gone when the token has one owner left.
+  auto token = std::make_shared<int>(0);
+  const auto wrapped = [&token] { return token.use_count() > 1; };
+
+  // A clear without dispose frees the wrapper but not the caller's listener.
+  CountingListener kept(log, "kept", &freed);
+  TListenerManager table(true);
+  table.AddListener("E", [token] {});
+  table.AddListener("E", &kept);
+  EXPECT_TRUE(wrapped());
+  table.ClearListeners("E", false);
+  EXPECT_FALSE(wrapped());
+  EXPECT_EQ(freed, 0);
+
+  // A table without dispose frees its wrappers, and only them, when it goes.
+  {
+    TListenerManager keeping(false);
+    keeping.AddListener("E", [token] {});
+    // Its clone owns the clone of the wrapper in the same way.
+    std::unique_ptr<TListenerManager> copy(keeping.Clone());
+    EXPECT_EQ(token.use_count(), 3);
+    copy.reset();
+    EXPECT_EQ(token.use_count(), 2);
+    keeping.AddListener("F", &kept);
+  }
+  EXPECT_FALSE(wrapped());
+  EXPECT_EQ(freed, 0);
+
+  // With dispose the wrapper is freed once, like every other listener.
+  table.AddListener("E", [token] {});
+  table.ClearListeners("E", true);
+  EXPECT_FALSE(wrapped());
+  table.AddListener("E", [token] {});
+  table.DisposeListeners(false);
+  EXPECT_FALSE(wrapped());
+
+  // A wrapper that clears its own event without dispose stays alive to the end of its
+  // run, and the wrapper after it does not run.
+  table.AddListener("E", [&, token] {
+    table.ClearListeners("E", false);
+    log.push_back(*token == 0 ? "cleared" : "?");  // the capture is still alive here
+  });
+  table.AddListener("E", [&log, token] { log.push_back("later"); });
+  table.ExecuteEvent("E");
+  EXPECT_EQ(log, (std::vector<std::string>{"cleared"}));
+  EXPECT_FALSE(wrapped());
 }
 
 TEST(AnimationListenerTest, ListenerAddedDuringDeliveryRunsFromTheNextOne) {

@@ -139,8 +139,25 @@ HRESULT DrawUserPrimitives(uint32_t triangles) {
   return Direct3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, SharedVertices, sizeof(TRendererVertex));
 }
 
-void FillQuadVertices(const TCorner* c, uint8_t red, uint8_t green, uint8_t blue) {
-  for (int i = 0; i < 6; ++i) FillVertex(SharedVertices[i], c[kQuadOrder[i]], red, green, blue);
+constexpr int kTriangleOrder[3] = {0, 1, 2};
+
+// Fills the first `count` shared vertices from the corners in `order`, draws them as a
+// triangle list and ends the scene. A failed draw logs `drawFailed` and restores the
+// renderer; a failed end logs `endFailed` and `endRecovering` and restores it.
+void DrawSharedVertices(const TCorner* c, const int* order, int count, uint8_t red, uint8_t green, uint8_t blue,
+                        const char* what, const char* drawFailed, const char* endFailed, const char* endRecovering) {
+  for (int i = 0; i < count; ++i) FillVertex(SharedVertices[i], c[order[i]], red, green, blue);
+  HRESULT result = DrawUserPrimitives(count / 3);
+  if (FAILED(result)) {
+    LogStatus(drawFailed + Code(result), what);
+    RestoreRenderer();
+  }
+  result = DeviceResult(&IDirect3DDevice9::EndScene);
+  if (FAILED(result)) {
+    LogStatus(endFailed + Code(result) + ",trying to restore all the context", what);
+    LogStatus(endRecovering + Code(result), what);
+    RestoreRenderer();
+  }
 }
 
 // The software picture takes triangles with the letter-box applied to x.
@@ -188,18 +205,9 @@ void StretchedSprite(const TCorner* c, bool filtered, uint8_t red, uint8_t green
       // Opaque draws show the bare texture.
       StageZero(opaque ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
       ClampAddressing();
-      FillQuadVertices(c, red, green, blue);
-      HRESULT result = DrawUserPrimitives(2);
-      if (FAILED(result)) {
-        LogStatus("Recovering lost surfaces Draw Prim RenderStretchedSprite: " + Code(result), what);
-        RestoreRenderer();
-      }
-      result = DeviceResult(&IDirect3DDevice9::EndScene);
-      if (FAILED(result)) {
-        LogStatus("EndScene error RenderStretchedSprite:" + Code(result) + ",trying to restore all the context", what);
-        LogStatus("Recovering lost surfaces : " + Code(result), what);
-        RestoreRenderer();
-      }
+      DrawSharedVertices(c, kQuadOrder, 6, red, green, blue, what,
+                         "Recovering lost surfaces Draw Prim RenderStretchedSprite: ",
+                         "EndScene error RenderStretchedSprite:", "Recovering lost surfaces : ");
       if (opaque) RenderState(D3DRS_ALPHABLENDENABLE, TRUE_D3D);
       break;
     }
@@ -247,18 +255,9 @@ void StretchedSpriteToStencil(const TCorner* c, bool filtered, uint8_t red, uint
       SetSpriteTexture(sprite);
       StageModulate();
       ClampAddressing();
-      FillQuadVertices(c, red, green, blue);
-      HRESULT result = DrawUserPrimitives(2);
-      if (FAILED(result)) {
-        LogStatus("Recovering lost surfaces Draw Prim RenderStretchedSpriteToStencil: " + Code(result), what);
-        RestoreRenderer();
-      }
-      result = DeviceResult(&IDirect3DDevice9::EndScene);
-      if (FAILED(result)) {
-        LogStatus("EndScene error:" + Code(result) + ",trying to restore all the context", what);
-        LogStatus("Recovering lost surfaces End Scene RenderStretchedSpriteToStencil: " + Code(result), what);
-        RestoreRenderer();
-      }
+      DrawSharedVertices(c, kQuadOrder, 6, red, green, blue, what,
+                         "Recovering lost surfaces Draw Prim RenderStretchedSpriteToStencil: ", "EndScene error:",
+                         "Recovering lost surfaces End Scene RenderStretchedSpriteToStencil: ");
       RenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
       RenderState(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
       RenderState(D3DRS_ALPHATESTENABLE, FALSE_D3D);
@@ -376,19 +375,9 @@ void RenderTriangle(float x1, float y1, float z1, float u1, float v1, float ligh
       SetSpriteTexture(sprite);
       StageModulate();
       ClampAddressing();
-      for (int i = 0; i < 3; ++i) FillVertex(SharedVertices[i], c[i], red, green, blue);
       if (Direct3DDevice != nullptr) Direct3DDevice->SetFVF(RendererFVF);
-      HRESULT result = DrawUserPrimitives(1);
-      if (FAILED(result)) {
-        LogStatus("Draw Primitive error : " + Code(result), what);
-        RestoreRenderer();
-      }
-      result = DeviceResult(&IDirect3DDevice9::EndScene);
-      if (FAILED(result)) {
-        LogStatus("EndScene error RenderTriangle:" + Code(result) + ",trying to restore all the context", what);
-        LogStatus("Recovering lost surfaces : " + Code(result), what);
-        RestoreRenderer();
-      }
+      DrawSharedVertices(c, kTriangleOrder, 3, red, green, blue, what, "Draw Primitive error : ",
+                         "EndScene error RenderTriangle:", "Recovering lost surfaces : ");
       if (opaque) RenderState(D3DRS_ALPHABLENDENABLE, TRUE_D3D);
       break;
     }

@@ -76,7 +76,12 @@ TListenerManager::TListenerManager(const TListenerManager& source)
   auto it = source.m_eventHash->getIterator();
   while (it->validEntry()) {
     const auto* list = static_cast<const TListenerList*>(it->getValue());
-    for (TBaseAnimationListener* listener : list->m_Items) AddListener(it->getKey(), listener->Clone());
+    for (TBaseAnimationListener* listener : list->m_Items) {
+      TBaseAnimationListener* copy = listener->Clone();
+      // The clone of a wrapper is as unreachable as the wrapper itself.
+      if (source.m_OwnWrappers.count(listener) != 0) m_OwnWrappers.insert(copy);
+      AddListener(it->getKey(), copy);
+    }
     it->next();
   }
 }
@@ -96,7 +101,9 @@ void TListenerManager::AddListener(const std::string& name, TBaseAnimationListen
 }
 
 void TListenerManager::AddListener(const std::string& name, TBaseAnimationCallBack callBack) {
-  AddListener(name, new TBaseAnimationListener(std::move(callBack)));
+  auto* wrapper = new TBaseAnimationListener(std::move(callBack));
+  m_OwnWrappers.insert(wrapper);
+  AddListener(name, wrapper);
 }
 
 TListenerList* TListenerManager::GetEvent(const std::string& name) const {
@@ -132,6 +139,7 @@ int32_t TListenerManager::GetNumListeners(const std::string& name) const {
 }
 
 void TListenerManager::FreeListener(TBaseAnimationListener* listener) {
+  m_OwnWrappers.erase(listener);
   if (m_Delivery == nullptr) {
     delete listener;
     return;
@@ -157,6 +165,10 @@ void TListenerManager::ClearList(TListenerList& list, bool dispose) {
       FreeListener(listener);
     }
   } else {
+    // The other listeners stay alive for their owners; the table's own wrappers have none.
+    for (TBaseAnimationListener* listener : list.m_Items) {
+      if (m_OwnWrappers.count(listener) != 0) FreeListener(listener);
+    }
     list.m_Items.clear();
   }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base_object.h"
@@ -126,7 +127,8 @@ class TListenerManager {
   TListenerManager* Clone() const { return new TListenerManager(*this); }
 
   void AddListener(const std::string& name, TBaseAnimationListener* listener);
-  // Wraps the callback in a new listener that the table holds like any other.
+  // Wraps the callback in a new listener. Nobody else can reach that wrapper, so the
+  // table frees it whenever it drops it, even on a clear or destruction without dispose.
   void AddListener(const std::string& name, TBaseAnimationCallBack callBack);
   // The name's list, or null when nothing was ever registered under it.
   TListenerList* GetEvent(const std::string& name) const;
@@ -134,6 +136,7 @@ class TListenerManager {
   void ExecuteListeners(const std::string& name) { ExecuteEvent(name); }
   int32_t GetNumListeners(const std::string& name) const;
   // Empties the name's list; with dispose the listener objects are freed (last first).
+  // Without dispose only the callback wrappers the table built itself are freed.
   void ClearListeners(const std::string& name, bool dispose);
   // Empties every list as ClearListeners does, frees the lists and empties the map.
   void DisposeListeners(bool dispose);
@@ -147,5 +150,7 @@ class TListenerManager {
   void FreeListener(TBaseAnimationListener* listener);
 
   std::unique_ptr<tStringHash> m_eventHash;
+  // The callback wrappers this table built and has not freed yet.
+  std::unordered_set<TBaseAnimationListener*> m_OwnWrappers;
   Delivery* m_Delivery = nullptr;  // innermost running delivery, if any
 };

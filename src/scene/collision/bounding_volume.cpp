@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/camera.h"
 #include "platform/file_io.h"
@@ -32,15 +33,29 @@ struct CircleView {
   const TMatrix* world;
 };
 
-CircleView ViewOf(const TBoundingCircle& c) { return {c.m_Center, c.m_Radius, c.m_WorldMatrix}; }
-CircleView ViewOf(const TBoundingRing& r) { return {r.m_Center, r.m_RadiusOuter, r.m_WorldMatrix}; }
-
 bool CircleCircle(const CircleView& a, const CircleView& b) {
   const TVec3 ca = a.world->GetTransform(a.center);
   const TVec3 cb = b.world->GetTransform(b.center);
   const TVec3 ra = a.world->Transform(a.radius, 0, 0).Sub(a.world->Transform(0, 0, 0));
   const TVec3 rb = b.world->Transform(b.radius, 0, 0).Sub(b.world->Transform(0, 0, 0));
   return Length3(TVec3(ca).Sub(cb)) <= Length3(ra) + Length3(rb);
+}
+
+// Circles and rings store the name, their radii, the centre, then the colour.
+void EncodeRound(TBoundingVolume& volume, std::initializer_list<float> radii, const TVec3& center,
+                 int32_t handle, int32_t& position) {
+  EncodeString(volume.m_Name, handle, position);
+  for (float radius : radii) WriteVariable(radius, handle, position);
+  WriteVec(center, handle, position);
+  volume.TBoundingVolume::Encode(handle, position);
+}
+
+void DecodeRound(TBoundingVolume& volume, std::initializer_list<float*> radii, TVec3& center, int32_t handle,
+                 int32_t& position) {
+  DecodeString(volume.m_Name, handle, position);
+  for (float* radius : radii) ReadVariable(*radius, handle, position, DFloat);
+  center = ReadVec(handle, position);
+  volume.TBoundingVolume::Decode(handle, position);
 }
 
 // Ranges [min1, max1] and [min2, max2] overlap (bounds inclusive).
@@ -92,6 +107,20 @@ void TBoundingVolume::DrawLocalLine(const TVec3& a, const TVec3& b) const {
            m_BlueTint, 1.0f);
 }
 
+bool TBoundingVolume::IntersectDisc(const TVec3& center, float radius, TMatrix* world, TBoundingVolume* other) {
+  if (world == nullptr || other == nullptr) return false;
+  switch (other->GetType()) {
+    case tBoundingCircleType: {
+      auto* c = static_cast<TBoundingCircle*>(other);
+      if (c->m_WorldMatrix == nullptr) return false;
+      return CircleCircle({center, radius, world}, {c->m_Center, c->m_Radius, c->m_WorldMatrix});
+    }
+    case tBoundingBoxType: return static_cast<TBoundingBox*>(other)->IntersectCircle(center, radius, *world);
+    case tBoundingPolygonType: return static_cast<TBoundingPolygon*>(other)->IntersectCircle(center, radius, *world);
+    default: return false;
+  }
+}
+
 void TBoundingVolume::DrawCircleOutline(const TVec3& center, float radius) const {
   int32_t n = static_cast<int32_t>(std::trunc(2.0 * M_PI * radius / 20.0));
   if (n < 10) n *= 5;
@@ -131,33 +160,15 @@ bool TBoundingCircle::Intersect(float x, float y, float z) {
 }
 
 bool TBoundingCircle::Intersect(TBoundingVolume* other) {
-  if (m_WorldMatrix == nullptr || other == nullptr) return false;
-  switch (other->GetType()) {
-    case tBoundingCircleType: {
-      auto* c = static_cast<TBoundingCircle*>(other);
-      if (c->m_WorldMatrix == nullptr) return false;
-      return CircleCircle(ViewOf(*this), ViewOf(*c));
-    }
-    case tBoundingBoxType:
-      return static_cast<TBoundingBox*>(other)->IntersectCircle(m_Center, m_Radius, *m_WorldMatrix);
-    case tBoundingPolygonType:
-      return static_cast<TBoundingPolygon*>(other)->IntersectCircle(m_Center, m_Radius, *m_WorldMatrix);
-    default: return false;
-  }
+  return IntersectDisc(m_Center, m_Radius, m_WorldMatrix, other);
 }
 
 void TBoundingCircle::Encode(int32_t handle, int32_t& position) {
-  EncodeString(m_Name, handle, position);
-  WriteVariable(m_Radius, handle, position);
-  WriteVec(m_Center, handle, position);
-  TBoundingVolume::Encode(handle, position);
+  EncodeRound(*this, {m_Radius}, m_Center, handle, position);
 }
 
 void TBoundingCircle::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_Name, handle, position);
-  ReadVariable(m_Radius, handle, position, DFloat);
-  m_Center = ReadVec(handle, position);
-  TBoundingVolume::Decode(handle, position);
+  DecodeRound(*this, {&m_Radius}, m_Center, handle, position);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -436,35 +447,15 @@ bool TBoundingRing::Intersect(float x, float y, float z) {
 }
 
 bool TBoundingRing::Intersect(TBoundingVolume* other) {
-  if (m_WorldMatrix == nullptr || other == nullptr) return false;
-  switch (other->GetType()) {
-    case tBoundingCircleType: {
-      auto* c = static_cast<TBoundingCircle*>(other);
-      if (c->m_WorldMatrix == nullptr) return false;
-      return CircleCircle(ViewOf(*this), ViewOf(*c));
-    }
-    case tBoundingBoxType:
-      return static_cast<TBoundingBox*>(other)->IntersectCircle(m_Center, m_RadiusOuter, *m_WorldMatrix);
-    case tBoundingPolygonType:
-      return static_cast<TBoundingPolygon*>(other)->IntersectCircle(m_Center, m_RadiusOuter, *m_WorldMatrix);
-    default: return false;
-  }
+  return IntersectDisc(m_Center, m_RadiusOuter, m_WorldMatrix, other);
 }
 
 void TBoundingRing::Encode(int32_t handle, int32_t& position) {
-  EncodeString(m_Name, handle, position);
-  WriteVariable(m_RadiusOuter, handle, position);
-  WriteVariable(m_RadiusInner, handle, position);
-  WriteVec(m_Center, handle, position);
-  TBoundingVolume::Encode(handle, position);
+  EncodeRound(*this, {m_RadiusOuter, m_RadiusInner}, m_Center, handle, position);
 }
 
 void TBoundingRing::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_Name, handle, position);
-  ReadVariable(m_RadiusOuter, handle, position, DFloat);
-  ReadVariable(m_RadiusInner, handle, position, DFloat);
-  m_Center = ReadVec(handle, position);
-  TBoundingVolume::Decode(handle, position);
+  DecodeRound(*this, {&m_RadiusOuter, &m_RadiusInner}, m_Center, handle, position);
 }
 
 // ---------------------------------------------------------------------------------------

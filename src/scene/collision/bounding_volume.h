@@ -79,6 +79,9 @@ class TBoundingVolume : public TObject {
   // A circle outline of about 20-unit segments (at least 5 per 20 units of circumference
   // for small circles; none below a radius of 20 / 2 pi).
   void DrawCircleOutline(const TVec3& center, float radius) const;
+  // A disc in the space of `world` (a circle, or a ring's outer disc) against another
+  // volume: circles, boxes and polygons are tested, every other kind answers false.
+  static bool IntersectDisc(const TVec3& center, float radius, TMatrix* world, TBoundingVolume* other);
 };
 
 class TBoundingCircle : public TBoundingVolume {
@@ -126,9 +129,8 @@ class TBoundingBox : public TBoundingVolume {
   TVec3 m_Max;
 
  private:
+  friend class TBoundingVolume;  // IntersectDisc
   friend class TBoundingPolygon;
-  friend class TBoundingCircle;
-  friend class TBoundingRing;
   // The box as host against a circle given by centre, radius and matrices.
   bool IntersectCircle(const TVec3& center, float radius, const TMatrix& circleWorld);
   bool IntersectBox(const TBoundingBox& other);
@@ -155,9 +157,8 @@ class TBoundingPolygon : public TBoundingVolume {
   std::vector<TVec3> m_Vertex;  // the last vertex joins the first
 
  private:
-  friend class TBoundingCircle;
+  friend class TBoundingVolume;  // IntersectDisc
   friend class TBoundingBox;
-  friend class TBoundingRing;
   bool IntersectCircle(const TVec3& center, float radius, const TMatrix& circleWorld);
   bool IntersectBox(const TBoundingBox& box);
   bool IntersectPolygon(TBoundingPolygon& other);

@@ -7,11 +7,9 @@ bool TScVariantMemoryManager::NewPage() {
   auto* page = static_cast<TPageData*>(std::malloc(sizeof(TPageData)));
   if (page == nullptr) return false;
   page->ItemCount = 0;
-  // Chain 49 -> 48 -> ... -> 0 -> end, so a fresh page hands out slot 49 first.
-  for (int32_t i = 0; i < kScCellsPerPage; ++i) {
-    page->Items[i].Page = page;
-    page->Items[i].NextFree = i - 1;
-  }
+  // The chain 49 -> 48 -> ... -> 0 -> end, kept implicit by Fresh, so a fresh
+  // page hands out slot 49 first.
+  page->Fresh = kScCellsPerPage;
   page->FirstFreeItem = kScCellsPerPage - 1;
   page->PrevPage = nullptr;
   page->NextPage = FFirstPage;
@@ -52,7 +50,8 @@ void TScVariantMemoryManager::Clear() {
   TPageData* page = FFirstPage;
   while (page != nullptr) {
     TPageData* next = page->NextPage;
-    for (TScCellSlot& slot : page->Items) {
+    for (int32_t i = page->Fresh; i < kScCellsPerPage; ++i) {
+      TScCellSlot& slot = page->Items[i];
       if (slot.NextFree == kInUse) reinterpret_cast<TScVariant*>(slot.Cell)->~TScVariant();
     }
     std::free(page);

@@ -28,6 +28,10 @@ struct TScCellSlot {
 struct TPageData {
   int32_t ItemCount;       // cells in use
   int32_t FirstFreeItem;   // -1 when the page is full
+  // Slots below Fresh have never been handed out. They form the end of the free
+  // chain (Fresh - 1 -> Fresh - 2 -> ... -> 0) without being written, so a new
+  // page costs no pass over its slots.
+  int32_t Fresh;
   TPageData* PrevPage;
   TPageData* NextPage;
   TPageData* PrevFreeItemsPage;
@@ -49,7 +53,12 @@ class TScVariantMemoryManager {
     TPageData* page = FFirstFreeItemsPage;
     int32_t index = page->FirstFreeItem;
     TScCellSlot& slot = page->Items[index];
-    page->FirstFreeItem = slot.NextFree;
+    if (index < page->Fresh) {
+      page->Fresh = index;
+      page->FirstFreeItem = index - 1;
+    } else {
+      page->FirstFreeItem = slot.NextFree;
+    }
     ++page->ItemCount;
     ++FLiveCells;
     slot.Page = page;

@@ -9,13 +9,20 @@
 #include "script/bytecode/sc_errors.h"
 #include "script/support/sc_lists.h"
 #include "script/vm/cell_pool.h"
+#include "script/vm/decoded_block.h"
+#include "script/vm/exec_internal.h"
 
 static_assert(std::endian::native == std::endian::little, "the instruction decoder reads little-endian words directly");
 
 const char* const kScInstructionLimitText = "Instruction limit exceeded";
 
 namespace {
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+using scvm::IsPlainScalar;
+using scvm::IsSmallInt;
+using scvm::kNone;
+using scvm::NewCell;
+using scvm::ReleaseCell;
+using scvm::SmallIntValue;
 
 // Read cursor over the instruction block being executed. Every read checks what
 // is left first; Pos never exceeds Len inside an instruction.
@@ -36,42 +43,6 @@ inline bool RdU32(TCur& c, uint32_t& v) {
   std::memcpy(&v, c.Code + c.Pos, 4);
   c.Pos += 4;
   return true;
-}
-
-inline bool IsSmallInt(uint8_t b) { return b >= btU8 && b <= btS32; }
-
-// The value of a U8..S32 cell as a 32-bit word (signed ones sign-extended).
-inline uint32_t SmallIntValue(const TScVariant* p) {
-  switch (p->FType->BaseType) {
-    case btU8: return p->tu8;
-    case btS8: return static_cast<uint32_t>(static_cast<int32_t>(p->tS8));
-    case btU16: return p->tu16;
-    case btS16: return static_cast<uint32_t>(static_cast<int32_t>(p->ts16));
-    default: return p->tu32;
-  }
-}
-
-// Scalar types whose whole value lives in the cell's value words.
-inline bool IsPlainScalar(uint8_t b) { return (b >= btU8 && b <= btExtended) || b == btS64; }
-
-// The hot paths of CreateVariant and DisposeVariant for cells whose zero value
-// and release need nothing but the pool (numbers and texts).
-inline TScVariant* NewCell(TScVariantMemoryManager* mm, TScTypeRec* t) {
-  uint8_t b = t->BaseType;
-  if (IsPlainScalar(b) || b == btString || b == btPChar) {
-    TScVariant* p = mm->Alloc();
-    if (p != nullptr) p->FType = t;
-    return p;
-  }
-  return CreateVariant(mm, t);
-}
-
-inline void ReleaseCell(TScVariantMemoryManager* mm, TScVariant* p) {
-  if (p->RefCount == 0 && p->FType != nullptr && IsPlainScalar(p->FType->BaseType)) {
-    mm->Free(p);
-    return;
-  }
-  DisposeVariant(mm, p);
 }
 }  // namespace
 
@@ -198,7 +169,15 @@ void TScExec::Clear() {
   FResources.clear();
   FExportedVars.clear();
   ReleaseStack();
+  ReleaseSpareCells();
   FProcs.clear();
+  // The decoded blocks belonged to the procedures just released; their memory
+  // stays for the next container's.
+  for (auto& b : FBlocks) {
+    if (b == nullptr) continue;
+    b->Consts.clear();
+    b->ConstRefs.clear();
+  }
   FreePScVariantList(MM.get(), FGlobalVars);
   for (TScVariant& k : FConst) {
     k.FType = nullptr;
@@ -342,6 +321,7 @@ bool TScExec::RunScript() {
       return false;
   }
   FInRun = true;
+  FBudget = MaxInstructions;
   RunLoop();
   FInRun = false;
   if (FStatus == isLoaded) {
@@ -368,7 +348,7 @@ bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
   }
   const size_t height = FStack.size();
   ra->FType = &FReturnAddressType;
-  ra->treturnaddress = TReturnAddressValue{nullptr, FCurrentPosition, FCurrStackBase};
+  ra->treturnaddress = TReturnAddressValue{nullptr, FCurrentPosition, FCurrStackBase, kNone};
   FStack.push_back(ra);
   FCurrStackBase = static_cast<uint32_t>(height);
   TScProcRec* savedProc = FCurrProc;
@@ -407,7 +387,11 @@ bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
   return result;
 }
 
-// ---------------------------------------------------------------- the loop
+// ---------------------------------------------------------------- the byte loop
+//
+// The byte loop reads every instruction from the block's bytes. It runs
+// procedures that are not decoded (yet), the single instructions the step loop
+// hands over, and every run with an observer set, which sees each instruction.
 //
 // Dispatch is hidden behind three macros so that a switch or a computed-goto
 // table is a build choice (define SC_VM_SWITCH_DISPATCH for the switch):
@@ -415,16 +399,13 @@ bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
 //   VM_CASE(name)    starts the case of an opcode of SC_OPCODE_LIST
 //   VM_NEXT()        ends a case: fetch the next instruction and dispatch it
 
-#if defined(__GNUC__) && !defined(SC_VM_SWITCH_DISPATCH)
-#define SC_VM_COMPUTED_GOTO 1
-#else
-#define SC_VM_COMPUTED_GOTO 0
-#endif
-
-// After an instruction (and before the first): RunLine, leave when the run no
-// longer runs or has used its budget, then read the next opcode.
+// After an instruction (and before the first): leave after one instruction in
+// single mode, RunLine, leave when the run no longer runs or has used its
+// budget, then read the next opcode.
 #define VM_FETCH()                                 \
   do {                                             \
+    if (Mode == brSingle && ran) goto leave;       \
+    ran = true;                                    \
     if (FOnRunLine != nullptr) {                   \
       FCurrentPosition = c.Pos;                    \
       RunLine();                                   \
@@ -463,6 +444,14 @@ bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
     VM_NEXT();                                     \
   }
 
+// In brUntilHot mode, after the run has moved to another procedure or jumped
+// back: leave for the step loop when the procedure it is in now has a decoded
+// block or has become worth one.
+#define VM_CHECK_HOT(counts)                                                         \
+  if (Mode == brUntilHot && FOnRunLine == nullptr && FCurrProc != nullptr &&         \
+      BlockFor(FCurrProc, counts) != nullptr)                                         \
+    goto leave;
+
 namespace {
 // Everything an operand read needs of the executer, so the reads can be plain
 // inline functions over the loop's locals.
@@ -478,11 +467,6 @@ struct TOperandEnv {
 
 // Operand reads: each yields the cell or, after reporting its error at the bytes
 // read so far, null.
-#if defined(__GNUC__)
-#define SC_VM_INLINE inline __attribute__((always_inline))
-#else
-#define SC_VM_INLINE inline
-#endif
 
 struct TScExecOperands {
   static TScVariant* Fail(TScExec* E, uint32_t* Position, const TCur& c, uint8_t Code) {
@@ -557,164 +541,6 @@ struct TScExecOperands {
     return k != nullptr ? k : Fail(env.Exec, env.Position, c, err);
   }
 
-  static SC_VM_INLINE uint32_t Word(const uint8_t* P) {
-    uint32_t v;
-    std::memcpy(&v, P, 4);
-    return v;
-  }
-
-  // The cell at a variable address, or null; reports nothing.
-  static SC_VM_INLINE TScVariant* Peek(TOperandEnv& env, uint32_t Address, uint32_t StackBase) {
-    if (Address < kScFirstStackAddress) return Address < env.Globals->size() ? (*env.Globals)[Address] : nullptr;
-    uint32_t slot = StackBase + (Address - kScFrameBaseAddress);
-    return slot < env.Stack->size() ? (*env.Stack)[slot] : nullptr;
-  }
-
-  // The compiler writes "x := x op y" as: opPushType T; opAssign T, x;
-  // opCalculate op T, y; opAssign x, T; opPop. When the bytes after an
-  // opPushType of T's type are exactly that, with x a plain variable of the very
-  // type T and y a variable or a constant, x op y is computed into x directly:
-  // the same result without the four dispatches and the temporary cell. Nothing
-  // changes unless the whole pattern succeeds, so every other case, an error
-  // included, runs instruction by instruction as usual with its exact position.
-  static SC_VM_INLINE bool FusedCalc(TOperandEnv& env, TCur& c, uint32_t StackBase, TScTypeRec* T) {
-    uint8_t b = T->BaseType;
-    if (!IsPlainScalar(b) && b != btString && b != btPChar) return false;
-    // The address that would name T, the cell the opPushType would push.
-    const uint32_t tAddr = kScFrameBaseAddress + (static_cast<uint32_t>(env.Stack->size()) - StackBase);
-    if (tAddr < kScFirstStackAddress) return false;
-    // opAssign [T] [x]; opCalculate op [T] y: 23 bytes before y's kind, y at least 5,
-    // then opAssign [x] [T]; opPop: 12 more.
-    const uint32_t left = c.Len - c.Pos;
-    if (left < 18 + 5 + 12) return false;
-    const uint8_t* q = c.Code + c.Pos;
-    uint32_t x = Word(q + 7);
-    if (q[0] != opAssign || q[1] != okVariable || Word(q + 2) != tAddr || q[6] != okVariable || q[11] != opCalculate ||
-        q[13] != okVariable || Word(q + 14) != tAddr)
-      return false;
-    const uint8_t sub = q[12];
-    TScVariant* y;
-    uint32_t yEnd;  // offset from q after y
-    if (q[18] == okVariable) {
-      y = Peek(env, Word(q + 19), StackBase);
-      if (y == nullptr) return false;
-      if (y->FType->BaseType == btPointer) {
-        y = y->tPointer;
-        if (y == nullptr) return false;
-      }
-      if (y->FType != nullptr && y->FType->BaseType == btVariant) {
-        y = y->tvariant;
-        if (y == nullptr || y->FType == nullptr) return false;
-      }
-      yEnd = 23;
-    } else if (q[18] == okConstant) {
-      TCur yc{c.Code, c.Len, c.Pos + 23};
-      uint8_t err;
-      y = DecodeConstant(env, yc, Word(q + 19), 1, err);
-      if (y == nullptr) return false;
-      yEnd = yc.Pos - c.Pos;
-    } else {
-      return false;
-    }
-    if (left - yEnd < 12) return false;
-    const uint8_t* r = q + yEnd;
-    if (r[0] != opAssign || r[1] != okVariable || Word(r + 2) != x || r[6] != okVariable || Word(r + 7) != tAddr ||
-        r[11] != opPop)
-      return false;
-    const uint32_t p = c.Pos + yEnd + 12;
-    TScVariant* xc = Peek(env, x, StackBase);
-    if (xc == nullptr || xc->FType != T) return false;
-    // DoCalc changes its destination only when it succeeds.
-    if (b == y->FType->BaseType && (b == btS32 || b == btU32) && sub <= scMultiply) {
-      if (sub == scAdd) xc->tu32 += y->tu32;
-      else if (sub == scSubtract) xc->tu32 -= y->tu32;
-      else xc->tu32 *= y->tu32;
-    } else if (DoCalc(xc, y, sub) != ErNoError) {
-      return false;
-    }
-    c.Pos = p;
-    return true;
-  }
-
-  // Reads a variable (followed) or constant operand starting at Code[Pos] without
-  // reporting anything: the cell (constants into constant cell Place) and the
-  // offset after it, or null.
-  static SC_VM_INLINE TScVariant* PeekOperand(TOperandEnv& env, const TCur& c, uint32_t Pos, uint32_t StackBase,
-                                              int Place, uint32_t& End) {
-    if (c.Len - Pos < 5) return nullptr;
-    const uint8_t* q = c.Code + Pos;
-    if (q[0] == okVariable) {
-      TScVariant* y = Peek(env, Word(q + 1), StackBase);
-      if (y == nullptr) return nullptr;
-      if (y->FType->BaseType == btPointer) {
-        y = y->tPointer;
-        if (y == nullptr) return nullptr;
-      }
-      if (y->FType != nullptr && y->FType->BaseType == btVariant) {
-        y = y->tvariant;
-        if (y == nullptr || y->FType == nullptr) return nullptr;
-      }
-      End = Pos + 5;
-      return y;
-    }
-    if (q[0] == okConstant) {
-      TCur yc{c.Code, c.Len, Pos + 5};
-      uint8_t err;
-      TScVariant* y = DecodeConstant(env, yc, Word(q + 1), Place, err);
-      if (y == nullptr) return nullptr;
-      End = yc.Pos;
-      return y;
-    }
-    return nullptr;
-  }
-
-  // The compiler writes the test of IF, WHILE and REPEAT as: opPushType T;
-  // opCompare cmp T, left, right; opSetFlag T, mode; opPop; opJumpOnFlag offset.
-  // When the bytes after an opPushType of a U8..S32 type are exactly that, with
-  // left and right variables or constants, the comparison sets the jump flag and
-  // jumps directly, without the temporary cell and four dispatches. As with
-  // FusedCalc, nothing changes unless the whole sequence succeeds.
-  static SC_VM_INLINE bool FusedTest(TOperandEnv& env, TCur& c, uint32_t StackBase, TScTypeRec* T, bool& Flag) {
-    if (!IsSmallInt(T->BaseType)) return false;
-    const uint32_t tAddr = kScFrameBaseAddress + (static_cast<uint32_t>(env.Stack->size()) - StackBase);
-    if (tAddr < kScFirstStackAddress) return false;
-    // opCompare cmp [T]: 7 bytes, then left and right (10 at least), then
-    // opSetFlag [T] mode; opPop; opJumpOnFlag offset: 13 more.
-    if (c.Len - c.Pos < 7 + 10 + 13) return false;
-    const uint8_t* q = c.Code + c.Pos;
-    if (q[0] != opCompare || q[2] != okVariable || Word(q + 3) != tAddr) return false;
-    const uint8_t cmp = q[1];
-    uint32_t lEnd, rEnd;
-    TScVariant* l = PeekOperand(env, c, c.Pos + 7, StackBase, 1, lEnd);
-    if (l == nullptr) return false;
-    TScVariant* r = PeekOperand(env, c, lEnd, StackBase, 2, rEnd);
-    if (r == nullptr || c.Len - rEnd < 13) return false;
-    const uint8_t* t = c.Code + rEnd;
-    if (t[0] != opSetFlag || t[1] != okVariable || Word(t + 2) != tAddr || t[7] != opPop || t[8] != opJumpOnFlag)
-      return false;
-    TScVariant cell;  // stands for the temporary: same type, starts at zero
-    cell.FType = T;
-    if (l->FType->BaseType == btS32 && r->FType->BaseType == btS32 && cmp <= scEqual) {
-      const int32_t a = l->ts32, b = r->ts32;
-      bool v;
-      switch (cmp) {
-        case scGreaterEqual: v = a >= b; break;
-        case scLessEqual: v = a <= b; break;
-        case scGreater: v = a > b; break;
-        case scLess: v = a < b; break;
-        case scNotEqual: v = a != b; break;
-        default: v = a == b; break;
-      }
-      Flag = t[6] == 0 ? v : !v;
-    } else {
-      if (DoBooleanCalc(&cell, l, r, cmp) != ErNoError) return false;
-      Flag = t[6] == 0 ? SmallIntValue(&cell) != 0 : SmallIntValue(&cell) == 0;
-    }
-    c.Pos = rEnd + 13;
-    if (Flag) c.Pos += Word(t + 9);
-    return true;
-  }
-
   // Reads one operand: Follow selects a following read; Temp is set for a constant.
   static SC_VM_INLINE TScVariant* Read(TOperandEnv& env, TCur& c, uint32_t StackBase, bool FollowIt, bool& Temp, int Place) {
     Temp = false;
@@ -763,7 +589,7 @@ struct TScExecOperands {
   }
 };
 
-void TScExec::RunLoop() {
+void TScExec::RunBytes(TByteRunMode Mode) {
 #if SC_VM_COMPUTED_GOTO
   static void* const kDispatch[] = {
 #define SC_VM_LABEL(name, code, layout) &&L_##name,
@@ -776,7 +602,8 @@ void TScExec::RunLoop() {
   TScVariantMemoryManager* mm = MM.get();
   TOperandEnv env{this, &FGlobalVars, &FStack, &FTypes, FConst, &FCurrentPosition};
   TCur c{reinterpret_cast<const uint8_t*>(FCurrProc->Data.data()), FCurrProc->Length, FCurrentPosition};
-  uint64_t budget = MaxInstructions;
+  uint64_t budget = FBudget;
+  bool ran = false;
   uint8_t op = 0;
   bool t1, t2, t3;
   TScVariant *a, *b, *d;
@@ -827,12 +654,6 @@ void TScExec::RunLoop() {
         } else {
           uint8_t err = DoCalc(d, a, sub);
           if (err != ErNoError) VM_ERR(err);
-        }
-        // The step of a FOR loop is followed by the jump back to its test.
-        if (c.Len - c.Pos >= 5 && c.Code[c.Pos] == opGoto && FOnRunLine == nullptr && budget > 0) {
-          --budget;
-          std::memcpy(&number, c.Code + c.Pos + 1, 4);
-          c.Pos += 5 + number;
         }
       }
       VM_NEXT();
@@ -895,6 +716,7 @@ void TScExec::RunLoop() {
       VM_CASE(opGoto) {
         READ_WORD(number);
         c.Pos += number;
+        if (static_cast<int32_t>(number) < 0) VM_CHECK_HOT(true);
       }
       VM_NEXT();
 
@@ -905,7 +727,10 @@ void TScExec::RunLoop() {
         READ(a, true, t1, 0);
         if (t1) VM_ERR(erInvalidOpcodeParameter);
         if (!IsSmallInt(a->FType->BaseType)) VM_ERR(erInvalidType);
-        if ((SmallIntValue(a) != 0) == jumpIfTrue) c.Pos += number;
+        if ((SmallIntValue(a) != 0) == jumpIfTrue) {
+          c.Pos += number;
+          if (static_cast<int32_t>(number) < 0) VM_CHECK_HOT(true);
+        }
       }
       VM_NEXT();
 
@@ -938,6 +763,7 @@ void TScExec::RunLoop() {
         c.Code = reinterpret_cast<const uint8_t*>(FCurrProc->Data.data());
         c.Len = FCurrProc->Length;
         c.Pos = back.Position;
+        VM_CHECK_HOT(false);
       }
       VM_NEXT();
 
@@ -964,20 +790,6 @@ void TScExec::RunLoop() {
           LimitErr(erOutOfStackRange, std::string(), "stack size limit reached");
           VM_NEXT();
         }
-        // The four instructions of a fused "x := x op y" count against the budget;
-        // an observer sees every instruction, so it turns the fusion off.
-        if (FOnRunLine == nullptr && budget >= 4) {
-          if (Ops::FusedCalc(env, c, FCurrStackBase, &FTypes[number])) {
-            budget -= 4;
-            VM_NEXT();
-          }
-          bool flag;
-          if (Ops::FusedTest(env, c, FCurrStackBase, &FTypes[number], flag)) {
-            FJumpFlag = flag;
-            budget -= 4;
-            VM_NEXT();
-          }
-        }
         TScVariant* cell = NewCell(mm, &FTypes[number]);
         if (cell == nullptr) VM_ERR(erInvalidType);
         FStack.push_back(cell);
@@ -986,7 +798,6 @@ void TScExec::RunLoop() {
 
       VM_CASE(opCompare) {
         if (!RdU8(c, sub)) VM_ERR(ErOutOfRange);
-        const uint32_t destPos = c.Pos;
         READ(d, true, t1, 0);
         if (t1) VM_ERR(erInvalidOpcodeParameter);
         READ(a, true, t2, 1);
@@ -994,35 +805,13 @@ void TScExec::RunLoop() {
         uint8_t lb = a->FType->BaseType;
         uint8_t db = d->FType->BaseType;
         if (lb == btS32 && b->FType->BaseType == btS32 && sub <= scEqual && IsSmallInt(db)) {
-          int32_t l = a->ts32, r = b->ts32;
-          bool v;
-          switch (sub) {
-            case scGreaterEqual: v = l >= r; break;
-            case scLessEqual: v = l <= r; break;
-            case scGreater: v = l > r; break;
-            case scLess: v = l < r; break;
-            case scNotEqual: v = l != r; break;
-            default: v = l == r; break;
-          }
+          const bool v = scvm::CompareS32(sub, a->ts32, b->ts32);
           if (db <= btS8) d->tu8 = v;
           else if (db <= btS16) d->tu16 = v;
           else d->tu32 = v;
         } else {
           uint8_t err = DoBooleanCalc(d, a, b, sub);
           if (err != ErNoError) VM_ERR(err);
-        }
-        // FOR and WHILE write "opCompare cmp v, l, r; opJumpIfFalse offset v":
-        // the jump's condition is the cell just written, a U8..S32 cell (the
-        // comparison refused any other), so it is tested here without the
-        // dispatch. Counted against the budget; an observer turns it off.
-        if (c.Len - c.Pos >= 10 && (c.Code[c.Pos] == opJumpIfFalse || c.Code[c.Pos] == opJumpIfTrue) &&
-            c.Code[destPos] == okVariable && c.Code[c.Pos + 5] == okVariable &&
-            std::memcmp(c.Code + destPos + 1, c.Code + c.Pos + 6, 4) == 0 && FOnRunLine == nullptr && budget > 0) {
-          --budget;
-          const bool jumpIfTrue = c.Code[c.Pos] == opJumpIfTrue;
-          std::memcpy(&number, c.Code + c.Pos + 1, 4);
-          c.Pos += 10;
-          if ((SmallIntValue(d) != 0) == jumpIfTrue) c.Pos += number;
         }
       }
       VM_NEXT();
@@ -1090,7 +879,10 @@ void TScExec::RunLoop() {
 
       VM_CASE(opJumpOnFlag) {
         READ_WORD(number);
-        if (FJumpFlag) c.Pos += number;
+        if (FJumpFlag) {
+          c.Pos += number;
+          if (static_cast<int32_t>(number) < 0) VM_CHECK_HOT(true);
+        }
       }
       VM_NEXT();
 
@@ -1123,7 +915,7 @@ void TScExec::RunLoop() {
     TScVariant* ra = mm->Alloc();
     if (ra == nullptr) VM_ERR(erOutOfMemory);
     ra->FType = &FReturnAddressType;
-    ra->treturnaddress = TReturnAddressValue{FCurrProc, c.Pos, FCurrStackBase};
+    ra->treturnaddress = TReturnAddressValue{FCurrProc, c.Pos, FCurrStackBase, kNone};
     FStack.push_back(ra);
     FCurrStackBase = static_cast<uint32_t>(FStack.size() - 1);
     FCurrProc = proc;
@@ -1132,28 +924,33 @@ void TScExec::RunLoop() {
     c.Len = proc->Length;
     c.Pos = 0;
     FCurrentPosition = 0;
+    VM_CHECK_HOT(true);
   }
     VM_NEXT();
   }
 
 outOfCode:
   // A block must end with opReturn.
+  FBudget = budget;
   FCurrentPosition = c.Pos;
   CMD_Err(ErOutOfRange);
   RunLine();
   return;
 
 outOfBudget:
+  FBudget = 0;
   FCurrentPosition = c.Pos;
   LimitErr(erCustomError, kScInstructionLimitText, "instruction limit reached");
   return;
 
 leave:
-  // Where a paused run resumes.
+  // Where a paused run resumes, or the step loop goes on.
+  FBudget = budget;
   FCurrentPosition = c.Pos;
   return;
 
 done:
+  FBudget = budget;
   return;
 #undef READ
 #undef READ_WORD

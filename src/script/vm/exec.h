@@ -18,6 +18,9 @@
 
 class TScExec;
 struct TProcRec;
+namespace scvm {
+struct TDecodedBlock;
+}
 
 // The run-time procedure of a host or library procedure: called by opCall with
 // the executer, the procedure record, the global variables and the stack (the
@@ -58,6 +61,11 @@ struct TScProcRec {
   void* Ext1 = nullptr;
   void* Ext2 = nullptr;
   uint32_t ProcNo = 0;  // its number in the loaded container
+  // Script procedure: how often runs entered it or jumped back in it; its block
+  // is decoded for the step loop once it is used more than once.
+  uint32_t Heat = 0;
+  // Its decoded block, once decoded (owned by the executer).
+  scvm::TDecodedBlock* Block = nullptr;
 };
 
 // One registered host or library procedure.
@@ -201,7 +209,20 @@ class TScExec {
   std::string ExParam;
 
  private:
+  // How far the byte loop runs: to the end of the run, one instruction, or
+  // until the run enters a procedure whose block is worth decoding.
+  enum TByteRunMode : uint8_t { brAll, brSingle, brUntilHot };
+  // Runs the current run from FCurrProc / FCurrentPosition until it leaves the
+  // running status: by decoded steps where it can, by the byte loop otherwise.
   void RunLoop();
+  void RunBytes(TByteRunMode Mode);
+  // The step loop; returns when the run stops running or needs the byte loop
+  // for the rest of the run (Bytes set).
+  void RunSteps(bool& Bytes);
+  // The decoded block of a script procedure, decoding it when it is used the
+  // second time (Count: count this use); null while it is not worth it.
+  scvm::TDecodedBlock* BlockFor(TScProcRec* Proc, bool Count);
+  void DecodeBlock(const TScProcRec& Proc, scvm::TDecodedBlock& Block);
   void ReleaseStack();
   // Stops the run at a limit: error record, pause, one log line.
   void LimitErr(uint8_t Code, const std::string& Param, const char* What);
@@ -212,4 +233,17 @@ class TScExec {
   TScVariant FConst[3];
   uint32_t FCallDepth = 0;
   bool FInRun = false;
+  // Instructions the current run may still execute.
+  uint64_t FBudget = 0;
+  // Decoded blocks by procedure number; kept across loads so their memory is
+  // reused.
+  std::vector<std::unique_ptr<scvm::TDecodedBlock>> FBlocks;
+  // Cells of numbers and return addresses the step loop released during the
+  // current run, kept for its next pushes instead of going back to the pool
+  // (a recursion going up and down across a page boundary would otherwise make
+  // and free a page each time); all go back to the pool when the run stops.
+  static constexpr uint32_t kSpareCells = 16;
+  TScVariant* FSpare[kSpareCells] = {};
+  uint32_t FSpareCount = 0;
+  void ReleaseSpareCells();
 };

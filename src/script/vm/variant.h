@@ -37,11 +37,13 @@ struct TScTypeRec {
 };
 
 // Where a return-address cell sends the run back to. ProcNo is null for a
-// return into the host (RunProc).
+// return into the host (RunProc). Step is the step loop's guess of the step at
+// Position (checked before use; 0xFFFFFFFF for none).
 struct TReturnAddressValue {
   TScProcRec* ProcNo;
   uint32_t Position;
   uint32_t StackBase;
+  uint32_t Step;
 };
 
 // The elements of a record (always all its fields) or of a non-empty array.

@@ -1,0 +1,116 @@
+#pragma once
+// The decoded form of a script procedure's instruction block, for the step loop
+// (exec_steps.cpp). A block is decoded once per load, when its procedure turns
+// out to run more than once; every instruction becomes one step, with its
+// operands resolved (a global's number checked, a stack address turned into a
+// frame offset, a constant built into a cell), its jump targets turned into step
+// numbers and its byte positions kept, so that the step loop needs no byte of
+// the block again. Internal to src/script/vm.
+//
+// A step runs its common case directly. Anything else (a type it does not
+// handle, a failed check, an error) goes to the byte loop for that one
+// instruction, before the step has changed anything, so results, errors and
+// positions are the byte loop's own. Instructions the decoder does not take
+// (element operands, rare opcodes, damaged bytes) are such byte steps always.
+//
+// A step whose integer case has run once with certain operand types turns into
+// the integer kind for exactly those types (the types are kept in its operands),
+// which checks them by identity and goes back to the general kind for anything
+// else.
+//
+// Where the compiler's fixed sequences start, a step covers the whole sequence
+// (Count instructions, charged to the instruction budget together); the steps of
+// the single instructions behind it stay in place for jumps into the sequence
+// and for its fallback, which runs its first instruction and goes on with the
+// next step.
+#include <cstdint>
+#include <vector>
+
+#include "script/vm/variant.h"
+
+namespace scvm {
+
+// What a step does.
+enum TStepOp : uint8_t {
+  soByte,          // run the instruction by the byte loop
+  soAssign,        // A := B
+  soCalc,          // A := A op B
+  soCompare,       // A := B cmp C
+  soCompareJump,   // A := B cmp C, then jump on A (Sub2: 1 jump if true, 0 if false)
+  soTest,          // fused flag test: flag := (B cmp C) per mode Sub2, jump when set
+  soCalcVia,       // fused "x := x op y" through a temporary: A := A op B
+  soPush,          // push a copy of A
+  soPushVar,       // push A itself
+  soPushType,      // push a new cell of type T
+  soPop,
+  soCall,          // call procedure Target
+  soReturn,
+  soGoto,
+  soJumpIf,        // jump when A is non-zero (Sub2 1) or zero (Sub2 0)
+  soJumpOnFlag,
+  soSetFlag,       // flag := A <> 0 (Sub2 0) or A = 0
+  soCallCalc,      // fused call with a computed parameter: push a new cell of type
+                   // T holding A op B, push C itself, call procedure Target
+  soPopN,          // Sub2 pops in a row
+  // Kinds a step takes while it runs (see below): the integer case of soCalc,
+  // soCalcVia, soCompareJump and soTest for the operand types in A.T, B.T, C.T.
+  soAddI, soSubI, soCalcViaAddI, soCalcViaSubI, soCompareJumpI, soTestI,
+  soStepCount      // number of step kinds
+};
+
+// Where an operand's cell is.
+enum TOperandPlace : uint8_t {
+  opGlobal,  // the global variable N
+  opFrame,   // the stack slot frame base + N (32-bit wrap-around)
+  opConst,   // the constant cell K
+};
+
+struct TOperandRef {
+  uint8_t Place = opConst;
+  uint32_t N = 0;
+  // Global and constant: where the cell pointer is (the global's entry in the
+  // executer's list, which does not move while the container is loaded, or the
+  // block's entry for the constant cell).
+  TScVariant* const* P = nullptr;
+  // Global and constant: the cell's type when the block was decoded; any place,
+  // once the step has turned into an integer kind: the type it was made for.
+  TScTypeRec* T = nullptr;
+};
+
+// 128 bytes with the alignment, so that a step number becomes an address by a
+// shift.
+struct alignas(64) TStep {
+  uint8_t Op = soByte;
+  uint8_t Sub = 0;     // operator or comparison
+  uint8_t Sub2 = 0;    // flag mode, jump sense or count of pops
+  uint8_t Count = 1;   // instructions the step covers
+  // Comparisons: bit k is the result when the left side is below (k = 0), equal
+  // to (1) or above (2) the right side; JumpMask likewise for the jump taken.
+  uint8_t Mask = 0;
+  uint8_t JumpMask = 0;
+  uint8_t Width = 0;   // soCompareJumpI: bytes of the result cell (1, 2 or 4)
+  uint32_t Pos = 0;    // byte position of its (first) instruction
+  uint32_t End = 0;    // byte position after its first instruction
+  uint32_t Next = 0;   // step to go on with
+  uint32_t Target = 0; // step a taken jump goes to, or the procedure of a call
+  uint32_t Temp = 0;   // frame offset of the temporary a fused sequence pushes
+  TScTypeRec* T = nullptr;  // the type of soPushType and of a fused temporary
+  TOperandRef A, B, C;
+};
+
+struct TDecodedBlock {
+  // One step per instruction in block order, then one byte step at the end of
+  // the decoded part (running past the last instruction, or the instruction
+  // the decoder could not read).
+  std::vector<TStep> Steps;
+  // The constant cells the steps point at; reserved before decoding, never
+  // reallocated while steps point into it.
+  std::vector<TScVariant> Consts;
+  // A pointer to each constant cell, for TOperandRef::P; reserved alike.
+  std::vector<TScVariant*> ConstRefs;
+
+  // The step that starts at byte position Pos, or kNone.
+  uint32_t StepAt(uint32_t Pos) const;
+};
+
+}  // namespace scvm

@@ -1,0 +1,1009 @@
+// The step loop of the executer and the decoder of its blocks (see
+// decoded_block.h), and the driver that moves a run between the step loop and
+// the byte loop of exec.cpp.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "script/bytecode/opcodes.h"
+#include "script/bytecode/sc_errors.h"
+#include "script/vm/cell_pool.h"
+#include "script/vm/decoded_block.h"
+#include "script/vm/exec.h"
+#include "script/vm/exec_internal.h"
+
+using namespace scvm;
+
+namespace {
+// A procedure's block is decoded on its second use (entry or jump back): a
+// block that runs once, like most event procedures, is cheaper to read from its
+// bytes than to decode first.
+constexpr uint32_t kHotUses = 2;
+
+inline uint32_t Word(const uint8_t* P) {
+  uint32_t v;
+  std::memcpy(&v, P, 4);
+  return v;
+}
+
+// Reads instructions for the decoder. Each read checks what is left first.
+struct TReader {
+  const uint8_t* Code;
+  uint32_t Len;
+  uint32_t Pos;
+  bool U8(uint8_t& v) {
+    if (Pos >= Len) return false;
+    v = Code[Pos++];
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    if (Len - Pos < 4) return false;
+    v = Word(Code + Pos);
+    Pos += 4;
+    return true;
+  }
+};
+
+inline bool IsVariableRef(const TOperandRef& r) { return r.Place == opGlobal || r.Place == opFrame; }
+inline bool SameVariable(const TOperandRef& a, const TOperandRef& b) {
+  return IsVariableRef(a) && a.Place == b.Place && a.N == b.N;
+}
+}  // namespace
+
+uint32_t TDecodedBlock::StepAt(uint32_t Pos) const {
+  auto it = std::lower_bound(Steps.begin(), Steps.end(), Pos,
+                             [](const TStep& s, uint32_t p) { return s.Pos < p; });
+  if (it == Steps.end() || it->Pos != Pos) return kNone;
+  return static_cast<uint32_t>(it - Steps.begin());
+}
+
+// ---------------------------------------------------------------- decoding
+
+namespace {
+// What the decoder needs of the loaded container.
+struct TDecodeEnv {
+  std::vector<TScTypeRec>* Types;
+  TScVariantList* Globals;
+  uint32_t ProcCount;
+  TDecodedBlock* Block;
+
+  void Constant(TOperandRef& Ref, TScVariant& K) {
+    Block->ConstRefs.push_back(&K);
+    Ref.Place = opConst;
+    Ref.P = &Block->ConstRefs.back();
+    Ref.T = K.FType;
+  }
+};
+
+// Reads one operand. False when its bytes cannot be read (the length of the
+// instruction is then unknown); Simple tells whether the step loop can take it
+// (a global within range, a stack slot or a constant).
+bool ReadOperand(TDecodeEnv& env, TReader& r, TOperandRef& Ref, bool& Simple) {
+  uint8_t kind;
+  uint32_t param;
+  if (!r.U8(kind) || !r.U32(param)) return false;
+  switch (kind) {
+    case okVariable:
+      if (param < kScFirstStackAddress) {
+        Ref.Place = opGlobal;
+        Ref.N = param;
+        if (param < env.Globals->size()) {
+          Ref.P = env.Globals->data() + param;
+          Ref.T = (*env.Globals)[param]->FType;
+        } else {
+          Simple = false;
+        }
+      } else {
+        Ref.Place = opFrame;
+        Ref.N = param - kScFrameBaseAddress;
+      }
+      return true;
+    case okConstant: {
+      if (param >= env.Types->size()) return false;
+      TScTypeRec* t = &(*env.Types)[param];
+      uint32_t width;
+      switch (t->BaseType) {
+        case btU8: case btS8: width = 1; break;
+        case btU16: case btS16: width = 2; break;
+        case btU32: case btS32: case btSingle: width = 4; break;
+        case btDouble: case btS64: width = 8; break;
+        case btExtended: width = kScExtendedSize; break;
+        case btString: case btPChar: {
+          uint32_t n;
+          if (!r.U32(n) || r.Len - r.Pos < n) return false;
+          TScVariant& k = env.Block->Consts.emplace_back();
+          k.FType = t;
+          k.tstring.assign(reinterpret_cast<const char*>(r.Code + r.Pos), n);
+          r.Pos += n;
+          env.Constant(Ref, k);
+          return true;
+        }
+        default:
+          return false;
+      }
+      if (r.Len - r.Pos < width) return false;
+      TScVariant& k = env.Block->Consts.emplace_back();
+      k.FType = t;
+      if (width == kScExtendedSize) k.textended = ScExtendedFromBytes(reinterpret_cast<const char*>(r.Code + r.Pos));
+      else std::memcpy(&k.tRaw[0], r.Code + r.Pos, width);
+      r.Pos += width;
+      env.Constant(Ref, k);
+      return true;
+    }
+    case okElement:
+    case okElementByVar: {
+      uint32_t extra;
+      Simple = false;
+      return r.U32(extra);
+    }
+    default:
+      return false;
+  }
+}
+
+// Decodes the instruction at r.Pos into St (Op soByte when the step loop does
+// not take it). A jump's target is left in St.Target as a byte position. False
+// when the instruction cannot be read; r.Pos is then undefined.
+bool DecodeInstruction(TDecodeEnv& env, TReader& r, TStep& St, bool& Jumps) {
+  uint8_t op;
+  Jumps = false;
+  if (!r.U8(op)) return false;
+  bool simple = true;
+  uint8_t sub = 0;
+  uint32_t number = 0;
+  St.Op = soByte;
+  switch (op) {
+    case opAssign:
+      if (!ReadOperand(env, r, St.A, simple) || !ReadOperand(env, r, St.B, simple)) return false;
+      if (simple && IsVariableRef(St.A)) St.Op = soAssign;
+      break;
+    case opCalculate:
+      if (!r.U8(sub) || !ReadOperand(env, r, St.A, simple) || !ReadOperand(env, r, St.B, simple)) return false;
+      St.Sub = sub;
+      if (simple && IsVariableRef(St.A)) St.Op = soCalc;
+      break;
+    case opPush:
+      if (!ReadOperand(env, r, St.A, simple)) return false;
+      if (simple) St.Op = soPush;
+      break;
+    case opPushVar:
+      if (!ReadOperand(env, r, St.A, simple)) return false;
+      if (simple && IsVariableRef(St.A)) St.Op = soPushVar;
+      break;
+    case opPop:
+      St.Op = soPop;
+      break;
+    case opCall:
+      if (!r.U32(number)) return false;
+      if (number < env.ProcCount) {
+        St.Op = soCall;
+        St.Target = number;
+      }
+      break;
+    case opGoto:
+      if (!r.U32(number)) return false;
+      St.Op = soGoto;
+      St.Target = r.Pos + number;
+      Jumps = true;
+      break;
+    case opJumpIfTrue:
+    case opJumpIfFalse:
+      if (!r.U32(number) || !ReadOperand(env, r, St.A, simple)) return false;
+      if (simple && IsVariableRef(St.A)) {
+        St.Op = soJumpIf;
+        St.Sub2 = op == opJumpIfTrue ? 1 : 0;
+        St.Target = r.Pos + number;
+        Jumps = true;
+      }
+      break;
+    case opReturn:
+      St.Op = soReturn;
+      break;
+    case opSetStackType:
+      if (!r.U32(number) || !r.U32(number)) return false;
+      break;
+    case opPushType:
+      if (!r.U32(number)) return false;
+      if (number < env.Types->size()) {
+        St.Op = soPushType;
+        St.T = &(*env.Types)[number];
+      }
+      break;
+    case opCompare:
+      if (!r.U8(sub) || !ReadOperand(env, r, St.A, simple) || !ReadOperand(env, r, St.B, simple) ||
+          !ReadOperand(env, r, St.C, simple))
+        return false;
+      St.Sub = sub;
+      if (simple && IsVariableRef(St.A)) St.Op = soCompare;
+      break;
+    case opCallVar:
+    case opBooleanNot:
+    case opNegate:
+      if (!ReadOperand(env, r, St.A, simple)) return false;
+      break;
+    case opSetPointer:
+      if (!ReadOperand(env, r, St.A, simple) || !ReadOperand(env, r, St.B, simple)) return false;
+      break;
+    case opSetFlag:
+      if (!ReadOperand(env, r, St.A, simple) || !r.U8(sub)) return false;
+      if (simple && IsVariableRef(St.A)) {
+        St.Op = soSetFlag;
+        St.Sub2 = sub;
+      }
+      break;
+    case opJumpOnFlag:
+      if (!r.U32(number)) return false;
+      St.Op = soJumpOnFlag;
+      St.Target = r.Pos + number;
+      Jumps = true;
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// The comparison mask of comparison Cmp (scGreaterEqual .. scEqual).
+uint8_t CompareMask(uint8_t Cmp) {
+  static const uint8_t kMasks[] = {0b110, 0b011, 0b100, 0b001, 0b101, 0b010};
+  return kMasks[Cmp];
+}
+
+// Step kinds that always go on with their Next step, so a jump after them can be
+// taken in the same step.
+bool FallsThrough(uint8_t Op) {
+  switch (Op) {
+    case soAssign: case soCalc: case soCompare: case soCalcVia: case soPush: case soPushVar: case soPushType:
+    case soPop: case soPopN: case soSetFlag:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
+  std::vector<TStep>& steps = Block.Steps;
+  steps.clear();
+  Block.Consts.clear();
+  Block.ConstRefs.clear();
+  // A constant operand takes at least six bytes, so this many cells never move.
+  Block.Consts.reserve(Proc.Length / 6 + 1);
+  Block.ConstRefs.reserve(Proc.Length / 6 + 1);
+  TDecodeEnv env{&FTypes, &FGlobalVars, static_cast<uint32_t>(FProcs.size()), &Block};
+  TReader r{reinterpret_cast<const uint8_t*>(Proc.Data.data()), Proc.Length, 0};
+  // Steps whose Target is still a byte position.
+  std::vector<uint32_t> jumps;
+  while (r.Pos < r.Len) {
+    TStep st;
+    st.Pos = r.Pos;
+    bool jumpsTo;
+    if (!DecodeInstruction(env, r, st, jumpsTo)) {
+      r.Pos = st.Pos;
+      break;
+    }
+    st.End = r.Pos;
+    st.Next = static_cast<uint32_t>(steps.size() + 1);
+    if (jumpsTo) jumps.push_back(static_cast<uint32_t>(steps.size()));
+    steps.push_back(st);
+  }
+  // The end of what could be decoded: run by the byte loop, which reports a
+  // block without its return or the instruction it could not read.
+  TStep last;
+  last.Pos = last.End = r.Pos;
+  last.Next = static_cast<uint32_t>(steps.size());
+  steps.push_back(last);
+
+  for (uint32_t i : jumps) {
+    uint32_t to = Block.StepAt(steps[i].Target);
+    // A jump into the middle of an instruction or past what was decoded is left
+    // to the byte loop, which then runs the rest of the run.
+    if (to == kNone || to + 1 == steps.size()) steps[i].Op = soByte;
+    else steps[i].Target = to;
+  }
+
+  // Comparison masks (see TStep).
+  for (TStep& st : steps) {
+    if (st.Op == soCompare && st.Sub > scEqual) st.Op = soByte;  // refused by the byte loop
+    if (st.Op == soCompare || st.Op == soTest) st.Mask = CompareMask(st.Sub);
+  }
+
+  // The compiler's fixed sequences. Each is checked on the single steps, which
+  // stay as they are behind the step that takes the sequence; the loop goes
+  // forward, so steps i and up are still single when sequence i is checked.
+  const uint32_t n = static_cast<uint32_t>(steps.size()) - 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    TStep& s = steps[i];
+    if (s.Op == soPushType && i + 4 < n) {
+      const TStep& a1 = steps[i + 1];
+      const TStep& a2 = steps[i + 2];
+      const TStep& a3 = steps[i + 3];
+      const TStep& a4 = steps[i + 4];
+      const uint8_t tb = s.T->BaseType;
+      // x := x op y: opPushType T; opAssign [t] x; opCalculate op [t] y;
+      // opAssign x [t]; opPop.
+      if (a1.Op == soAssign && a2.Op == soCalc && a3.Op == soAssign && a4.Op == soPop && a1.A.Place == opFrame &&
+          SameVariable(a1.A, a2.A) && SameVariable(a1.A, a3.B) && SameVariable(a1.B, a3.A) &&
+          (IsPlainScalar(tb) || tb == btString || tb == btPChar)) {
+        TStep f = s;
+        f.Op = soCalcVia;
+        f.Sub = a2.Sub;
+        f.Count = 5;
+        f.Next = i + 5;
+        f.Temp = a1.A.N;
+        f.A = a1.B;
+        f.B = a2.B;
+        s = f;
+        continue;
+      }
+      // The test of IF, WHILE and REPEAT: opPushType T; opCompare cmp [t] l r;
+      // opSetFlag [t] mode; opPop; opJumpOnFlag.
+      if (a1.Op == soCompare && a2.Op == soSetFlag && a3.Op == soPop && a4.Op == soJumpOnFlag &&
+          a1.A.Place == opFrame && SameVariable(a1.A, a2.A) && IsSmallInt(tb)) {
+        TStep f = s;
+        f.Op = soTest;
+        f.Sub = a1.Sub;
+        f.Mask = a1.Mask;
+        // The flag is the result (mode 0) or its negation.
+        f.JumpMask = a2.Sub2 == 0 ? a1.Mask : static_cast<uint8_t>(~a1.Mask & 7);
+        f.Sub2 = a2.Sub2;
+        f.Count = 5;
+        f.Next = i + 5;
+        f.Target = a4.Target;
+        f.Temp = a1.A.N;
+        f.B = a1.B;
+        f.C = a1.C;
+        s = f;
+        continue;
+      }
+      // A call with a computed parameter: opPushType T; opAssign [t] x;
+      // opCalculate op [t] y; opPushVar r; opCall.
+      if (a1.Op == soAssign && a2.Op == soCalc && a3.Op == soPushVar && a4.Op == soCall && a1.A.Place == opFrame &&
+          SameVariable(a1.A, a2.A) && (tb == btS32 || tb == btU32) && a2.Sub <= scMultiply) {
+        TStep f = s;
+        f.Op = soCallCalc;
+        f.Sub = a2.Sub;
+        f.Count = 5;
+        f.Next = i + 5;
+        f.Target = a4.Target;
+        f.Temp = a1.A.N;
+        f.A = a1.B;
+        f.B = a2.B;
+        f.C = a3.A;
+        s = f;
+        continue;
+      }
+    }
+    // The test of FOR: opCompare cmp v l r; opJumpIfFalse v.
+    if (s.Op == soCompare && i + 1 < n && steps[i + 1].Op == soJumpIf && SameVariable(s.A, steps[i + 1].A)) {
+      s.Op = soCompareJump;
+      s.Sub2 = steps[i + 1].Sub2;
+      s.JumpMask = s.Sub2 != 0 ? s.Mask : static_cast<uint8_t>(~s.Mask & 7);
+      s.Count = 2;
+      s.Target = steps[i + 1].Target;
+      s.Next = i + 2;
+      continue;
+    }
+    // Pops in a row (after a call: the result reference and the parameters).
+    if (s.Op == soPop && i + 1 < n && steps[i + 1].Op == soPop) {
+      uint32_t k = 1;
+      while (i + k < n && steps[i + k].Op == soPop && k < 8) ++k;
+      s.Op = soPopN;
+      s.Sub2 = static_cast<uint8_t>(k);
+      s.Count = static_cast<uint8_t>(k);
+      s.Next = i + k;
+    }
+  }
+  // A step followed by a jump takes the jump itself (the step of a FOR loop and
+  // its jump back, the THEN branch and its jump over the ELSE).
+  for (uint32_t i = 0; i < n; ++i) {
+    TStep& s = steps[i];
+    if (FallsThrough(s.Op) && s.Next < n && steps[s.Next].Op == soGoto) {
+      s.Next = steps[s.Next].Target;
+      ++s.Count;
+    }
+  }
+}
+
+void TScExec::ReleaseSpareCells() {
+  while (FSpareCount > 0) MM->Free(FSpare[--FSpareCount]);
+}
+
+TDecodedBlock* TScExec::BlockFor(TScProcRec* Proc, bool Count) {
+  if (Proc->Block != nullptr) return Proc->Block;
+  if (Proc->ExternalProc || !Count || ++Proc->Heat < kHotUses) return nullptr;
+  const uint32_t no = Proc->ProcNo;
+  if (FBlocks.size() <= no) FBlocks.resize(no + 1);
+  if (FBlocks[no] == nullptr) FBlocks[no] = std::make_unique<TDecodedBlock>();
+  DecodeBlock(*Proc, *FBlocks[no]);
+  Proc->Block = FBlocks[no].get();
+  if (getenv("SCVM_DUMP")) for (auto& st : Proc->Block->Steps) fprintf(stderr, "step pos %u op %d count %d next %u target %u\n", st.Pos, st.Op, st.Count, st.Next, st.Target);
+  return Proc->Block;
+}
+
+// ---------------------------------------------------------------- the driver
+
+void TScExec::RunLoop() {
+  // The first entry of a run into its procedure counts as a use of it.
+  bool count = true;
+  while (FStatus == isRunning) {
+    if (FOnRunLine != nullptr) {
+      RunBytes(brAll);
+      return;
+    }
+    if (BlockFor(FCurrProc, count) == nullptr) {
+      RunBytes(brUntilHot);
+    } else {
+      bool bytes = false;
+      RunSteps(bytes);
+      if (bytes) {
+        RunBytes(brAll);
+        return;
+      }
+    }
+    count = false;
+  }
+  ReleaseSpareCells();
+}
+
+// ---------------------------------------------------------------- the step loop
+//
+// Every step starts by paying its instructions from the budget; when the budget
+// cannot pay them all, its first instruction runs by the byte loop, which pays
+// or stops the run exactly where the instruction-by-instruction run would.
+
+#if SC_VM_COMPUTED_GOTO
+#define ST_DISPATCH() goto* kSteps[s->Op]
+#define ST_CASE(name) L_##name:
+#else
+#define ST_DISPATCH() goto dispatch
+#define ST_CASE(name) \
+  case name:          \
+  L_##name:
+#endif
+
+// Goes on with step No.
+#define ST_NEXT(No)                          \
+  {                                          \
+    s = steps + (No);                        \
+    if ((budget -= s->Count) < 0) goto poor; \
+    ST_DISPATCH();                           \
+  }
+
+// The cell of operand O into Out; a stack slot out of range goes to the byte
+// loop (which reports it).
+#define ST_CELL(O, Out)                                 \
+  {                                                     \
+    const TOperandRef& o_ = (O);                        \
+    if (o_.Place != opFrame) {                          \
+      Out = *o_.P;                                      \
+    } else {                                            \
+      const uint32_t slot_ = FCurrStackBase + o_.N;     \
+      if (slot_ >= FStack.size()) goto undo;            \
+      Out = FStack[slot_];                              \
+    }                                                   \
+  }
+
+// An error found after all operands of the step's (single) instruction were
+// read: reported where the byte loop reports it, and the run pauses there.
+#define ST_ERR(Code)                          \
+  {                                           \
+    FCurrentPosition = s->End;                \
+    FBudget = static_cast<uint64_t>(budget + s->Count - 1); \
+    CMD_Err(Code);                            \
+    return;                                   \
+  }
+
+// A cell for a number or a return address: a spare one, or one from the pool
+// (null when the pool has none). Type and value are set by the caller.
+#define ST_TAKE_CELL(Out) \
+  Out = FSpareCount > 0 ? FSpare[--FSpareCount] : MM->Alloc();
+
+// Releases a popped cell: spare when it is a number or return address nobody
+// else holds.
+#define ST_RELEASE(P)                                                                       \
+  {                                                                                         \
+    TScVariant* p_ = (P);                                                                   \
+    if (p_->RefCount > 0) {                                                                 \
+      --p_->RefCount;                                                                       \
+    } else if (FSpareCount < kSpareCells && p_->FType != nullptr &&                         \
+               (IsPlainScalar(p_->FType->BaseType) || p_->FType == &FReturnAddressType)) {  \
+      FSpare[FSpareCount++] = p_;                                                           \
+    } else {                                                                                \
+      DisposeVariant(MM.get(), p_);                                                         \
+    }                                                                                       \
+  }
+
+// A cell a reading operand must follow first (a pointer or a variant).
+#define ST_INDIRECT(B) ((B) == btPointer || (B) == btVariant)
+
+// 0, 1 or 2 as L is below, equal to or above R: the bit of a comparison mask.
+#define ST_ORDER(L, R) (static_cast<uint32_t>((L) >= (R)) + static_cast<uint32_t>((L) > (R)))
+
+// Stores a comparison result into U8..S32 cell D of base type DB.
+#define ST_STORE_BOOL(D, DB, V)              \
+  {                                          \
+    const uint32_t v_ = (V);                 \
+    if ((DB) <= btS8) (D)->tu8 = v_;         \
+    else if ((DB) <= btS16) (D)->tu16 = v_;  \
+    else (D)->tu32 = v_;                     \
+  }
+
+// D := D op A for 32-bit integers (operators add, subtract, multiply), wrapping.
+#define ST_INT_OP(D, A)                                  \
+  {                                                      \
+    if (s->Sub == scAdd) (D)->tu32 += (A)->tu32;         \
+    else if (s->Sub == scSubtract) (D)->tu32 -= (A)->tu32; \
+    else (D)->tu32 *= (A)->tu32;                         \
+  }
+
+// The other comparisons of d := a cmp b, by DoBooleanCalc.
+#define ST_COMPARE_SLOW()                                                                            \
+  {                                                                                                 \
+    if (ST_INDIRECT(d->FType->BaseType) || ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType)) \
+      goto undo;                                                                                    \
+    const uint8_t err_ = DoBooleanCalc(d, a, b, s->Sub);                                            \
+    if (err_ != ErNoError) ST_ERR(err_);                                                            \
+  }
+
+void TScExec::RunSteps(bool& Bytes) {
+#if SC_VM_COMPUTED_GOTO
+  static void* const kSteps[] = {&&L_soByte,     &&L_soAssign,   &&L_soCalc,      &&L_soCompare,  &&L_soCompareJump,
+                                 &&L_soTest,     &&L_soCalcVia,  &&L_soPush,      &&L_soPushVar,  &&L_soPushType,
+                                 &&L_soPop,      &&L_soCall,     &&L_soReturn,    &&L_soGoto,     &&L_soJumpIf,
+                                 &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
+                                 &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
+                                 &&L_soCompareJumpI, &&L_soTestI};
+  static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
+#endif
+  // Few locals, so that the compiler keeps the budget and the step in registers:
+  // the procedure, its frame base and the pool are read from the executer.
+  const TStep* steps;
+  const TStep* s;
+  {
+    TDecodedBlock* blk = BlockFor(FCurrProc, false);
+    const uint32_t ip = blk->StepAt(FCurrentPosition);
+    if (ip == kNone) {
+      Bytes = true;
+      return;
+    }
+    steps = blk->Steps.data();
+    s = steps + ip;
+  }
+  // Signed, so that paying a step and checking the budget is one subtraction.
+  int64_t budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
+  TScVariant *a, *b, *d;
+
+  if ((budget -= s->Count) < 0) goto poor;
+#if !SC_VM_COMPUTED_GOTO
+dispatch:
+  switch (s->Op) {
+    default:
+      goto undo;
+#else
+  ST_DISPATCH();
+  {
+#endif
+      ST_CASE(soByte) { goto undo; }
+
+      ST_CASE(soAssign) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        TScTypeRec* dt = d->FType;
+        if (dt == a->FType && IsPlainScalar(dt->BaseType)) {
+          d->tRaw[0] = a->tRaw[0];
+          d->tRaw[1] = a->tRaw[1];
+          ST_NEXT(s->Next);
+        }
+        if (dt->BaseType == btPointer || a->FType->BaseType == btPointer) goto undo;
+        const uint8_t err = SetVariantValue(MM.get(), d, a);
+        if (err != ErNoError) ST_ERR(err);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCalc) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        const uint8_t db = d->FType->BaseType;
+        const uint8_t ab = a->FType->BaseType;
+        if (db == ab && (db == btS32 || db == btU32) && s->Sub <= scMultiply) {
+          ST_INT_OP(d, a);
+          if (s->Sub != scMultiply) {
+            TStep* q = const_cast<TStep*>(s);
+            q->A.T = d->FType;
+            q->B.T = a->FType;
+            q->Op = s->Sub == scAdd ? soAddI : soSubI;
+          }
+          ST_NEXT(s->Next);
+        }
+        if (ST_INDIRECT(db) || ST_INDIRECT(ab)) goto undo;
+        const uint8_t err = DoCalc(d, a, s->Sub);
+        if (err != ErNoError) ST_ERR(err);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCompare) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        const uint8_t db = d->FType->BaseType;
+        if (a->FType->BaseType == btS32 && b->FType->BaseType == btS32 && IsSmallInt(db)) {
+          ST_STORE_BOOL(d, db, (s->Mask >> ST_ORDER(a->ts32, b->ts32)) & 1);
+          ST_NEXT(s->Next);
+        }
+        ST_COMPARE_SLOW();
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCompareJump) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        // The jump refuses a result cell of another type than U8..S32.
+        const uint8_t db = d->FType->BaseType;
+        if (!IsSmallInt(db)) goto undo;
+        if (a->FType->BaseType == btS32 && b->FType->BaseType == btS32) {
+          const uint32_t order = ST_ORDER(a->ts32, b->ts32);
+          ST_STORE_BOOL(d, db, (s->Mask >> order) & 1);
+          TStep* q = const_cast<TStep*>(s);
+          q->A.T = d->FType;
+          q->B.T = a->FType;
+          q->C.T = b->FType;
+          q->Width = db <= btS8 ? 1 : db <= btS16 ? 2 : 4;
+          q->Op = soCompareJumpI;
+          if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
+          ST_NEXT(s->Next);
+        }
+        ST_COMPARE_SLOW();
+        if ((SmallIntValue(d) != 0) == (s->Sub2 != 0)) ST_NEXT(s->Target);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soTest) {
+        // The temporary the sequence pushes would be at frame offset Temp.
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        if (a->FType->BaseType == btS32 && b->FType->BaseType == btS32) {
+          const uint32_t order = ST_ORDER(a->ts32, b->ts32);
+          TStep* q = const_cast<TStep*>(s);
+          q->B.T = a->FType;
+          q->C.T = b->FType;
+          q->Op = soTestI;
+          FJumpFlag = (s->JumpMask >> order) & 1;
+          if (FJumpFlag) ST_NEXT(s->Target);
+          ST_NEXT(s->Next);
+        }
+        if (ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType)) goto undo;
+        bool v;
+        {
+          TScVariant cell;  // stands for the temporary: same type, starts at zero
+          cell.FType = s->T;
+          if (DoBooleanCalc(&cell, a, b, s->Sub) != ErNoError) goto undo;
+          v = SmallIntValue(&cell) != 0;
+        }
+        FJumpFlag = s->Sub2 == 0 ? v : !v;
+        if (FJumpFlag) ST_NEXT(s->Target);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCalcVia) {
+        // The temporary the sequence pushes would be at frame offset Temp.
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->A, d);
+        if (d->FType != s->T) goto undo;
+        ST_CELL(s->B, a);
+        const uint8_t db = s->T->BaseType;
+        const uint8_t ab = a->FType->BaseType;
+        if (db == ab && (db == btS32 || db == btU32) && s->Sub <= scMultiply) {
+          ST_INT_OP(d, a);
+          if (s->Sub != scMultiply) {
+            TStep* q = const_cast<TStep*>(s);
+            q->B.T = a->FType;
+            q->Op = s->Sub == scAdd ? soCalcViaAddI : soCalcViaSubI;
+          }
+          ST_NEXT(s->Next);
+        }
+        if (ST_INDIRECT(ab)) goto undo;
+        // DoCalc changes its destination only when it succeeds.
+        if (DoCalc(d, a, s->Sub) != ErNoError) goto undo;
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCallCalc) {
+        // Pushes the parameter, the result reference and (for a script
+        // procedure) the return address.
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() + 3 > kScMaxStackCells) goto undo;
+        ST_CELL(s->A, a);
+        ST_CELL(s->B, b);
+        ST_CELL(s->C, d);
+        if (a->FType != s->T || b->FType->BaseType != s->T->BaseType || d->FType->BaseType == btPointer) goto undo;
+        TScProcRec* callee = &FProcs[s->Target];
+        if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
+        TScVariant* cell;
+        ST_TAKE_CELL(cell);
+        if (cell == nullptr) goto undo;
+        cell->FType = s->T;
+        cell->tRaw[0] = a->tRaw[0];
+        cell->tRaw[1] = cell->tRaw[2] = 0;
+        ST_INT_OP(cell, b);
+        FStack.push_back(cell);
+        ++d->RefCount;
+        FStack.push_back(d);
+        goto call;
+      }
+
+      ST_CASE(soPopN) {
+        const uint32_t count = s->Sub2;
+        if (FStack.size() < count || (FCurrStackBase != kNone && FStack.size() - count <= FCurrStackBase)) goto undo;
+        for (uint32_t k = 0; k < count; ++k) {
+          ST_RELEASE(FStack.back());
+          FStack.pop_back();
+        }
+        ST_NEXT(s->Next);
+      }
+
+      // The integer kinds: the general kind's integer case for the types the
+      // step was made for.
+      ST_CASE(soAddI) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->A.T || a->FType != s->B.T) goto L_soCalc;
+        d->tu32 += a->tu32;
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soSubI) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->A.T || a->FType != s->B.T) goto L_soCalc;
+        d->tu32 -= a->tu32;
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCalcViaAddI) {
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
+        d->tu32 += a->tu32;
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCalcViaSubI) {
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
+        d->tu32 -= a->tu32;
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCompareJumpI) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        if (d->FType != s->A.T || a->FType != s->B.T || b->FType != s->C.T) goto L_soCompareJump;
+        const uint32_t order = ST_ORDER(a->ts32, b->ts32);
+        const uint32_t v = (s->Mask >> order) & 1;
+        if (s->Width == 1) d->tu8 = static_cast<uint8_t>(v);
+        else if (s->Width == 2) d->tu16 = static_cast<uint16_t>(v);
+        else d->tu32 = v;
+        if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soTestI) {
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        if (a->FType != s->B.T || b->FType != s->C.T) goto L_soTest;
+        FJumpFlag = (s->JumpMask >> ST_ORDER(a->ts32, b->ts32)) & 1;
+        if (FJumpFlag) ST_NEXT(s->Target);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soPush) {
+        ST_CELL(s->A, a);
+        const uint8_t ab = a->FType->BaseType;
+        if (ST_INDIRECT(ab) || FStack.size() >= kScMaxStackCells) goto undo;
+        TScVariant* cell = NewCell(MM.get(), a->FType);
+        if (cell == nullptr) goto undo;
+        if (IsPlainScalar(ab)) {
+          cell->tRaw[0] = a->tRaw[0];
+          cell->tRaw[1] = a->tRaw[1];
+        } else {
+          const uint8_t err = SetVariantValue(MM.get(), cell, a);
+          if (err != ErNoError) {
+            DisposeVariant(MM.get(), cell);
+            ST_ERR(err);
+          }
+        }
+        FStack.push_back(cell);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soPushVar) {
+        ST_CELL(s->A, a);
+        if (a->FType->BaseType == btPointer || FStack.size() >= kScMaxStackCells) goto undo;
+        ++a->RefCount;
+        FStack.push_back(a);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soPushType) {
+        if (FStack.size() >= kScMaxStackCells) goto undo;
+        TScVariant* cell;
+        if (IsPlainScalar(s->T->BaseType)) {
+          ST_TAKE_CELL(cell);
+          if (cell == nullptr) goto undo;
+          cell->FType = s->T;
+          cell->tRaw[0] = cell->tRaw[1] = cell->tRaw[2] = 0;
+        } else {
+          cell = NewCell(MM.get(), s->T);
+          if (cell == nullptr) goto undo;
+        }
+        FStack.push_back(cell);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soPop) {
+        // A procedure may not pop its own return address or what its caller pushed.
+        if (FStack.empty() || (FCurrStackBase != kNone && FStack.size() - 1 <= FCurrStackBase)) goto undo;
+        ST_RELEASE(FStack.back());
+        FStack.pop_back();
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCall) {
+        if (!FProcs[s->Target].ExternalProc &&
+            (FCallDepth >= kScMaxCallDepth || FStack.size() >= kScMaxStackCells))
+          goto undo;
+      }
+      call: {
+        // The call ending step s: its instruction ends where step Next starts.
+        TScProcRec* callee = &FProcs[s->Target];
+        const uint32_t after = steps[s->Next].Pos;
+        if (callee->ExternalProc) {
+          FCurrentPosition = after;
+          FBudget = static_cast<uint64_t>(budget);
+          const bool ok = callee->ProcPtr != nullptr && callee->ProcPtr(this, callee, FGlobalVars, FStack);
+          if (!ok) CMD_Err(erCouldNotCallProc);
+          if (FStatus != isRunning) return;
+          if (FOnRunLine != nullptr) {
+            Bytes = true;
+            return;
+          }
+          ST_NEXT(s->Next);
+        }
+        TScVariant* ra;
+        ST_TAKE_CELL(ra);
+        if (ra == nullptr) {
+          // Only when the pool is exhausted; let the byte loop report it.
+          if (s->Op == soCall) goto undo;
+          FCurrentPosition = steps[s->Next - 1].Pos;
+          FBudget = static_cast<uint64_t>(budget + 1);
+          RunBytes(brSingle);
+          return;
+        }
+        ra->FType = &FReturnAddressType;
+        ra->treturnaddress = TReturnAddressValue{FCurrProc, after, FCurrStackBase, s->Next};
+        FStack.push_back(ra);
+        FCurrStackBase = static_cast<uint32_t>(FStack.size() - 1);
+        FCurrProc = callee;
+        ++FCallDepth;
+        FCurrentPosition = 0;
+        TDecodedBlock* blk = callee->Block != nullptr ? callee->Block : BlockFor(callee, true);
+        if (blk == nullptr) {
+          FBudget = static_cast<uint64_t>(budget);
+          return;  // the byte loop runs it until it is worth decoding
+        }
+        steps = blk->Steps.data();
+        ST_NEXT(0);
+      }
+
+      ST_CASE(soReturn) {
+        const uint32_t base = FCurrStackBase;
+        if (base >= FStack.size()) {
+          // The main block's end.
+          FCurrentPosition = s->End;
+          FStatus = isLoaded;
+          FBudget = static_cast<uint64_t>(budget);
+          return;
+        }
+        TScVariant* ra = FStack[base];
+        if (ra->FType != &FReturnAddressType) goto undo;
+        while (FStack.size() > base + 1) {
+          ST_RELEASE(FStack.back());
+          FStack.pop_back();
+        }
+        FStack.pop_back();
+        const TReturnAddressValue back = ra->treturnaddress;
+        // A return address owns nothing: unless a script pushed it by reference,
+        // it is free for the next call.
+        ST_RELEASE(ra);
+        FCurrProc = back.ProcNo;
+        FCurrentPosition = back.Position;
+        FCurrStackBase = back.StackBase;
+        if (FCurrProc == nullptr) {
+          FStatus = isPaused;  // back to RunProc
+          FBudget = static_cast<uint64_t>(budget);
+          return;
+        }
+        if (FCallDepth > 0) --FCallDepth;
+        TDecodedBlock* blk = FCurrProc->Block;
+        if (blk == nullptr) {
+          FBudget = static_cast<uint64_t>(budget);
+          return;
+        }
+        steps = blk->Steps.data();
+        uint32_t ip = back.Step;
+        if (ip >= blk->Steps.size() || steps[ip].Pos != back.Position) {
+          ip = blk->StepAt(back.Position);
+          if (ip == kNone) {
+            FBudget = static_cast<uint64_t>(budget);
+            Bytes = true;
+            return;
+          }
+        }
+        ST_NEXT(ip);
+      }
+
+      ST_CASE(soGoto) { ST_NEXT(s->Target); }
+
+      ST_CASE(soJumpIf) {
+        ST_CELL(s->A, a);
+        if (!IsSmallInt(a->FType->BaseType)) goto undo;
+        if ((SmallIntValue(a) != 0) == (s->Sub2 != 0)) ST_NEXT(s->Target);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soJumpOnFlag) {
+        if (FJumpFlag) ST_NEXT(s->Target);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soSetFlag) {
+        ST_CELL(s->A, a);
+        if (!IsSmallInt(a->FType->BaseType)) goto undo;
+        FJumpFlag = s->Sub2 == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
+        ST_NEXT(s->Next);
+      }
+  }
+
+poor:
+  // The budget cannot pay the whole step.
+undo:
+  // The step has changed nothing: give back what it paid.
+  budget += s->Count;
+  // The step's first instruction, by the byte loop.
+  FBudget = static_cast<uint64_t>(budget);
+  FCurrentPosition = s->Pos;
+  {
+    TScProcRec* const proc = FCurrProc;
+    const uint32_t base = FCurrStackBase;
+    const uint32_t ip = static_cast<uint32_t>(s - steps);
+    RunBytes(brSingle);
+    budget = static_cast<int64_t>(FBudget);
+    if (FStatus != isRunning) return;
+    if (FOnRunLine != nullptr) {
+      Bytes = true;
+      return;
+    }
+    if (FCurrProc == proc && ip + 1 < proc->Block->Steps.size() && FCurrentPosition == steps[ip + 1].Pos &&
+        FCurrStackBase == base)
+      ST_NEXT(ip + 1);
+    // The instruction went elsewhere: a jump, a call or a return.
+    TDecodedBlock* blk = BlockFor(FCurrProc, FCurrProc != proc);
+    if (blk == nullptr) return;
+    const uint32_t to = blk->StepAt(FCurrentPosition);
+    if (to == kNone) {
+      Bytes = true;
+      return;
+    }
+    steps = blk->Steps.data();
+    ST_NEXT(to);
+  }
+}

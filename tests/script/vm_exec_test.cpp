@@ -21,8 +21,13 @@ namespace {
 // Type numbers of the usual container of these tests.
 enum : uint32_t { tU8, tS8, tS32, tDouble, tString, tU32, tU16, tS64, tPtr, tVariant, tRec, tArr, tTypeCount };
 
-class VmTest : public ::testing::Test {
+// Every test runs twice: with the executer's default, where a procedure's block
+// is decoded for the step loop on its second use (so code that runs once stays
+// in the byte loop), and with every block decoded at its first use.
+class VmTest : public ::testing::TestWithParam<uint32_t> {
  protected:
+  VmTest() { exec.DecodeAfterUses = GetParam(); }
+
   // A container with the usual types; globals and procedures are added by the test.
   Container Make() {
     Container c;
@@ -57,7 +62,7 @@ class VmTest : public ::testing::Test {
   TScExec exec;
 };
 
-TEST_F(VmTest, MainBlockRunsAndResetsGlobalsAfterwards) {
+TEST_P(VmTest, MainBlockRunsAndResetsGlobalsAfterwards) {
   Container c = Make();
   uint32_t g = c.Var(tS32);
   c.Main(Code().Assign(V(g), K(tS32, btS32, 5)).Calc(scMultiply, V(g), K(tS32, btS32, 3)).Ret());
@@ -75,7 +80,7 @@ TEST_F(VmTest, MainBlockRunsAndResetsGlobalsAfterwards) {
   EXPECT_TRUE(exec.Stack().empty());
 }
 
-TEST_F(VmTest, ArithmeticWrapsInTheDestinationsWidth) {
+TEST_P(VmTest, ArithmeticWrapsInTheDestinationsWidth) {
   Container c = Make();
   uint32_t b = c.Var(tU8), s = c.Var(tS8), w = c.Var(tU16), u = c.Var(tU32), n = c.Var(tS32);
   c.Main(Code()
@@ -100,7 +105,7 @@ TEST_F(VmTest, ArithmeticWrapsInTheDestinationsWidth) {
   EXPECT_EQ(G(n)->ts32, INT32_MIN);
 }
 
-TEST_F(VmTest, DivisionByZeroStopsAtTheInstructionsEndWithTheDestinationUnchanged) {
+TEST_P(VmTest, DivisionByZeroStopsAtTheInstructionsEndWithTheDestinationUnchanged) {
   struct Row {
     uint32_t type;
     Op init, zero;
@@ -130,7 +135,7 @@ TEST_F(VmTest, DivisionByZeroStopsAtTheInstructionsEndWithTheDestinationUnchange
   }
 }
 
-TEST_F(VmTest, StructuralErrorsCarryTheirCodeAndPosition) {
+TEST_P(VmTest, StructuralErrorsCarryTheirCodeAndPosition) {
   struct Row {
     const char* what;
     std::string block;
@@ -183,7 +188,7 @@ TEST_F(VmTest, StructuralErrorsCarryTheirCodeAndPosition) {
   }
 }
 
-TEST_F(VmTest, RunProcPassesParametersAndReturnsTheResult) {
+TEST_P(VmTest, RunProcPassesParametersAndReturnsTheResult) {
   Container c = Make();
   // function SUB(a, b: integer): integer; result at -1, a at -2, b at -3.
   Code sub;
@@ -223,7 +228,7 @@ TEST_F(VmTest, RunProcPassesParametersAndReturnsTheResult) {
   for (TScVariant* p : {a, b, res, text, n}) DisposeVariant(exec.Pool(), p);
 }
 
-TEST_F(VmTest, AnErrorInsideRunProcLeavesTheCallersCellsAndAnEmptyStack) {
+TEST_P(VmTest, AnErrorInsideRunProcLeavesTheCallersCellsAndAnEmptyStack) {
   Container c = Make();
   // Pushes locals, calls a helper that fails three frames deep.
   uint32_t fail = 1;
@@ -246,7 +251,7 @@ TEST_F(VmTest, AnErrorInsideRunProcLeavesTheCallersCellsAndAnEmptyStack) {
   DisposeVariant(exec.Pool(), p);
 }
 
-TEST_F(VmTest, ScriptCallsFollowTheCallingConvention) {
+TEST_P(VmTest, ScriptCallsFollowTheCallingConvention) {
   Container c = Make();
   uint32_t g = c.Var(tS32);
   uint32_t fp = c.Var(tU32);
@@ -287,7 +292,7 @@ TEST_F(VmTest, ScriptCallsFollowTheCallingConvention) {
   ExpectError(erOutOfProcRange, 0, 6);
 }
 
-TEST_F(VmTest, JumpsBranchesAndFlagsSteerTheRun) {
+TEST_P(VmTest, JumpsBranchesAndFlagsSteerTheRun) {
   Container c = Make();
   uint32_t i = c.Var(tS32), sum = c.Var(tS32), flag = c.Var(tU8), odd = c.Var(tS32);
   Code code;
@@ -320,7 +325,7 @@ TEST_F(VmTest, JumpsBranchesAndFlagsSteerTheRun) {
   EXPECT_EQ(G(flag)->tu8, 1);  // 10 and 1 = 0, then the logical not
 }
 
-TEST_F(VmTest, PointersRecordsAndArraysReachTheirCells) {
+TEST_P(VmTest, PointersRecordsAndArraysReachTheirCells) {
   Container c = Make();
   uint32_t rec = c.Var(tRec), ptr = c.Var(tPtr), idx = c.Var(tS8), out = c.Var(tString), v = c.Var(tVariant);
   Code code;
@@ -351,7 +356,7 @@ TEST_F(VmTest, PointersRecordsAndArraysReachTheirCells) {
   EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
 }
 
-TEST_F(VmTest, EndlessLoopStopsWithALoggedError) {
+TEST_P(VmTest, EndlessLoopStopsWithALoggedError) {
   TempDir dir;
   setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
   InitializeLogger(dir / "vmtest");
@@ -413,7 +418,7 @@ bool PauseCall(TScExec* E, TScProcRec*, TScVariantList&, TScVariantList&) {
   return true;
 }
 
-TEST_F(VmTest, HostProceduresAreBoundByNameAtLoad) {
+TEST_P(VmTest, HostProceduresAreBoundByNameAtLoad) {
   ASSERT_NE(exec.RegisterFunctionName("ADDONE", AddOne, reinterpret_cast<void*>(0x11), nullptr), nullptr);
   EXPECT_EQ(exec.RegisterFunctionName("ADDONE", FailCall, nullptr, nullptr), nullptr);  // the first stays
   exec.RegisterFunctionName("FAIL", FailCall, nullptr, nullptr);
@@ -473,7 +478,7 @@ TEST_F(VmTest, HostProceduresAreBoundByNameAtLoad) {
   EXPECT_TRUE(exec.Stack().empty());
 }
 
-TEST_F(VmTest, LoaderBuildsTheTables) {
+TEST_P(VmTest, LoaderBuildsTheTables) {
   Container c = Make();
   uint32_t nested = c.Record({tRec, tU8});  // flattened: S32, String, U8
   c.Type(btS32, "MYINT");
@@ -518,7 +523,7 @@ TEST_F(VmTest, LoaderBuildsTheTables) {
 
 // Damaged blocks: random bytes and random mutations of a working block must end
 // in an error or a normal end, never in a crash (the sanitizer build checks).
-TEST_F(VmTest, DamagedBlocksNeverCrash) {
+TEST_P(VmTest, DamagedBlocksNeverCrash) {
   std::mt19937 rng(1234);
   Code good;
   Code::Label top = good.NewLabel(), out = good.NewLabel();
@@ -598,7 +603,7 @@ void CalcVia(Code& k, uint32_t Type, uint8_t Operator, const Op& X, const Op& Y,
 // The loop computes the compiler's "x := x op y" pattern in one step when it can;
 // with an observer set every instruction runs on its own. Both must end alike, in
 // results, errors, positions and the instruction budget.
-TEST_F(VmTest, FusedAssignmentPatternEndsLikeTheSingleInstructions) {
+TEST_P(VmTest, FusedAssignmentPatternEndsLikeTheSingleInstructions) {
   struct Row {
     const char* what;
     std::function<void(Container&, Code&)> build;
@@ -691,7 +696,7 @@ void TestVia(Code& k, uint32_t T, uint8_t Cmp, const Op& L, const Op& R, uint8_t
 // fused (no observer) and one instruction at a time (observer set), with a row
 // of budgets so that the budget also ends inside every sequence; results, errors,
 // positions and the stack must agree.
-TEST_F(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
+TEST_P(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
   struct Row {
     const char* what;
     std::function<void(Container&, Code&)> build;
@@ -796,7 +801,7 @@ TEST_F(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
 
 // A compiled-shape recursion (the FIB of the benchmark) gives the same result
 // and instruction count fused and unfused; the budget stops it at the same place.
-TEST_F(VmTest, FusedRecursionMatchesSingleSteps) {
+TEST_P(VmTest, FusedRecursionMatchesSingleSteps) {
   Container c = Make();
   uint32_t r = c.Var(tS32);
   Code f;
@@ -831,3 +836,164 @@ TEST_F(VmTest, FusedRecursionMatchesSingleSteps) {
   exec.FOnRunLine = nullptr;
   exec.MaxInstructions = kScMaxInstructions;
 }
+
+// What the step loop hands to the byte loop or takes back from it: integer steps
+// whose cells change type, element operands, procedure variables and calls in a
+// loop, jumps into a fused sequence and into the middle of an instruction. Run
+// without and with an observer (the observer keeps the whole run in the byte
+// loop) and with a row of budgets; results, errors, positions and the stack
+// must agree.
+TEST_P(VmTest, StepLoopFallbacksEndLikeTheByteLoop) {
+  struct Row {
+    const char* what;
+    std::function<void(Container&, Code&)> build;
+  };
+  const Row rows[] = {
+      {"an integer step and a FOR test whose cells change type", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), d = c.Var(tDouble), w = c.Var(tS32);
+         Code::Label top = k.NewLabel(), out = k.NewLabel(), skip = k.NewLabel(), skip2 = k.NewLabel();
+         k.Assign(V(i), K(tS32, btS32, 0)).PushType(tS32).PushType(tU8).PushType(tU8);
+         k.Bind(top).Compare(scLess, V(Loc(2)), V(i), K(tS32, btS32, 7)).JumpIfFalse(out, V(Loc(2)));
+         k.Compare(scEqual, V(Loc(3)), V(i), K(tS32, btS32, 3)).JumpIfFalse(skip, V(Loc(3)));
+         k.SetStackType(tDouble, 1).SetStackType(tU16, 2);
+         k.Bind(skip).Calc(scAdd, V(Loc(1)), K(tS32, btS32, 2)).Calc(scAdd, V(w), V(i));
+         k.Compare(scEqual, V(Loc(3)), V(i), K(tS32, btS32, 5)).JumpIfFalse(skip2, V(Loc(3)));
+         k.SetStackType(tS32, 1);
+         k.Bind(skip2).Calc(scAdd, V(i), K(tS32, btS32, 1)).Goto(top);
+         k.Bind(out).Assign(V(d), V(Loc(1))).Pop().Pop().Pop().Ret();
+       }},
+      {"elements, a procedure variable and calls in a loop", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), rec = c.Var(tRec), pv = c.Var(tU32), n = c.Var(tS32);
+         Code callee;
+         callee.Calc(scAdd, V(n), K(tS32, btS32, 10)).Calc(scAdd, El(Glob(rec), 0), V(n)).Ret();
+         const uint32_t p = c.Proc(callee, "CALLEE");
+         Code::Label top = k.NewLabel(), out = k.NewLabel();
+         k.Assign(V(pv), K(tU32, btU32, p)).PushType(tU8);
+         k.Bind(top).Compare(scLess, V(Loc(1)), V(i), K(tS32, btS32, 6)).JumpIfFalse(out, V(Loc(1)));
+         k.Calc(scAdd, El(Glob(rec), 0), K(tS32, btS32, 1)).CallVar(V(pv)).Call(p);
+         k.Calc(scAdd, V(i), K(tS32, btS32, 1)).Goto(top);
+         k.Bind(out).Assign(V(n), El(Glob(rec), 0)).Pop().Ret();
+       }},
+      {"jumps into a fused sequence and into an instruction", [](Container& c, Code& k) {
+         uint32_t i = c.Var(tS32), s = c.Var(tS32), g = c.Var(tS32);
+         Code::Label top = k.NewLabel(), done = k.NewLabel(), mid = k.NewLabel(), end = k.NewLabel();
+         k.Bind(top);
+         k.PushType(tU8).Compare(scGreaterEqual, V(Loc(1)), V(i), K(tS32, btS32, 4));
+         k.Bind(mid).SetFlag(V(Loc(1)), 0).Pop().JumpOnFlag(done);
+         k.Calc(scAdd, V(i), K(tS32, btS32, 1));
+         k.PushType(tS32).Assign(V(Loc(1)), V(s)).Calc(scAdd, V(Loc(1)), V(i)).Assign(V(s), V(Loc(1))).Pop();
+         k.Goto(top);
+         // Once more into the flag test, from its middle, with the flag's cell set.
+         k.Bind(done).PushType(tU8).Compare(scEqual, V(Loc(1)), V(g), K(tS32, btS32, 1)).JumpIfTrue(end, V(Loc(1))).Pop();
+         k.Assign(V(g), K(tS32, btS32, 1)).PushType(tU8).Assign(V(Loc(1)), K(tU8, btU8, 1)).Goto(mid);
+         // A jump one byte into the next instruction.
+         k.Bind(end).Pop().U8(opGoto).U32(1).Assign(V(s), K(tS32, btS32, 99)).Ret();
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Container c = Make();
+    Code k;
+    r.build(c, k);
+    c.Main(k);
+    for (uint64_t budget : {kScMaxInstructions, uint64_t{3}, uint64_t{10}, uint64_t{25}, uint64_t{41}, uint64_t{66},
+                            uint64_t{100}}) {
+      SCOPED_TRACE(budget);
+      exec.FCallCleanup = false;
+      exec.MaxInstructions = budget;
+      exec.FOnRunLine = nullptr;
+      Run(c);
+      const std::string steps = Snapshot(exec);
+      exec.FOnRunLine = CountLine;
+      Run(c);
+      EXPECT_EQ(steps, Snapshot(exec));
+    }
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}
+
+// Damaged blocks, as in DamagedBlocksNeverCrash, end alike in the step loop and
+// in the byte loop alone (observer set): same error record, status, stack and
+// globals, and the same result of a RunProc afterwards.
+TEST_P(VmTest, DamagedBlocksRunAlikeInBothLoops) {
+  std::mt19937 rng(4321);
+  Code good;
+  Code::Label top = good.NewLabel(), out = good.NewLabel();
+  good.PushType(tS32)
+      .PushType(tU8)
+      .Bind(top)
+      .PushType(tS32)
+      .Assign(V(Loc(3)), V(Glob(0)))
+      .Calc(scAdd, V(Loc(3)), V(Loc(1)))
+      .Assign(V(Glob(0)), V(Loc(3)))
+      .Pop()
+      .Calc(scAdd, V(Loc(1)), K(tS32, btS32, 1))
+      .Compare(scLess, V(Loc(2)), V(Loc(1)), K(tS32, btS32, 6))
+      .JumpIfFalse(out, V(Loc(2)))
+      .PushType(tS32)
+      .PushType(tS32)
+      .Assign(V(Loc(4)), V(Loc(1)))
+      .Calc(scSubtract, V(Loc(4)), K(tS32, btS32, 1))
+      .PushVar(V(Loc(3)))
+      .Call(1)
+      .Pop()
+      .Pop()
+      .Calc(scAdd, V(Glob(1)), V(Loc(3)))
+      .Pop()
+      .Goto(top)
+      .Bind(out)
+      .Pop()
+      .Pop()
+      .Ret();
+  Code callee;
+  Code::Label leaf = callee.NewLabel();
+  callee.PushType(tU8)
+      .Compare(scLess, V(Loc(1)), V(Loc(-2)), K(tS32, btS32, 3))
+      .SetFlag(V(Loc(1)), 0)
+      .Pop()
+      .JumpOnFlag(leaf)
+      .Assign(V(Loc(-1)), V(Loc(-2)))
+      .Calc(scMultiply, V(Loc(-1)), K(tS32, btS32, 2))
+      .Ret()
+      .Bind(leaf)
+      .Assign(V(Loc(-1)), K(tS32, btS32, 7))
+      .Ret();
+  const std::string mainBlock = good.Bytes(), calleeBlock = callee.Bytes();
+  exec.MaxInstructions = 5000;
+  exec.FCallCleanup = false;
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    std::string a = mainBlock, b = calleeBlock;
+    for (int k = 0, n = 1 + rng() % 3; k < n; ++k) a[rng() % a.size()] = static_cast<char>(rng());
+    if (rng() % 2) b[rng() % b.size()] = static_cast<char>(rng());
+    Container c = Make();
+    c.Var(tS32);
+    c.Var(tS32);
+    c.Main(a);
+    c.Proc(b, "CALLEE");
+    std::string seen[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+      Load(c);
+      exec.RunScript();
+      seen[pass] = Snapshot(exec);
+      exec.Stop();
+      TScVariant* p = Cell(tS32);
+      TScVariant* q = Cell(tS32);
+      p->ts32 = 5;
+      exec.RunProc({p, q}, 1);
+      seen[pass] += " proc " + Snapshot(exec) + " " + std::to_string(q->ts32) + " " + std::to_string(p->ts32);
+      DisposeVariant(exec.Pool(), p);
+      DisposeVariant(exec.Pool(), q);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+  exec.Clear();
+  EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmTest, ::testing::Values(2u));
+INSTANTIATE_TEST_SUITE_P(DecodeAtOnce, VmTest, ::testing::Values(1u));

@@ -55,6 +55,11 @@ enum TStepOp : uint8_t {
   // Kinds a step takes while it runs (see below): the integer case of soCalc,
   // soCalcVia, soCompareJump and soTest for the operand types in A.T, B.T, C.T.
   soAddI, soSubI, soCalcViaAddI, soCalcViaSubI, soCompareJumpI, soTestI,
+  // The step of a FOR loop (an soCalc marked by Sub2 1) together with the loop's
+  // test that follows it, once that test is an soCompareJumpI on the variable:
+  // A := A op B, then the test's result cell (frame offset Temp, type T) :=
+  // A cmp C, jumping to Target or going on with Alt. Next stays the test.
+  soForStepI,
   soStepCount      // number of step kinds
 };
 
@@ -94,6 +99,7 @@ struct alignas(64) TStep {
   uint32_t Next = 0;   // step to go on with
   uint32_t Target = 0; // step a taken jump goes to, or the procedure of a call
   uint32_t Temp = 0;   // frame offset of the temporary a fused sequence pushes
+  uint32_t Alt = 0;    // soForStepI: the step after the test when it does not jump
   TScTypeRec* T = nullptr;  // the type of soPushType and of a fused temporary
   TOperandRef A, B, C;
 };

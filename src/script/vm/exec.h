@@ -186,6 +186,9 @@ class TScExec {
   TScOnRunLine FOnRunLine = nullptr;
   // Instruction budget of each RunScript / RunProc (kScMaxInstructions).
   uint64_t MaxInstructions = kScMaxInstructions;
+  // Uses (entries and jumps back) after which a procedure's block is decoded
+  // for the step loop; 1 decodes every block at its first use.
+  uint32_t DecodeAfterUses = 2;
 
  protected:
   bool FJumpFlag = false;

@@ -2,8 +2,6 @@
 // decoded_block.h), and the driver that moves a run between the step loop and
 // the byte loop of exec.cpp.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -17,10 +15,6 @@
 using namespace scvm;
 
 namespace {
-// A procedure's block is decoded on its second use (entry or jump back): a
-// block that runs once, like most event procedures, is cheaper to read from its
-// bytes than to decode first.
-constexpr uint32_t kHotUses = 2;
 
 inline uint32_t Word(const uint8_t* P) {
   uint32_t v;
@@ -404,6 +398,12 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
       s.Next = steps[s.Next].Target;
       ++s.Count;
     }
+    // The step of a FOR loop: the variable's addition or subtraction followed by
+    // the loop's test of the variable, whose result goes to a stack cell.
+    if (s.Op == soCalc && (s.Sub == scAdd || s.Sub == scSubtract) && s.Next < n &&
+        steps[s.Next].Op == soCompareJump && SameVariable(s.A, steps[s.Next].B) &&
+        steps[s.Next].A.Place == opFrame)
+      s.Sub2 = 1;
   }
 }
 
@@ -413,13 +413,15 @@ void TScExec::ReleaseSpareCells() {
 
 TDecodedBlock* TScExec::BlockFor(TScProcRec* Proc, bool Count) {
   if (Proc->Block != nullptr) return Proc->Block;
-  if (Proc->ExternalProc || !Count || ++Proc->Heat < kHotUses) return nullptr;
+  // By default a block is decoded on its second use (entry or jump back): a block
+  // that runs once, like most event procedures, is cheaper to read from its bytes
+  // than to decode first.
+  if (Proc->ExternalProc || !Count || ++Proc->Heat < DecodeAfterUses) return nullptr;
   const uint32_t no = Proc->ProcNo;
   if (FBlocks.size() <= no) FBlocks.resize(no + 1);
   if (FBlocks[no] == nullptr) FBlocks[no] = std::make_unique<TDecodedBlock>();
   DecodeBlock(*Proc, *FBlocks[no]);
   Proc->Block = FBlocks[no].get();
-  if (getenv("SCVM_DUMP")) for (auto& st : Proc->Block->Steps) fprintf(stderr, "step pos %u op %d count %d next %u target %u\n", st.Pos, st.Op, st.Count, st.Next, st.Target);
   return Proc->Block;
 }
 
@@ -555,7 +557,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soPop,      &&L_soCall,     &&L_soReturn,    &&L_soGoto,     &&L_soJumpIf,
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
-                                 &&L_soCompareJumpI, &&L_soTestI};
+                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -615,6 +617,20 @@ dispatch:
             q->A.T = d->FType;
             q->B.T = a->FType;
             q->Op = s->Sub == scAdd ? soAddI : soSubI;
+            const TStep* t = steps + s->Next;
+            if (s->Sub2 != 0 && t->Op == soCompareJumpI && t->B.T == d->FType) {
+              // Takes in the FOR loop's test for the next rounds.
+              q->Op = soForStepI;
+              q->C = t->C;
+              q->T = t->A.T;
+              q->Temp = t->A.N;
+              q->Mask = t->Mask;
+              q->JumpMask = t->JumpMask;
+              q->Width = t->Width;
+              q->Target = t->Target;
+              q->Alt = t->Next;
+              q->Count = static_cast<uint8_t>(s->Count + t->Count);
+            }
           }
           ST_NEXT(s->Next);
         }
@@ -761,6 +777,36 @@ dispatch:
         if (d->FType != s->A.T || a->FType != s->B.T) goto L_soCalc;
         d->tu32 -= a->tu32;
         ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soForStepI) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        const uint32_t slot = FCurrStackBase + s->Temp;
+        if (slot >= FStack.size()) goto forStepBack;
+        {
+          TScVariant* r = FStack[slot];
+          if (d->FType != s->A.T || a->FType != s->B.T || b->FType != s->C.T || r->FType != s->T) goto forStepBack;
+          if (s->Sub == scAdd) d->tu32 += a->tu32;
+          else d->tu32 -= a->tu32;
+          const uint32_t order = ST_ORDER(d->ts32, b->ts32);
+          const uint32_t v = (s->Mask >> order) & 1;
+          if (s->Width == 1) r->tu8 = static_cast<uint8_t>(v);
+          else if (s->Width == 2) r->tu16 = static_cast<uint16_t>(v);
+          else r->tu32 = v;
+          if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
+          ST_NEXT(s->Alt);
+        }
+      forStepBack: {
+        // Back to the step alone; the test pays for itself again.
+        TStep* q = const_cast<TStep*>(s);
+        const uint8_t test = steps[s->Next].Count;
+        q->Count = static_cast<uint8_t>(s->Count - test);
+        budget += test;
+        q->Op = soCalc;
+        goto L_soCalc;
+      }
       }
 
       ST_CASE(soCalcViaAddI) {

@@ -6,14 +6,17 @@
 //   recursion  recursive calls: fib(30)
 //   strings    20000 texts of 100 characters built by 50 appends each
 // and the same tasks in bench/lua/*.lua run by the lua5.4 interpreter
-// (scripts/setup-bench.sh installs it). Prints the best of five rounds, in
-// processor time on both sides.
+// (scripts/setup-bench.sh installs it). Each side takes the best of five rounds,
+// in processor time; the two sides take turns three times, task by task, and
+// the best of the three turns is printed, so that a shared machine's slow
+// spells hit both sides alike.
 // "vm_bench dump" prints the compiled code of every task instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,63 +214,85 @@ int main(int argc, char** argv) {
 
   struct Row {
     const char* name;
-    double vm;
+    std::function<double()> vm;
+    std::function<void()> check;
+    double bestVm = 1e300;
+    double bestLua = 1e300;
   };
   std::vector<Row> rows;
 
   if (want("event")) {
-    rows.push_back({"event", Best(rounds, [&] {
-                      for (int n = 0; n < 100000; ++n) {
-                        exec.LoadData(event);
-                        TScTypeRec* text = exec.FindType2(btString);
-                        TScVariant* held = CreateVariant(exec.Pool(), text);
-                        TScVariant* lens = CreateVariant(exec.Pool(), text);
-                        held->tstring = "TOOL_KEY";
-                        lens->tstring = "normal";
-                        // Parameters listed from the last to the first.
-                        exec.RunProc({lens, held}, exec.GetProc("ONMOUSEOVER"));
-                        DisposeVariant(exec.Pool(), held);
-                        DisposeVariant(exec.Pool(), lens);
-                      }
-                    })});
-    Check(exec, "event");
-    std::printf("event check: visits %d name %s\n", exec.GetGlobalVar(1)->ts32,
-                exec.GetGlobalVar(3)->tstring.c_str());
+    rows.push_back({"event",
+                    [&] {
+                      exec.FCallCleanup = true;
+                      return Best(rounds, [&] {
+                        for (int n = 0; n < 100000; ++n) {
+                          exec.LoadData(event);
+                          TScTypeRec* text = exec.FindType2(btString);
+                          TScVariant* held = CreateVariant(exec.Pool(), text);
+                          TScVariant* lens = CreateVariant(exec.Pool(), text);
+                          held->tstring = "TOOL_KEY";
+                          lens->tstring = "normal";
+                          // Parameters listed from the last to the first.
+                          exec.RunProc({lens, held}, exec.GetProc("ONMOUSEOVER"));
+                          DisposeVariant(exec.Pool(), held);
+                          DisposeVariant(exec.Pool(), lens);
+                        }
+                      });
+                    },
+                    [&] {
+                      Check(exec, "event");
+                      std::printf("event check: visits %d name %s\n", exec.GetGlobalVar(1)->ts32,
+                                  exec.GetGlobalVar(3)->tstring.c_str());
+                    }});
   }
-
-  // The globals are read after the run, so they are not reset.
-  exec.FCallCleanup = false;
+  // The other tasks read their globals after the run, so they are not reset.
+  auto runMain = [&](const std::string& data) {
+    exec.FCallCleanup = false;
+    return Best(rounds, [&] {
+      exec.LoadData(data);
+      exec.RunScript();
+    });
+  };
   if (want("loop")) {
-    rows.push_back({"loop", Best(rounds, [&] {
-                      exec.LoadData(loop);
-                      exec.RunScript();
-                    })});
-    Check(exec, "loop");
-    std::printf("loop check: %d\n", exec.GetGlobalVar(1)->ts32);
+    rows.push_back({"loop", [&] { return runMain(loop); },
+                    [&] {
+                      Check(exec, "loop");
+                      std::printf("loop check: %d\n", exec.GetGlobalVar(1)->ts32);
+                    }});
   }
-
   if (want("recursion")) {
-    rows.push_back({"recursion", Best(rounds, [&] {
-                      exec.LoadData(fib);
-                      exec.RunScript();
-                    })});
-    Check(exec, "recursion");
-    std::printf("fib(30) check: %d\n", exec.GetGlobalVar(0)->ts32);
+    rows.push_back({"recursion", [&] { return runMain(fib); },
+                    [&] {
+                      Check(exec, "recursion");
+                      std::printf("fib(30) check: %d\n", exec.GetGlobalVar(0)->ts32);
+                    }});
+  }
+  if (want("strings")) {
+    rows.push_back({"strings", [&] { return runMain(strings); },
+                    [&] {
+                      Check(exec, "strings");
+                      std::printf("strings check: %zu\n", exec.GetGlobalVar(2)->tstring.size());
+                    }});
   }
 
-  if (want("strings")) {
-    rows.push_back({"strings", Best(rounds, [&] {
-                      exec.LoadData(strings);
-                      exec.RunScript();
-                    })});
-    Check(exec, "strings");
-    std::printf("strings check: %zu\n", exec.GetGlobalVar(2)->tstring.size());
+  const bool withLua = !vmOnly && only == nullptr;
+  const int turns = only != nullptr ? 1 : 3;
+  for (int turn = 0; turn < turns; ++turn) {
+    for (Row& r : rows) {
+      r.bestVm = std::min(r.bestVm, r.vm());
+      if (turn == 0) r.check();
+      if (withLua) {
+        const double lua = LuaMs(r.name);
+        if (lua > 0) r.bestLua = std::min(r.bestLua, lua);
+      }
+    }
   }
 
   std::printf("%-10s %10s %10s %7s\n", "task", "vm ms", "lua ms", "ratio");
   for (const Row& r : rows) {
-    double lua = vmOnly || only != nullptr ? -1 : LuaMs(r.name);
-    std::printf("%-10s %10.1f %10.1f %7.2f\n", r.name, r.vm, lua, lua > 0 ? r.vm / lua : 0.0);
+    const double lua = r.bestLua < 1e300 ? r.bestLua : -1;
+    std::printf("%-10s %10.1f %10.1f %7.2f\n", r.name, r.bestVm, lua, lua > 0 ? r.bestVm / lua : 0.0);
   }
   return 0;
 }

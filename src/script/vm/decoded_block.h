@@ -60,6 +60,7 @@ enum TStepOp : uint8_t {
   // A := A op B, then the test's result cell (frame offset Temp, type T) :=
   // A cmp C, jumping to Target or going on with Alt. Next stays the test.
   soForStepI,
+  soForStepConstI,  // soForStepI with constants for the step and the bound
   soStepCount      // number of step kinds
 };
 

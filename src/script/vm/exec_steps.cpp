@@ -557,7 +557,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soPop,      &&L_soCall,     &&L_soReturn,    &&L_soGoto,     &&L_soJumpIf,
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
-                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI};
+                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -630,6 +630,8 @@ dispatch:
               q->Target = t->Target;
               q->Alt = t->Next;
               q->Count = static_cast<uint8_t>(s->Count + t->Count);
+              // Constants keep their type, so their cells need no check.
+              if (q->B.Place == opConst && q->C.Place == opConst) q->Op = soForStepConstI;
             }
           }
           ST_NEXT(s->Next);
@@ -783,21 +785,30 @@ dispatch:
         ST_CELL(s->A, d);
         ST_CELL(s->B, a);
         ST_CELL(s->C, b);
+        if (a->FType != s->B.T || b->FType != s->C.T) goto forStepBack;
+        goto forStep;
+      }
+
+      ST_CASE(soForStepConstI) {
+        ST_CELL(s->A, d);
+        a = *s->B.P;
+        b = *s->C.P;
+      }
+      forStep: {
         const uint32_t slot = FCurrStackBase + s->Temp;
         if (slot >= FStack.size()) goto forStepBack;
-        {
-          TScVariant* r = FStack[slot];
-          if (d->FType != s->A.T || a->FType != s->B.T || b->FType != s->C.T || r->FType != s->T) goto forStepBack;
-          if (s->Sub == scAdd) d->tu32 += a->tu32;
-          else d->tu32 -= a->tu32;
-          const uint32_t order = ST_ORDER(d->ts32, b->ts32);
-          const uint32_t v = (s->Mask >> order) & 1;
-          if (s->Width == 1) r->tu8 = static_cast<uint8_t>(v);
-          else if (s->Width == 2) r->tu16 = static_cast<uint16_t>(v);
-          else r->tu32 = v;
-          if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
-          ST_NEXT(s->Alt);
-        }
+        TScVariant* r = FStack[slot];
+        if (d->FType != s->A.T || r->FType != s->T) goto forStepBack;
+        if (s->Sub == scAdd) d->tu32 += a->tu32;
+        else d->tu32 -= a->tu32;
+        const uint32_t order = ST_ORDER(d->ts32, b->ts32);
+        const uint32_t v = (s->Mask >> order) & 1;
+        if (s->Width == 1) r->tu8 = static_cast<uint8_t>(v);
+        else if (s->Width == 2) r->tu16 = static_cast<uint16_t>(v);
+        else r->tu32 = v;
+        if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
+        ST_NEXT(s->Alt);
+      }
       forStepBack: {
         // Back to the step alone; the test pays for itself again.
         TStep* q = const_cast<TStep*>(s);
@@ -806,7 +817,6 @@ dispatch:
         budget += test;
         q->Op = soCalc;
         goto L_soCalc;
-      }
       }
 
       ST_CASE(soCalcViaAddI) {

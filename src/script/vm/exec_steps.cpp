@@ -461,9 +461,15 @@ void TScExec::RunLoop() {
 #define ST_CASE(name) L_##name:
 #else
 #define ST_DISPATCH() goto dispatch
+#if defined(__GNUC__)
+#define ST_LABEL_UNUSED __attribute__((unused))
+#else
+#define ST_LABEL_UNUSED
+#endif
 #define ST_CASE(name) \
   case name:          \
-  L_##name:
+  L_##name:           \
+  ST_LABEL_UNUSED;
 #endif
 
 // Goes on with step No.

@@ -21,6 +21,27 @@ namespace {
 // Type numbers of the usual container of these tests.
 enum : uint32_t { tU8, tS8, tS32, tDouble, tString, tU32, tU16, tS64, tPtr, tVariant, tRec, tArr, tTypeCount };
 
+int gLines = 0;
+void CountLine(TScExec*) { ++gLines; }
+
+// The text of every global and the error record, to compare two runs.
+std::string Snapshot(TScExec& e) {
+  std::string out = std::to_string(e.ExceptionCode()) + "@" + std::to_string(e.ExceptionProcNo()) + ":" +
+                    std::to_string(e.ExceptionPos()) + " status " + std::to_string(e.Status()) + " stack " +
+                    std::to_string(e.Stack().size()) + " |";
+  for (uint32_t i = 0; i < e.GlobalVarCount(); ++i) {
+    TScVariant* g = e.GetGlobalVar(i);
+    bool ok;
+    switch (g->BaseType()) {
+      case btString: out += " '" + g->tstring + "'"; break;
+      case btDouble: out += " " + std::to_string(static_cast<double>(GetReal(g, ok))); break;
+      case btPointer: case btVariant: out += " *"; break;
+      default: out += " " + std::to_string(GetInt64(g, ok)); break;
+    }
+  }
+  return out;
+}
+
 // Every test runs twice: with the executer's default, where a procedure's block
 // is decoded for the step loop on its second use (so code that runs once stays
 // in the byte loop), and with every block decoded at its first use.
@@ -52,6 +73,19 @@ class VmTest : public ::testing::TestWithParam<uint32_t> {
     ASSERT_TRUE(exec.RunScript());
   }
   TScVariant* G(uint32_t No) { return exec.GetGlobalVar(No); }
+  // Snapshots of the main block run without an observer (decoded blocks run in
+  // the step loop) and with one (the whole run stays in the byte loop, which
+  // reports each instruction to the observer: gLines counts them).
+  std::pair<std::string, std::string> RunWithoutAndWithObserver(const Container& c) {
+    exec.FOnRunLine = nullptr;
+    Run(c);
+    const std::string without = Snapshot(exec);
+    gLines = 0;
+    exec.FOnRunLine = CountLine;
+    Run(c);
+    exec.FOnRunLine = nullptr;
+    return {without, Snapshot(exec)};
+  }
   TScVariant* Cell(uint32_t TypeNo) { return CreateVariant(exec.Pool(), exec.GetTypeNo(TypeNo)); }
   void ExpectError(uint8_t Code, int32_t ProcNo, int32_t Pos) {
     EXPECT_EQ(exec.ExceptionCode(), Code) << TScErrorToString(exec.ExceptionCode(), exec.ExceptionString());
@@ -572,27 +606,6 @@ TEST_P(VmTest, DamagedBlocksNeverCrash) {
 
 namespace {
 
-int gLines = 0;
-void CountLine(TScExec*) { ++gLines; }
-
-// The text of every global and the error record, to compare two runs.
-std::string Snapshot(TScExec& e) {
-  std::string out = std::to_string(e.ExceptionCode()) + "@" + std::to_string(e.ExceptionProcNo()) + ":" +
-                    std::to_string(e.ExceptionPos()) + " status " + std::to_string(e.Status()) + " stack " +
-                    std::to_string(e.Stack().size()) + " |";
-  for (uint32_t i = 0; i < e.GlobalVarCount(); ++i) {
-    TScVariant* g = e.GetGlobalVar(i);
-    bool ok;
-    switch (g->BaseType()) {
-      case btString: out += " '" + g->tstring + "'"; break;
-      case btDouble: out += " " + std::to_string(static_cast<double>(GetReal(g, ok))); break;
-      case btPointer: case btVariant: out += " *"; break;
-      default: out += " " + std::to_string(GetInt64(g, ok)); break;
-    }
-  }
-  return out;
-}
-
 // "x := x op y" the way the compiler writes it, through temporary slot TempSlot.
 void CalcVia(Code& k, uint32_t Type, uint8_t Operator, const Op& X, const Op& Y, int32_t TempSlot) {
   k.PushType(Type).Assign(V(Loc(TempSlot)), X).Calc(Operator, V(Loc(TempSlot)), Y).Assign(X, V(Loc(TempSlot))).Pop();
@@ -669,17 +682,10 @@ TEST_P(VmTest, FusedAssignmentPatternEndsLikeTheSingleInstructions) {
     c.Main(k);
     exec.FCallCleanup = false;
     exec.MaxInstructions = r.budget;
-    exec.FOnRunLine = nullptr;
-    Run(c);
-    const std::string fused = Snapshot(exec);
-    gLines = 0;
-    exec.FOnRunLine = CountLine;
-    Run(c);
-    const std::string single = Snapshot(exec);
+    const auto [fused, single] = RunWithoutAndWithObserver(c);
     EXPECT_EQ(fused, single);
     EXPECT_GT(gLines, 0);
   }
-  exec.FOnRunLine = nullptr;
   exec.MaxInstructions = kScMaxInstructions;
 }
 
@@ -692,10 +698,14 @@ void TestVia(Code& k, uint32_t T, uint8_t Cmp, const Op& L, const Op& R, uint8_t
 }  // namespace
 
 // The other fused sequences: the flag test of IF, WHILE and REPEAT, the compare
-// and conditional jump of FOR, and a FOR step followed by its jump back. Run
-// fused (no observer) and one instruction at a time (observer set), with a row
-// of budgets so that the budget also ends inside every sequence; results, errors,
-// positions and the stack must agree.
+// and conditional jump of FOR, and a FOR step followed by its jump back; and
+// what the step loop hands to the byte loop or takes back from it: integer steps
+// whose cells change type, element operands, procedure variables and calls in a
+// loop, jumps into a fused sequence and into the middle of an instruction. Run
+// without an observer (decoded blocks run in the step loop) and with one (one
+// instruction at a time in the byte loop), with a row of budgets so that the
+// budget also ends inside every sequence; results, errors, positions and the
+// stack must agree.
 TEST_P(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
   struct Row {
     const char* what;
@@ -772,83 +782,6 @@ TEST_P(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
          Code::Label l1 = k.NewLabel();
          k.Compare(scEqual, V(t), V(i), K(tS32, btS32, 0)).JumpIfFalse(l1, V(t)).Bind(l1).Ret();
        }},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    Container c = Make();
-    Code k;
-    r.build(c, k);
-    c.Main(k);
-    for (uint64_t budget : {kScMaxInstructions, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{4}, uint64_t{5},
-                            uint64_t{6}, uint64_t{7}, uint64_t{9}, uint64_t{12}, uint64_t{17}, uint64_t{23}}) {
-      SCOPED_TRACE(budget);
-      exec.FCallCleanup = false;
-      exec.MaxInstructions = budget;
-      exec.FOnRunLine = nullptr;
-      Run(c);
-      const std::string fused = Snapshot(exec);
-      gLines = 0;
-      exec.FOnRunLine = CountLine;
-      Run(c);
-      const std::string single = Snapshot(exec);
-      EXPECT_EQ(fused, single);
-      EXPECT_GT(gLines, 0);
-    }
-  }
-  exec.FOnRunLine = nullptr;
-  exec.MaxInstructions = kScMaxInstructions;
-}
-
-// A compiled-shape recursion (the FIB of the benchmark) gives the same result
-// and instruction count fused and unfused; the budget stops it at the same place.
-TEST_P(VmTest, FusedRecursionMatchesSingleSteps) {
-  Container c = Make();
-  uint32_t r = c.Var(tS32);
-  Code f;
-  Code::Label other = f.NewLabel(), end = f.NewLabel();
-  TestVia(f, tU8, scLess, V(Loc(-2)), K(tS32, btS32, 2), 1, other, 1);
-  f.Assign(V(Loc(-1)), V(Loc(-2))).Goto(end);
-  f.Bind(other);
-  f.PushType(tS32).Assign(V(Loc(1)), V(Loc(-2))).Calc(scSubtract, V(Loc(1)), K(tS32, btS32, 1));
-  f.PushVar(V(Loc(-1))).Call(1).Pop().Pop();
-  f.PushType(tS32).PushType(tS32).Assign(V(Loc(2)), V(Loc(-2))).Calc(scSubtract, V(Loc(2)), K(tS32, btS32, 2));
-  f.PushVar(V(Loc(1))).Call(1).Pop().Pop();
-  f.Calc(scAdd, V(Loc(-1)), V(Loc(1))).Pop();
-  f.Bind(end).Ret();
-  Code m;
-  m.PushType(tS32).Assign(V(Loc(1)), K(tS32, btS32, 15)).PushVar(V(r)).Call(1).Pop().Pop().Ret();
-  c.Main(m);
-  c.Proc(f, "FIB");
-  for (uint64_t budget : {kScMaxInstructions, uint64_t{5000}, uint64_t{5001}, uint64_t{5002}, uint64_t{5003}}) {
-    SCOPED_TRACE(budget);
-    exec.FCallCleanup = false;
-    exec.MaxInstructions = budget;
-    exec.FOnRunLine = nullptr;
-    Run(c);
-    const std::string fused = Snapshot(exec);
-    if (budget == kScMaxInstructions) {
-      EXPECT_EQ(G(r)->ts32, 610);
-    }
-    exec.FOnRunLine = CountLine;
-    Run(c);
-    EXPECT_EQ(fused, Snapshot(exec));
-  }
-  exec.FOnRunLine = nullptr;
-  exec.MaxInstructions = kScMaxInstructions;
-}
-
-// What the step loop hands to the byte loop or takes back from it: integer steps
-// whose cells change type, element operands, procedure variables and calls in a
-// loop, jumps into a fused sequence and into the middle of an instruction. Run
-// without and with an observer (the observer keeps the whole run in the byte
-// loop) and with a row of budgets; results, errors, positions and the stack
-// must agree.
-TEST_P(VmTest, StepLoopFallbacksEndLikeTheByteLoop) {
-  struct Row {
-    const char* what;
-    std::function<void(Container&, Code&)> build;
-  };
-  const Row rows[] = {
       {"an integer step and a FOR test whose cells change type", [](Container& c, Code& k) {
          uint32_t i = c.Var(tS32), d = c.Var(tDouble), w = c.Var(tS32);
          Code::Label top = k.NewLabel(), out = k.NewLabel(), skip = k.NewLabel(), skip2 = k.NewLabel();
@@ -896,20 +829,49 @@ TEST_P(VmTest, StepLoopFallbacksEndLikeTheByteLoop) {
     Code k;
     r.build(c, k);
     c.Main(k);
-    for (uint64_t budget : {kScMaxInstructions, uint64_t{3}, uint64_t{10}, uint64_t{25}, uint64_t{41}, uint64_t{66},
-                            uint64_t{100}}) {
+    for (uint64_t budget : {kScMaxInstructions, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{4}, uint64_t{5},
+                            uint64_t{6}, uint64_t{7}, uint64_t{9}, uint64_t{12}, uint64_t{17}, uint64_t{23}}) {
       SCOPED_TRACE(budget);
       exec.FCallCleanup = false;
       exec.MaxInstructions = budget;
-      exec.FOnRunLine = nullptr;
-      Run(c);
-      const std::string steps = Snapshot(exec);
-      exec.FOnRunLine = CountLine;
-      Run(c);
-      EXPECT_EQ(steps, Snapshot(exec));
+      const auto [fused, single] = RunWithoutAndWithObserver(c);
+      EXPECT_EQ(fused, single);
+      EXPECT_GT(gLines, 0);
     }
   }
-  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}
+
+// A compiled-shape recursion (the FIB of the benchmark) gives the same result
+// and instruction count fused and unfused; the budget stops it at the same place.
+TEST_P(VmTest, FusedRecursionMatchesSingleSteps) {
+  Container c = Make();
+  uint32_t r = c.Var(tS32);
+  Code f;
+  Code::Label other = f.NewLabel(), end = f.NewLabel();
+  TestVia(f, tU8, scLess, V(Loc(-2)), K(tS32, btS32, 2), 1, other, 1);
+  f.Assign(V(Loc(-1)), V(Loc(-2))).Goto(end);
+  f.Bind(other);
+  f.PushType(tS32).Assign(V(Loc(1)), V(Loc(-2))).Calc(scSubtract, V(Loc(1)), K(tS32, btS32, 1));
+  f.PushVar(V(Loc(-1))).Call(1).Pop().Pop();
+  f.PushType(tS32).PushType(tS32).Assign(V(Loc(2)), V(Loc(-2))).Calc(scSubtract, V(Loc(2)), K(tS32, btS32, 2));
+  f.PushVar(V(Loc(1))).Call(1).Pop().Pop();
+  f.Calc(scAdd, V(Loc(-1)), V(Loc(1))).Pop();
+  f.Bind(end).Ret();
+  Code m;
+  m.PushType(tS32).Assign(V(Loc(1)), K(tS32, btS32, 15)).PushVar(V(r)).Call(1).Pop().Pop().Ret();
+  c.Main(m);
+  c.Proc(f, "FIB");
+  for (uint64_t budget : {kScMaxInstructions, uint64_t{5000}, uint64_t{5001}, uint64_t{5002}, uint64_t{5003}}) {
+    SCOPED_TRACE(budget);
+    exec.FCallCleanup = false;
+    exec.MaxInstructions = budget;
+    const auto [fused, single] = RunWithoutAndWithObserver(c);
+    if (budget == kScMaxInstructions) {
+      EXPECT_EQ(G(r)->ts32, 610);
+    }
+    EXPECT_EQ(fused, single);
+  }
   exec.MaxInstructions = kScMaxInstructions;
 }
 

@@ -39,7 +39,17 @@ constexpr uint8_t kScLastMachineBaseType = btS64;
 // Width of an inline constant of a machine base type in a container or a
 // compiler constant value: 1, 2, 4, 8 or 10 bytes; 0 for String and PChar (a u32
 // length and the bytes follow); -1 for a type that has no inline form.
-int ScInlineConstantWidth(uint8_t BaseType);
+inline int ScInlineConstantWidth(uint8_t BaseType) {
+  switch (BaseType) {
+    case btU8: case btS8: return 1;
+    case btU16: case btS16: return 2;
+    case btU32: case btS32: case btSingle: return 4;
+    case btDouble: case btS64: return 8;
+    case btExtended: return 10;
+    case btString: case btPChar: return 0;
+    default: return -1;
+  }
+}
 
 // Predicates over base codes (compiler numbering).
 inline bool IsIntType(uint8_t B) { return (B >= btU8 && B <= btS32) || B == btS64; }

@@ -41,18 +41,6 @@ const char* ScOpcodeLayout(uint8_t Opcode) { return Opcode < kScOpcodeCount ? kO
 
 const char* ScOperandKindName(uint8_t Kind) { return Kind < kScOperandKindCount ? kOperandKinds[Kind] : nullptr; }
 
-int ScInlineConstantWidth(uint8_t BaseType) {
-  switch (BaseType) {
-    case btU8: case btS8: return 1;
-    case btU16: case btS16: return 2;
-    case btU32: case btS32: case btSingle: return 4;
-    case btDouble: case btS64: return 8;
-    case btExtended: return 10;
-    case btString: case btPChar: return 0;
-    default: return -1;
-  }
-}
-
 std::string TScErrorToString(uint8_t Code, const std::string& Param) {
   switch (Code % 128) {
     case ErNoError: return "No Error";

@@ -504,35 +504,9 @@ struct TScExecOperands {
   static SC_VM_INLINE TScVariant* DecodeConstant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place, uint8_t& Err) {
     Err = erInvalidType;
     if (TypeNo >= env.Types->size()) return nullptr;
-    TScTypeRec* t = &(*env.Types)[TypeNo];
     TScVariant* k = &env.Const[Place];
-    uint32_t width;
-    switch (t->BaseType) {
-      case btU8: case btS8: width = 1; break;
-      case btU16: case btS16: width = 2; break;
-      case btU32: case btS32: case btSingle: width = 4; break;
-      case btDouble: case btS64: width = 8; break;
-      case btExtended: width = kScExtendedSize; break;
-      case btString: case btPChar: {
-        uint32_t n;
-        Err = ErOutOfRange;
-        if (!RdU32(c, n) || c.Len - c.Pos < n) return nullptr;
-        k->tstring.assign(reinterpret_cast<const char*>(c.Code + c.Pos), n);
-        c.Pos += n;
-        k->FType = t;
-        return k;
-      }
-      default:
-        return nullptr;
-    }
-    Err = ErOutOfRange;
-    if (c.Len - c.Pos < width) return nullptr;
-    k->tRaw[0] = k->tRaw[1] = 0;
-    if (width == kScExtendedSize) k->textended = ScExtendedFromBytes(reinterpret_cast<const char*>(c.Code + c.Pos));
-    else std::memcpy(&k->tRaw[0], c.Code + c.Pos, width);
-    c.Pos += width;
-    k->FType = t;
-    return k;
+    Err = scvm::ReadInlineConstant(c.Code, c.Len, c.Pos, &(*env.Types)[TypeNo], *k);
+    return Err == ErNoError ? k : nullptr;
   }
 
   static SC_VM_INLINE TScVariant* Constant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place) {

@@ -5,7 +5,10 @@
 // runs blocks decoded once into steps. Internal to src/script/vm.
 #include <cstdint>
 
+#include <cstring>
+
 #include "script/bytecode/base_types.h"
+#include "script/bytecode/sc_errors.h"
 #include "script/vm/cell_pool.h"
 #include "script/vm/variant.h"
 
@@ -78,6 +81,34 @@ SC_VM_INLINE bool CompareS32(uint8_t Cmp, int32_t a, int32_t b) {
     case 4: return a != b;
     default: return a == b;
   }
+}
+
+// Reads the inline value of a constant of type T at Code[Pos] into K (value and
+// type) and moves Pos past it. Answers ErNoError, erInvalidType for a type
+// without an inline form, or ErOutOfRange when bytes are missing (Pos is then
+// past a text's length when that was there).
+SC_VM_INLINE uint8_t ReadInlineConstant(const uint8_t* Code, uint32_t Len, uint32_t& Pos, TScTypeRec* T,
+                                        TScVariant& K) {
+  const int width = ScInlineConstantWidth(T->BaseType);
+  if (width < 0) return erInvalidType;
+  if (width == 0) {
+    uint32_t n;
+    if (Len - Pos < 4) return ErOutOfRange;
+    std::memcpy(&n, Code + Pos, 4);
+    Pos += 4;
+    if (Len - Pos < n) return ErOutOfRange;
+    K.tstring.assign(reinterpret_cast<const char*>(Code + Pos), n);
+    Pos += n;
+    K.FType = T;
+    return ErNoError;
+  }
+  if (Len - Pos < static_cast<uint32_t>(width)) return ErOutOfRange;
+  K.tRaw[0] = K.tRaw[1] = 0;
+  if (width == kScExtendedSize) K.textended = ScExtendedFromBytes(reinterpret_cast<const char*>(Code + Pos));
+  else std::memcpy(&K.tRaw[0], Code + Pos, static_cast<size_t>(width));
+  Pos += static_cast<uint32_t>(width);
+  K.FType = T;
+  return ErNoError;
 }
 
 }  // namespace scvm

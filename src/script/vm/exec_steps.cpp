@@ -95,34 +95,13 @@ bool ReadOperand(TDecodeEnv& env, TReader& r, TOperandRef& Ref, bool& Simple) {
       }
       return true;
     case okConstant: {
-      if (param >= env.Types->size()) return false;
-      TScTypeRec* t = &(*env.Types)[param];
-      uint32_t width;
-      switch (t->BaseType) {
-        case btU8: case btS8: width = 1; break;
-        case btU16: case btS16: width = 2; break;
-        case btU32: case btS32: case btSingle: width = 4; break;
-        case btDouble: case btS64: width = 8; break;
-        case btExtended: width = kScExtendedSize; break;
-        case btString: case btPChar: {
-          uint32_t n;
-          if (!r.U32(n) || r.Len - r.Pos < n) return false;
-          TScVariant& k = env.Block->Consts.emplace_back();
-          k.FType = t;
-          k.tstring.assign(reinterpret_cast<const char*>(r.Code + r.Pos), n);
-          r.Pos += n;
-          env.Constant(Ref, k);
-          return true;
-        }
-        default:
-          return false;
-      }
-      if (r.Len - r.Pos < width) return false;
+      // The steps point into the constant cells: never let the list move.
+      if (param >= env.Types->size() || env.Block->Consts.size() == env.Block->Consts.capacity()) return false;
       TScVariant& k = env.Block->Consts.emplace_back();
-      k.FType = t;
-      if (width == kScExtendedSize) k.textended = ScExtendedFromBytes(reinterpret_cast<const char*>(r.Code + r.Pos));
-      else std::memcpy(&k.tRaw[0], r.Code + r.Pos, width);
-      r.Pos += width;
+      if (ReadInlineConstant(r.Code, r.Len, r.Pos, &(*env.Types)[param], k) != ErNoError) {
+        env.Block->Consts.pop_back();
+        return false;
+      }
       env.Constant(Ref, k);
       return true;
     }

@@ -11,3 +11,14 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libLLVM\n"
          "leak:libgbm\n";
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+namespace {
+// The OpenGL driver is unloaded when the last context closes, and the leak report
+// comes at exit: by then the driver's frames have no module to name, so the entries
+// above cannot match them. Kept loaded, its frames keep their name.
+[[maybe_unused]] void* const kDriverKeptLoaded =
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+}  // namespace
+#endif

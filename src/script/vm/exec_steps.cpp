@@ -280,7 +280,7 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
   // Comparison masks (see TStep).
   for (TStep& st : steps) {
     if (st.Op == soCompare && st.Sub > scEqual) st.Op = soByte;  // refused by the byte loop
-    if (st.Op == soCompare || st.Op == soTest) st.Mask = CompareMask(st.Sub);
+    if (st.Op == soCompare) st.Mask = CompareMask(st.Sub);
   }
 
   // The compiler's fixed sequences. Each is checked on the single steps, which

@@ -359,6 +359,27 @@ TEST_P(VmTest, JumpsBranchesAndFlagsSteerTheRun) {
   EXPECT_EQ(G(flag)->tu8, 1);  // 10 and 1 = 0, then the logical not
 }
 
+// The jump flag belongs to the loaded container: a container loaded next starts
+// with it clear, whatever the last one's run left.
+TEST_P(VmTest, ANewContainerStartsWithTheJumpFlagClear) {
+  Container setter = Make();
+  uint32_t one = setter.Var(tU8);
+  setter.Main(Code().Assign(V(one), K(tU8, btU8, 1)).SetFlag(V(one), 0).Ret());
+  Run(setter);
+  ASSERT_EQ(exec.ExceptionCode(), ErNoError);
+
+  Container reader = Make();
+  uint32_t reached = reader.Var(tS32);
+  Code k;
+  Code::Label skip = k.NewLabel();
+  k.JumpOnFlag(skip).Assign(V(reached), K(tS32, btS32, 1)).Bind(skip).Ret();
+  reader.Main(k);
+  exec.FCallCleanup = false;
+  Run(reader);
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(G(reached)->ts32, 1);
+}
+
 TEST_P(VmTest, PointersRecordsAndArraysReachTheirCells) {
   Container c = Make();
   uint32_t rec = c.Var(tRec), ptr = c.Var(tPtr), idx = c.Var(tS8), out = c.Var(tString), v = c.Var(tVariant);
@@ -927,7 +948,9 @@ TEST_P(VmTest, DamagedBlocksRunAlikeInBothLoops) {
   for (int round = 0; round < 3000; ++round) {
     SCOPED_TRACE(round);
     std::string a = mainBlock, b = calleeBlock;
-    for (int k = 0, n = 1 + rng() % 3; k < n; ++k) a[rng() % a.size()] = static_cast<char>(rng());
+    for (int k = 0, n = 1 + rng() % 8; k < n; ++k) a[rng() % a.size()] = static_cast<char>(rng());
+    if (rng() % 4 == 0) a.resize(rng() % a.size());
+    if (a.empty()) a = mainBlock;
     if (rng() % 2) b[rng() % b.size()] = static_cast<char>(rng());
     Container c = Make();
     c.Var(tS32);

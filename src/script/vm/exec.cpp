@@ -189,6 +189,8 @@ void TScExec::Clear() {
   FCurrProc = nullptr;
   FCurrentPosition = 0;
   FCurrStackBase = kNone;
+  // A new container's runs do not see the flag the last one's left set.
+  FJumpFlag = false;
 }
 
 void TScExec::Cleanup() {

@@ -3,7 +3,6 @@
 #include "platform/logger.h"
 #include "script/host/script_host.h"
 
-int32_t CurrentItem = -1;
 std::vector<TItemScript> LevelDisplayScripts;
 
 std::string GetItemName(int32_t Index) {

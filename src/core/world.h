@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-// The index of the scene item whose script runs. Set before every compile, run and
-// event call of an item script and not reset afterwards; the script host names the
-// item in its log lines by it, and host functions without an item argument act on
-// that item. -1 while none was set.
-extern int32_t CurrentItem;
+// The current item (CurrentItem) is the script host's: the world sets it there.
+#include "script/host/script_host.h"
 
 // One item of the level display's script table.
 struct TItemScript {

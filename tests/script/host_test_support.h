@@ -13,6 +13,7 @@
 #include "../test_support.h"
 #include "core/world.h"
 #include "platform/logger.h"
+#include "script/api/host_functions.h"
 #include "script/host/script_host.h"
 #include "script/vm/exec.h"
 #include "script/vm/host_bridge.h"
@@ -28,8 +29,10 @@ class ScriptHostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeLogger(dir / "hosttest");
+    InstallScriptApi();
     InitializeCompiler();
-    for (const char* name : {"SEEN0", "SEEN1", "SEEN2", "SEEN3"}) RegisterHostFunctionR(ScriptExecuter, &handler, name);
+    for (const char* name : {"SEEN0", "SEEN1", "SEEN2", "SEEN3"})
+      RegisterHostFunctionR(ScriptExecuter.get(), &handler, name);
     ScHostCallHook = [this](const std::string& Name, const TScVariantList& Params, TScVariant*) {
       TSeenCall s{Name, {}, CurrentItem};
       for (TScVariant* p : Params) {
@@ -42,6 +45,7 @@ class ScriptHostFixture : public ::testing::Test {
   }
   void TearDown() override {
     ScHostCallHook = nullptr;
+    ScriptHostHooks = TScriptHostHooks{};
     UnitiailizeCompiler();
     UninitializeLogger();
     LevelDisplayScripts.clear();

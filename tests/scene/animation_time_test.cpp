@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "animation_test_support.h"
-#include "core/factorials.h"
+#include "platform/factorials.h"
 #include "scene/animation/curve_functions.h"
 #include "scene/animation/time_animation.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/camera.h"
 #include "platform/file_io.h"
+#include "platform/render/draw_line.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite.h"
-#include "core/draw_line.h"
 
 TCurrentFrameSpriteLookup CurrentFrameSpriteLookup = nullptr;
 

@@ -252,7 +252,7 @@ class TScExec {
   // (a recursion going up and down across a page boundary would otherwise make
   // and free a page each time); all go back to the pool when the run stops.
   static constexpr uint32_t kSpareCells = 16;
-  // The temporaries of the sequence step that runs (see TMicro).
+  // The temporaries of the sequence step that runs (see TMicro; kSeqTemps).
   TScVariant FSeqTemps[16];
   TScVariant* FSpare[kSpareCells] = {};
   uint32_t FSpareCount = 0;

@@ -728,6 +728,7 @@ inline bool IsTextBase(uint8_t b) { return b == btString || b == btPChar; }
 }  // namespace
 
 const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
+  static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
   const TMicro* m = M + S->Target;
   const TMicro* const end = m + S->Alt;
   const TMicroFrame f{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size()), FSeqTemps};

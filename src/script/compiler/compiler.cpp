@@ -4,9 +4,9 @@
 
 namespace {
 template <class T>
-void DeleteAll(TScList*& list) {
+void DeleteAll(TScList<T>*& list) {
   if (list == nullptr) return;
-  for (uint32_t i = 0; i < list->Count(); ++i) delete list->ItemAs<T>(i);
+  for (uint32_t i = 0; i < list->Count(); ++i) delete list->GetItem(i);
   delete list;
   list = nullptr;
 }
@@ -24,7 +24,7 @@ uint8_t MachineBaseType(const TScType* t) {
 }  // namespace
 
 TScPascalCompiler::TScPascalCompiler()
-    : FParser(new TScPascalParser()), FMessages(new TScList()), FAutoFreeList(new TScList()) {}
+    : FParser(new TScPascalParser()), FMessages(new TScList<TScPascalCompilerMessage>()), FAutoFreeList(new TScList<TScAutoFreeObject>()) {}
 
 TScPascalCompiler::~TScPascalCompiler() {
   Clear();
@@ -46,22 +46,22 @@ void TScPascalCompiler::Clear() {
 
 void TScPascalCompiler::CreateTables() {
   FreeTables();
-  FRegProcs = new TScList();
-  FConstants = new TScList();
-  FProcs = new TScList();
-  FAvailableTypes = new TScList();
-  FUsedTypes = new TScList();
-  FVars = new TScList();
+  FRegProcs = new TScList<TScRegProc>();
+  FConstants = new TScList<TScConstant>();
+  FProcs = new TScList<TScProcBase>();
+  FAvailableTypes = new TScList<TScType>();
+  FUsedTypes = new TScList<TScType>();
+  FVars = new TScList<TScVar>();
 }
 
 void TScPascalCompiler::FreeTables() {
-  DeleteAll<TScRegProc>(FRegProcs);
-  DeleteAll<TScConstant>(FConstants);
-  DeleteAll<TScProcBase>(FProcs);
-  DeleteAll<TScType>(FAvailableTypes);
+  DeleteAll(FRegProcs);
+  DeleteAll(FConstants);
+  DeleteAll(FProcs);
+  DeleteAll(FAvailableTypes);
   delete FUsedTypes;  // shares the types of the available list
   FUsedTypes = nullptr;
-  DeleteAll<TScVar>(FVars);
+  DeleteAll(FVars);
   delete FContinueOffsets;
   FContinueOffsets = nullptr;
   delete FBreakOffsets;
@@ -208,7 +208,7 @@ uint32_t TScPascalCompiler::GetType(uint8_t BaseType) {
 
 uint32_t TScPascalCompiler::GetBooleanType(TScTypeList Which) {
   if (FAvailableTypes == nullptr) return kScNoType;
-  TScList* list = Which == tlAvailable ? FAvailableTypes : FUsedTypes;
+  TScList<TScType>* list = Which == tlAvailable ? FAvailableTypes : FUsedTypes;
   for (uint32_t i = 0; i < list->Count(); ++i)
     if (list->ItemAs<TScType>(i)->BaseType == btU8) return i;
   if (Which == tlAvailable) return kScNoType;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "script/compiler/data_model.h"
 #include "script/compiler/tokenizer.h"
@@ -142,7 +143,7 @@ class TScPascalCompiler {
   // AND OR XOR >= <= > < <> =). Types is the list whose numbering both values
   // carry (FAvailableTypes or FUsedTypes). A type mismatch is reported at
   // Position (the right operand's offset), other faults at the current token.
-  bool PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
+  bool PreCalc(TScList<TScType>* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
   // Global duplicate rule: RESULT, an available type, a script procedure, a host
   // function the script has already called, a global variable or a constant.
   bool IsDuplicate(const std::string& Name) const;
@@ -153,15 +154,15 @@ class TScPascalCompiler {
 
   void* FID = nullptr;
   TScOnExportCheck FOnExportCheck;
-  TScList* FRegProcs = nullptr;       // TScRegProc*
-  TScList* FConstants = nullptr;      // TScConstant*
-  TScList* FProcs = nullptr;          // TScProcBase* (TScProcedure, TScUsedRegProc); index = procedure number
-  TScList* FAvailableTypes = nullptr; // TScType*, owns every type
-  TScList* FUsedTypes = nullptr;      // TScType*, not owning
-  TScList* FVars = nullptr;           // TScVar*
+  TScList<TScRegProc>* FRegProcs = nullptr;
+  TScList<TScConstant>* FConstants = nullptr;
+  TScList<TScProcBase>* FProcs = nullptr;  // TScProcedure, TScUsedRegProc; index = procedure number
+  TScList<TScType>* FAvailableTypes = nullptr; // owns every type
+  TScList<TScType>* FUsedTypes = nullptr;      // not owning
+  TScList<TScVar>* FVars = nullptr;
   std::string FOutput;
   TScPascalParser* FParser;
-  TScList* FMessages;                 // TScPascalCompilerMessage*
+  TScList<TScPascalCompilerMessage>* FMessages;
   TScOnUses FOnUses;
   bool FIsUnit = false;
   bool FAllowNoBegin = false;
@@ -171,9 +172,10 @@ class TScPascalCompiler {
   TScOnExternalProc FOnExternalProc;
   TScOnUseVariable FOnUseVariable;
   TScOnWriteLine FOnWriteLine;
-  TScList* FContinueOffsets = nullptr;  // fix-ups of the innermost loop; nullptr outside loops
-  TScList* FBreakOffsets = nullptr;
-  TScList* FAutoFreeList;               // TScAutoFreeObject*
+  // Fix-ups of the innermost loop: the position just after each placeholder; nullptr outside loops.
+  std::vector<uint32_t>* FContinueOffsets = nullptr;
+  std::vector<uint32_t>* FBreakOffsets = nullptr;
+  TScList<TScAutoFreeObject>* FAutoFreeList;
 
  private:
   TScPascalCompilerMessage* AddMessage(TScPascalCompilerMessageType Type, uint8_t Code,
@@ -210,7 +212,7 @@ class TScPascalCompiler {
   // gets its number at its first lookup. kScNoType when unknown.
   uint32_t FindProc(const std::string& Name);
   // Index of the field of that upper-case name in a record's field list, or kScNoType.
-  static uint32_t FindSubR(const std::string& Name, TScList* Fields);
+  static uint32_t FindSubR(const std::string& Name, TScList<TScRecordType>* Fields);
   // Reads a call through the procedural value V when the current token is '^'.
   bool CheckProcCall(TScValue*& V);
   static bool SameReg(TScValue* X1, TScValue* X2);
@@ -234,8 +236,8 @@ class TScPascalCompiler {
 
   // Code generation.
   bool WriteCalculation(TScValue* Value, TScValue* Dest);
-  bool ProcessFunction(uint8_t ResModifiers, uint32_t ProcNo, TScList* Params, TScValue* ResultRegister);
-  bool ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList* Params, TScValue* ResultRegister);
+  bool ProcessFunction(uint8_t ResModifiers, uint32_t ProcNo, TScList<TScArgument>* Params, TScValue* ResultRegister);
+  bool ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList<TScArgument>* Params, TScValue* ResultRegister);
   bool CheckOutreg(TScValue* Where, TScValue* Dest);
   bool MakeNil(uint32_t Position, TScValue* Dest);
 
@@ -254,7 +256,7 @@ class TScPascalCompiler {
   void InternalError(const char* Code);
   bool PrepareElementPointer(TScValue*& V);
   TScValue* ReadOperand();
-  TScValue* SortItems(TScList* Items);
+  TScValue* SortItems(TScList<TCalc_Item>* Items);
   TScValue* ReadCast(uint32_t AvailType, uint32_t Pos);
   bool CheckFurther(TScValue*& V);
   TScValue* ReadStringElement(TScValue* V);
@@ -262,7 +264,7 @@ class TScPascalCompiler {
   bool WriteExpression(TScValue* Node, TScValue* Dest);
   bool WriteCompareStep(TScValue* Node, uint8_t Cmd, TScValue* Left, TScValue* Right, TScValue* Dest, bool First);
   bool EmitCall(uint8_t ResModifiers, const std::string& Decl, uint32_t ProcNo, TScValue* ProcVar,
-                TScList* Params, TScValue* ResultRegister);
+                TScList<TScArgument>* Params, TScValue* ResultRegister);
   bool ProcessIdentifier();
   bool ProcessIf();
   bool ProcessWhile();
@@ -275,8 +277,8 @@ class TScPascalCompiler {
   uint32_t WriteJumpPlaceholder(uint8_t Opcode);
   void PatchJump(uint32_t After, uint32_t Target, uint32_t Extra);
   struct TLoopState {
-    TScList* Break;
-    TScList* Continue;
+    std::vector<uint32_t>* Break;
+    std::vector<uint32_t>* Continue;
     uint32_t TempBase;
   };
   TLoopState BeginLoop();

@@ -32,7 +32,7 @@ struct ConstItem {
 };
 
 // Base code of type N of a list; an alias answers for the type it names.
-uint8_t BaseOf(const TScList* Types, uint32_t N) {
+uint8_t BaseOf(const TScList<TScType>* Types, uint32_t N) {
   TScType* t = TScPascalCompiler::GetTypeCopyLink(Types->ItemAs<TScType>(N));
   return t != nullptr ? t->BaseType : static_cast<uint8_t>(btReturnAddress);
 }
@@ -160,7 +160,7 @@ bool InPass(int Pass, uint8_t Op) {
 }
 }  // namespace
 
-bool TScPascalCompiler::PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd,
+bool TScPascalCompiler::PreCalc(TScList<TScType>* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd,
                                 uint32_t Position) {
   const uint8_t Operator = Cmd;
   const uint8_t lb = BaseOf(Types, Left->FType);

@@ -24,7 +24,8 @@ uint32_t TypeError(TScPascalCompiler& C, const TScPascalParser* P, TScPascalComp
   return kScNoType;
 }
 
-uint32_t IndexOf(const TScList* L, const void* Item) {
+template <class T>
+uint32_t IndexOf(const TScList<T>* L, const void* Item) {
   for (uint32_t i = 0; i < L->Count(); ++i)
     if (L->GetItem(i) == Item) return i;
   return kScNoType;
@@ -258,7 +259,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
     }
   }
   TScType* t = C.AddType(Name, btRecord);
-  t->RecordSubVals = new TScList();
+  t->RecordSubVals = new TScList<TScRecordType>();
   uint32_t size = 0;
   for (auto& f : fields) {
     f->RealFieldOffset = size;

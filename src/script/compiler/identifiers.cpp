@@ -19,11 +19,11 @@ uint64_t ConstantUInt(const TScRVariant* C) {
 }
 
 void AddStep(TScValue* V, TScRecField* F) {
-  if (V->RecField == nullptr) V->RecField = new TScList;
+  if (V->RecField == nullptr) V->RecField = new TScList<TScRecField>;
   V->RecField->Add(F);
 }
 
-void DisposeArgs(TScList* Args) {
+void DisposeArgs(TScList<TScArgument>* Args) {
   if (Args == nullptr) return;
   for (uint32_t i = 0; i < Args->Count(); ++i) {
     TScArgument* a = Args->ItemAs<TScArgument>(i);
@@ -316,7 +316,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
       delete call;
       return fail(ecUnknownIdentifier, "STRSET", c);
     }
-    call->Parameters = new TScList;
+    call->Parameters = new TScList<TScArgument>;
     call->Parameters->Add(arg(c));
     call->Parameters->Add(arg(idx));
     call->Parameters->Add(arg(V));
@@ -327,7 +327,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
     delete call;
     return fail(ecUnknownIdentifier, "STRGET", nullptr);
   }
-  call->Parameters = new TScList;
+  call->Parameters = new TScList<TScArgument>;
   call->Parameters->Add(arg(V));
   call->Parameters->Add(arg(idx));
   return call;
@@ -336,7 +336,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
 TScValue* TScPascalCompiler::ReadArgumentList(const std::string& Decl, uint32_t Pos) {
   std::string rest = Decl;
   GRFW(rest);
-  auto* args = new TScList;
+  auto* args = new TScList<TScArgument>;
   auto fail = [&](TScPascalCompilerError E) -> TScValue* {
     MakeError("", E, "");
     DisposeArgs(args);
@@ -404,7 +404,7 @@ TScValue* TScPascalCompiler::ReadParameters(uint32_t ProcNo, TScValue* Self) {
   // The call remembers where the procedure's name stood (the token before).
   uint32_t pos = FParser->GetCurrTokenPos();
   if (FParser->FCurrToken != 0xFFFFFFFFu && FParser->FCurrToken > 0)
-    pos = FParser->FTokens.ItemAs<TScToken>(FParser->FCurrToken - 1)->Pos;
+    pos = FParser->FTokens.GetItem(FParser->FCurrToken - 1)->Pos;
   TScValue* v = ReadArgumentList(ProcDecl(ProcNo), pos);
   if (v == nullptr) return nullptr;
   v->FType = vkCall;

@@ -246,7 +246,7 @@ bool TScPascalCompiler::PreWriteOutRec(TScValue*& V, uint32_t FArrType) {
         auto* dest = new TScValue;
         dest->FType = vkVariable;
         dest->Address = t->Address;
-        dest->RecField = new TScList;
+        dest->RecField = new TScList<TScRecField>;
         auto* f = new TScRecField;
         f->FKind = 1;
         f->FType = elementType;
@@ -446,7 +446,7 @@ uint32_t TScPascalCompiler::FindProc(const std::string& Name) {
   return kScNoType;
 }
 
-uint32_t TScPascalCompiler::FindSubR(const std::string& Name, TScList* Fields) {
+uint32_t TScPascalCompiler::FindSubR(const std::string& Name, TScList<TScRecordType>* Fields) {
   if (Fields == nullptr) return kScNoType;
   const uint32_t hash = MakeHash(Name);
   for (uint32_t i = 0; i < Fields->Count(); ++i) {

@@ -54,7 +54,48 @@ void TScPascalCompiler::CreateTables() {
   FVars = new TScList<TScVar>();
 }
 
+namespace {
+const std::string& ProcName(const TScProcBase* P) {
+  return P->Internal ? static_cast<const TScProcedure*>(P)->Name : static_cast<const TScUsedRegProc*>(P)->RP->Name;
+}
+}  // namespace
+
+uint32_t TScPascalCompiler::FindAvailableType(const std::string& UpperName) const {
+  if (FAvailableTypes == nullptr) return kScNoType;
+  return FTypeIndex.Find(UpperName, false, FAvailableTypes->Count(),
+                         [this](uint32_t I) -> const std::string& { return FAvailableTypes->GetItem(I)->Name; });
+}
+
+uint32_t TScPascalCompiler::FindProcedure(const std::string& UpperName) const {
+  if (FProcs == nullptr) return kScNoType;
+  return FProcIndex.Find(UpperName, false, FProcs->Count(),
+                         [this](uint32_t I) -> const std::string& { return ProcName(FProcs->GetItem(I)); });
+}
+
+uint32_t TScPascalCompiler::FindRegProc(const std::string& UpperName) const {
+  if (FRegProcs == nullptr) return kScNoType;
+  return FRegProcIndex.Find(UpperName, false, FRegProcs->Count(),
+                            [this](uint32_t I) -> const std::string& { return FRegProcs->GetItem(I)->Name; });
+}
+
+uint32_t TScPascalCompiler::FindGlobal(const std::string& UpperName) const {
+  if (FVars == nullptr) return kScNoType;
+  return FVarIndex.Find(UpperName, false, FVars->Count(),
+                        [this](uint32_t I) -> const std::string& { return FVars->GetItem(I)->Name; });
+}
+
+uint32_t TScPascalCompiler::FindConstant(const std::string& UpperName) const {
+  if (FConstants == nullptr) return kScNoType;
+  return FConstIndex.Find(UpperName, true, FConstants->Count(),
+                          [this](uint32_t I) -> const std::string& { return FConstants->GetItem(I)->Name; });
+}
+
 void TScPascalCompiler::FreeTables() {
+  FTypeIndex.Reset();
+  FProcIndex.Reset();
+  FRegProcIndex.Reset();
+  FVarIndex.Reset();
+  FConstIndex.Reset();
   DeleteAll(FRegProcs);
   DeleteAll(FConstants);
   DeleteAll(FProcs);
@@ -124,13 +165,7 @@ TScConstant* TScPascalCompiler::AddConstant(const std::string& Name, uint32_t FT
 
 uint32_t TScPascalCompiler::FindType(const std::string& Name) const {
   if (FAvailableTypes == nullptr) return kScNoType;
-  std::string upper = FastUpperCase(Name);
-  uint32_t hash = MakeHash(upper);
-  for (uint32_t i = 0; i < FAvailableTypes->Count(); ++i) {
-    const TScType* t = FAvailableTypes->ItemAs<TScType>(i);
-    if (t->NameHash == hash && t->Name == upper) return i;
-  }
-  return kScNoType;
+  return FindAvailableType(FastUpperCase(Name));
 }
 
 TScType* TScPascalCompiler::GetTypeCopyLink(TScType* T) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "script/compiler/data_model.h"
@@ -41,6 +42,48 @@ using TScOnExternalProc = std::function<bool(TScPascalCompiler* Sender, const st
 using TScOnUseVariable = std::function<void(TScPascalCompiler* Sender, uint32_t VarType, uint32_t VarNo,
                                             uint32_t ProcNo, uint32_t Position, const std::string& SubItem)>;
 using TScOnWriteLine = std::function<void(TScPascalCompiler* Sender, uint32_t Position)>;
+
+// Positions of names in one append-only table of the compiler, so that finding a
+// declaration costs the same however many there are. The index follows its table
+// lazily: a lookup first takes in the entries appended since the last one, so a
+// host may still rename what it has just declared (as the hidden ASSIGNED
+// function is renamed) before the script's first lookup. A hit whose entry no
+// longer carries the name makes the index start again.
+class TScNameIndex {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  void Reset() {
+    FMap.clear();
+    FIndexed = 0;
+  }
+  // The lowest (or, with Last, the highest) position below Count whose name
+  // NameOf(I) is Name; kNone when there is none. Empty names are never found.
+  template <class NameOfFn>
+  uint32_t Find(const std::string& Name, bool Last, uint32_t Count, NameOfFn NameOf) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (Count < FIndexed || attempt == 1) Reset();
+      for (; FIndexed < Count; ++FIndexed) {
+        const std::string& n = NameOf(FIndexed);
+        if (n.empty()) continue;
+        auto [it, fresh] = FMap.try_emplace(n, TFirstLast{FIndexed, FIndexed});
+        if (!fresh) it->second.Last = FIndexed;
+      }
+      auto it = FMap.find(Name);
+      if (it == FMap.end()) return kNone;
+      const uint32_t at = Last ? it->second.Last : it->second.First;
+      if (NameOf(at) == Name) return at;
+    }
+    return kNone;
+  }
+
+ private:
+  struct TFirstLast {
+    uint32_t First;
+    uint32_t Last;
+  };
+  std::unordered_map<std::string, TFirstLast> FMap;
+  uint32_t FIndexed = 0;
+};
 
 // Which type list GetBooleanType answers from.
 enum TScTypeList : uint8_t { tlAvailable, tlUsed };
@@ -177,6 +220,15 @@ class TScPascalCompiler {
   std::vector<uint32_t>* FBreakOffsets = nullptr;
   TScList<TScAutoFreeObject>* FAutoFreeList;
 
+  // Positions by name in the tables above, for the lookups and duplicate checks.
+  // FindProcedure: a script procedure or a host function already called.
+  uint32_t FindAvailableType(const std::string& UpperName) const;
+  uint32_t FindProcedure(const std::string& UpperName) const;
+  uint32_t FindRegProc(const std::string& UpperName) const;
+  uint32_t FindGlobal(const std::string& UpperName) const;
+  // The newest constant of that name.
+  uint32_t FindConstant(const std::string& UpperName) const;
+
  private:
   TScPascalCompilerMessage* AddMessage(TScPascalCompilerMessageType Type, uint8_t Code,
                                        const std::string& ModuleName, const std::string& Param);
@@ -285,6 +337,8 @@ class TScPascalCompiler {
   void EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget);
   bool HasInvalidJumps(uint32_t Start, uint32_t End);
   bool CheckJumpBlock(TScProcedure* Proc, uint32_t Start, uint32_t End);
+
+  mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
 
   // Code ranges of the loops and CASE statements of the procedure being
   // compiled, checked again once all of its gotos are known: 4 bytes start and

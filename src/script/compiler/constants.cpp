@@ -343,12 +343,8 @@ TScRVariant* TScPascalCompiler::ReadConstant(TScPasToken Terminator) {
       }
       case TK_Identifier: {
         std::string name = FParser->GetToken();
-        uint32_t hash = MakeHash(name);
-        const TScConstant* found = nullptr;
-        for (uint32_t i = FConstants->Count(); i > 0 && found == nullptr; --i) {
-          const TScConstant* c = FConstants->ItemAs<TScConstant>(i - 1);
-          if (c->NameHash == hash && c->Name == name) found = c;
-        }
+        const uint32_t constNo = FindConstant(name);
+        const TScConstant* found = constNo != kScNoType ? FConstants->GetItem(constNo) : nullptr;
         if (found == nullptr) {
           MakeError("", ecUnknownIdentifier, name);
           return nullptr;

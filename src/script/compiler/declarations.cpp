@@ -51,34 +51,8 @@ bool Contains(const std::vector<std::string>& Names, const std::string& Name) {
 }
 
 // A script procedure or a host function the script has already called.
-bool NamesProcedure(const TScPascalCompiler& C, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < C.FProcs->Count(); ++i) {
-    const TScProcBase* p = C.FProcs->ItemAs<TScProcBase>(i);
-    if (p->Internal) {
-      const auto* proc = static_cast<const TScProcedure*>(p);
-      if (proc->NameHash == Hash && proc->Name == Name) return true;
-    } else {
-      const TScRegProc* rp = static_cast<const TScUsedRegProc*>(p)->RP;
-      if (rp->NameHash == Hash && rp->Name == Name) return true;
-    }
-  }
-  return false;
-}
-
-bool NamesConstant(const TScPascalCompiler& C, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < C.FConstants->Count(); ++i) {
-    const TScConstant* c = C.FConstants->ItemAs<TScConstant>(i);
-    if (c->NameHash == Hash && c->Name == Name) return true;
-  }
-  return false;
-}
-
-bool NamesGlobal(const TScPascalCompiler& C, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < C.FVars->Count(); ++i) {
-    const TScVar* v = C.FVars->ItemAs<TScVar>(i);
-    if (v->NameHash == Hash && v->Name == Name) return true;
-  }
-  return false;
+bool NamesProcedure(const TScPascalCompiler& C, const std::string& Name) {
+  return C.FindProcedure(Name) != kScNoType;
 }
 
 bool NamesLocal(const TScProcedure* Proc, const std::string& Name, uint32_t Hash) {
@@ -116,10 +90,10 @@ std::vector<std::string> ParamNames(const std::string& Decl) {
 bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const std::vector<std::string>& Earlier,
                     const TScProcedure* Proc) {
   uint32_t hash = MakeHash(Name);
-  if (Name == kResultName || C.FindType(Name) != kScNoType || NamesProcedure(C, Name, hash) ||
-      NamesConstant(C, Name, hash) || Contains(Earlier, Name))
+  if (Name == kResultName || C.FindAvailableType(Name) != kScNoType || NamesProcedure(C, Name) ||
+      C.FindConstant(Name) != kScNoType || Contains(Earlier, Name))
     return true;
-  return Proc == nullptr ? NamesGlobal(C, Name, hash) : NamesLocal(Proc, Name, hash);
+  return Proc == nullptr ? C.FindGlobal(Name) != kScNoType : NamesLocal(Proc, Name, MakeHash(Name));
 }
 
 // PROCEDURE or FUNCTION [ (params) ] [ : result ]: a procedural type. The
@@ -129,7 +103,7 @@ uint32_t ReadProceduralType(TScPascalCompiler& C, const std::string& Name, TScPa
   P->Next();
   auto typeByName = [&](uint32_t& Out) {
     if (P->CurrTokenID() != TK_Identifier) return ErrorAt(C, P, ecIdentifierExpected);
-    Out = C.FindType(P->GetToken());
+    Out = C.FindAvailableType(P->GetToken());
     if (Out == kScNoType) return ErrorAt(C, P, ecUnknownType, P->GetToken());
     P->Next();
     return true;
@@ -273,7 +247,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
 // An existing type by name; an alias stands for the type it names.
 uint32_t ReadNamedType(TScPascalCompiler& C, const std::string& Name, TScPascalParser* P) {
   std::string typeName = P->GetToken();
-  uint32_t n = C.FindType(typeName);
+  uint32_t n = C.FindAvailableType(typeName);
   if (n == kScNoType) return TypeError(C, P, ecUnknownType, typeName);
   TScType* real = TScPascalCompiler::GetTypeCopyLink(C.FAvailableTypes->ItemAs<TScType>(n));
   P->Next();
@@ -288,9 +262,8 @@ uint32_t ReadNamedType(TScPascalCompiler& C, const std::string& Name, TScPascalP
 bool TScPascalCompiler::IsDuplicate(const std::string& Name) const {
   if (FProcs == nullptr) return false;
   std::string upper = FastUpperCase(Name);
-  uint32_t hash = MakeHash(upper);
-  return upper == kResultName || FindType(upper) != kScNoType || NamesProcedure(*this, upper, hash) ||
-         NamesGlobal(*this, upper, hash) || NamesConstant(*this, upper, hash);
+  return upper == kResultName || FindAvailableType(upper) != kScNoType || NamesProcedure(*this, upper) ||
+         FindGlobal(upper) != kScNoType || FindConstant(upper) != kScNoType;
 }
 
 void TScPascalCompiler::DefineStandardTypes() {
@@ -363,7 +336,7 @@ TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
         if (p.CurrTokenID() != TK_Colon) return nullptr;
         p.Next();
         if (p.CurrTokenID() != TK_Identifier) return nullptr;
-        uint32_t t = FindType(p.GetToken());
+        uint32_t t = FindAvailableType(p.GetToken());
         if (t == kScNoType) return nullptr;
         p.Next();
         for (const std::string& n : group) params += std::string(" ") + mode + n + " " + IntToStr(static_cast<int32_t>(t));
@@ -384,7 +357,7 @@ TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
     if (p.CurrTokenID() != TK_Colon) return nullptr;
     p.Next();
     if (p.CurrTokenID() != TK_Identifier) return nullptr;
-    uint32_t t = FindType(p.GetToken());
+    uint32_t t = FindAvailableType(p.GetToken());
     if (t == kScNoType) return nullptr;
     decl = IntToStr(static_cast<int32_t>(t));
   }

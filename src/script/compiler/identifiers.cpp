@@ -76,19 +76,16 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
     }
   }
   if (v == nullptr) {
-    for (uint32_t i = 0; i < FVars->Count(); ++i) {
-      TScVar* var = FVars->ItemAs<TScVar>(i);
-      if (var->NameHash == hash && var->Name == name) {
-        var->Used = true;
-        v = NewVariable(vkVariable, i, pos);
-        break;
-      }
+    const uint32_t i = FindGlobal(name);
+    if (i != kScNoType) {
+      FVars->GetItem(i)->Used = true;
+      v = NewVariable(vkVariable, i, pos);
     }
   }
   if (v != nullptr) {
     FParser->Next();
   } else {
-    const uint32_t type = FindType(name);
+    const uint32_t type = FindAvailableType(name);
     if (type != kScNoType) {
       if (Mode == 1) {
         MakeError("", ecVariableExpected, name);
@@ -109,16 +106,15 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
       FParser->Next();
       return ReadParameters(procNo, nullptr);  // a call takes no selectors
     }
-    for (uint32_t i = FConstants->Count(); i > 0; --i) {
-      TScConstant* c = FConstants->ItemAs<TScConstant>(i - 1);
-      if (c->NameHash == hash && c->Name == name) {
-        if (Mode != 0) {
-          MakeError("", ecVariableExpected, name);
-          return nullptr;
-        }
-        FParser->Next();
-        return NewConstant(AT2UT(c->Value.FType), c->Value.Value, pos);
+    const uint32_t constNo = FindConstant(name);
+    if (constNo != kScNoType) {
+      TScConstant* c = FConstants->GetItem(constNo);
+      if (Mode != 0) {
+        MakeError("", ecVariableExpected, name);
+        return nullptr;
       }
+      FParser->Next();
+      return NewConstant(AT2UT(c->Value.FType), c->Value.Value, pos);
     }
     MakeError("", ecUnknownIdentifier, name);
     return nullptr;

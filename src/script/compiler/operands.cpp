@@ -422,28 +422,16 @@ uint32_t TScPascalCompiler::GetTypeNo(TScValue* V) {
 
 uint32_t TScPascalCompiler::FindProc(const std::string& Name) {
   if (FProcs == nullptr) return kScNoType;
-  const uint32_t hash = MakeHash(Name);
-  for (uint32_t i = 0; i < FProcs->Count(); ++i) {
-    TScProcBase* p = FProcs->ItemAs<TScProcBase>(i);
-    if (p->Internal) {
-      auto* proc = static_cast<TScProcedure*>(p);
-      if (proc->NameHash == hash && proc->Name == Name) return i;
-    } else {
-      TScRegProc* rp = static_cast<TScUsedRegProc*>(p)->RP;
-      if (rp->NameHash == hash && rp->Name == Name) return i;
-    }
-  }
-  for (uint32_t i = 0; i < FRegProcs->Count(); ++i) {
-    TScRegProc* rp = FRegProcs->ItemAs<TScRegProc>(i);
-    if (rp->NameHash == hash && rp->Name == Name) {
-      auto* used = new TScUsedRegProc;
-      used->RP = rp;
-      ReplaceTypes(rp->Decl);
-      FProcs->Add(used);
-      return FProcs->Count() - 1;
-    }
-  }
-  return kScNoType;
+  const uint32_t known = FindProcedure(Name);
+  if (known != kScNoType) return known;
+  const uint32_t declared = FindRegProc(Name);
+  if (declared == kScNoType) return kScNoType;
+  TScRegProc* rp = FRegProcs->GetItem(declared);
+  auto* used = new TScUsedRegProc;
+  used->RP = rp;
+  ReplaceTypes(rp->Decl);
+  FProcs->Add(used);
+  return FProcs->Count() - 1;
 }
 
 uint32_t TScPascalCompiler::FindSubR(const std::string& Name, TScList<TScRecordType>* Fields) {

@@ -85,6 +85,22 @@ class TScNameIndex {
   uint32_t FIndexed = 0;
 };
 
+// A host prototype text as read once: its name, its parameter groups and its
+// result with the types still named.
+struct TScPrototypeShape {
+  struct TGroup {
+    char Mode = '@';
+    std::vector<std::string> Names;
+    std::string TypeName;
+  };
+  bool Valid = false;              // the text reads as a prototype up to its types
+  bool IsFunction = false;
+  bool BrokenAfterGroups = false;  // the text goes wrong after the groups read
+  std::string Name;
+  std::vector<TGroup> Groups;
+  std::string ResultTypeName;
+};
+
 // Which type list GetBooleanType answers from.
 enum TScTypeList : uint8_t { tlAvailable, tlUsed };
 
@@ -337,6 +353,9 @@ class TScPascalCompiler {
   void EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget);
   bool HasInvalidJumps(uint32_t Start, uint32_t End);
   bool CheckJumpBlock(TScProcedure* Proc, uint32_t Start, uint32_t End);
+
+  // Host prototype texts already read, by their exact text.
+  std::unordered_map<std::string, TScPrototypeShape> FPrototypeShapes;
 
   mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
 

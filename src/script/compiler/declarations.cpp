@@ -300,70 +300,111 @@ void TScPascalCompiler::DefineStandardTypes() {
   }
 }
 
-TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
-  if (FProcs == nullptr) return nullptr;
+namespace {
+// Reads a prototype text into its shape, with its types still as names; false
+// when the text is no prototype.
+bool ParsePrototype(const std::string& Proto, TScPrototypeShape& Shape) {
   TScPascalParser p;
   TScParserError e;
-  if (!p.SetText(Proto, e)) return nullptr;
-  bool isFunction = p.CurrTokenID() == KW_function;
-  if (!isFunction && p.CurrTokenID() != KW_procedure) return nullptr;
+  if (!p.SetText(Proto, e)) return false;
+  Shape.IsFunction = p.CurrTokenID() == KW_function;
+  if (!Shape.IsFunction && p.CurrTokenID() != KW_procedure) return false;
   p.Next();
-  if (p.CurrTokenID() != TK_Identifier) return nullptr;
-  std::string name = p.GetToken();
+  if (p.CurrTokenID() != TK_Identifier) return false;
+  Shape.Name = p.GetToken();
   p.Next();
-  std::string params;
   if (p.CurrTokenID() == TK_OpenRound) {
     p.Next();
     if (p.CurrTokenID() == TK_CloseRound) {
       p.Next();
     } else {
       for (;;) {
-        char mode = '@';
+        TScPrototypeShape::TGroup group;
         if (p.CurrTokenID() == KW_const) {
           p.Next();
         } else if (p.CurrTokenID() == KW_var) {
-          mode = '!';
+          group.Mode = '!';
           p.Next();
         }
-        std::vector<std::string> group;
         for (;;) {
-          if (p.CurrTokenID() != TK_Identifier) return nullptr;
-          group.push_back(p.GetToken());
+          if (p.CurrTokenID() != TK_Identifier) return false;
+          group.Names.push_back(p.GetToken());
           p.Next();
           if (p.CurrTokenID() != TK_Comma) break;
           p.Next();
         }
-        if (p.CurrTokenID() != TK_Colon) return nullptr;
+        if (p.CurrTokenID() != TK_Colon) return false;
         p.Next();
-        if (p.CurrTokenID() != TK_Identifier) return nullptr;
-        uint32_t t = FindAvailableType(p.GetToken());
-        if (t == kScNoType) return nullptr;
+        if (p.CurrTokenID() != TK_Identifier) return false;
+        group.TypeName = p.GetToken();
         p.Next();
-        for (const std::string& n : group) params += std::string(" ") + mode + n + " " + IntToStr(static_cast<int32_t>(t));
+        Shape.Groups.push_back(std::move(group));
         if (p.CurrTokenID() == TK_SemiColon) {
           p.Next();
         } else if (p.CurrTokenID() == TK_CloseRound) {
           p.Next();
           break;
         } else {
-          return nullptr;
+          // Texts that break off after an unknown type are refused all the same.
+          Shape.BrokenAfterGroups = true;
+          return true;
         }
       }
     }
   }
   // A procedure's text ends here, even when a result type follows.
-  std::string decl = "-1";
-  if (isFunction) {
-    if (p.CurrTokenID() != TK_Colon) return nullptr;
+  if (Shape.IsFunction) {
+    if (p.CurrTokenID() != TK_Colon) {
+      Shape.BrokenAfterGroups = true;
+      return true;
+    }
     p.Next();
-    if (p.CurrTokenID() != TK_Identifier) return nullptr;
-    uint32_t t = FindAvailableType(p.GetToken());
+    if (p.CurrTokenID() != TK_Identifier) {
+      Shape.BrokenAfterGroups = true;
+      return true;
+    }
+    Shape.ResultTypeName = p.GetToken();
+  }
+  return true;
+}
+}  // namespace
+
+TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
+  if (FProcs == nullptr) return nullptr;
+  // Hosts declare the same texts on every compile: each text is read once and
+  // its shape kept; only its type names are looked up again, since the types a
+  // compile knows may differ.
+  auto found = FPrototypeShapes.find(Proto);
+  if (found == FPrototypeShapes.end()) {
+    TScPrototypeShape shape;
+    shape.Valid = ParsePrototype(Proto, shape);
+    found = FPrototypeShapes.emplace(Proto, std::move(shape)).first;
+  }
+  const TScPrototypeShape& shape = found->second;
+  if (!shape.Valid) return nullptr;
+  std::string params;
+  for (const TScPrototypeShape::TGroup& group : shape.Groups) {
+    const uint32_t t = FindAvailableType(group.TypeName);
+    if (t == kScNoType) return nullptr;
+    const std::string number = IntToStr(static_cast<int32_t>(t));
+    for (const std::string& n : group.Names) {
+      params += ' ';
+      params += group.Mode;
+      params += n;
+      params += ' ';
+      params += number;
+    }
+  }
+  if (shape.BrokenAfterGroups) return nullptr;
+  std::string decl = "-1";
+  if (shape.IsFunction) {
+    const uint32_t t = FindAvailableType(shape.ResultTypeName);
     if (t == kScNoType) return nullptr;
     decl = IntToStr(static_cast<int32_t>(t));
   }
   auto* rp = new TScRegProc;
-  rp->Name = name;
-  rp->NameHash = MakeHash(name);
+  rp->Name = shape.Name;
+  rp->NameHash = MakeHash(rp->Name);
   rp->Decl = decl + params;
   rp->FExportName = true;
   FRegProcs->Add(rp);

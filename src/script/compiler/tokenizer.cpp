@@ -151,6 +151,10 @@ TParsed ParseToken(const TSource& s, size_t p) {
 }  // namespace
 
 TScPasToken ScLookupReservedWord(const std::string& Word) {
+  // Every reserved word has 2 to 11 letters: most names are settled without a search.
+  if (Word.size() < 2 || Word.size() > 11) return TK_Identifier;
+  for (char c : Word)
+    if (c < 'A' || c > 'Z') return TK_Identifier;
   size_t lo = 0, hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;

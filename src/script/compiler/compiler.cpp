@@ -90,7 +90,17 @@ uint32_t TScPascalCompiler::FindConstant(const std::string& UpperName) const {
                           [this](uint32_t I) -> const std::string& { return FConstants->GetItem(I)->Name; });
 }
 
+bool TScPascalCompiler::EnterNesting(TNestingKind Kind, uint32_t Position) {
+  if (FNesting[Kind] >= kScMaxNesting) {
+    MakeError("", ecCustomError, "Nesting deeper than " + IntToStr(kScMaxNesting) + " levels")->Position = Position;
+    return false;
+  }
+  ++FNesting[Kind];
+  return true;
+}
+
 void TScPascalCompiler::FreeTables() {
+  for (uint32_t& n : FNesting) n = 0;
   FTypeIndex.Reset();
   FProcIndex.Reset();
   FRegProcIndex.Reset();

@@ -24,6 +24,10 @@
 
 class TScPascalCompiler;
 
+// Deepest nesting of one kind (parentheses, statements, type expressions,
+// parentheses in constants) that a script may use.
+constexpr uint32_t kScMaxNesting = 256;
+
 // Base of the objects handed to FAutoFreeList (freed at Clear, last first).
 struct TScAutoFreeObject {
   virtual ~TScAutoFreeObject() = default;
@@ -325,6 +329,10 @@ class TScPascalCompiler {
   bool PrepareElementPointer(TScValue*& V);
   TScValue* ReadOperand();
   TScValue* SortItems(TScList<TCalc_Item>* Items);
+  TScValue* ReadExpression(TScPasToken EndOn);
+  bool ProcessBlock(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc);
+  uint32_t ReadTypeExpression(const std::string& Name, TScPascalParser* Parser);
+  TScRVariant* ReadConstantExpression(TScPasToken Terminator);
   TScValue* ReadCast(uint32_t AvailType, uint32_t Pos);
   bool CheckFurther(TScValue*& V);
   TScValue* ReadStringElement(TScValue* V);
@@ -356,6 +364,19 @@ class TScPascalCompiler {
 
   // Host prototype texts already read, by their exact text.
   std::unordered_map<std::string, TScPrototypeShape> FPrototypeShapes;
+
+  // Nesting of expressions, statements, type expressions and constant
+  // expressions: each reader counts its own depth and refuses to go deeper than
+  // kScMaxNesting, so that a script from content cannot exhaust the stack.
+ public:
+  enum TNestingKind : uint8_t { nkExpression, nkStatement, nkType, nkConstant, nkKinds };
+  // True when one more level of Kind is allowed (the caller must then call
+  // LeaveNesting); otherwise an error at Position and false.
+  bool EnterNesting(TNestingKind Kind, uint32_t Position);
+  void LeaveNesting(TNestingKind Kind) { --FNesting[Kind]; }
+
+ private:
+  uint32_t FNesting[nkKinds] = {};
 
   mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
 

@@ -262,6 +262,13 @@ bool TScPascalCompiler::PreCalc(TScList<TScType>* Types, TScRVariant* Left, TScR
 
 TScRVariant* TScPascalCompiler::ReadConstant(TScPasToken Terminator) {
   if (FProcs == nullptr) return nullptr;
+  if (!EnterNesting(nkConstant, FParser->GetCurrTokenPos())) return nullptr;
+  TScRVariant* v = ReadConstantExpression(Terminator);
+  LeaveNesting(nkConstant);
+  return v;
+}
+
+TScRVariant* TScPascalCompiler::ReadConstantExpression(TScPasToken Terminator) {
   std::vector<ConstItem> items;
   for (;;) {
     if (items.size() % 2 == 1) {

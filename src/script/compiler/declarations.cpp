@@ -428,6 +428,13 @@ TScType* TScPascalCompiler::AddTypeS(const std::string& Name, const std::string&
 
 uint32_t TScPascalCompiler::ReadType(const std::string& Name, TScPascalParser* Parser) {
   if (FProcs == nullptr) return kScNoType;
+  if (!EnterNesting(nkType, Parser->GetCurrTokenPos())) return kScNoType;
+  const uint32_t t = ReadTypeExpression(Name, Parser);
+  LeaveNesting(nkType);
+  return t;
+}
+
+uint32_t TScPascalCompiler::ReadTypeExpression(const std::string& Name, TScPascalParser* Parser) {
   switch (Parser->CurrTokenID()) {
     case KW_procedure:
     case KW_function: return ReadProceduralType(*this, Name, Parser);

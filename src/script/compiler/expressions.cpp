@@ -405,6 +405,13 @@ TScValue* TScPascalCompiler::ReadOperand() {
 }
 
 TScValue* TScPascalCompiler::calc(TScPasToken EndOn) {
+  if (!EnterNesting(nkExpression, FParser->GetCurrTokenPos())) return nullptr;
+  TScValue* result = ReadExpression(EndOn);
+  LeaveNesting(nkExpression);
+  return result;
+}
+
+TScValue* TScPascalCompiler::ReadExpression(TScPasToken EndOn) {
   auto* items = new TScList<TCalc_Item>;
   for (;;) {
     TScValue* v = ReadOperand();

@@ -457,6 +457,13 @@ bool TScPascalCompiler::ProcessCase() {
 }
 
 bool TScPascalCompiler::ProcessSub(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc) {
+  if (!EnterNesting(nkStatement, FParser->GetCurrTokenPos())) return false;
+  const bool ok = ProcessBlock(FType, ProcNo, Proc);
+  LeaveNesting(nkStatement);
+  return ok;
+}
+
+bool TScPascalCompiler::ProcessBlock(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc) {
   TScProcedure* const savedProc = FCurrProc;
   const uint32_t savedNo = FCurrProcNo;
   FCurrProc = Proc;

@@ -259,6 +259,18 @@ bool TScPascalCompiler::CheckFurther(TScValue*& V) {
         ++i;
       }
     }
+    // The machine keeps a record's fields, nested records included, as one flat
+    // row of slots, so a record inside a record has no cell of its own that an
+    // assignment or a parameter could copy: it is refused here rather than
+    // compiled into code that stops at run time.
+    const TScRecField* last = V->RecField->GetItem(V->RecField->Count() - 1);
+    if (last != nullptr && last->FKind == 0 && UsedBase(last->FType) == btRecord) {
+      MakeError("", ecCustomError, "A record inside a record cannot be used as a whole; use its fields")->Position =
+          V->DPos;
+      DisposePValue(V);
+      V = nullptr;
+      return false;
+    }
   }
   return true;
 }

@@ -20,10 +20,6 @@ uint32_t U32(const std::string& s, size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
 }
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 std::string Scramble(std::string bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ kKey[i % kKey.size()]);
   return bytes;
@@ -76,23 +72,7 @@ void PackAndUnpack(const std::string& bytes) {
     entries.emplace_back("\\data\\f" + std::to_string(entries.size()) + ".bin", contents);
     at += 1 + length;
   }
-  std::string body;
-  std::vector<uint32_t> offsets;
-  for (const auto& [name, contents] : entries) {
-    offsets.push_back(static_cast<uint32_t>(15 + body.size()));
-    body += Scramble(contents);
-  }
-  std::string archive = "BASPACK";
-  PutU32(archive, static_cast<uint32_t>(15 + body.size()));
-  PutU32(archive, static_cast<uint32_t>(entries.size() * 64));
-  archive += body;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::string name = entries[i].first;
-    name.resize(255, '\0');
-    archive += name;
-    PutU32(archive, offsets[i]);
-    PutU32(archive, static_cast<uint32_t>(entries[i].second.size()));
-  }
+  const std::string archive = fuzz::PackArchive(entries, kKey);
   FUZZ_CHECK(pck_SetDataSource(fuzz::Put("packed.pak", archive), kKey));
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string content = "data/F" + std::to_string(i) + ".BIN";

@@ -12,9 +12,11 @@
 
 #include "core/level_file.h"
 #include "fuzz_script.h"
+#include "fuzz_support.h"
 #include "platform/os/content_path.h"
 #include "screen_set_samples.h"
 #include "sprite_test_images.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,19 +31,6 @@ void Write(const fs::path& path, const std::string& bytes) {
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::string Utf16(const std::u16string& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t c : text) {
-    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -64,26 +53,9 @@ int main(int argc, char** argv) {
   SetContentRoot("");
 
   // Archives: mode byte 0 opens the bytes as an archive, 1 packs entries cut from them.
-  std::string archive = "BASPACK";
-  const std::string key = "fuzz-Key!";
   const std::vector<std::pair<std::string, std::string>> entries = {
       {"\\data\\a.ini", "[S]\r\nk=v\r\n"}, {"\\DATA\\B.PNG", "\x89PNG"}, {"\\data\\a.ini", "dup"}, {"\\e.bin", ""}};
-  std::string body;
-  std::vector<uint32_t> offsets;
-  for (const auto& [name, contents] : entries) {
-    offsets.push_back(static_cast<uint32_t>(15 + body.size()));
-    for (size_t i = 0; i < contents.size(); ++i) body += static_cast<char>(contents[i] ^ key[i % key.size()]);
-  }
-  PutU32(archive, static_cast<uint32_t>(15 + body.size()));
-  PutU32(archive, static_cast<uint32_t>(entries.size() * 64));
-  archive += body;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::string name = entries[i].first;
-    name.resize(255, '\0');
-    archive += name;
-    PutU32(archive, offsets[i]);
-    PutU32(archive, static_cast<uint32_t>(entries[i].second.size()));
-  }
+  const std::string archive = fuzz::PackArchive(entries, "fuzz-Key!");
   Write(out / "archive" / "built", std::string(1, '\0') + archive);
   Write(out / "archive" / "entries", std::string("\x01\x02" "abcdefgh\x01" "wxyz\x00", 17));
 
@@ -113,9 +85,9 @@ int main(int argc, char** argv) {
   Write(out / "picture" / "bmp4", std::string(1, '\2') + std::string("BMP\0", 4));
 
   // Text: UTF-16 in both orders, and an INI file in UTF-16.
-  Write(out / "utf16" / "le", Utf16(u"K\u00e9y=Gr\u00fc\u00dfe \u65e5\u672c\r\nB=2\nC=\xD83D\xDE00\r", false));
-  Write(out / "utf16" / "be", Utf16(u"TITLE=Hallo\r\n", true));
-  Write(out / "ini" / "wide.ini", Utf16(u"[Setup]\r\nLanguage=DE\r\n[setup]\r\nx=1\r\n", false));
+  Write(out / "utf16" / "le", Utf16Bytes(u"K\u00e9y=Gr\u00fc\u00dfe \u65e5\u672c\r\nB=2\nC=\xD83D\xDE00\r", false, true));
+  Write(out / "utf16" / "be", Utf16Bytes(u"TITLE=Hallo\r\n", true, true));
+  Write(out / "ini" / "wide.ini", Utf16Bytes(u"[Setup]\r\nLanguage=DE\r\n[setup]\r\nx=1\r\n", false, true));
 
   // The VM's containers: the test scripts as the compiler target compiles them.
   fuzz::StartScripts();

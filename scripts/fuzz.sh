@@ -5,6 +5,7 @@
 #   bash scripts/fuzz.sh [seconds per target, default 20] [target...]
 # scripts/test.sh runs every target for 20 seconds; run longer by hand, e.g.
 #   bash scripts/fuzz.sh 1800 fuzz_level
+# FUZZ_SEED fixes libFuzzer's random seed (the test command uses it for repeatable runs).
 # New inputs that reach new code are kept in build-fuzz/corpus/<target>/ and used by the
 # next run; a failing input is written to build-fuzz/artifacts/ and the script fails.
 set -euo pipefail
@@ -61,7 +62,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   log="$dir/logs/$target.log"
   echo "fuzz: $target for ${seconds}s"
-  if ! "$dir/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
+  if ! "$dir/fuzz/$target" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" \
       "$corpus" "$seeds/$target" >"$log" 2>&1; then
     failed+=("$target")

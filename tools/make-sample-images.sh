@@ -15,3 +15,20 @@ convert loading_cursor.rgba 32x32 sample/data/Art/cursors/loading.png -pix_fmt r
 convert paused_bg.rgba 1024x768 sample/data_i18n/EN/Art/UI/pause/Paused_BG.png -pix_fmt rgba
 convert splash0.rgba 1024x768 sample/Splash0.jpg -q:v 6
 convert splash1.rgba 1024x768 sample/Splash1.jpg -q:v 6
+convert black.rgba 16x16 sample/data/Art/black.jpg -q:v 2
+convert white.rgba 16x16 sample/data/Art/white.jpg -q:v 2
+convert line.rgba 8x8 sample/data/Art/line.png -pix_fmt rgba
+mkdir -p sample/data/Art/SmartGuide
+convert ring.rgba 128x128 sample/data/Art/SmartGuide/Ring.png -pix_fmt rgba
+c=sample/data/Art/cursors
+convert cursor_pointer.rgba 26x35 $c/Pointer.png -pix_fmt rgba
+for i in 0 1 2 3; do mkdir -p $c/talk; convert cursor_talk$i.rgba 64x64 $c/talk/$i.png -pix_fmt rgba; done
+cursor() {  # name, size, folder
+  mkdir -p "$3/$1"
+  convert "cursor_$1.rgba" "$2" "$3/$1/0.png" -pix_fmt rgba
+}
+cursor left 65x27 $c; cursor right 65x27 $c; cursor up 27x65 $c; cursor down 27x65 $c
+cursor vignette 45x45 $c; cursor upright 51x46 $c; cursor downright 51x46 $c; cursor downleft 51x46 $c
+cursor upleft 51x46 $c; cursor in 59x29 $c; cursor out 86x25 $c; cursor puzzle 32x38 $c
+cursor hand 38x41 $c; cursor rotate 65x65 $c
+cursor exitpainting 106x44 sample/data_i18n/EN/Art/cursors

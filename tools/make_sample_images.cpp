@@ -6,6 +6,10 @@
 //   splash0.rgba         1024 x 768 a dusk sky over rolling hills with a moon
 //   splash1.rgba         1024 x 768 a green-gold dawn with a drawn quill
 //   paused_bg.rgba       1024 x 768 a dimmed veil with a pause sign
+//   black.rgba, white.rgba  16 x 16 plain sheets; line.rgba 8 x 8 white
+//   ring.rgba            128 x 128  the smart-guide ring
+//   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
+//                        pointer, a hand, and a disc with a sign for the others
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -100,6 +104,83 @@ Picture Paused() {
   return p;
 }
 
+Picture Plain(int w, int h, float v) {
+  Picture p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.Set(x, y, v, v, v);
+  return p;
+}
+
+Picture Ring() {
+  Picture p(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const float d = std::hypot(x + 0.5f - 64.0f, y + 0.5f - 64.0f);
+      if (d > 50.0f && d < 60.0f) p.Set(x, y, 0.85f, 0.10f, 0.10f, 0.9f);
+    }
+  return p;
+}
+
+Picture Pointer(int w, int h) {
+  Picture p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // A tilted arrow with its tip at the top-left corner.
+      const bool inside = x <= y * 0.7f && y < h - 6 - x * 0.2f;
+      const bool edge = inside && (x >= y * 0.7f - 2.0f || y >= h - 8 - x * 0.2f || x < 2);
+      if (edge) p.Set(x, y, 0.05f, 0.05f, 0.05f);
+      else if (inside) p.Set(x, y, 0.97f, 0.95f, 0.88f);
+    }
+  return p;
+}
+
+// A disc with a sign: an arrowhead pointing (dx, dy), or a dot when both are 0.
+Picture Badge(int w, int h, float dx, float dy, float r, float g, float b) {
+  Picture p(w, h);
+  const float cx = w / 2.0f, cy = h / 2.0f, radius = std::min(w, h) / 2.0f - 1.0f;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float u = x + 0.5f - cx, v = y + 0.5f - cy;
+      // Stretched discs fill the wider cursors.
+      const float du = u * std::min(w, h) / w, dv = v * std::min(w, h) / h;
+      const float d = std::hypot(du, dv);
+      if (d > radius) continue;
+      float sr = r, sg = g, sb = b;
+      if (d > radius - 2.0f) sr = sg = sb = 0.1f;
+      const float along = du * dx + dv * dy, across = std::fabs(-du * dy + dv * dx);
+      const bool sign = (dx == 0 && dy == 0) ? d < radius * 0.35f : (along > -radius * 0.5f && across < (radius * 0.6f - along) * 0.8f && along < radius * 0.6f);
+      if (sign) sr = sg = sb = 0.98f;
+      p.Set(x, y, sr, sg, sb, 0.92f);
+    }
+  return p;
+}
+
+struct CursorShape {
+  const char* name;
+  int w, h;
+  float dx, dy;
+};
+
+bool SaveCursors(const std::string& folder) {
+  const CursorShape shapes[] = {
+      {"talk0", 64, 64, 0, 0},      {"talk1", 64, 64, 1, 0},      {"talk2", 64, 64, 0, 1},
+      {"talk3", 64, 64, -1, 0},     {"left", 65, 27, -1, 0},      {"right", 65, 27, 1, 0},
+      {"up", 27, 65, 0, -1},        {"down", 27, 65, 0, 1},       {"vignette", 45, 45, 0, 0},
+      {"upright", 51, 46, 0.7f, -0.7f}, {"downright", 51, 46, 0.7f, 0.7f}, {"downleft", 51, 46, -0.7f, 0.7f},
+      {"upleft", 51, 46, -0.7f, -0.7f}, {"in", 59, 29, 0, -1},   {"out", 86, 25, 0, 1},
+      {"puzzle", 32, 38, 0, 0},     {"hand", 38, 41, 0, -1},      {"exitpainting", 106, 44, 0, 1},
+      {"rotate", 65, 65, 1, 0},
+  };
+  bool ok = Pointer(26, 35).Save(folder + "/cursor_pointer.rgba");
+  int n = 0;
+  for (const CursorShape& s : shapes) {
+    const float hue = (n++ % 6) / 6.0f;
+    ok = ok && Badge(s.w, s.h, s.dx, s.dy, 0.3f + 0.5f * hue, 0.5f, 0.8f - 0.5f * hue)
+                   .Save(folder + "/cursor_" + s.name + ".rgba");
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +190,10 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const bool ok = LoadingCursor().Save(folder + "/loading_cursor.rgba") && Dusk().Save(folder + "/splash0.rgba") &&
-                  Dawn().Save(folder + "/splash1.rgba") && Paused().Save(folder + "/paused_bg.rgba");
+                  Dawn().Save(folder + "/splash1.rgba") && Paused().Save(folder + "/paused_bg.rgba") &&
+                  Plain(16, 16, 0.0f).Save(folder + "/black.rgba") && Plain(16, 16, 1.0f).Save(folder + "/white.rgba") &&
+                  Plain(8, 8, 1.0f).Save(folder + "/line.rgba") && Ring().Save(folder + "/ring.rgba") &&
+                  SaveCursors(folder);
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

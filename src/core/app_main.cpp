@@ -14,6 +14,10 @@
 #include "core/frame_input.h"
 #include "core/game_engine.h"
 #include "core/game_settings.h"
+#include "core/global_data.h"
+#include "core/new_game.h"
+#include "core/profile_engine.h"
+#include "core/world_definition.h"
 #include "core/loaded_screen_set.h"
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
@@ -43,7 +47,13 @@
 #include "scene/animation/listeners.h"
 #include "script/api/host_functions.h"
 #include "script/host/script_host.h"
+#include "scene/animation/animation_engine.h"
+#include "services/dialog_manager.h"
+#include "services/inventory_manager.h"
 #include "services/sound_manager.h"
+#include "services/sound_wrp.h"
+#include "frontend/menu_engine.h"
+#include "vignettes/vignette_manager.h"
 
 std::string ProgramFolder;
 std::vector<std::string> CommandLineWords;
@@ -197,8 +207,7 @@ void StartUp() {
     SplashImageCount = n + 1;
   }
   // 23
-  CreateSprite(PauseBackground);
-  LoadSprite(GetLocalizationFolder() + "Art\\UI\\pause\\Paused_BG.png", "", PauseBackground);
+  LoadPauseBackground();
   // 24: the 2-D drawing needs no clip planes of its own until 3-D nodes exist.
   ShowMouse(false);
   GetPortalKey();
@@ -213,9 +222,13 @@ void StartUp() {
 
 void ToggleFullScreen() {
   LogStatus("Alt Enter Called", "MainLoop");
+  DisposeWorkSprites();
   ConfiguredFullScreen = !ConfiguredFullScreen;
   ChangeRendererSettings(ConfiguredScreenWidth, ConfiguredScreenHeight, ConfiguredWindowX, ConfiguredWindowY, -1,
                          ConfiguredFullScreen, GameWindowTitle, RendererType);
+  CreateWorkSprites();
+  if (TGameEngine* engine = PublishedGameEngine()) engine->LoadIntoVRAM();
+  // The options menu's full-screen box follows here once the options menu exists.
   ResetFrameRate();
   for (int32_t key : {static_cast<int32_t>(SDLK_LALT), static_cast<int32_t>(SDLK_RALT),
                       static_cast<int32_t>(SDLK_RETURN)}) {
@@ -228,7 +241,7 @@ void ResumeAfterFocus() {
   PausedByFocusLoss = false;
   // The click that gave focus back does nothing.
   MouseLeftReleased = false;
-  if (CutscenePlaying) {
+  if (CutsceneRunning) {
     MouseLeftDown = false;
     MouseLeftLatch = false;
   }
@@ -245,10 +258,11 @@ void PauseForFocus() {
 }
 
 void GameFrame() {
-  // The engine object's frame (the Escape handling for the held item, dialogs and the
-  // pause menu, then its update and render) runs once the start-up job has built the
-  // engine; until the engine unit lands no engine exists.
-  if (GameEngine == nullptr) return;
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine == nullptr) return;
+  if (FrameEscapePressed && CurrentScreen != 4 && !CutsceneRunning) ProcessEscapeKey(*engine);
+  engine->Update();
+  engine->Render();
 }
 
 void LoadingFrame() {
@@ -321,14 +335,17 @@ void Log(const char* line) { LogStatus(line, "Finalization"); }
 
 void ShutDown() {
   while (isLoadingThreadRunning()) SDL_Delay(1);
-  // The engine's preparation for destruction, the cut-scene and video stops and the
-  // profile save act on objects that do not exist until their units land.
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine != nullptr) engine->PrepDestroy();
+  // The cut-scene and video stops and the profile save act on objects that do not exist
+  // until their units land.
   SaveGameOptions();
   SetGamma(1.0f);
   StopMusic();
   Log("Restoring Screen Saver");
   SetScreenSaverActive(ScreenSaverWasActive);
   Log("Kill Game Data");
+  KillGameData();
   Log("End Cutscene engine");
   Log("Free Level Dynamic Data");
   LogStatus("SoundEngine: MaxChannels:" + std::to_string(MaxChannelsInUse), "Finalization");
@@ -338,6 +355,7 @@ void ShutDown() {
   Log("Releasing display renderer");
   UnInitializeRenderer();
   Log("Dispose Game Engine");
+  GameEnginePublished.store(false, std::memory_order_release);
   delete GameEngine;
   GameEngine = nullptr;
   Log("Dispose Compiler Engine");
@@ -369,11 +387,44 @@ void FreeStartupAssets() {
 
 }  // namespace
 
+void LoadPauseBackground() {
+  if (PauseBackground.ColorData != nullptr || PauseBackground.AlphaData != nullptr) DisposeSprite(PauseBackground);
+  CreateSprite(PauseBackground);
+  LoadSprite(GetLocalizationFolder() + "Art\\UI\\pause\\Paused_BG.png", "", PauseBackground);
+}
+
+void ProcessEscapeKey(TGameEngine& engine) {
+  TProfile* profile = engine.ProfileEngine() != nullptr ? engine.ProfileEngine()->currProfile.get() : nullptr;
+  TInventoryManager* inventory = profile != nullptr ? profile->m_Inventory.get() : nullptr;
+  const bool itemHeld = inventory != nullptr && inventory->GetItemOnCursor() != nullptr;
+  if (itemHeld) inventory->SetItemOnCursor(nullptr, true);
+  TDialogManager* dialogs = engine.DialogManager();
+  const bool dialogUp = dialogs != nullptr && dialogs->IsDialogUp();
+  if (dialogUp) dialogs->m_DialogDisplay.OnDialogPressed();
+  if (!itemHeld && !dialogUp && engine.MenuSystem() != nullptr) engine.MenuSystem()->ShowPauseMenu();
+}
+
 void InstallLayerCallbacks() {
   SoundEventPlayer = PlaySoundEvent;
   CurrentScreenSetName = [] { return CurrentScreenSetFileName; };
   SampleVolumeChanged = [](float volume) {
-    if (GameEngine != nullptr && GameEngine->m_SoundManager != nullptr) GameEngine->m_SoundManager->SetVolume(volume);
+    if (GameEngine != nullptr && GameEngine->SoundManager() != nullptr) GameEngine->SoundManager()->SetVolume(volume);
+  };
+  // A restored or switched renderer rebuilds the scene's render target.
+  DisposeWorkSpritesHook = DisposeWorkSprites;
+  CreateWorkSpritesHook = CreateWorkSprites;
+  // The engine owns the managers of the layers above the game core through their
+  // interfaces.
+  EngineFactories.VignetteManager = [] { return std::make_unique<TVignetteManager>(); };
+  EngineFactories.MenuEngine = [](TBaseSceneNode* layer) { return std::make_unique<TMenuEngine>(layer); };
+  // New games and the screen-set identity read the world definition that the engine
+  // loads, and the engine's current profile.
+  NewGameHooks.WorldScreenSetCount = [] { return WorldDefinition.numberOfScreenSets; };
+  NewGameHooks.WorldScreenSetName = [](int32_t index) { return WorldDefinition.screenSet[index].name; };
+  NewGameHooks.WorldScreenSetFileName = [](int32_t index) { return WorldDefinition.screenSet[index].filename; };
+  NewGameHooks.CurrentProfile = []() -> TProfileLevelState* {
+    if (GameEngine == nullptr || GameEngine->ProfileEngine() == nullptr) return nullptr;
+    return GameEngine->ProfileEngine()->currProfile.get();
   };
 }
 
@@ -399,9 +450,13 @@ void ApplyCommandLine(const std::vector<std::string>& words) {
 }
 
 void FloorFaderVolume() {
-  // Running sound fades are animations of the engine's animation engine; they are
-  // silenced here once the engine owns one.
-  if (GameEngine == nullptr) return;
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine == nullptr || engine->AnimationEngine() == nullptr) return;
+  engine->AnimationEngine()->Run(EFadeSoundAnim, 16.0f);
+  for (TBaseAnimation* animation : engine->AnimationEngine()->GetAnimations(EFadeSoundAnim)) {
+    TFadeSoundAnim* fade = static_cast<TFadeSoundAnim*>(animation);
+    if (fade->m_Sound != nullptr) fade->m_Sound->SetCurrentVolume(0.0f);
+  }
 }
 
 void ProcessExceptions(bool quit) {

@@ -26,6 +26,8 @@ constexpr int32_t MaxSplashImages = 10;
 extern TSprite SplashImages[MaxSplashImages];
 extern int32_t SplashImageCount;
 extern TSprite PauseBackground;
+// (Re)loads the pause background of the current language.
+void LoadPauseBackground();
 
 // The single-instance lock's name.
 extern const char* const SingleInstanceName;
@@ -49,7 +51,12 @@ void ApplyCommandLine(const std::vector<std::string>& words);
 // "DIRECT3D"; any other word becomes "DIRECT3D".
 std::string NormalizeRendererWord(const std::string& word);
 
-// Silences running sound fades when the window loses focus.
+// Silences running sound fades when the window loses focus: each fade runs one 16 ms
+// step, then its sound's volume becomes 0.
 void FloorFaderVolume();
+class TGameEngine;
+// Escape in a game frame: a held item goes back; an up dialog closes as if pressed;
+// with neither, the pause menu opens. Both of the first two may happen at once.
+void ProcessEscapeKey(TGameEngine& engine);
 // With quit true, the main loop ends after the current pass.
 void ProcessExceptions(bool quit);

@@ -11,3 +11,5 @@ void RenderPauseScreen() {
   ClearScreen(0, 0, 0, 1.0f);
   EndRendering();
 }
+
+void RenderCutsceneFrame() { ClearScreen(0, 0, 0, 1.0f); }

@@ -8,5 +8,7 @@
 void ManageGameLoadingFrame();
 // Between BeginRendering and EndRendering.
 void RenderGameLoadingFrame();
+// Screen 3's render, between BeginRendering and EndRendering.
+void RenderCutsceneFrame();
 // A whole frame of its own.
 void RenderPauseScreen();

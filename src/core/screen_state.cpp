@@ -3,9 +3,11 @@
 #include "core/frame_input.h"
 
 int32_t CurrentScreen = 0;
-bool CutscenePlaying = false;
+bool CutsceneRunning = false;
 
 void launchScreen(int32_t screen) {
   ClearFrameLeftButton();
   CurrentScreen = screen;
 }
+
+void ManageCutsceneFrame() {}

@@ -11,6 +11,8 @@
 // 2 a scene, 3 a cut-scene, 4 the title, 99 loading; 0 before the first launch.
 extern int32_t CurrentScreen;
 // A cut-scene plays (screen 3's player is running).
-extern bool CutscenePlaying;
+extern bool CutsceneRunning;
 
 void launchScreen(int32_t screen);
+// Screen 3's update; no cut-scene can play yet.
+void ManageCutsceneFrame();

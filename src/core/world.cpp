@@ -8,6 +8,22 @@
 
 std::vector<TItemScript> LevelDisplayScripts;
 TProfileVariables* CurrentProfileVariables = nullptr;
+bool WorldLive = false;
+bool MenuOpen = false;
+int32_t NumMenusOpen = 0;
+bool NonInteractive = false;
+bool VignetteOpen = false;
+bool ClickConsumed = false;
+bool ShowScreenPending = false;
+bool HeldItemChanged = false;
+bool InPhotoEvent = false;
+bool MovingLocation = false;
+bool ScreenSetChangePending = false;
+float ShakeOffsetX = 0.0f;
+float ShakeOffsetY = 0.0f;
+bool ShakeActive = false;
+int32_t CurrentLensID = 0;
+std::string CurrentLens;
 
 std::string GetItemName(int32_t Index) {
   if (Index < 0 || static_cast<size_t>(Index) >= LevelDisplayScripts.size()) return std::string();

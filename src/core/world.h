@@ -71,3 +71,23 @@ struct TProfileVariables {
   std::array<itemFriendlyVar, kMaxGlobalFriendlyVariables> friendlyVariable{};
 };
 extern TProfileVariables* CurrentProfileVariables;
+
+// World state of the current screen set that the engine, the screens and the cursor
+// read; the world update and the screens set and clear it. Main thread only.
+extern bool WorldLive;  // the screen set's load events have run; cleared when it unloads
+extern bool MenuOpen;  // at least one menu is open
+extern int32_t NumMenusOpen;  // kept by the menus as they show and fade out
+extern bool NonInteractive;
+extern bool VignetteOpen;
+extern bool ClickConsumed;
+extern bool ShowScreenPending;
+extern bool HeldItemChanged;
+extern bool InPhotoEvent;
+extern bool MovingLocation;
+extern bool ScreenSetChangePending;
+extern float ShakeOffsetX;
+extern float ShakeOffsetY;
+extern bool ShakeActive;
+// The current lens (its id in the lens table, and its name).
+extern int32_t CurrentLensID;
+extern std::string CurrentLens;

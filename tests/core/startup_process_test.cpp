@@ -201,6 +201,8 @@ TEST(StartupProcess, StartsRunsAndShutsDownOnWindowClose) {
   ExpectInOrder(messages, kShutDownLines);
   for (const std::string& message : messages) {
     EXPECT_EQ(message.find("QuillAndInk"), std::string::npos) << "the archive key is never logged";
+    // The one error: SDL builds no colour cursor, so the game draws its own.
+    if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;
     EXPECT_EQ(message.rfind("** ERROR **", 0), std::string::npos) << message;
   }
 

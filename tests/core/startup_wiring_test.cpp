@@ -58,8 +58,8 @@ TEST(StartupCallbacks, LowerLayersReachTheHigherOnesThroughTheInstalledCallbacks
 
   // The sound output's sample volume reaches the engine's sound manager.
   TGameEngine engine;
-  TSoundManager manager;
-  engine.m_SoundManager = &manager;
+  engine.m_SoundManager = std::make_unique<TSoundManager>();
+  TSoundManager& manager = *engine.m_SoundManager;
   TGameEngine* saved = GameEngine;
   GameEngine = &engine;
   NotedSound sound;

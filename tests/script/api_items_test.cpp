@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_test_support.h"
+#include "platform/utilities.h"
 #include "script/api/host_functions.h"
 #include "script/api/item_state_api.h"
 #include "script/api/script_variables_api.h"
@@ -340,6 +341,18 @@ TEST_F(ApiItemsTest, AScriptCallingAPhotoInventoryFunctionLoadsNeverAndSaysSo) {
                 door);
   ExecuteOnPhoto(door, "", "lens");
   EXPECT_TRUE(Item(1).visible);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApiItemsTest, ExitGameEndsTheMainLoopAfterTheFrame) {
+  GameRunning = true;
+  // The script itself goes on to its end.
+  EXPECT_EQ(Run(0, "begin\r\n  ExitGame();\r\n  Seen1('after');\r\nend.\r\n"), std::vector<std::string>{"after"});
+  EXPECT_FALSE(GameRunning);
+  GameRunning = false;
 }
 
 }  // namespace

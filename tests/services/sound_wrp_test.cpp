@@ -101,14 +101,14 @@ TEST_F(SoundOutputTest, PlayedVolumeIsProductOfVolumesTimes128) {
   EXPECT_EQ(sound.m_CurrentVolume, 1.0f);
 
   // The sound manager passes a new master volume on to its sounds.
-  TSoundManager manager;
-  engine_.m_SoundManager = &manager;
+  engine_.m_SoundManager = std::make_unique<TSoundManager>();
+  TSoundManager& manager = *engine_.m_SoundManager;
   manager.m_loopingSounds.setValue("loop", &sound);
   SetSampleVolume(1.0f);
   EXPECT_EQ(sound.m_CurrentVolume, 1.0f);
   EXPECT_EQ(Mix_Volume(sound.m_Channel, -1), 128);
   manager.m_loopingSounds.remove("loop");
-  engine_.m_SoundManager = nullptr;
+  engine_.m_SoundManager.reset();
 }
 
 TEST_F(SoundOutputTest, NoFreeChannelReturnsMinusOneAndChangesNoVolume) {
@@ -177,8 +177,8 @@ TEST_F(SoundOutputTest, FadeOutOfZeroStopsAtOnceAndFadeToKeepsPlaying) {
 }
 
 TEST_F(SoundOutputTest, ChannelEndingByItselfIsCompletedAtTheNextPumpOnTheMainThread) {
-  TSoundManager manager;
-  engine_.m_SoundManager = &manager;
+  engine_.m_SoundManager = std::make_unique<TSoundManager>();
+  TSoundManager& manager = *engine_.m_SoundManager;
   auto* sound = new TSoundWrp("short.wav", 1.0f, false);
   sound->m_soundID = "Beep";
   std::thread::id stopThread;
@@ -203,7 +203,7 @@ TEST_F(SoundOutputTest, ChannelEndingByItselfIsCompletedAtTheNextPumpOnTheMainTh
   EXPECT_EQ(manager.m_oneShotSounds.getCount(), 0);
   EXPECT_EQ(cleanUp_.PendingCount(), 1u);
   cleanUp_.Update();  // frees the sound
-  engine_.m_SoundManager = nullptr;
+  engine_.m_SoundManager.reset();
 }
 
 // Counts its frees.

@@ -4,6 +4,7 @@
 
 #include "core/world.h"
 #include "script/api/debug_api.h"
+#include "script/api/game_flow_api.h"
 #include "script/api/host_call.h"
 #include "script/api/item_state_api.h"
 #include "script/api/script_variables_api.h"
@@ -239,7 +240,7 @@ const std::array kHostFunctions = {
     HostRowNotAvailable("LAUNCHTITLESCREEN", "procedure launchTitleScreen();"),
     HostRowNotAvailable("SETSHOWLOADINGSCREEN", "procedure SetShowLoadingScreen(vValue:Boolean);"),
     HostRowNotAvailable("GETISBETABUILD", "function GetIsBetaBuild():Boolean;"),
-    HostRowNotAvailable("EXITGAME", "procedure ExitGame();"),
+    HostRow<&ExitGame>("EXITGAME", "procedure ExitGame();"),
     HostRowNotAvailable("STARTITEMWARBLE", "procedure StartItemWarble(vItemName:String; vNumXGridPoints:Integer; vNumYGridPoints:Integer; vXAmplitude:Single; vYAmplitude:Single; vXFrequency:Single; vYFrequency:Single; vXWaveLength:Single; vYWaveLength:Single);"),
     HostRowNotAvailable("STOPITEMWARBLE", "procedure StopItemWarble(vItemName:String);"),
     HostRowNotAvailable("SETITEMWARBLEXANCHOR", "procedure SetItemWarbleXAnchor(vItemName:String; vAnchor:Integer);"),

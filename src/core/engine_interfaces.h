@@ -1,0 +1,34 @@
+#pragma once
+// What the engine object calls of the managers that live in the layers above the game
+// core (the vignette framework and the menus). The engine owns them through these
+// interfaces; the managers derive from them, and start-up installs their factories
+// (EngineFactories, game_engine.h), so the game core never includes those layers.
+#include <cstdint>
+#include <string>
+
+class TBaseSceneNode;
+
+class IVignetteManager {
+ public:
+  virtual ~IVignetteManager() = default;
+  virtual void Update() = 0;
+  virtual void PrepDestroy() = 0;
+  virtual int32_t GetNumOpenVignettes() const = 0;
+  virtual int32_t GetNumPersistentVignettesOpen() const = 0;
+  // Closes every open vignette at once and frees every loaded one.
+  virtual void UnloadVignettes() = 0;
+};
+
+class IMenuEngine {
+ public:
+  virtual ~IMenuEngine() = default;
+  virtual void Update(float frameTime) = 0;
+  virtual void OnLanguageChanged() = 0;
+  virtual void ShowPauseMenu() = 0;
+  virtual void ShowMainMenu() = 0;
+  virtual void OnTitleScreenShow() = 0;
+  virtual void OnTitleScreenExit() = 0;
+  // The pause, options and help menus exist and are shown fully opaque: the scene
+  // behind them is not drawn.
+  virtual bool IsPauseOptionsOrHelpActiveVisible() const = 0;
+};

@@ -1,0 +1,5 @@
+#include "core/level_cache.h"
+
+void CreateLevelCache() {}
+
+void clearLevelCache() {}

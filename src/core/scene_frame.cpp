@@ -1,0 +1,5 @@
+#include "core/scene_frame.h"
+
+void ManageGameFrame() {}
+
+void RenderGameFrame() {}

@@ -1,0 +1,3 @@
+#include "scene/particles/particle_engine.h"
+
+int32_t NumActiveParticles = 0;

@@ -1,0 +1,3 @@
+#include "services/item_found_anim_manager.h"
+
+TItemFoundAnimManager* ActiveItemAnimationManager = nullptr;

@@ -522,7 +522,9 @@ TFadeSoundAnim::~TFadeSoundAnim() {
   StopAnimation();
 }
 
-TBaseAnimation* TFadeSoundAnim::Clone() const { return new TFadeSoundAnim(*this); }
+std::unique_ptr<TBaseAnimation> TFadeSoundAnim::Clone() const {
+  return std::unique_ptr<TBaseAnimation>(new TFadeSoundAnim(*this));
+}
 
 void TFadeSoundAnim::Reset() {
   if (m_Sound != nullptr) m_StartingVolume = m_Sound->m_CurrentVolume;

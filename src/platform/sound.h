@@ -153,7 +153,7 @@ class TFadeSoundAnim : public TBaseAnimation {
   ~TFadeSoundAnim() override;
 
   bool Run(float dt) override;
-  TBaseAnimation* Clone() const override;
+  std::unique_ptr<TBaseAnimation> Clone() const override;
   void OnStartAnimation() override { Reset(); }
   void Reset();
   // The stop listener: stops the sound at the end of a fade-down that should stop it.

@@ -60,8 +60,8 @@ void TTextSceneNode::Init(const std::u16string& text, TFont* font, float wrapWid
   m_NumCharactersShown = modal ? 0 : m_TextLength;
 }
 
-TBaseSceneNode* TTextSceneNode::Clone() const {
-  auto* copy = new TTextSceneNode(*this);
+std::unique_ptr<TBaseSceneNode> TTextSceneNode::Clone() const {
+  std::unique_ptr<TBaseSceneNode> copy(new TTextSceneNode(*this));
   copy->ChangeParent(nullptr);
   return copy;
 }

@@ -38,6 +38,7 @@
 #include "platform/render/sprite_store.h"
 #include "platform/sound.h"
 #include "platform/utilities.h"
+#include "scene/animation/appearance_anims.h"
 
 std::string ProgramFolder;
 std::vector<std::string> CommandLineWords;
@@ -96,6 +97,8 @@ void StartUp() {
   // The script compiler and executer come before everything else: the decimal point
   // every later number conversion relies on is set there.
   InitializeCompiler();
+  // Stored animation streams (paths, animation banks) are read from the loading thread on.
+  RegisterAppearanceAnimDecoders();
   // 5: the data archive.
   OpenArchive();
   // 6: properties.ini and the storage folder.

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/game_globals.h"
+#include "core/loaded_screen_set.h"
 #include "platform/archive.h"
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"

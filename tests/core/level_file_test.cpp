@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
+#include "core/loaded_screen_set.h"
 #include "platform/hash_map.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"

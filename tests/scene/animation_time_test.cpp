@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "animation_test_support.h"
-#include "core/factorials.h"
+#include "platform/factorials.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "platform/os/ini_file.h"

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "animation_test_support.h"
-#include "core/factorials.h"
+#include "platform/factorials.h"
+#include "platform/random.h"
 #include "platform/render/sprite.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/nodes/text_scene_node.h"
@@ -176,6 +177,7 @@ TEST_F(AppearanceAnims, TurnedFadeRunsItsFirstWayAgainAfterAStop) {
 
 TEST_F(AppearanceAnims, FlickerStaysInItsRangeAndEndsAtItsAlpha) {
   AnimationEngineScope scope;
+  RandSeed(7);
   TSceneNode node;
   TAlphaRandomAnim flicker(&node, 0.2f, 0.4f, 100, 200, true, 1000, true, 0.9f);
   flicker.StartAnimation();
@@ -233,6 +235,7 @@ TEST_F(AppearanceAnims, DelayEndsOnceOrRepeatsEveryPeriod) {
 
 TEST_F(AppearanceAnims, DelayDrawsANewDurationAtEveryStartAndPeriod) {
   AnimationEngineScope scope;
+  RandSeed(28);
   auto* listener = new TBaseAnimationListener();
   TDelayAnim delay(listener, 500, 1500, true);
   EXPECT_EQ(delay.GetNumOnStopAnimationListener(), 1);

@@ -1,9 +1,9 @@
 #include "scene/animation/appearance_anims.h"
 
 #include <cmath>
-#include <random>
 
 #include "platform/binary_codec.h"
+#include "platform/random.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/nodes/text_scene_node.h"
 #include "scene/nodes/warble_scene_node.h"
@@ -13,12 +13,6 @@ const char* const FadeHoldFadeOnHold = "OnHold";
 const char* const FadeHoldFadeOnFadeOut = "OnFadeOut";
 
 namespace {
-
-// A uniform value in [0, 1) from the random source.
-double UniformRandom() {
-  static std::mt19937 generator;
-  return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
-}
 
 // Clones keep the target, which the base copy leaves empty.
 template <class T>
@@ -207,9 +201,9 @@ bool TAlphaRandomAnim::Run(float dt) {
   TTransform& t = *m_sceneNode->Transform();
   m_ChangeTimeLeft -= dt;
   if (m_ChangeTimeLeft <= 0) {
-    t.m_Alpha = static_cast<float>(m_MinAlpha + UniformRandom() * (m_MaxAlpha - m_MinAlpha));
+    t.m_Alpha = static_cast<float>(m_MinAlpha + Random() * (m_MaxAlpha - m_MinAlpha));
     m_ChangeTimeLeft = std::trunc(static_cast<float>(
-        m_MinChangeInterval + UniformRandom() * (m_MaxChangeInterval - m_MinChangeInterval)));
+        m_MinChangeInterval + Random() * (m_MaxChangeInterval - m_MinChangeInterval)));
   }
   if (!m_UseTimer) return false;
   m_TimeLeft -= dt;
@@ -294,7 +288,7 @@ TDelayAnim::TDelayAnim(bool loop, float minDuration, float maxDuration, TBaseAni
 std::unique_ptr<TBaseAnimation> TDelayAnim::Clone() const { return WithTarget(new TDelayAnim(*this), m_sceneNode); }
 
 void TDelayAnim::OnStartAnimation() {
-  m_Duration = static_cast<float>(m_MinDuration + UniformRandom() * (m_MaxDuration - m_MinDuration));
+  m_Duration = static_cast<float>(m_MinDuration + Random() * (m_MaxDuration - m_MinDuration));
   m_TimeLeft = m_Duration;
 }
 

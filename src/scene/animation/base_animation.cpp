@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/game_engine.h"
 #include "platform/binary_codec.h"
 #include "platform/logger.h"
 #include "scene/animation/animation_engine.h"
@@ -13,7 +12,7 @@ const char* const BaseAnimationOnFrame = "BaseAnimationOnFrame";
 
 namespace {
 
-TAnimationEngine* Engine() { return GameEngine != nullptr ? GameEngine->m_AnimationEngine : nullptr; }
+TAnimationEngine* Engine() { return ActiveAnimationEngine; }
 
 std::array<TAnimDecoder, ENumAnims>& Decoders() {
   static std::array<TAnimDecoder, ENumAnims> decoders{};

@@ -4,7 +4,7 @@
 // content call, and the stored form of animations (EncodeAnim, DecodeAnim).
 //
 // Starting and stopping only queue a request in the animation engine (reached through
-// GameEngine->m_AnimationEngine), so either may be called from the loading thread;
+// ActiveAnimationEngine), so either may be called from the loading thread;
 // everything else runs on the main thread.
 //
 // C++ dispatches virtual calls made by a destructor to the class being destroyed: the

@@ -4,12 +4,12 @@
 #include <climits>
 #include <cmath>
 
-#include "core/factorials.h"
+#include "platform/factorials.h"
 #include "platform/file_io.h"
-#include "platform/matrices.h"
-#include "platform/render/frame_draw.h"
 #include "platform/logger.h"
+#include "platform/matrices.h"
 #include "platform/os/ini_file.h"
+#include "platform/render/frame_draw.h"
 
 double GetBinomialCoefficient(int32_t n, int32_t k) {
   if (n < 0 || k < 0 || k > n || n >= FactorialCount) return 0.0;

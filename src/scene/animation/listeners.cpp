@@ -5,7 +5,6 @@
 #include "platform/hash_map.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"
-#include "script/api/debug_api.h"
 
 void TBaseAnimationListener::Run() {
   if (m_BaseAnimationCallBackFunction) m_BaseAnimationCallBackFunction();
@@ -49,7 +48,11 @@ void TShowSceneNodeListener::Run() {
   if (m_SceneNode != nullptr && m_SceneNode->Transform() != nullptr) m_SceneNode->Transform()->SetVisible(true);
 }
 
-void TPlaySoundEventListener::Run() { PlaySoundEvent(m_SoundEvent); }
+std::function<void(const std::string& eventName)> SoundEventPlayer;
+
+void TPlaySoundEventListener::Run() {
+  if (SoundEventPlayer) SoundEventPlayer(m_SoundEvent);
+}
 
 void TFlipNodeListener::Run() {
   if (m_SceneNode == nullptr || m_SceneNode->Transform() == nullptr) return;

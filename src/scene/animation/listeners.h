@@ -72,6 +72,10 @@ class TShowSceneNodeListener : public TBaseAnimationListener {
   TBaseSceneNode* m_SceneNode;  // not owned
 };
 
+// Plays a named sound event through the sound services, which lie above the scene graph:
+// the engine's assembly installs the player at start-up; until then nothing plays.
+extern std::function<void(const std::string& eventName)> SoundEventPlayer;
+
 // Plays a named sound event.
 class TPlaySoundEventListener : public TBaseAnimationListener {
  public:

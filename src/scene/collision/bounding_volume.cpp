@@ -5,9 +5,9 @@
 
 #include "platform/binary_codec.h"
 #include "platform/camera.h"
+#include "platform/render/draw_line.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite.h"
-#include "core/draw_line.h"
 
 TCurrentFrameSpriteLookup CurrentFrameSpriteLookup = nullptr;
 

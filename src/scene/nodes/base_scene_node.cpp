@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_globals.h"
 #include "platform/camera.h"
 #include "platform/vectors.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/mouse_handler.h"
 #include "scene/transform.h"
+
+TBaseSceneNode* SceneRoot = nullptr;
+TBaseSceneNode* OverlayRoot = nullptr;
 
 namespace {
 

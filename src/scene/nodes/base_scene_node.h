@@ -284,3 +284,9 @@ class TBaseSceneNode : public TObject {
   // a callback freed it.
   std::shared_ptr<char> m_LifeToken;
 };
+
+// The two root nodes, created by the engine's initialisation: the scene root with its
+// ten layer nodes (two of them the cursor layers), and the overlay root, which is not
+// its child and is rendered after the cursor. Null until they exist.
+extern TBaseSceneNode* SceneRoot;
+extern TBaseSceneNode* OverlayRoot;

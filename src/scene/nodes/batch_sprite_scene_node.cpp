@@ -4,7 +4,7 @@
 
 #include "platform/render/batch_draw.h"
 #include "platform/render/sprite_store.h"
-#include "platform/sprite_wrappers.h"
+#include "scene/batch_sprite_item.h"
 #include "platform/vectors.h"
 #include "scene/transform.h"
 

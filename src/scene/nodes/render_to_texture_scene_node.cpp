@@ -2,10 +2,11 @@
 
 #include <SDL.h>
 
-#include "core/game_globals.h"
+#include "platform/render/d3d9_setup.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
+#include "platform/render/renderer_restore.h"
 #include "platform/sprite_wrappers.h"
 #include "scene/transform.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_globals.h"
+#include "platform/render/d3d9_setup.h"
+#include "platform/render/renderer_restore.h"
 #include "platform/render/cursor_gamma.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/render_state.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/game_globals.h"
 #include "platform/render/batch_draw.h"
 #include "platform/render/sprite.h"
+#include "platform/utilities.h"
 #include "scene/transform.h"
 
 TWarbleSceneNode::TWarbleSceneNode(const std::string& visualName, const std::string& fileName, int32_t numXGridPoints,

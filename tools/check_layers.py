@@ -5,11 +5,12 @@ Each folder has a rank; a file may include files of its own rank or lower, never
 higher one. The script compiler, VM, bytecode container and their support lists form a
 leaf: they include only each other and the platform log.
 
-  platform 0 <- scene 1 <- services 2 <- core 3 <- script/api, script/host 4
+  platform 0 <- scene 1 <- services 2 <- core 3 <- script/api 4
              <- levels, vignettes, frontend 5
 
-script/host sits with the script API: it is the side of the script engine that knows
-the world and the game, and the API tables build on it.
+The script host (one compiler, one executer, the event callers) belongs to the leaf: it
+knows neither the world nor the script API, which hand it their hooks at start-up, so
+the world can raise script events through it.
 
 The engine's assembly (start-up, which creates the managers in order and installs the
 callbacks through which lower layers reach higher ones) is the one place that sees every
@@ -34,20 +35,16 @@ RANKS = {
     "services": 2,
     "core": 3,
     "script/api": 4,
-    "script/host": 4,
     "levels": 5,
     "vignettes": 5,
     "frontend": 5,
 }
-LEAF = ("script/compiler", "script/vm", "script/bytecode", "script/support")
+LEAF = ("script/compiler", "script/vm", "script/bytecode", "script/support", "script/host")
 # What the leaf may reach outside itself.
 LEAF_ALLOWED = ("platform/logger.h",)
 
 ASSEMBLY = ("core/app_main.cpp",)
-KNOWN = {
-    ("core/world.cpp", "script/host/script_host.h"):
-        "the world and the script host still call each other",
-}
+KNOWN = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

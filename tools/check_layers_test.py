@@ -29,8 +29,9 @@ GOOD = {
     "scene/node.h": '#pragma once\n#include "platform/render/sprite.h"\n',
     "services/sound.cpp": '#include "scene/node.h"\n#include <vector>\n#include "platform/logger.h"\n',
     "core/world.cpp": '#include "services/sound.h"\n#include "script/vm/exec.h"\n',
+    "core/events.cpp": '#include "script/host/host.h"\n',
     "script/api/calls.cpp": '#include "core/world.h"\n#include "script/host/host.h"\n',
-    "script/host/host.cpp": '#include "script/api/calls.h"\n#include "core/world.h"\n',
+    "script/host/host.cpp": '#include "script/vm/exec.h"\n#include "platform/logger.h"\n',
     "script/vm/exec.cpp": '#include "script/bytecode/ops.h"\n#include "platform/logger.h"\n',
     "script/compiler/parse.cpp": '#include "script/support/lists.h"\n',
     "levels/attic.cpp": '#include "script/api/calls.h"\n#include "frontend/menu.h"\n',
@@ -56,6 +57,9 @@ class CheckLayersTest(unittest.TestCase):
             ("services/manager.cpp", '#  include "core/engine.h"\n', "core/engine.h", 1),
             ("core/world.cpp", '#include "levels/attic.h"\n', "levels/attic.h", 1),
             ("script/host/host.cpp", '#include "frontend/menu.h"\n', "frontend/menu.h", 1),
+            # The script host takes the world's and the API's hooks instead of including them.
+            ("script/host/events.cpp", '#include "core/world.h"\n', "core/world.h", 1),
+            ("script/host/host.cpp", '#include "script/api/calls.h"\n', "script/api/calls.h", 1),
             # The leaf uses only itself and the log.
             ("script/vm/exec.cpp", '#include "platform/file_io.h"\n', "platform/file_io.h", 1),
             ("script/compiler/parse.cpp", '#include "script/api/calls.h"\n', "script/api/calls.h", 1),

@@ -42,6 +42,7 @@
 #include "platform/utilities.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/listeners.h"
+#include "script/api/host_functions.h"
 #include "script/host/script_host.h"
 #include "services/sound_manager.h"
 
@@ -102,7 +103,9 @@ void StartUp() {
   InstallLayerCallbacks();
   InitializeEngineTables();
   // The script compiler and executer come before everything else: the decimal point
-  // every later number conversion relies on is set there.
+  // every later number conversion relies on is set there. The script API hands the host
+  // its declarations, registrations and dispatcher first, so every compile sees them.
+  InstallScriptApi();
   InitializeCompiler();
   // 5: the data archive.
   OpenArchive();

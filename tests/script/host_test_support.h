@@ -28,6 +28,9 @@ struct TSeenCall {
 class ScriptHostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The log lies in the per-user folder: a private one per test keeps parallel test
+    // programs from writing into each other's log.
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     InitializeLogger(dir / "hosttest");
     InstallScriptApi();
     InitializeCompiler();
@@ -48,6 +51,7 @@ class ScriptHostFixture : public ::testing::Test {
     ScriptHostHooks = TScriptHostHooks{};
     UnitiailizeCompiler();
     UninitializeLogger();
+    unsetenv("XDG_DATA_HOME");
     LevelDisplayScripts.clear();
     CurrentItem = -1;
   }

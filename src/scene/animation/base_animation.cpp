@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/binary_codec.h"
+#include "platform/file_io.h"
 #include "platform/logger.h"
 #include "scene/animation/animation_engine.h"
 

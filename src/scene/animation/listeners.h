@@ -59,7 +59,9 @@ class THideSceneNodeListener : public TBaseAnimationListener {
  public:
   explicit THideSceneNodeListener(TBaseSceneNode* node) : m_SceneNode(node) {}
   void Run() override;
-  std::unique_ptr<TBaseAnimationListener> Clone() const override { return std::make_unique<THideSceneNodeListener>(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<THideSceneNodeListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
 };
 
@@ -68,7 +70,9 @@ class TShowSceneNodeListener : public TBaseAnimationListener {
  public:
   explicit TShowSceneNodeListener(TBaseSceneNode* node) : m_SceneNode(node) {}
   void Run() override;
-  std::unique_ptr<TBaseAnimationListener> Clone() const override { return std::make_unique<TShowSceneNodeListener>(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TShowSceneNodeListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
 };
 
@@ -81,7 +85,9 @@ class TPlaySoundEventListener : public TBaseAnimationListener {
  public:
   explicit TPlaySoundEventListener(std::string soundEvent) : m_SoundEvent(std::move(soundEvent)) {}
   void Run() override;
-  std::unique_ptr<TBaseAnimationListener> Clone() const override { return std::make_unique<TPlaySoundEventListener>(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TPlaySoundEventListener>(*this);
+  }
   std::string m_SoundEvent;
 };
 
@@ -90,7 +96,9 @@ class TFlipNodeListener : public TBaseAnimationListener {
  public:
   TFlipNodeListener(TBaseSceneNode* node, bool flipX, bool flipY) : m_SceneNode(node), m_FlipX(flipX), m_FlipY(flipY) {}
   void Run() override;
-  std::unique_ptr<TBaseAnimationListener> Clone() const override { return std::make_unique<TFlipNodeListener>(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TFlipNodeListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
   bool m_FlipX;
   bool m_FlipY;
@@ -101,7 +109,9 @@ class TToggleMouseEventListener : public TBaseAnimationListener {
  public:
   TToggleMouseEventListener(TBaseSceneNode* node, bool value) : m_SceneNode(node), m_ToggleValue(value) {}
   void Run() override;
-  std::unique_ptr<TBaseAnimationListener> Clone() const override { return std::make_unique<TToggleMouseEventListener>(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TToggleMouseEventListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
   bool m_ToggleValue;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/binary_codec.h"
 #include "platform/camera.h"
+#include "platform/file_io.h"
 #include "platform/render/draw_line.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite.h"

@@ -88,7 +88,9 @@ TBaseSceneNode::TBaseSceneNode(const TBaseSceneNode& source)
       m_StencilRenderType(source.m_StencilRenderType),
       m_DisposeChildrenOnDestroy(source.m_DisposeChildrenOnDestroy),
       m_LifeToken(std::make_shared<char>(0)) {
-  for (const TBoundingHierarchy* h : source.m_BoundingHierarchies) m_BoundingHierarchies.push_back(h->Clone().release());
+  for (const TBoundingHierarchy* h : source.m_BoundingHierarchies) {
+    m_BoundingHierarchies.push_back(h->Clone().release());
+  }
   auto cloneList = [](const std::unique_ptr<TMouseEventList>& from) {
     std::unique_ptr<TMouseEventList> copy;
     if (from) {

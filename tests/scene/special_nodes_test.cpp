@@ -220,6 +220,19 @@ TEST_F(SpecialNodesD3D9, RenderOnceTargetRendersAgainAfterAnUnloadOrARestore) {
   EXPECT_TRUE(DrawCalls().empty());
 }
 
+TEST_F(SpecialNodesD3D9, ATargetTextureGoesWithItsNode) {
+  // Nothing is uploaded into a render target, so it never counts as loaded; freeing the
+  // node still releases its texture.
+  const int before = D3D9StandIn().LiveObjects;
+  {
+    TRenderToTextureSceneNode node(32, 32, true);
+    node.LoadImageIntoVRAM();
+    ASSERT_NE(node.GetSprite()->D3D9Text, nullptr);
+    EXPECT_GT(D3D9StandIn().LiveObjects, before);
+  }
+  EXPECT_EQ(D3D9StandIn().LiveObjects, before);
+}
+
 TEST_F(SpecialNodesD3D9, RenderToTextureDrawsItsUnmanagedNodesAndTheChipsetPlacement) {
   TSprite& red = Sprite(16, 16, {255, 0, 0});
   TBaseSceneNode tree;

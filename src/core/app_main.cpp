@@ -44,6 +44,7 @@
 #include "platform/render/sprite_store.h"
 #include "platform/sound.h"
 #include "platform/utilities.h"
+#include "scene/animation/appearance_anims.h"
 #include "scene/animation/listeners.h"
 #include "script/api/host_functions.h"
 #include "script/host/script_host.h"
@@ -428,7 +429,10 @@ void InstallLayerCallbacks() {
   };
 }
 
-void InitializeEngineTables() { InitFactorialArray(); }
+void InitializeEngineTables() {
+  InitFactorialArray();
+  RegisterAppearanceAnimDecoders();
+}
 
 std::string NormalizeRendererWord(const std::string& word) {
   if (word == "SOFTWARE" || word == "OPENGL" || word == "DIRECT3D7" || word == "DIRECT3D") return word;

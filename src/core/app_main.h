@@ -41,7 +41,8 @@ int RunApplication(int argc, char** argv);
 // engine's sound manager. Start-up calls it first; calling it again changes nothing.
 void InstallLayerCallbacks();
 // Builds the tables the engine reads from the first frame on (the factorial table of the
-// Bezier curves). Start-up calls it before anything is evaluated.
+// Bezier curves, the animation decoders of stored animation streams). Start-up calls it
+// before anything is evaluated or loaded.
 void InitializeEngineTables();
 
 // Applies the command line's window, renderer and resolution words (upper-cased) to the

@@ -11,9 +11,11 @@
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/os/content_path.h"
+#include "scene/animation/appearance_anims.h"
 #include "scene/animation/time_animation.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
+#include "scene/nodes/scene_node.h"
 #include "test_support.h"
 
 namespace {
@@ -233,6 +235,91 @@ TEST_F(StoredFormsTest, AnimationRecordsToTheFieldAndBack) {
 
   RegisterAnimDecoder(EAlphaAnim, previousAlpha);
   RegisterAnimDecoder(EScaleTimeAnim, previousScale);
+}
+
+}  // namespace
+
+namespace {
+
+// The appearance and timer animations: every kind's stored form spelled out; a blank
+// animation of the class reads it back (the alpha fade through DecodeAnim, the only kind
+// of the family rebuilt from streams) and stores the same bytes again.
+TEST_F(StoredFormsTest, AppearanceAnimationRecords) {
+  RegisterAppearanceAnimDecoders();
+  TSceneNode node;
+  auto alpha = std::make_unique<TAlphaAnim>(&node, 0.25f, 0.75f, 1.5f, true);
+  alpha->SetSwitchDirectionOnFinish(true);
+  alpha->SetDisposeListenersOnDestroy(false);
+  auto warble = std::make_unique<TWarbleAmpAnim>(nullptr, TVec3(1, 2, 3), TVec3(-4, 5.5f, 6), 800, true, false);
+  auto fade = std::make_unique<TFadeHoldFadeAnim>(&node, 0, 1, 0.5f, 100, 200, 300, false, true);
+  auto scroll = std::make_unique<TImageScrollingAnim>(&node, &node, 500, true, 2000, true, false);
+  const auto timeHead = [](EAnimType kind, float duration, bool loop, bool bounce) {
+    return Golden().U8(static_cast<uint8_t>(kind)).U8(1).F32(duration).U8(loop).U8(bounce).F32(1).F32(0).F32(1).U8(
+        ELinear).U8(0).U8(0);
+  };
+  struct Row {
+    const char* what;
+    std::unique_ptr<TBaseAnimation> animation;
+    std::string expected;
+    std::function<std::unique_ptr<TBaseAnimation>()> blank;
+  };
+  Row rows[] = {
+      {"alpha", std::move(alpha), Golden().U8(EAlphaAnim).U8(0).F32(0.25f).F32(0.75f).F32(1.5f).U8(1).U8(1).bytes,
+       nullptr},
+      {"pulsate", std::make_unique<TAlphaPulsateAnim>(&node, 0, 1, 2, true, true, 500),
+       Golden().U8(EAlphaPulsateAnim).U8(1).bytes,
+       [&] { return std::make_unique<TAlphaPulsateAnim>(&node, 0, 0, 0, false, false, 0); }},
+      {"random", std::make_unique<TAlphaRandomAnim>(&node, 0, 1, 10, 20, true, 500, true, 0.5f),
+       Golden().U8(EAlphaRandomAnim).U8(1).bytes,
+       [&] { return std::make_unique<TAlphaRandomAnim>(&node, 0, 0, 0, 0, false, 0, false, 0); }},
+      {"blink", std::make_unique<TBlinkAnim>(&node, 100, 200, true, 900), Golden().U8(EBlinkAnim).U8(1).bytes,
+       [&] { return std::make_unique<TBlinkAnim>(&node, 0, 0, false, 0); }},
+      {"delay", std::make_unique<TDelayAnim>(true, 100, 200), Golden().U8(EDelayAnim).U8(1).bytes,
+       [] { return std::make_unique<TDelayAnim>(false, 0); }},
+      {"typewriter", std::make_unique<TModalTextAnim>(nullptr, 900, true), Golden().U8(EModalTextAnim).U8(1).bytes,
+       [] { return std::make_unique<TModalTextAnim>(nullptr, 0, false); }},
+      {"warble", std::move(warble), timeHead(EWarbleAmpAnim, 800, true, false).Vec(1, 2, 3).Vec(-4, 5.5f, 6).bytes,
+       [] { return std::make_unique<TWarbleAmpAnim>(nullptr, TVec3(0, 0, 0), TVec3(0, 0, 0), 0, false, false); }},
+      {"fade hold fade", std::move(fade), timeHead(EFadeHoldFadeAnim, 600, false, true).bytes,
+       [&] { return std::make_unique<TFadeHoldFadeAnim>(&node, 0, 0, 0, 0, 0, 0, false, false); }},
+      {"scroll", std::move(scroll), timeHead(EImageScrollingAnim, 2000, true, false).bytes,
+       [&] { return std::make_unique<TImageScrollingAnim>(&node, &node, 0, false, 0, false, false); }},
+      {"colour", std::make_unique<TColorFadeAnim>(&node, 100, 1, 1, 1, 0, 0, 0), Golden().U8(EColorFadeAnim).U8(1).bytes,
+       [&] { return std::make_unique<TColorFadeAnim>(&node, 0, 0, 0, 0, 0, 0, 0); }},
+  };
+  const size_t sizes[] = {16, 2, 2, 2, 2, 2, 47, 23, 23, 2};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    Row& row = rows[i];
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.expected.size(), sizes[i]);
+    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*row.animation, out); }), row.expected);
+    std::unique_ptr<TBaseAnimation> read;
+    if (row.blank == nullptr) {
+      Read(row.expected, [&](TBinaryReader& in) { read = DecodeAnim(in); });
+    } else {
+      read = row.blank();
+      Read(row.expected, [&](TBinaryReader& in) {
+        int8_t kind = 0;
+        in.I8(kind);
+        EXPECT_EQ(kind, row.animation->AnimationType());
+        read->Decode(in);
+      });
+    }
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->AnimationType(), row.animation->AnimationType());
+    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*read, out); }), row.expected);
+    // So does a clone.
+    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*row.animation->Clone(), out); }), row.expected);
+  }
+  // The decoded alpha fade has no target, and its turn is not yet taken.
+  std::unique_ptr<TBaseAnimation> read;
+  Read(rows[0].expected, [&](TBinaryReader& in) { read = DecodeAnim(in); });
+  auto* fadeRead = dynamic_cast<TAlphaAnim*>(read.get());
+  ASSERT_NE(fadeRead, nullptr);
+  EXPECT_EQ(fadeRead->GetSceneNode(), nullptr);
+  EXPECT_FALSE(fadeRead->m_SwitchAlreadyProcessed);
+  EXPECT_FALSE(fadeRead->DisposeListenersOnDestroy());
+  EXPECT_EQ(fadeRead->m_MaxAlpha, 0.75f);
 }
 
 }  // namespace

@@ -367,6 +367,11 @@ bool DisposeSpriteDetailed(TSprite& s, bool freePixels, bool freeTextures) {
     }
     s.isLoadedInVRAM = false;
     result = true;
+  } else if (!ThreadSafeGfx && freePixels && RendererType == tDirect3D9 && s.isTarget && s.D3D9Text != nullptr) {
+    // A Direct3D 9 render target receives no upload, so it never counts as loaded and the
+    // step above passes it by; when the whole record goes, its texture goes with it.
+    s.D3D9Text->Release();
+    s.D3D9Text = nullptr;
   }
   return result;
 }

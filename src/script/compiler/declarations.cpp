@@ -89,7 +89,6 @@ std::vector<std::string> ParamNames(const std::string& Decl) {
 // procedure's locals. Locals may repeat a global's or a parameter's name.
 bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const std::vector<std::string>& Earlier,
                     const TScProcedure* Proc) {
-  uint32_t hash = MakeHash(Name);
   if (Name == kResultName || C.FindAvailableType(Name) != kScNoType || NamesProcedure(C, Name) ||
       C.FindConstant(Name) != kScNoType || Contains(Earlier, Name))
     return true;

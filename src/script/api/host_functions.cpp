@@ -1,6 +1,6 @@
 #include "script/api/host_functions.h"
 
-#include <array>
+#include <iterator>
 
 #include "core/world.h"
 #include "script/api/debug_api.h"
@@ -19,7 +19,7 @@ namespace {
 // log that they are not available. The two inventory functions "...WithPhoto" are
 // declared only: a script that calls one compiles, but its container cannot be
 // loaded (the script host logs that, with the item and the function named).
-const std::array kHostFunctions = {
+const THostFunction kHostFunctions[] = {
     HostRowNotAvailable("CLEARLOG", "procedure ClearLog();"),
     HostRowNotAvailable("ENABLEHINTS", "procedure EnableHints();"),
     HostRow<&DebugLog>("DEBUGLOG", "procedure DebugLog(messageText : string);"),
@@ -295,7 +295,7 @@ const std::array kHostFunctions = {
     HostRowNotAvailable("HIDEUIBAR", "procedure HideUIBar();"),
     HostRowNotAvailable("SETPROGRESSION", "procedure SetProgression(vProgression:Integer);"),
 };
-static_assert(kHostFunctions.size() == 274);
+static_assert(std::size(kHostFunctions) == 274);
 
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/file_io.h"
 #include "platform/logger.h"
 #include "platform/utilities.h"
+#include "scene/collision/bounding_box_3d.h"
 #include "scene/collision/bounding_volume.h"
 
 TBoundingHierarchy::TBoundingHierarchy(const std::string& name) { SetName(name); }
@@ -146,6 +147,7 @@ void TBoundingHierarchy::Decode(int32_t handle, int32_t& position) {
       case tBoundingBoxType: volume = new TBoundingBox(handle, position, ""); break;
       case tBoundingPolygonType: volume = new TBoundingPolygon(handle, position, ""); break;
       case tPixelPerfectCollisionType: volume = new TPixelPerfectCollision(handle, position, ""); break;
+      case tBoundingBox3DType: volume = new TBoundingBox3D(handle, position, ""); break;
       case tBoundingRingType: volume = new TBoundingRing(handle, position, ""); break;
       default: {
         // The stored form has no length per volume: the rest of the record cannot be

@@ -274,6 +274,23 @@ bool clsBone::loadFromMs3dAsciiSegment(TModelTextReader& file) {
 // ---------------------------------------------------------------------------------------
 // clsModel
 
+namespace {
+
+// Up to count materials or bones, one after another; false once one is cut short. An
+// entry is added only when the file still has a line for it.
+template <class T>
+bool ReadSegments(TModelTextReader& file, int32_t count, std::vector<T>& list, int32_t& listCount) {
+  file.Reserve(list, count);
+  for (int32_t i = 0; i < count && !file.Eof(); ++i) {
+    list.emplace_back();
+    listCount = static_cast<int32_t>(list.size());
+    if (!list.back().loadFromMs3dAsciiSegment(file)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 clsModel::clsModel() { Clear(); }
 
 clsModel::clsModel(const clsModel& source) { *this = source; }
@@ -402,20 +419,10 @@ bool clsModel::loadFromMs3dAsciiFile(const std::string& path) {
       }
     } else if (StartsWith(line, "Materials: ")) {
       if (!headerCount(line, "Materials: ", count, "material")) break;
-      file.Reserve(materials, count);
-      for (int32_t i = 0; i < count && reading && !file.Eof(); ++i) {
-        materials.emplace_back();
-        num_materials = static_cast<int32_t>(materials.size());
-        reading = materials.back().loadFromMs3dAsciiSegment(file);
-      }
+      reading = ReadSegments(file, count, materials, num_materials);
     } else if (StartsWith(line, "Bones: ")) {
       if (!headerCount(line, "Bones: ", count, "bone")) break;
-      file.Reserve(bones, count);
-      for (int32_t i = 0; i < count && reading && !file.Eof(); ++i) {
-        bones.emplace_back();
-        num_bones = static_cast<int32_t>(bones.size());
-        reading = bones.back().loadFromMs3dAsciiSegment(file);
-      }
+      reading = ReadSegments(file, count, bones, num_bones);
     }
   }
 

@@ -212,12 +212,20 @@ TEST_F(Node3D, Direct3D9RecordsThe3DStateForTheSubtreeAndTheRestoredState) {
   cube->m_EnableLight[3] = true;
   camera.AddChild(cube, true);
   bool checked = false;
+  // Render states while the subtree renders, and after.
+  struct StateRow {
+    D3DRENDERSTATETYPE state;
+    uint32_t inside, after;
+  };
+  const StateRow states[] = {
+      {D3DRS_ZENABLE, 1, 0},
+      {D3DRS_ZWRITEENABLE, 1, 0},
+      {D3DRS_CULLMODE, D3DCULL_CW, D3DCULL_NONE},
+      {D3DRS_LIGHTING, 1, 0},
+  };
   probe.inside = [&] {
     checked = true;
-    EXPECT_EQ(State(D3DRS_ZENABLE), 1u);
-    EXPECT_EQ(State(D3DRS_ZWRITEENABLE), 1u);
-    EXPECT_EQ(State(D3DRS_CULLMODE), static_cast<uint32_t>(D3DCULL_CW));
-    EXPECT_EQ(State(D3DRS_LIGHTING), 1u);
+    for (const StateRow& row : states) EXPECT_EQ(State(row.state), row.inside) << row.state;
     EXPECT_TRUE(LightOn(0));
     EXPECT_FALSE(LightOn(3));
     EXPECT_TRUE(Same(Transform(D3DTS_VIEW), camera.m_Camera->m_ViewMatrix));
@@ -247,10 +255,7 @@ TEST_F(Node3D, Direct3D9RecordsThe3DStateForTheSubtreeAndTheRestoredState) {
   EXPECT_FLOAT_EQ(first.u, 0.25f);
 
   // Afterwards: the 2-D state.
-  EXPECT_EQ(State(D3DRS_ZENABLE), 0u);
-  EXPECT_EQ(State(D3DRS_ZWRITEENABLE), 0u);
-  EXPECT_EQ(State(D3DRS_CULLMODE), static_cast<uint32_t>(D3DCULL_NONE));
-  EXPECT_EQ(State(D3DRS_LIGHTING), 0u);
+  for (const StateRow& row : states) EXPECT_EQ(State(row.state), row.after) << row.state;
   EXPECT_FALSE(LightOn(0));
   EXPECT_FALSE(LightOn(3));
   EXPECT_TRUE(Same(Transform(D3DTS_WORLD), TmpMatrix1));

@@ -7,8 +7,11 @@
 // picture, the software back end's format; a 32-bit picture too, for comparison), and
 // prints the rates in pixels per second and their ratio. Before timing it checks the
 // engine's pixels against a plain per-pixel evaluation of d + floor((s - d) * a / 256).
+// Then opaque 1:1 blits of a 64 x 64 sprite tiled over the picture, against SDL's copy
+// between two 24-bit surfaces; checked first against the same tiles blended per pixel.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -141,11 +144,66 @@ int main(int argc, char** argv) {
   std::printf("ratio engine / SDL (24-bit):                    %8.2f\n", engine / sdl);
   std::printf("ratio engine / SDL (32-bit):                    %8.2f\n", engine / sdlTo32);
 
+  // Opaque 1:1 blits: a 64 x 64 sprite tiled over the picture (16 x 12 tiles a run),
+  // with alpha above 1 and a white tint (the opaque copy), against SDL's blit between
+  // two 24-bit surfaces without alpha or colour key (its plain copy).
+  constexpr int kTile = 64, kTilesX = kWidth / kTile, kTilesY = kHeight / kTile;
+  TSprite tile;
+  CreateSprite(tile);
+  ReserveSprite(kTile, kTile, tile);
+  for (int i = 0; i < kTile * kTile; ++i) {
+    for (int c = 0; c < 3; ++c) tile.ColorData[3 * i + c] = static_cast<uint8_t>(NextRandom(seed));
+    tile.AlphaData[i] = 255;
+  }
+  auto engineTiles = [&](float alpha) {
+    for (int ty = 0; ty < kTilesY; ++ty)
+      for (int tx = 0; tx < kTilesX; ++tx)
+        RenderSprite_Software(static_cast<float>(tx * kTile) / kWidth, static_cast<float>(ty * kTile) / kHeight,
+                              static_cast<float>(kTile) / kWidth, static_cast<float>(kTile) / kHeight, 0, 0, 1, 1,
+                              alpha, 255, 255, 255, &tile);
+  };
+  // The same tiles in the normal mode (every texel fully opaque) go through the
+  // per-pixel blend: the copies must give the same bytes.
+  std::copy(background.begin(), background.end(), picture.ColorData);
+  engineTiles(1.0f);
+  const std::vector<uint8_t> blended(picture.ColorData, picture.ColorData + kWidth * kHeight * 3);
+  std::copy(background.begin(), background.end(), picture.ColorData);
+  engineTiles(2.0f);
+  long wrongOpaque = 0;
+  for (int i = 0; i < kWidth * kHeight * 3; ++i) wrongOpaque += picture.ColorData[i] != blended[i] ? 1 : 0;
+
+  SDL_Surface* sdlTile = SDL_CreateRGBSurface(SDL_SWSURFACE, kTile, kTile, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  if (sdlTile == nullptr) return 1;
+  for (int y = 0; y < kTile; ++y) {
+    auto* row = reinterpret_cast<uint8_t*>(sdlTile->pixels) + y * sdlTile->pitch;
+    std::copy(tile.ColorData + 3 * y * kTile, tile.ColorData + 3 * (y + 1) * kTile, row);
+  }
+  auto sdlTiles = [&] {
+    for (int ty = 0; ty < kTilesY; ++ty)
+      for (int tx = 0; tx < kTilesX; ++tx) {
+        SDL_Rect at = {static_cast<Sint16>(tx * kTile), static_cast<Sint16>(ty * kTile), 0, 0};
+        SDL_BlitSurface(sdlTile, nullptr, sdl24, &at);
+      }
+  };
+  const double tilePixels = static_cast<double>(kTile) * kTile * kTilesX * kTilesY;
+  const int tileRuns = iterations * 5;
+  const double engineOpaque = Rate(tileRuns, tilePixels, [&] { engineTiles(2.0f); });
+  const double sdlOpaque = Rate(tileRuns, tilePixels, sdlTiles);
+  std::printf("\nopaque 1:1 blit, %d x %d sprite tiled %d x %d over the picture, %d runs\n", kTile, kTile, kTilesX,
+              kTilesY, tileRuns);
+  std::printf("engine copies equal the per-pixel blend: %s (%ld bytes differ)\n", wrongOpaque == 0 ? "yes" : "NO",
+              wrongOpaque);
+  std::printf("engine RenderSprite_Software, opaque:          %8.1f Mpixel/s\n", engineOpaque / 1e6);
+  std::printf("SDL_BlitSurface 24-bit to 24-bit:              %8.1f Mpixel/s\n", sdlOpaque / 1e6);
+  std::printf("ratio engine / SDL (opaque):                    %8.2f\n", engineOpaque / sdlOpaque);
+
+  SDL_FreeSurface(sdlTile);
+  DisposeSprite(tile);
   SDL_FreeSurface(sdlSource);
   SDL_FreeSurface(sdl24);
   SDL_FreeSurface(sdl32);
   StopRenderTarget(true);
   DisposeSprite(picture);
   DisposeSprite(source);
-  return wrong == 0 ? 0 : 2;
+  return wrong == 0 && wrongOpaque == 0 ? 0 : 2;
 }

@@ -1,10 +1,16 @@
 // Benchmark of the script virtual machine against Lua 5.4 (run by hand; built with
-// -DENGINE_BENCH=ON). Four tasks, each a Pascal-dialect script compiled by the
+// -DENGINE_BENCH=ON). Each task is a Pascal-dialect script compiled by the
 // script compiler, the way scenes get their containers:
 //   event      load-and-run cycle of a small event procedure (100000 cycles)
 //   loop       a 10-million-step integer loop
 //   recursion  recursive calls: fib(30)
 //   strings    20000 texts of 100 characters built by 50 appends each
+//   nested     two nested integer loops (3000 x 3000) with an IF in the body
+//   bubble     bubble sort of 3000 integers in an array
+//   records    an array of 500 records, fields updated 2000 times over
+//   real       a WHILE loop of Double arithmetic (3 million rounds)
+//   varparams  a million calls of a procedure with VAR parameters
+//   strbuild   200000 texts built with IntToStr, searched with Pos, cut with Copy
 // and the same tasks in bench/lua/*.lua run by the lua5.4 interpreter
 // (scripts/setup-bench.sh installs it). Each side takes the best of five rounds,
 // in processor time; the two sides take turns three times, task by task, and
@@ -26,6 +32,7 @@
 #include "script/bytecode/sc_errors.h"
 #include "script/compiler/compiler.h"
 #include "script/vm/exec.h"
+#include "script/vm/stdlib.h"
 
 namespace {
 
@@ -98,7 +105,128 @@ begin
 end.
 )";
 
+// The shapes of everyday scene code, each with its twin in bench/lua/.
+const char* const kNestedSource = R"(
+var
+  i, j, s: Integer;
+begin
+  s := 0;
+  for i := 1 to 3000 do
+    for j := 1 to 3000 do
+      if (i + j) mod 3 = 0 then s := s + 3 else s := s - 1;
+end.
+)";
+
+const char* const kBubbleSource = R"(
+var
+  a: array of Integer;
+  i, j, t, n, seed: Integer;
+begin
+  n := 3000;
+  SetArrayLength(a, n);
+  seed := 12345;
+  for i := 0 to n - 1 do
+  begin
+    seed := (seed * 1103515245 + 12345) and $7FFFFFFF;
+    a[i] := seed mod 100000;
+  end;
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+      if a[j] > a[j + 1] then
+      begin
+        t := a[j];
+        a[j] := a[j + 1];
+        a[j + 1] := t;
+      end;
+end.
+)";
+
+const char* const kRecordsSource = R"(
+type
+  TBall = record
+    X: Integer;
+    Y: Integer;
+    VX: Integer;
+    VY: Integer;
+  end;
+var
+  balls: array of TBall;
+  i, k, sum: Integer;
+begin
+  SetArrayLength(balls, 500);
+  for i := 0 to 499 do
+  begin
+    balls[i].X := i;
+    balls[i].Y := 2 * i;
+    balls[i].VX := 1 + i mod 3;
+    balls[i].VY := 2 - i mod 5;
+  end;
+  for k := 1 to 2000 do
+    for i := 0 to 499 do
+    begin
+      balls[i].X := balls[i].X + balls[i].VX;
+      balls[i].Y := balls[i].Y + balls[i].VY;
+      if balls[i].X > 1000 then balls[i].VX := -3;
+      if balls[i].X < 0 then balls[i].VX := 3;
+    end;
+  sum := 0;
+  for i := 0 to 499 do sum := sum + balls[i].X + balls[i].Y;
+end.
+)";
+
+const char* const kRealSource = R"(
+var
+  x, y, t, dt: Double;
+begin
+  x := 1.0;
+  y := 0.0;
+  t := 0.0;
+  dt := 0.001;
+  while t < 3000.0 do
+  begin
+    x := x + y * dt;
+    y := y - x * dt;
+    t := t + dt;
+  end;
+end.
+)";
+
+const char* const kVarParamsSource = R"(
+var
+  a, b, i: Integer;
+
+procedure Step(var X: Integer; var Y: Integer; D: Integer);
+begin
+  X := X + D;
+  Y := X - Y;
+end;
+
+begin
+  a := 0;
+  b := 0;
+  for i := 1 to 1000000 do
+    Step(a, b, 1);
+end.
+)";
+
+const char* const kStrBuildSource = R"(
+var
+  i, k, total: Integer;
+  s, t: string;
+begin
+  total := 0;
+  for i := 1 to 200000 do
+  begin
+    s := 'item' + IntToStr(i) + '_x';
+    k := Pos('_', s);
+    t := Copy(s, 1, k - 1);
+    total := total + Length(t);
+  end;
+end.
+)";
+
 bool DeclareHost(TScPascalCompiler* C, const std::string&) {
+  RegisterStandardLibrary_C(C);
   C->AddFunction("procedure PlaySound(Name: string);");
   C->AddFunction("procedure ShowTip(Text: string);");
   C->AddFunction("function GetItemKeyword(Name: string): Integer;");
@@ -185,13 +313,38 @@ double LuaMs(const std::string& name) {
   return ms;
 }
 
+// The value of a task's check variable as the Lua twin prints it.
+std::string CheckText(const TScVariant* v) {
+  char buf[64];
+  switch (v->FType->BaseType) {
+    case btString: return std::to_string(v->tstring.size());
+    case btDouble: std::snprintf(buf, sizeof buf, "%.6f", v->tdouble); return buf;
+    case btArray: {
+      // A sorted array: its first and last element.
+      if (v->tArray == nullptr) return "empty";
+      return std::to_string(v->tArray->Items.front()->ts32) + " " + std::to_string(v->tArray->Items.back()->ts32);
+    }
+    default: return std::to_string(v->ts32);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tasks that run a main block; each checks one global after its run.
+  struct MainTask {
+    const char* name;
+    const char* source;
+    uint32_t checkVar;
+  };
+  const MainTask mainTasks[] = {
+      {"loop", kLoopSource, 1},          {"recursion", kFibSource, 0},    {"strings", kStringSource, 2},
+      {"nested", kNestedSource, 2},      {"bubble", kBubbleSource, 0},    {"records", kRecordsSource, 3},
+      {"real", kRealSource, 0},          {"varparams", kVarParamsSource, 1}, {"strbuild", kStrBuildSource, 2},
+  };
   const std::string event = Compile("event", kEventSource);
-  const std::string loop = Compile("loop", kLoopSource);
-  const std::string fib = Compile("recursion", kFibSource);
-  const std::string strings = Compile("strings", kStringSource);
+  std::vector<std::string> compiled;
+  for (const MainTask& t : mainTasks) compiled.push_back(Compile(t.name, t.source));
   const bool vmOnly = argc > 1 && std::strcmp(argv[1], "vm") == 0;
   // "one TASK": only that task, once (for callgrind).
   const char* only = argc > 2 && std::strcmp(argv[1], "one") == 0 ? argv[2] : nullptr;
@@ -199,14 +352,13 @@ int main(int argc, char** argv) {
   auto want = [&](const char* name) { return only == nullptr || std::strcmp(only, name) == 0; };
   if (argc > 1 && std::strcmp(argv[1], "dump") == 0) {
     Dump("event", event);
-    Dump("loop", loop);
-    Dump("recursion", fib);
-    Dump("strings", strings);
+    for (size_t i = 0; i < compiled.size(); ++i) Dump(mainTasks[i].name, compiled[i]);
     return 0;
   }
 
   TScExec exec;
-  exec.MaxInstructions = UINT64_MAX;  // the loop task runs far more than one event's budget
+  exec.MaxInstructions = UINT64_MAX;  // the loop tasks run far more than one event's budget
+  RegisterStandardLibrary_R(&exec);
   exec.RegisterFunctionName("PLAYSOUND", NoOp, nullptr, nullptr);
   exec.RegisterFunctionName("SHOWTIP", NoOp, nullptr, nullptr);
   exec.RegisterFunctionName("GETITEMKEYWORD", KeywordProc, nullptr, nullptr);
@@ -247,32 +399,21 @@ int main(int argc, char** argv) {
                     }});
   }
   // The other tasks read their globals after the run, so they are not reset.
-  auto runMain = [&](const std::string& data) {
-    exec.FCallCleanup = false;
-    return Best(rounds, [&] {
-      exec.LoadData(data);
-      exec.RunScript();
-    });
-  };
-  if (want("loop")) {
-    rows.push_back({"loop", [&] { return runMain(loop); },
-                    [&] {
-                      Check(exec, "loop");
-                      std::printf("loop check: %d\n", exec.GetGlobalVar(1)->ts32);
-                    }});
-  }
-  if (want("recursion")) {
-    rows.push_back({"recursion", [&] { return runMain(fib); },
-                    [&] {
-                      Check(exec, "recursion");
-                      std::printf("fib(30) check: %d\n", exec.GetGlobalVar(0)->ts32);
-                    }});
-  }
-  if (want("strings")) {
-    rows.push_back({"strings", [&] { return runMain(strings); },
-                    [&] {
-                      Check(exec, "strings");
-                      std::printf("strings check: %zu\n", exec.GetGlobalVar(2)->tstring.size());
+  for (size_t i = 0; i < compiled.size(); ++i) {
+    const MainTask& t = mainTasks[i];
+    if (!want(t.name)) continue;
+    const std::string& data = compiled[i];
+    rows.push_back({t.name,
+                    [&exec, &data, rounds] {
+                      exec.FCallCleanup = false;
+                      return Best(rounds, [&] {
+                        exec.LoadData(data);
+                        exec.RunScript();
+                      });
+                    },
+                    [&exec, &t] {
+                      Check(exec, t.name);
+                      std::printf("%s check: %s\n", t.name, CheckText(exec.GetGlobalVar(t.checkVar)).c_str());
                     }});
   }
 

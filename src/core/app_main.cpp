@@ -13,31 +13,37 @@
 
 #include "core/frame_input.h"
 #include "core/game_engine.h"
-#include "core/game_globals.h"
 #include "core/game_settings.h"
+#include "core/loaded_screen_set.h"
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
 #include "core/screen_state.h"
 #include "core/single_instance.h"
 #include "platform/archive.h"
+#include "platform/factorials.h"
 #include "platform/text/fonts.h"
 #include "platform/text/font_bank.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
+#include "platform/main_thread.h"
 #include "platform/os/content_path.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/os/window.h"
 #include "platform/os/xml_doc.h"
+#include "platform/random.h"
 #include "platform/render/cursor_gamma.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
 #include "platform/render/renderer_restore.h"
-#include "script/host/script_host.h"
 #include "platform/render/sprite_store.h"
 #include "platform/sound.h"
 #include "platform/utilities.h"
+#include "scene/animation/listeners.h"
+#include "script/api/host_functions.h"
+#include "script/host/script_host.h"
+#include "services/sound_manager.h"
 
 std::string ProgramFolder;
 std::vector<std::string> CommandLineWords;
@@ -93,8 +99,12 @@ void OpenArchive() {
 bool AltHeld() { return GetSystemKeyState(SDLK_LALT) || GetSystemKeyState(SDLK_RALT); }
 
 void StartUp() {
+  InstallLayerCallbacks();
+  InitializeEngineTables();
   // The script compiler and executer come before everything else: the decimal point
-  // every later number conversion relies on is set there.
+  // every later number conversion relies on is set there. The script API hands the host
+  // its declarations, registrations and dispatcher first, so every compile sees them.
+  InstallScriptApi();
   InitializeCompiler();
   // 5: the data archive.
   OpenArchive();
@@ -250,6 +260,7 @@ void LoadingFrame() {
 
 // One pass of the main loop.
 void LoopPass() {
+  AssertMainThread();
   PollEvents();
   RenderMouse();
   SDL_Delay(1);
@@ -358,6 +369,16 @@ void FreeStartupAssets() {
 
 }  // namespace
 
+void InstallLayerCallbacks() {
+  SoundEventPlayer = PlaySoundEvent;
+  CurrentScreenSetName = [] { return CurrentScreenSetFileName; };
+  SampleVolumeChanged = [](float volume) {
+    if (GameEngine != nullptr && GameEngine->m_SoundManager != nullptr) GameEngine->m_SoundManager->SetVolume(volume);
+  };
+}
+
+void InitializeEngineTables() { InitFactorialArray(); }
+
 std::string NormalizeRendererWord(const std::string& word) {
   if (word == "SOFTWARE" || word == "OPENGL" || word == "DIRECT3D7" || word == "DIRECT3D") return word;
   return "DIRECT3D";
@@ -390,7 +411,8 @@ void ProcessExceptions(bool quit) {
 int RunApplication(int argc, char** argv) {
   // 1
   std::setlocale(LC_NUMERIC, "C");
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  RecordMainThread();
+  Randomize();
   ProgramFolder = CurrentFolder();
   BaseFolder = ProgramFolder;
   CommandLineWords.assign(argv + (argc > 0 ? 1 : 0), argv + argc);

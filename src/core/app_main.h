@@ -33,6 +33,15 @@ extern const char* const SingleInstanceName;
 // Runs the program; the process's exit code.
 int RunApplication(int argc, char** argv);
 
+// Connects the lower layers to the higher ones they must reach at run time: the scene
+// graph's sound-event listeners play through the sound services, the sound services name
+// the game core's current screen set, and the sound output's sample volume reaches the
+// engine's sound manager. Start-up calls it first; calling it again changes nothing.
+void InstallLayerCallbacks();
+// Builds the tables the engine reads from the first frame on (the factorial table of the
+// Bezier curves). Start-up calls it before anything is evaluated.
+void InitializeEngineTables();
+
 // Applies the command line's window, renderer and resolution words (upper-cased) to the
 // options read from GameSettings.ini.
 void ApplyCommandLine(const std::vector<std::string>& words);

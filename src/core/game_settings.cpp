@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/game_globals.h"
+#include "platform/render/d3d9_setup.h"
+#include "platform/render/renderer.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
@@ -15,6 +16,11 @@
 #include "platform/os/window.h"
 #include "platform/render/cursor_gamma.h"
 #include "platform/sound.h"
+
+bool ConfiguredFullScreen = false;
+int32_t ConfiguredWindowX = 0;
+int32_t ConfiguredWindowY = 0;
+std::string ConfiguredRenderer = "DIRECT3D";
 
 std::string StorageFolder;
 std::string CEGameForumURL;

@@ -16,7 +16,7 @@ extern std::string CEGameForumURL;
 extern bool DebugMode;
 
 // Option values (GameSettings.ini, section "Setup"), besides the window and renderer
-// values of core/game_globals.h and the volumes held by the sound output.
+// values below and the volumes held by the sound output.
 extern float GameGamma;
 extern bool Force16BitMode;
 extern std::string SoundDriver;
@@ -32,6 +32,15 @@ extern float SavedMusicVolume;
 // The current profile's name for the save, or empty when there is no profile or the
 // tutorial level is played. Until the profile engine exists there is none.
 extern std::string (*CurrentProfileNameForSave)();
+
+// Window and renderer settings of the player (GameSettings.ini or the command line),
+// handed to the renderer's set-up by the main block. The resolution lives with the
+// renderer (ConfiguredScreenWidth, ConfiguredScreenHeight).
+extern bool ConfiguredFullScreen;
+extern int32_t ConfiguredWindowX;
+extern int32_t ConfiguredWindowY;
+// The renderer word: "SOFTWARE", "OPENGL" or "DIRECT3D".
+extern std::string ConfiguredRenderer;
 
 // The data archive's key: properties.ini [Settings] ArchiveKey, "" when missing. Read
 // before the archive is opened; never logged or shown.

@@ -2,7 +2,7 @@
 // Item paths: the pose of an item at a point of one of its paths, linear between nodes
 // or along cubic Bezier segments, and the per-update step that moves an item from node
 // to node and raises its path events.
-#include "core/factorials.h"  // the Bezier paths read the shared factorial table
+#include "platform/factorials.h"  // the Bezier paths read the shared factorial table
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/game_globals.h"
+#include "core/loaded_screen_set.h"
 #include "platform/archive.h"
+#include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/hash_map.h"
 #include "platform/localisation.h"
@@ -32,108 +32,27 @@ const char* const kLogSource = "ScreenSet";
 constexpr int64_t kMinMoveBlockSize = kKeyWordBlockSize + 1 + 1 + 4;
 constexpr int64_t kMinHierarchyEntrySize = 256 + 256 + 4 + 4;
 
-// A file that breaks one of the model's limits.
-class ELevelFileRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void RaiseEndOfFile() { throw EEngineError("Error reading out of EOF"); }
-
 void MakeProgramFolderCurrent() {
   if (BaseFolder.empty()) return;
   if (::chdir(BaseFolder.c_str()) != 0) LogWarning("Cannot enter the program folder " + BaseFolder, kLogSource);
 }
 
-// Reads the fields of a file; every operation has the same name and argument as the
-// writer's, so one description of the layout (the templates below) serves both.
-class TLevelReader {
+// The file's fields go through the shared codec; the previous format differs in one
+// place of the item block only.
+class TLevelReader : public TBinaryReader {
  public:
-  static constexpr bool kReading = true;
-
-  TLevelReader(int32_t handle, int64_t size, bool previous) : fHandle(handle), fSize(size), fPrevious(previous) {}
-
+  TLevelReader(int32_t handle, int32_t& position, int64_t size, bool previous)
+      : TBinaryReader(handle, position, size), fPrevious(previous) {}
   bool Previous() const { return fPrevious; }
-  void U8(uint8_t& v) { ReadVariable(v, fHandle, fPos); }
-  void Bool(bool& v) { ReadVariable(v, fHandle, fPos); }
-  void U16(uint16_t& v) { ReadVariable(v, fHandle, fPos, DSmallInt); }
-  void U32(uint32_t& v) { ReadVariable(v, fHandle, fPos, DInteger); }
-  void I32(int32_t& v) { ReadVariable(v, fHandle, fPos, DInteger); }
-  void F32(float& v) { ReadVariable(v, fHandle, fPos, DFloat); }
-  void Bytes(uint8_t* data, int32_t count) {
-    if (count > 0) ReadVariable(data, fHandle, fPos, DNoDecode, count);
-  }
-  // string[capacity]: a length byte, then capacity character bytes.
-  void Str(std::string& text, int32_t capacity) {
-    uint8_t buffer[256] = {};
-    ReadVariable(buffer, fHandle, fPos, DNoDecode, capacity + 1);
-    if (buffer[0] > capacity) {
-      Refuse("a text of " + ITS(buffer[0]) + " characters in a field of " + ITS(capacity));
-    }
-    text.assign(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
-  }
-  // A count of entries of a fixed table.
-  void Count(int32_t& count, int32_t limit, const char* what) {
-    I32(count);
-    if (count < 0 || count > limit) Refuse(std::string(what) + " count " + ITS(count) + " outside 0.." + ITS(limit));
-  }
-  // A count of entries of an unbounded table, each at least minBytes long in the file.
-  template <typename T>
-  void Dynamic(int32_t& count, std::vector<T>& entries, int64_t minBytes, const char* what) {
-    I32(count);
-    CheckUnbounded(count, minBytes, what);
-    entries.clear();
-    entries.resize(static_cast<size_t>(count));
-  }
-  void CheckUnbounded(int32_t count, int64_t minBytes, const char* what) {
-    if (count < 0) Refuse(std::string(what) + " count " + ITS(count) + " is negative");
-    if (static_cast<int64_t>(count) * minBytes > fSize - fPos) RaiseEndOfFile();
-  }
-  [[noreturn]] void Refuse(const std::string& why) {
-    throw ELevelFileRefused(why + " at byte " + ITS(fPos));
-  }
 
-  int32_t fHandle;
-  int32_t fPos = 0;
-  int64_t fSize;
+ private:
   bool fPrevious;
 };
 
-class TLevelWriter {
+class TLevelWriter : public TBinaryWriter {
  public:
-  static constexpr bool kReading = false;
-
-  explicit TLevelWriter(int32_t handle) : fHandle(handle) {}
-
+  TLevelWriter(int32_t handle, int32_t& position) : TBinaryWriter(handle, position, "screen set", kLogSource) {}
   bool Previous() const { return false; }
-  void U8(const uint8_t& v) { WriteVariable(v, fHandle, fPos); }
-  void Bool(const bool& v) { WriteVariable(v, fHandle, fPos); }
-  void U16(const uint16_t& v) { WriteVariable(v, fHandle, fPos); }
-  void U32(const uint32_t& v) { WriteVariable(v, fHandle, fPos); }
-  void I32(const int32_t& v) { WriteVariable(v, fHandle, fPos); }
-  void F32(const float& v) { WriteVariable(v, fHandle, fPos); }
-  void Bytes(const uint8_t* data, int32_t count) {
-    if (count > 0) WriteVariable(data, fHandle, fPos, count);
-  }
-  void Str(const std::string& text, int32_t capacity) { EncodeFixedString(text, capacity, fHandle, fPos); }
-  // A count of a fixed table: a model count outside the table is a fault of the caller;
-  // it is stored clamped, so the entries written always exist.
-  void Count(int32_t& count, int32_t limit, const char* what) {
-    if (count < 0 || count > limit) {
-      LogError(std::string("Saving a screen set with a ") + what + " count of " + ITS(count), kLogSource);
-      count = count < 0 ? 0 : limit;
-    }
-    I32(count);
-  }
-  // The count of an unbounded table is the number of its entries.
-  template <typename T>
-  void Dynamic(int32_t& count, std::vector<T>& entries, int64_t, const char*) {
-    count = static_cast<int32_t>(entries.size());
-    I32(count);
-  }
-
-  int32_t fHandle;
-  int32_t fPos = 0;
 };
 
 template <class IO>
@@ -253,10 +172,10 @@ void ReadItemHierarchies(TLevelReader& io, TItemCoreStuff& item) {
   for (int32_t i = 0; i < count; ++i) {
     std::string name;
     io.Str(name, kFileNameLength);
-    auto* hierarchy = new TBoundingHierarchy(io.fHandle, io.fPos, name);
+    std::unique_ptr<TBoundingHierarchy> hierarchy = TBoundingHierarchy::CreateDecode(io, name);
     // A name stored twice keeps the later hierarchy; the earlier one is freed.
     TObject* previous = item.m_BoundingHierarchy->getValue(name);
-    item.m_BoundingHierarchy->setValue(name, hierarchy);
+    item.m_BoundingHierarchy->setValue(name, hierarchy.release());
     delete previous;
   }
 }
@@ -270,9 +189,9 @@ void WriteItemHierarchies(TLevelWriter& io, TItemCoreStuff& item) {
     io.Str(it->getKey(), kFileNameLength);
     const auto* hierarchy = static_cast<const TBoundingHierarchy*>(it->getValue());
     if (hierarchy != nullptr) {
-      hierarchy->Encode(io.fHandle, io.fPos);
+      hierarchy->Encode(io);
     } else {
-      TBoundingHierarchy(it->getKey()).Encode(io.fHandle, io.fPos);  // keeps the file readable
+      TBoundingHierarchy(it->getKey()).Encode(io);  // keeps the file readable
     }
   }
 }
@@ -418,10 +337,11 @@ std::unique_ptr<TLevelCoreStuff> ReadLevelFile(const std::string& path, bool pre
     return nullptr;
   }
   auto level = std::make_unique<TLevelCoreStuff>();
-  TLevelReader reader(handle, size, previous);
+  int32_t position = 0;
+  TLevelReader reader(handle, position, size, previous);
   try {
     LevelBody(reader, *level);
-  } catch (const ELevelFileRefused& refused) {
+  } catch (const EBinaryFormatRefused& refused) {
     CloseFichier(handle);
     LogError("Screenset file refused: " + path + ": " + refused.what(), kLogSource);
     return nullptr;
@@ -462,7 +382,8 @@ bool SaveScreenSetToFile(const std::string& fileName) {
     LogError("Cannot save the screen set beside " + target + ": " + std::strerror(errno), kLogSource);
     return false;
   }
-  TLevelWriter writer(handle);
+  int32_t written = 0;
+  TLevelWriter writer(handle, written);
   try {
     LevelBody(writer, level);
   } catch (...) {
@@ -470,10 +391,10 @@ bool SaveScreenSetToFile(const std::string& fileName) {
     ::unlink(temp.c_str());
     throw;
   }
-  const uint32_t total = static_cast<uint32_t>(writer.fPos);
+  const uint32_t total = static_cast<uint32_t>(written);
   bool ok = WriteFichier(&total, handle, 0, 4) == 4;
   struct stat st {};
-  ok = ::fstat(handle, &st) == 0 && st.st_size == static_cast<off_t>(writer.fPos) && ok;
+  ok = ::fstat(handle, &st) == 0 && st.st_size == static_cast<off_t>(written) && ok;
   ok = ::fchmod(handle, 0644) == 0 && ok;
   ok = ::fsync(handle) == 0 && ok;
   ok = ::close(handle) == 0 && ok;

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
-#include "core/game_globals.h"
+#include "platform/os/content_path.h"
 #include "core/level_file.h"
 #include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/ini_file.h"
 #include "platform/utilities.h"
+
+int32_t CurrentLevelNumber = 0;
 
 TNewGameHooks NewGameHooks;
 

@@ -35,6 +35,8 @@ struct TNewGameHooks {
   std::function<void(int32_t index)> SetScreenStateScreenSetIndex;
 };
 extern TNewGameHooks NewGameHooks;
+// The process-wide level number (the chapter being played); the profile stores it.
+extern int32_t CurrentLevelNumber;
 
 // The file-name part of a path: what follows its last "\", "/" or ":".
 std::string ScreenSetFileNamePart(const std::string& path);

@@ -1,10 +1,13 @@
 #include "core/world.h"
 
+#include <algorithm>
+
 #include "platform/logger.h"
+#include "platform/os/utf16_reader.h"
 #include "script/host/script_host.h"
 
-int32_t CurrentItem = -1;
 std::vector<TItemScript> LevelDisplayScripts;
+TProfileVariables* CurrentProfileVariables = nullptr;
 
 std::string GetItemName(int32_t Index) {
   if (Index < 0 || static_cast<size_t>(Index) >= LevelDisplayScripts.size()) return std::string();
@@ -32,4 +35,30 @@ void RunLevelMainBlocks() {
     CurrentItem = static_cast<int32_t>(i);
     ExecuteScript(LevelDisplayScripts[i].Container);
   }
+}
+
+TItemCoreStuff* GetWorldItem(int32_t Index) {
+  const int32_t count = std::min(CurrentScreenSet.nbItems, static_cast<int32_t>(CurrentScreenSet.item.size()));
+  if (Index < 0 || Index >= count) return nullptr;
+  return &CurrentScreenSet.item[static_cast<size_t>(Index)];
+}
+
+int32_t FindNamedVariable(const itemFriendlyVar* Entries, int32_t Count, int32_t Capacity, const std::string& Name) {
+  const std::string key = UpperCaseAscii(Name.substr(0, kVarStringLength));
+  Count = std::clamp(Count, 0, Capacity);
+  int32_t found = -1;
+  for (int32_t i = 0; i < Count; ++i) {
+    if (Entries[i].key == key) found = i;
+  }
+  return found;
+}
+
+int32_t AddNamedVariable(itemFriendlyVar* Entries, int32_t& Count, int32_t Capacity, const std::string& Name) {
+  const int32_t existing = FindNamedVariable(Entries, Count, Capacity, Name);
+  if (existing >= 0) return existing;
+  if (Count < 0 || Count >= Capacity) return -1;
+  const int32_t index = Count;
+  Entries[index] = itemFriendlyVar{UpperCaseAscii(Name.substr(0, kVarStringLength)), 0.0f, std::string()};
+  Count = index + 1;
+  return index;
 }

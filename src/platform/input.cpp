@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "core/game_globals.h"
-#include "script/api/debug_api.h"
+#include "platform/debug_text.h"
+#include "platform/utilities.h"
 
 TMouse MouseState;
 bool MouseLeftDown = false;

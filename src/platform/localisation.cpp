@@ -3,12 +3,14 @@
 #include <memory>
 #include <unordered_map>
 
-#include "core/game_globals.h"
 #include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/string_list.h"
 #include "platform/os/utf16_reader.h"
+
+std::string CurrentLanguageCode = "EN";
+std::string DefaultLanguageCode = "EN";
 
 TLocalizationEngine* LocalizationEngine = nullptr;
 

@@ -46,6 +46,10 @@ class TLocalizationEngine {
 // The one localisation engine; null outside InitializeLocalizationEngine and
 // UnInitializeLocalizationEngine.
 extern TLocalizationEngine* LocalizationEngine;
+// Language codes: the installation default ("EN" until properties.ini says otherwise)
+// and the one in use.
+extern std::string CurrentLanguageCode;
+extern std::string DefaultLanguageCode;
 
 // One usable line of a label file: the upper-cased 8-bit key and its text.
 struct TLabelLine {

@@ -4,8 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/game_globals.h"
 #include "platform/os/user_folders.h"
+
+std::string GameIdString = "ScrivelII-CE";
 
 TLogger* Logger = nullptr;
 

@@ -37,6 +37,9 @@ class TLogger {
 // The one log writer; null before InitializeLogger and after UninitializeLogger.
 extern TLogger* Logger;
 
+// The game id; the log writer and the storage folders are named after it.
+extern std::string GameIdString;
+
 void InitializeLogger(const std::string& programPath);
 void UninitializeLogger();
 

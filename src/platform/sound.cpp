@@ -8,16 +8,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/game_engine.h"
-#include "core/game_globals.h"
 #include "platform/archive.h"
 #include "platform/input.h"
 #include "platform/logger.h"
-#include "platform/os/string_list.h"
-#include "services/sound_manager.h"
+#include "platform/main_thread.h"
+
+int32_t MaxChannelsInUse = 0;
+std::function<void(float volume)> SampleVolumeChanged;
 
 bool SoundEnabled = false;
-TSoundWrp* ChannelSounds[SoundChannelCount] = {};
 float MusicMasterVolume = 1.0f;
 float StreamMasterVolume = 1.0f;
 float SampleMasterVolume = 1.0f;
@@ -34,16 +33,23 @@ Mix_Chunk* SoundQueue[SoundQueueSize] = {};
 Mix_Music* CurrentMusic = nullptr;
 std::string CurrentMusicPath;  // the file the stream reads (an extracted copy stays until stopped)
 bool AudioSubsystemStarted = false;
+// Who waits for each channel's end, and what runs then; main thread only.
+struct TChannelWaiter {
+  const void* Owner = nullptr;
+  TChannelFinishedCallBack CallBack;
+};
+TChannelWaiter ChannelWaiters[SoundChannelCount];
 // Channels that ended, one bit each; set by the mixer's callback on any thread.
 std::atomic<uint32_t> FinishedChannels{0};
 
-std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
+// Forgets the channel's registration, then runs its callback.
+void RunChannelFinished(int32_t channel) {
+  TChannelFinishedCallBack callBack = std::move(ChannelWaiters[channel].CallBack);
+  ChannelWaiters[channel] = TChannelWaiter{};
+  if (callBack) callBack();
 }
 
-std::string BoolText(bool value) { return value ? "-1" : "0"; }
+bool ValidChannel(int32_t channel) { return channel >= 0 && channel < SoundChannelCount; }
 
 int32_t PlayChunk(Mix_Chunk* chunk, float volume, float master, int loops) {
   if (!SoundEnabled || chunk == nullptr) return -1;
@@ -88,14 +94,14 @@ void InitSound(const std::string& driver) {
   SoundEnabled = opened;
   FinishedChannels = 0;
   if (opened) Mix_ChannelFinished(OnChannelFinishedCallBack);
-  std::fill(std::begin(ChannelSounds), std::end(ChannelSounds), nullptr);
+  for (TChannelWaiter& waiter : ChannelWaiters) waiter = TChannelWaiter{};
 }
 
 void EndSound() {
   if (!SoundEnabled) return;
   EmptySoundQueue();
   StopMusic();
-  // The sound objects learn that their channels have ended before the mixer goes.
+  // Whoever waits for a channel learns that it has ended before the mixer goes.
   Mix_HaltChannel(-1);
   DispatchFinishedChannels();
   Mix_ChannelFinished(nullptr);
@@ -148,6 +154,14 @@ void StopChannel(int32_t channel) {
   DispatchFinishedChannels();
 }
 
+void HaltChannel(int32_t channel) {
+  if (SoundEnabled) Mix_HaltChannel(channel);
+}
+
+int32_t ChannelsPlaying() { return SoundEnabled ? Mix_Playing(-1) : 0; }
+
+int32_t ChannelMixerVolume(int32_t channel) { return SoundEnabled ? Mix_Volume(channel, -1) : 0; }
+
 int32_t SetSoundVolume(int32_t channel, float volume) {
   if (!SoundEnabled) return 0;
   return Mix_Volume(channel, MixerVolume(volume, SampleMasterVolume));
@@ -177,7 +191,7 @@ void SetStreamVolume(float volume) { StreamMasterVolume = volume; }
 
 void SetSampleVolume(float volume) {
   SampleMasterVolume = volume;
-  if (GameEngine != nullptr && GameEngine->m_SoundManager != nullptr) GameEngine->m_SoundManager->SetVolume(volume);
+  if (SampleVolumeChanged) SampleVolumeChanged(volume);
 }
 
 float GetSampleVolume() { return SampleMasterVolume; }
@@ -285,13 +299,14 @@ void MusicPump() {
 }
 
 void DispatchFinishedChannels() {
+  AssertMainThread();
   uint32_t finished = FinishedChannels.exchange(0);
   for (int32_t channel = 0; finished != 0; ++channel, finished >>= 1) {
     if ((finished & 1u) == 0) continue;
-    TSoundWrp* sound = ChannelSounds[channel];
-    // A channel already playing again belongs to a sound that SetSoundChannel recorded
-    // after completing the one that ended there.
-    if (sound != nullptr && (!SoundEnabled || Mix_Playing(channel) == 0)) sound->OnSoundComplete();
+    // A channel already playing again belongs to an owner registered after the one that
+    // ended there was completed.
+    if (ChannelWaiters[channel].Owner != nullptr && (!SoundEnabled || Mix_Playing(channel) == 0))
+      RunChannelFinished(channel);
   }
 }
 
@@ -299,265 +314,22 @@ void OnChannelFinishedCallBack(int channel) {
   if (channel >= 0 && channel < SoundChannelCount) FinishedChannels.fetch_or(1u << channel);
 }
 
-// --- TSoundWrp ---------------------------------------------------------------------------
-
-TSoundWrp::TSoundWrp(const std::string& fileName, float volume, bool loop) : m_FileName(fileName) {
-  Init(LoadSound(fileName), loop, volume);
-}
-
-TSoundWrp::~TSoundWrp() {
-  if (m_Channel >= 0 && m_Channel < SoundChannelCount) {
-    // Halted without its stop callback: the object is going away.
-    if (ChannelSounds[m_Channel] == this) ChannelSounds[m_Channel] = nullptr;
-    if (SoundEnabled) Mix_HaltChannel(m_Channel);
-    m_Channel = -1;
-  }
-  for (TSoundWrp*& entry : ChannelSounds) {
-    if (entry == this) entry = nullptr;
-  }
-  if (m_SoundFader) {
-    m_SoundFader->m_Sound = nullptr;
-    m_SoundFader.reset();
-  }
-  CloseSound(m_Sound);
-  m_Sound = nullptr;
-}
-
-void TSoundWrp::Init(Mix_Chunk* chunk, bool loop, float volume) {
-  m_SoundType = ESoundWrp;
-  m_preloadedSound = false;
-  m_Sound = chunk;
-  m_Channel = -1;
-  m_PlayVolume = volume;
-  m_CurrentVolume = 0.0f;
-  m_Loop = loop;
-  m_IsPlaying = false;
-  m_SoundFader = std::make_unique<TFadeSoundAnim>(this, 1.0f, true, 0.0f);
-  m_globalPause = false;
-  m_soundManagerCleanup = false;
-}
-
-void TSoundWrp::SetCurrentVolume(float volume) {
-  if (m_Sound == nullptr) return;
-  volume = std::clamp(volume, 0.0f, 1.0f);
-  if (m_Channel != -1) {
-    SetSoundVolume(m_Channel, volume);
-    m_CurrentVolume = volume;
-  }
-}
-
-void TSoundWrp::PlaySound() { PlaySound(m_PlayVolume); }
-
-void TSoundWrp::PlaySound(float volume) {
-  if (m_Sound == nullptr) return;
-  if (m_Channel != -1) StopSound();
-  m_Channel = m_Loop ? PlaySoundLoop(m_Sound, volume) : PlaySoundVolume(m_Sound, volume);
-  if (m_Channel != -1) {
-    const int32_t inUse = Mix_Playing(-1);
-    LogStatus("SoundWrp:Playing: " + m_soundID + " Channel:" + std::to_string(m_Channel), "SoundWrp:PlaySound");
-    LogStatus("SoundWrp:ChannelsInUse: " + std::to_string(inUse), "SoundWrp:PlaySound");
-    m_CurrentVolume = volume;
-    m_IsPlaying = true;
-    SetSoundChannel(m_Channel);
-    if (m_OnStartSoundCallBackFunction) m_OnStartSoundCallBackFunction(this);
-    MaxChannelsInUse = std::max(MaxChannelsInUse, inUse);
-  } else {
-    LogWarning("SoundWrp cannot play:" + m_soundID, "SoundWrp:PlaySound");
-  }
-}
-
-void TSoundWrp::PauseSound() {
-  if (m_Channel == -1) return;
-  ::PauseSound(m_Channel);
-  m_IsPlaying = false;
-}
-
-void TSoundWrp::ResumeSound() {
-  if (m_Channel == -1) return;
-  ::ResumeSound(m_Channel);
-  m_IsPlaying = true;
-}
-
-void TSoundWrp::StopSound() {
-  if (m_Channel == -1) return;
-  m_CurrentVolume = 0.0f;
-  StopChannel(m_Channel);
-}
-
-void TSoundWrp::FadeInSound(float durationMs, float startVolume) {
-  if (m_Sound == nullptr) return;
-  if (startVolume < 0.0f) {
-    startVolume = m_CurrentVolume;
-  } else {
-    m_CurrentVolume = startVolume;
-  }
-  if (m_IsPlaying) {
-    SetCurrentVolume(startVolume);
-    if (m_SoundFader->IsRunning()) {
-      m_SoundFader->m_IsFadingUp = true;  // its stop must not stop the sound
-      m_SoundFader->StopAnimation();
-    }
-  } else {
-    PlaySound();
-  }
-  m_SoundFader->m_IsFadingUp = true;
-  m_SoundFader->m_StartingVolume = startVolume;
-  m_SoundFader->m_TargetVolume = m_PlayVolume;
-  m_SoundFader->m_Duration = durationMs;
-  m_SoundFader->StartAnimation();
-  if (m_OnStartSoundCallBackFunction) m_OnStartSoundCallBackFunction(this);
-}
-
-void TSoundWrp::FadeOutSound(float durationMs, float targetVolume) {
-  if (m_Sound == nullptr) return;
-  if (durationMs <= 0.0f) {
-    StopSound();
-    return;
-  }
-  if (m_IsPlaying && m_SoundFader->IsRunning()) {
-    if (!m_SoundFader->m_IsFadingUp && m_SoundFader->m_StopSoundOnStop) return;  // already fading out to a stop
-    m_SoundFader->StopAnimation();  // a fade-in, or a fade that keeps the sound: replaced
-  }
-  if (!m_IsPlaying) PlaySound();
-  m_SoundFader->m_StopSoundOnStop = true;
-  m_SoundFader->m_IsFadingUp = false;
-  m_SoundFader->m_StartingVolume = m_CurrentVolume;
-  m_SoundFader->m_TargetVolume = targetVolume;
-  m_SoundFader->m_Duration = durationMs;
-  m_SoundFader->StartAnimation();
-}
-
-void TSoundWrp::FadeTo(float targetVolume, float durationMs) {
-  if (durationMs <= 0.0f) {
-    SetCurrentVolume(targetVolume);
-    return;
-  }
-  if (m_Sound == nullptr) return;
-  m_SoundFader->m_StopSoundOnStop = false;
-  // A fade already under way is replaced; a running animation would not restart.
-  m_SoundFader->StopAnimation();
-  m_SoundFader->m_IsFadingUp = m_CurrentVolume < targetVolume;
-  m_SoundFader->m_StartingVolume = m_CurrentVolume;
-  m_SoundFader->m_TargetVolume = targetVolume;
-  m_SoundFader->m_Duration = durationMs;
-  m_SoundFader->StartAnimation();
-}
-
-void TSoundWrp::SetSoundChannel(int32_t channel) {
-  if (channel < 0 || channel >= SoundChannelCount) return;
-  TSoundWrp* previous = ChannelSounds[channel];
-  if (previous != nullptr && previous != this) {
-    // The mixer gave the channel out again, so the sound recorded there has ended and
+void SetChannelFinishedCallBack(int32_t channel, const void* owner, TChannelFinishedCallBack callBack) {
+  if (!ValidChannel(channel) || owner == nullptr) return;
+  const void* previous = ChannelWaiters[channel].Owner;
+  if (previous != nullptr && previous != owner) {
+    // The mixer gave the channel out again, so the owner registered there has ended and
     // only its completion is still waiting: complete it first.
-    previous->OnSoundComplete();
-    previous = ChannelSounds[channel];
+    RunChannelFinished(channel);
+    previous = ChannelWaiters[channel].Owner;
   }
-  if (previous == nullptr) ChannelSounds[channel] = this;
+  if (previous == nullptr) ChannelWaiters[channel] = TChannelWaiter{owner, std::move(callBack)};
 }
 
-void TSoundWrp::OnSoundComplete() {
-  if (m_Channel >= 0 && m_Channel < SoundChannelCount && ChannelSounds[m_Channel] == this) {
-    ChannelSounds[m_Channel] = nullptr;
-  }
-  m_Channel = -1;
-  m_CurrentVolume = 0.0f;
-  m_IsPlaying = false;
-  if (m_OnStopSoundCallBackFunction) m_OnStopSoundCallBackFunction(this);
+void ClearChannelFinishedCallBack(int32_t channel, const void* owner) {
+  if (ValidChannel(channel) && ChannelWaiters[channel].Owner == owner) ChannelWaiters[channel] = TChannelWaiter{};
 }
 
-void TSoundWrp::DumpDebug(TStringList* list) {
-  const double actual = SoundEnabled ? Mix_Volume(m_Channel, -1) / 128.0 : 0.0;
-  const std::string line = "SoundWrp:" + m_soundID + " channel:" + std::to_string(m_Channel) +
-                           " volume:" + Fixed(m_CurrentVolume, 3) + "actualVolume:" + Fixed(actual, 3);
-  if (list != nullptr) {
-    list->Add(line);
-  } else {
-    LogStatus(line, "");
-  }
-  if (m_SoundFader) m_SoundFader->DumpDebug(list);
-}
-
-// --- TFadeSoundAnim ----------------------------------------------------------------------
-
-TFadeSoundAnim::TFadeSoundAnim(TSoundWrp* sound, float targetVolume, bool fadingUp, float durationMs)
-    : TBaseAnimation(EFadeSoundAnim),
-      m_Sound(sound),
-      m_TargetVolume(targetVolume),
-      m_IsFadingUp(fadingUp),
-      m_Duration(durationMs) {
-  m_StopListener = new TBaseAnimationListener([this] { OnStop(); });
-  AddOnStopAnimationListener(m_StopListener);
-}
-
-TFadeSoundAnim::TFadeSoundAnim(const TFadeSoundAnim& source)
-    : TBaseAnimation(source),
-      m_Sound(source.m_Sound),
-      m_StartingVolume(source.m_StartingVolume),
-      m_TargetVolume(source.m_TargetVolume),
-      m_IsFadingUp(source.m_IsFadingUp),
-      m_Duration(source.m_Duration),
-      m_TimeLeft(source.m_TimeLeft),
-      m_DeltaVolumePerSec(source.m_DeltaVolumePerSec) {
-  // The copied table holds a clone of the source's own stop listener, still bound to
-  // the source: bind that clone to this fader instead.
-  const TListenerList* from = source.m_listenerManager->GetEvent(BaseAnimationOnStop);
-  TListenerList* to = m_listenerManager->GetEvent(BaseAnimationOnStop);
-  if (from != nullptr && to != nullptr) {
-    for (size_t i = 0; i < from->m_Items.size() && i < to->m_Items.size(); ++i) {
-      if (from->m_Items[i] == source.m_StopListener) {
-        m_StopListener = to->m_Items[i];
-        m_StopListener->m_BaseAnimationCallBackFunction = [this] { OnStop(); };
-        break;
-      }
-    }
-  }
-  if (m_StopListener == nullptr) {
-    m_StopListener = new TBaseAnimationListener([this] { OnStop(); });
-    AddOnStopAnimationListener(m_StopListener);
-  }
-}
-
-TFadeSoundAnim::~TFadeSoundAnim() {
-  if (m_Sound != nullptr) m_Sound->SetCurrentVolume(m_TargetVolume);
-  StopAnimation();
-}
-
-TBaseAnimation* TFadeSoundAnim::Clone() const { return new TFadeSoundAnim(*this); }
-
-void TFadeSoundAnim::Reset() {
-  if (m_Sound != nullptr) m_StartingVolume = m_Sound->m_CurrentVolume;
-  m_TimeLeft = m_Duration;
-  m_DeltaVolumePerSec = m_Duration > 0.0f ? (m_TargetVolume - m_StartingVolume) / (m_Duration / 1000.0f) : 0.0f;
-}
-
-bool TFadeSoundAnim::Run(float dt) {
-  if (m_Sound == nullptr) return true;
-  if (m_DeltaVolumePerSec == 0.0f || m_TimeLeft <= 0.0f) {
-    m_Sound->SetCurrentVolume(m_TargetVolume);
-    return true;
-  }
-  const float next = std::clamp(m_Sound->m_CurrentVolume + m_DeltaVolumePerSec / 1000.0f * dt, 0.0f, 1.0f);
-  m_Sound->SetCurrentVolume(next);
-  m_TimeLeft -= dt;
-  if (m_TimeLeft <= 0.0f || m_Sound->m_CurrentVolume == m_TargetVolume) {
-    m_Sound->SetCurrentVolume(m_TargetVolume);
-    return true;
-  }
-  return false;
-}
-
-void TFadeSoundAnim::OnStop() {
-  if (m_StopSoundOnStop && !m_IsFadingUp && m_Sound != nullptr) m_Sound->StopSound();
-  m_TimeLeft = 0.0f;
-}
-
-void TFadeSoundAnim::DumpDebug(TStringList* list) {
-  const std::string line = "SoundFader: start vol: " + Fixed(m_StartingVolume, 2) +
-                           " target vol: " + Fixed(m_TargetVolume, 2) + " time left: " + Fixed(m_TimeLeft, 2) +
-                           " fading in:" + BoolText(m_IsFadingUp) + " running:" + BoolText(m_IsRunning);
-  if (list != nullptr) {
-    list->Add(line);
-  } else {
-    LogStatus(line, "");
-  }
+const void* ChannelFinishedOwner(int32_t channel) {
+  return ValidChannel(channel) ? ChannelWaiters[channel].Owner : nullptr;
 }

@@ -3,17 +3,13 @@
 // own, list, clone and move images in and out of video memory:
 //   TSpriteWrp        owns one sprite (an image file, a blank image, a copy) or shows an
 //                     outside one;
-//   TFrameSprite      the ordered frames of an image node's visual;
-//   TBatchSpriteItem  one instance of a batch-sprite node: a transform and an anchor flag.
+//   TFrameSprite      the ordered frames of an image node's visual.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/render/sprite.h"
-
-class TTransform;
-class TVec3;
 
 class TSpriteWrp {
  public:
@@ -79,20 +75,4 @@ class TFrameSprite {
 
   std::vector<TSpriteWrp*> m_Frames;
   bool m_DiposeFramesOnDestroy = true;
-};
-
-class TBatchSpriteItem {
- public:
-  TBatchSpriteItem(const TVec3& position, bool useCenterAsAnchor);
-  TBatchSpriteItem(const TVec3& position, float rotation, bool useCenterAsAnchor);
-  explicit TBatchSpriteItem(const TBatchSpriteItem& source);
-  TBatchSpriteItem& operator=(const TBatchSpriteItem&) = delete;
-  ~TBatchSpriteItem();
-
-  TBatchSpriteItem* Clone() const { return new TBatchSpriteItem(*this); }
-  // Takes the transform (owned) and the flag.
-  void Init(TTransform* transform, bool useCenterAsAnchor);
-
-  std::unique_ptr<TTransform> m_Transform;
-  bool m_UseCenterAsAnchor = false;
 };

@@ -7,12 +7,17 @@
 
 #include <SDL.h>
 
-#include "core/game_engine.h"
-#include "core/game_globals.h"
 #include "platform/logger.h"
 #include "platform/os/memory.h"
 #include "platform/os/web_browser.h"
 #include "platform/os/window.h"
+
+float FrameElapsedTime = 0.0f;
+float GameClock = 0.0f;
+bool GameRunning = false;
+
+TTimerManager* ActiveTimerManager = nullptr;
+TCleanUpManager* ActiveCleanUpManager = nullptr;
 
 int32_t FrameDuration = 0;
 uint32_t LastFrameTicks = 0;
@@ -162,7 +167,7 @@ void ClearX87Exceptions() {}
 TTimer::TTimer(float durationSeconds) : seconds(durationSeconds) {}
 
 TTimer::~TTimer() {
-  if (GameEngine != nullptr && GameEngine->m_TimerManager != nullptr) GameEngine->m_TimerManager->RemoveTimer(this);
+  if (ActiveTimerManager != nullptr) ActiveTimerManager->RemoveTimer(this);
 }
 
 void TTimer::Update() {

@@ -14,6 +14,12 @@ extern uint32_t LastFrameTicks;
 extern float ChronoFactor;
 // The game clock in ms.
 extern float Chrono;
+// The engine's frame time in milliseconds (at most 500, 0 while the window is inactive).
+extern float FrameElapsedTime;
+// The game clock in milliseconds, stored once per frame by the main loop.
+extern float GameClock;
+// The main loop runs while this holds; closing the window clears it.
+extern bool GameRunning;
 
 float CalcFrameDuration();
 int32_t getFrameDuration();
@@ -109,3 +115,10 @@ class TCleanUpManager {
   std::mutex m_Lock;
   std::vector<Item> m_CleanUpList;
 };
+
+// The engine's one timer manager and one clean-up manager, for the code below the game
+// core that reaches them without knowing the engine object (a freed timer unregisters
+// itself; the sound services queue finished sounds for freeing). The engine's assembly
+// sets them when it creates the managers; null while there are none.
+extern TTimerManager* ActiveTimerManager;
+extern TCleanUpManager* ActiveCleanUpManager;

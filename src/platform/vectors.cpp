@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/draw_line.h"
 #include "platform/file_io.h"
 #include "platform/math_utils.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/xml_doc.h"
+#include "platform/render/draw_line.h"
 
 TVec3 TmpVec1;
 TVec3 TmpVec2;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_globals.h"
 #include "platform/render/renderer.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"

@@ -2,9 +2,11 @@
 
 #include <vector>
 
-#include "core/game_engine.h"
-#include "platform/sound.h"
+#include "platform/logger.h"
 #include "platform/utilities.h"
+#include "services/sound_wrp.h"
+
+std::function<std::string()> CurrentScreenSetName;
 
 namespace {
 
@@ -18,9 +20,14 @@ std::vector<TSoundWrp*> SoundsOf(tStringHash& table) {
   return sounds;
 }
 
+// The stop callbacks run from inside the sound's own code, so the sound is freed at the
+// clean-up manager's next update; with no clean-up manager it is freed at once, since
+// nothing else would ever free it.
 void QueueForFreeing(TSoundWrp* sound) {
-  if (GameEngine != nullptr && GameEngine->m_CleanUpManager != nullptr) {
-    GameEngine->m_CleanUpManager->AddItemToDelete(sound);
+  if (ActiveCleanUpManager != nullptr) {
+    ActiveCleanUpManager->AddItemToDelete(sound);
+  } else {
+    delete sound;
   }
 }
 
@@ -43,4 +50,13 @@ void TSoundManager::OnLoopStop(TSoundWrp* sound) {
 void TSoundManager::OnOneShotStop(TSoundWrp* sound) {
   m_oneShotSounds.remove(sound->m_soundID);
   if (!sound->m_preloadedSound) QueueForFreeing(sound);
+}
+
+void PlaySoundEvent(const std::string& eventName) {
+  // The sound manager's event table does not exist yet, so no event name is known: every
+  // request takes the unknown-event path. Once the sound services land, a known event is
+  // played here through the engine's sound manager (PlayEvent(eventName, 1.0)) and its
+  // play handle dropped.
+  const std::string screenSet = CurrentScreenSetName ? CurrentScreenSetName() : std::string();
+  LogWarning("Event Not Found:" + eventName + ":" + screenSet, "PlaySoundEvent");
 }

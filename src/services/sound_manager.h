@@ -5,6 +5,7 @@
 //
 // The stop callbacks run on the main thread (the sound output completes finished
 // channels there), so the tables need no lock for them.
+#include <functional>
 #include <string>
 
 #include "platform/hash_map.h"
@@ -29,3 +30,10 @@ class TSoundManager {
   tStringHash m_loopingSounds;  // id -> TSoundWrp, ids without regard to case
   tStringHash m_oneShotSounds;
 };
+
+// Plays a named sound event through the engine's sound manager; an unknown event is a
+// warning that names the current screen set.
+void PlaySoundEvent(const std::string& eventName);
+// The current screen set's file name for that warning; the game core, which reads the
+// screen sets, installs it at start-up (none: an empty name).
+extern std::function<std::string()> CurrentScreenSetName;

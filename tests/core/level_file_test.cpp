@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
+#include "core/loaded_screen_set.h"
 #include "platform/hash_map.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
@@ -435,6 +435,48 @@ TEST_F(LevelFileTest, AHierarchyNameStoredTwiceKeepsTheLaterOne) {
   tStringHash* map = CurrentScreenSet.item[0].m_BoundingHierarchy.get();
   EXPECT_EQ(map->getCount(), 1);
   EXPECT_EQ(static_cast<TBoundingHierarchy*>(map->getValue("Hit"))->Name(), "second");
+}
+
+// Reading a file and writing it again through the shared codec gives the same bytes.
+TEST_F(LevelFileTest, ReadingThenWritingGivesTheSameBytes) {
+  const std::string sample = SampleLevelBytes(false).bytes;
+  WriteWholeFile(dir / "sample.level", sample);
+  ASSERT_TRUE(Load("sample.level"));
+  const std::string again = Saved("again.level");
+  EXPECT_EQ(again, sample) << FirstDifference(again, sample);
+}
+
+// A hit-volume hierarchy nested deeper than the limit stops the read with the
+// hierarchy's format error; at the limit the screen set is read and saved whole.
+TEST_F(LevelFileTest, HierarchiesNestedDeeperThanTheLimitStopTheRead) {
+  for (int32_t levels : {TBoundingHierarchy::MaxNestingDepth, TBoundingHierarchy::MaxNestingDepth + 1}) {
+    SCOPED_TRACE(levels);
+    MakeSampleScreenSet(CurrentScreenSet);
+    TByteBuilder b = SampleLevelBytes(false);
+    b.PatchI32("hierarchies", 1);
+    b.Str("Deep", 255);
+    for (int32_t level = 1; level <= levels; ++level) {
+      b.Str("L" + std::to_string(level), 255);
+      b.I32(0);
+      b.I32(level == levels ? 0 : 1);
+    }
+    WriteWholeFile(dir / "deep.level", b.bytes);
+    if (levels <= TBoundingHierarchy::MaxNestingDepth) {
+      ASSERT_TRUE(Load("deep.level"));
+      const std::string again = Saved("deep-again.level");
+      // The saved copy carries its own total size in the first four bytes.
+      EXPECT_EQ(again.substr(4), b.bytes.substr(4)) << FirstDifference(again.substr(4), b.bytes.substr(4));
+    } else {
+      try {
+        Load("deep.level");
+        ADD_FAILURE() << "read";
+      } catch (const EEngineError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Bounding hierarchy nested deeper than 64 levels", 0), 0u) << e.what();
+      }
+      EXPECT_EQ(CurrentScreenSet.nbItems, 0);
+      EXPECT_TRUE(loadedScreenSetFile.empty());
+    }
+  }
 }
 
 // Damaged files: truncated at every kind of place and with flipped bits. Each read

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
 #include "core/level_file.h"
 #include "platform/os/content_path.h"
 #include "screen_set_samples.h"

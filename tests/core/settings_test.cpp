@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
+#include "platform/render/d3d9_setup.h"
+#include "platform/render/renderer.h"
 #include "platform/localisation.h"
 #include "platform/os/content_path.h"
 #include "platform/render/cursor_gamma.h"

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app_main.h"
-#include "core/game_globals.h"
+#include "core/game_settings.h"
+#include "platform/render/renderer.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
 #include "core/single_instance.h"
 #include "platform/text/fonts.h"
 #include "platform/text/font_bank.h"

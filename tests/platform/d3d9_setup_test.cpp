@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
 #include "platform/d3d9/d3d9.h"
 #include "render_test_support.h"
 

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
+#include "core/app_main.h"
+#include "core/loaded_screen_set.h"
 #include "render_test_support.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST(DebugApi, UserDebugValueIsReplaced) {
 }
 
 TEST(DebugApi, UnknownSoundEventIsAWarning) {
+  InstallLayerCallbacks();
   TestLog log;
   CurrentScreenSetFileName = "data\\levels\\Attic.level";
   PlaySoundEvent("SFX_Door");

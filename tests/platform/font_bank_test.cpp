@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "../test_support.h"
-#include "core/game_globals.h"
+#include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "platform/text/font_bank.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/draw_line.h"
 #include "drawing_test_support.h"
 #include "platform/matrices.h"
 #include "platform/render/cursor_gamma.h"
+#include "platform/render/draw_line.h"
 #include "platform/vectors.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
+#include "platform/utilities.h"
 #include "script/api/debug_api.h"
 
 namespace {

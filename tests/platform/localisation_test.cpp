@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_globals.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "test_support.h"

@@ -3,7 +3,6 @@
 // Xvfb for the re-uploaded textures.
 #include "platform/render/renderer_restore.h"
 
-#include "core/game_globals.h"
 #include "drawing_test_support.h"
 
 namespace {

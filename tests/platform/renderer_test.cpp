@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/game_globals.h"
 #include "platform/input.h"
 #include "render_test_support.h"
 

@@ -155,7 +155,10 @@ TEST_F(SoftwareRasterTest, BlitMatchesTheBlendArithmeticOnWideRows) {
   };
   const Mode modes[] = {{"normal", 1.0f, 255, 255, 255},    {"normal, half", 0.5f, 255, 255, 255},
                         {"tinted", 0.75f, 200, 100, 50},     {"additive", -0.75f, 255, 255, 255},
-                        {"tinted additive", -1.0f, 90, 255, 180}};
+                        {"tinted additive", -1.0f, 90, 255, 180},
+                        // Alpha above 1 with a white tint: every texel copied with full
+                        // alpha (at this 1:1 scale row by row).
+                        {"opaque copy", 2.0f, 255, 255, 255}};
   uint32_t seed = 7;
   auto next = [&] {
     seed = seed * 1664525u + 1013904223u;

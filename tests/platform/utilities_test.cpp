@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_engine.h"
-#include "core/game_globals.h"
 #include "render_test_support.h"
 
 namespace {
@@ -119,15 +117,11 @@ TEST(Utilities, MemoryFigures) {
 
 class TimerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine.m_TimerManager = &manager;
-    GameEngine = &engine;
-  }
+  void SetUp() override { ActiveTimerManager = &manager; }
   void TearDown() override {
-    GameEngine = nullptr;
+    ActiveTimerManager = nullptr;
     FrameElapsedTime = 0;
   }
-  TGameEngine engine;
   TTimerManager manager;
 };
 
@@ -163,7 +157,7 @@ TEST_F(TimerTest, FreeingATimerUnregistersIt) {
 }
 
 TEST(TimerManager, FreesItsTimersEvenWhenNotTheEnginesOne) {
-  GameEngine = nullptr;
+  ActiveTimerManager = nullptr;
   auto* manager = new TTimerManager;
   manager->AddTimer(1);
   manager->AddTimer(2);

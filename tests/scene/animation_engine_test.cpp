@@ -185,6 +185,39 @@ TEST(AnimationEngineTest, PrepDestroyDrainsAnimationsStartedByStopListeners) {
   EXPECT_EQ(scope.animations().QueuedCount(), 0u);
 }
 
+TEST(AnimationEngineTest, PrepDestroyGivesAQueuedStartItsOneStepBeforeStoppingIt) {
+  AnimationEngineScope scope;
+  Log log;
+  LoggedAnim running(log, "r"), queued(log, "q");
+  running.StartAnimation();
+  scope.animations().Update(0);
+  queued.StartAnimation();  // only queued when the shut-down begins
+  log.clear();
+  scope.animations().PrepDestroy();
+  // The running one is stopped first; the queued one enters at the next update, is
+  // stepped there with the running one's removal applied, and is stopped the round after.
+  EXPECT_EQ(log, (Log{"r:stop-hook", "r:stop-listener", "q:frame", "q:run0", "q:stop-hook", "q:stop-listener"}));
+  EXPECT_EQ(running.steps, 1);
+  EXPECT_EQ(queued.steps, 1);
+  EXPECT_TRUE(scope.animations().Animations().empty());
+  EXPECT_EQ(scope.animations().QueuedCount(), 0u);
+}
+
+TEST(AnimationEngineTest, PrepDestroyLeavesAnAnimationFreedSinceTheLastPassAlone) {
+  AnimationEngineScope scope;
+  Log log;
+  LoggedAnim kept(log, "k");
+  auto* freed = new LoggedAnim(log, "f");
+  freed->StartAnimation();
+  kept.StartAnimation();
+  scope.animations().Update(0);
+  delete freed;  // its removal is queued; its entry in the running list is stale
+  log.clear();
+  scope.animations().PrepDestroy();  // the sanitizer build catches a touch of the freed one
+  EXPECT_EQ(log, (Log{"k:stop-hook", "k:stop-listener"}));
+  EXPECT_TRUE(scope.animations().Animations().empty());
+}
+
 TEST(AnimationBaseTest, DestroyingARunningAnimationStopsItBeforeFreeingListeners) {
   AnimationEngineScope scope;
   Log log;

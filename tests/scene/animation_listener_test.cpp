@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/animation/base_animation.h"
 #include "scene/animation/listeners.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"
@@ -18,7 +19,9 @@ struct CountingListener : TBaseAnimationListener {
     if (freed_ != nullptr) ++*freed_;
   }
   void Run() override { log_.push_back(name_); }
-  TBaseAnimationListener* Clone() const override { return new CountingListener(log_, name_ + "'", freed_); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<CountingListener>(log_, name_ + "'", freed_);
+  }
   std::vector<std::string>& log_;
   std::string name_;
   int* freed_;
@@ -149,7 +152,7 @@ TEST(AnimationListenerTest, CloneCopiesEveryEventAndStaysIndependent) {
   source->AddListener("Start", new CountingListener(log, "s", &freed));
   source->AddListener("Stop", new CountingListener(log, "x", &freed));
   source->AddListener("Stop", new CountingListener(log, "y", &freed));
-  TListenerManager* copy = source->Clone();
+  TListenerManager* copy = source->Clone().release();
   EXPECT_TRUE(copy->m_disposeListeners);
   copy->ExecuteEvent("stop");
   copy->ExecuteEvent("start");
@@ -161,6 +164,69 @@ TEST(AnimationListenerTest, CloneCopiesEveryEventAndStaysIndependent) {
   EXPECT_EQ(log, (std::vector<std::string>{"x", "y"}));
   delete source;
   EXPECT_EQ(freed, 6);
+}
+
+// An object registered more than once is freed once by a disposing table, whether the
+// registrations share an event or not, and stays alive while one registration is left.
+TEST(AnimationListenerTest, ListenerRegisteredTwiceIsFreedOnce) {
+  std::vector<std::string> log;
+  struct Case {
+    const char* what;
+    std::vector<std::string> events;  // where the one object is registered, in order
+    const char* cleared;              // an event cleared with dispose first, or none
+    int freedAfterClear;
+  };
+  const Case cases[] = {
+      {"twice on one event, cleared", {"E", "E"}, "E", 1},
+      {"twice on one event, table freed", {"E", "E"}, nullptr, 0},
+      {"on two events, table freed", {"E", "F"}, nullptr, 0},
+      {"on two events, one cleared", {"E", "F"}, "E", 0},
+      {"three times on two events, one cleared", {"E", "F", "E"}, "F", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int freed = 0;
+    {
+      TListenerManager table(true);
+      auto* shared = new CountingListener(log, "s", &freed);
+      for (const std::string& event : c.events) table.AddListener(event, shared);
+      if (c.cleared != nullptr) {
+        table.ClearListeners(c.cleared, true);
+        EXPECT_EQ(freed, c.freedAfterClear);
+        // A registration that is left still runs its listener.
+        if (freed == 0) {
+          log.clear();
+          table.ExecuteEvent(c.cleared == std::string("E") ? "F" : "E");
+          EXPECT_FALSE(log.empty());
+        }
+      }
+    }
+    EXPECT_EQ(freed, 1);
+  }
+
+  // A disposing clear during a delivery of the same event frees the object once, after it.
+  int freed = 0;
+  {
+    TListenerManager table(true);
+    auto* shared = new CountingListener(log, "s", &freed);
+    table.AddListener("E", [&table] { table.ClearListeners("E", true); });
+    table.AddListener("E", shared);
+    table.AddListener("E", shared);
+    table.ExecuteEvent("E");
+    EXPECT_EQ(freed, 1);
+  }
+  EXPECT_EQ(freed, 1);
+
+  // Animations dispose their listeners by default.
+  freed = 0;
+  {
+    TBaseAnimation animation(EDelayAnim);
+    auto* shared = new CountingListener(log, "s", &freed);
+    animation.AddOnStartAnimationListener(shared);
+    animation.AddOnStopAnimationListener(shared);
+    animation.AddOnStopAnimationListener(shared);
+  }
+  EXPECT_EQ(freed, 1);
 }
 
 TEST(AnimationListenerTest, TableWithoutDisposeLeavesListenersAlive) {

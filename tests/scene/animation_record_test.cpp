@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/os/content_path.h"
 #include "scene/animation/curve_functions.h"
@@ -15,17 +17,17 @@ namespace {
 class AngleTimeAnim : public TBaseTimeAnimation {
  public:
   AngleTimeAnim() : TBaseTimeAnimation(ERotateByTimeAnim, 1000, false, false, 1.0f, ELinear) {}
-  void Encode(int32_t handle, int32_t& position) const override {
-    TBaseTimeAnimation::Encode(handle, position);
-    WriteVariable(angle, handle, position);
+  void Encode(TBinaryWriter& out) const override {
+    TBaseTimeAnimation::Encode(out);
+    out.F32(angle);
   }
-  void Decode(int32_t handle, int32_t& position) override {
-    TBaseTimeAnimation::Decode(handle, position);
-    ReadVariable(angle, handle, position, DFloat);
+  void Decode(TBinaryReader& in) override {
+    TBaseTimeAnimation::Decode(in);
+    in.F32(angle);
   }
-  static TBaseAnimation* CreateDecode(int32_t handle, int32_t& position) {
-    auto* a = new AngleTimeAnim();
-    a->Decode(handle, position);
+  static std::unique_ptr<TBaseAnimation> CreateDecode(TBinaryReader& in) {
+    auto a = std::make_unique<AngleTimeAnim>();
+    a->Decode(in);
     return a;
   }
   float angle = 0.0f;

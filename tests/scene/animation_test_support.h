@@ -1,20 +1,17 @@
 #pragma once
-// A game engine object with an animation engine for the animation tests.
-#include "core/game_engine.h"
+// The engine's animation engine for the animation tests.
 #include "scene/animation/animation_engine.h"
 
 class AnimationEngineScope {
  public:
   AnimationEngineScope() {
-    saved_ = GameEngine;
-    GameEngine = &engine_;
-    engine_.m_AnimationEngine = &animations_;
+    saved_ = ActiveAnimationEngine;
+    ActiveAnimationEngine = &animations_;
   }
-  ~AnimationEngineScope() { GameEngine = saved_; }
+  ~AnimationEngineScope() { ActiveAnimationEngine = saved_; }
   TAnimationEngine& animations() { return animations_; }
 
  private:
-  TGameEngine engine_;
   TAnimationEngine animations_;
-  TGameEngine* saved_;
+  TAnimationEngine* saved_;
 };

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "animation_test_support.h"
-#include "core/factorials.h"
+#include "platform/factorials.h"
+#include "platform/logger.h"
+#include "platform/os/content_path.h"
+#include "platform/os/ini_file.h"
 #include "scene/animation/curve_functions.h"
 #include "scene/animation/time_animation.h"
+#include "test_support.h"
 
 namespace {
 
@@ -241,6 +247,42 @@ TEST_F(TimeAnimationTest, SplineSegmentKeepsTangentDirections) {
   const float len = std::sqrt(20.f * 20 + 10 * 10);
   EXPECT_TRUE(piece.m_Nodes[2]->Equals(10 - 3 * 20 / len, -3 * 10 / len, 0, 1e-5f));
   EXPECT_TRUE(piece.m_Nodes[3]->Equals(10, 0, 0, 1e-6f));
+}
+
+}  // namespace
+
+namespace {
+
+// A Bezier curve read from an INI file takes at most as many nodes as it can be
+// evaluated with; a larger count is refused with a logged error before any node is read.
+TEST_F(TimeAnimationTest, BezierNodeCountFromIniIsBounded) {
+  TempDir dir;
+  SetContentRoot(dir.path());
+  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  InitializeLogger(dir / "scrivel");
+  WriteWholeFile(dir / "curve.ini",
+                 "[Huge]\nNodeCount=2147483647\n[Above]\nNodeCount=71\n[Limit]\nNodeCount=70\nPoint69X=4\n"
+                 "[Default]\n");
+  const TIniFile ini("curve.ini");
+  struct Row {
+    const char* section;
+    size_t nodes;
+    bool logged;
+  };
+  const Row rows[] = {{"Huge", 0, true}, {"Above", 0, true}, {"Limit", 70, false}, {"Default", 3, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.section);
+    const size_t logBefore = ReadWholeFile(Logger->LogFileName()).size();
+    std::unique_ptr<TBezierFunction> curve(TBezierFunction::CreateDecode(ini, row.section, ""));
+    EXPECT_EQ(curve->m_Nodes.size(), row.nodes);
+    const std::string log = ReadWholeFile(Logger->LogFileName()).substr(logBefore);
+    EXPECT_EQ(log.find("** ERROR **:") != std::string::npos, row.logged) << log;
+  }
+  std::unique_ptr<TBezierFunction> limit(TBezierFunction::CreateDecode(ini, "Limit", ""));
+  EXPECT_EQ(limit->m_Nodes[69]->m_X, 4);
+  UninitializeLogger();
+  unsetenv("XDG_DATA_HOME");
+  SetContentRoot("");
 }
 
 }  // namespace

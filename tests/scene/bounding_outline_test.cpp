@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/draw_line.h"
 #include "platform/drawing_test_support.h"
+#include "platform/render/draw_line.h"
 #include "scene/collision/bounding_volume.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -166,7 +168,7 @@ TEST(HierarchyTest, FreeingAChildLeavesTheParentList) {
 
 TEST(HierarchyTest, CloneIsDeepAndOutlivesTheSource) {
   TBoundingHierarchy* source = SampleTree();
-  TBoundingHierarchy* copy = source->Clone();
+  TBoundingHierarchy* copy = source->Clone().release();
   ExpectSameTree(source, copy, /*colours=*/false);  // clones take the default colours
   EXPECT_NE(copy->BoundingVolumes()[0], source->BoundingVolumes()[0]);
   delete source;
@@ -241,4 +243,92 @@ TEST(HierarchyTest, UpdateReachesEveryLevel) {
   EXPECT_TRUE(tree->Intersect(1001, 1, 0));   // outer circle, then childB's small circle
   EXPECT_FALSE(tree->Intersect(1, 1, 0));
   delete tree;
+}
+
+namespace {
+
+// A chain of `levels` hierarchies, each the only child of the one before: name, no
+// volumes, one child (the last none); 264 bytes per level. The deepest holds a circle.
+std::string NestedChainBytes(int32_t levels) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(levels) * 264 + 276);
+  const auto i32 = [&bytes](int32_t v) {
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>(static_cast<uint32_t>(v) >> (8 * k));
+  };
+  for (int32_t level = 1; level <= levels; ++level) {
+    std::string name = "L" + std::to_string(level);
+    bytes += static_cast<char>(name.size());
+    bytes += name;
+    bytes.append(255 - name.size(), '\0');
+    const bool last = level == levels;
+    i32(last ? 1 : 0);
+    i32(last ? 0 : 1);
+    if (last) {
+      bytes += '\0';  // a circle: empty name, radius 7, centre 0, default colour
+      bytes.append(256, '\0');
+      const float radius = 7;
+      std::string r(4, '\0');
+      std::memcpy(r.data(), &radius, 4);
+      bytes += r;
+      bytes.append(12, '\0');
+      bytes += std::string("\xff\x00\x00", 3);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// Trees are read up to 64 levels deep; a deeper one (a few kilobytes of file suffice to
+// describe thousands of levels) is refused with the format error before the reader's
+// recursion can exhaust the stack. The deepest accepted tree is written back unchanged
+// and freed.
+TEST_F(HierarchyFileTest, NestingDeeperThanTheLimitIsRefused) {
+  TempDir logDir;
+  setenv("XDG_DATA_HOME", logDir.path().c_str(), 1);
+  InitializeLogger(logDir / "scrivel");
+  ASSERT_EQ(TBoundingHierarchy::MaxNestingDepth, 64);
+  for (int32_t levels : {1, 63, 64}) {
+    SCOPED_TRACE(levels);
+    const std::string bytes = NestedChainBytes(levels);
+    WriteWholeFile(dir / "deep.bin", bytes);
+    int32_t handle = -1, size = 0, position = 0;
+    OpenFichierRead("deep.bin", handle, size);
+    std::unique_ptr<TBoundingHierarchy> tree = TBoundingHierarchy::CreateDecode(handle, position, "");
+    CloseFichier(handle);
+    EXPECT_EQ(position, static_cast<int32_t>(bytes.size()));
+    const TBoundingHierarchy* deepest = tree.get();
+    int32_t depth = 1;
+    while (!deepest->BoundingHierarchies().empty()) {
+      deepest = deepest->BoundingHierarchies()[0];
+      ++depth;
+    }
+    EXPECT_EQ(depth, levels);
+    EXPECT_EQ(deepest->Name(), "L" + std::to_string(levels));
+    ASSERT_EQ(deepest->BoundingVolumes().size(), 1u);
+    EXPECT_EQ(static_cast<TBoundingCircle*>(deepest->BoundingVolumes()[0])->m_Radius, 7);
+    EXPECT_EQ(EncodeTo(*tree, "again.bin"), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(ReadWholeFile(dir / "again.bin"), bytes);
+  }
+  for (int32_t levels : {65, 22000}) {
+    SCOPED_TRACE(levels);
+    WriteWholeFile(dir / "deep.bin", NestedChainBytes(levels));
+    int32_t handle = -1, size = 0, position = 0;
+    OpenFichierRead("deep.bin", handle, size);
+    try {
+      TBoundingHierarchy::CreateDecode(handle, position, "");
+      ADD_FAILURE() << "a tree of " << levels << " levels was read";
+    } catch (const EEngineError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Bounding hierarchy nested deeper than 64 levels", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(position, 64 * 264);  // stopped where the 65th level begins
+    position = 0;
+    EXPECT_THROW(TBoundingHierarchy(handle, position, ""), EEngineError);
+    CloseFichier(handle);
+  }
+  const std::string log = ReadWholeFile(Logger->LogFileName());
+  EXPECT_NE(log.find("** ERROR **:"), std::string::npos);
+  EXPECT_NE(log.find("nested deeper than 64"), std::string::npos);
+  UninitializeLogger();
+  unsetenv("XDG_DATA_HOME");
 }

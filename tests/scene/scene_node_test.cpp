@@ -271,7 +271,7 @@ TEST(SceneNodeTest, CloneCopiesTheTreeAndMouseCallbacksButNotRenderCallbacks) {
   source.SetOnRenderCallBackFunction([&] { ++renders; });
   new TBaseSceneNode(TVec3(1, 0, 0), &source);
   new TBaseSceneNode(TVec3(2, 0, 0), &source);
-  TBaseSceneNode* copy = source.Clone();
+  TBaseSceneNode* copy = source.Clone().release();
   EXPECT_EQ(copy->GetParent(), nullptr);
   EXPECT_EQ(source.GetParent(), &parent);
   ASSERT_EQ(copy->Children().size(), 2u);

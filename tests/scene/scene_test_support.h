@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_globals.h"
 #include "platform/matrices.h"
 #include "platform/render/renderer.h"
 #include "scene/collision/bounding_volume.h"

@@ -1,8 +1,8 @@
 // The spline's debug drawing, counted on the Direct3D 9 stand-in's recorded lines.
 #include <gtest/gtest.h>
 
-#include "core/draw_line.h"
 #include "platform/drawing_test_support.h"
+#include "platform/render/draw_line.h"
 #include "scene/animation/curve_functions.h"
 
 namespace {

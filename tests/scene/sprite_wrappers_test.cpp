@@ -3,6 +3,7 @@
 #include "platform/os/content_path.h"
 #include "platform/sprite_test_images.h"
 #include "platform/sprite_wrappers.h"
+#include "scene/batch_sprite_item.h"
 #include "scene/transform.h"
 #include "test_support.h"
 

@@ -11,6 +11,7 @@
 
 #include "script/compiler/compiler.h"
 #include "script/vm/exec.h"
+#include "script/vm/stdlib.h"
 #include "script/vm/variant.h"
 #include "test_support.h"
 
@@ -22,7 +23,7 @@ const std::string kFixtures = std::string(ENGINE_FIXTURE_DIR) + "/script";
 // Output of the running script.
 std::string gOutput;
 
-// The helpers the fixtures' prelude gives Free Pascal, here as host and library
+// The output helpers the fixtures' prelude gives Free Pascal, here as host
 // procedures. Without a result the first parameter is the top of the stack;
 // with one, the result cell is the top and the first parameter below it.
 bool WriteIntProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
@@ -38,80 +39,16 @@ bool WriteStrProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack)
   return ok;
 }
 
-bool GetArrayLengthProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
-  if (Stack.size() < 2) return false;
-  TScVariant* a = Stack[Stack.size() - 2];
-  if (a->BaseType() != btArray) return false;
-  ScStackSetInt(Stack, static_cast<uint32_t>(Stack.size() - 1), a->tArray != nullptr ? static_cast<int32_t>(a->tArray->FieldCount()) : 0);
-  return true;
-}
-
-bool SetArrayLengthProc(TScExec* Caller, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
-  if (Stack.size() < 2) return false;
-  TScVariant* a = Stack[Stack.size() - 1];
-  if (a->BaseType() != btArray) return false;
-  bool ok = false;
-  int32_t n = GetInt(Stack[Stack.size() - 2], ok);
-  if (!ok) return false;
-  if (n < 0) n = 0;
-  if (a->tArray == nullptr) a->tArray = new TValueRecord;
-  auto& items = a->tArray->Items;
-  while (items.size() > static_cast<size_t>(n)) {
-    DisposeVariant(Caller->Pool(), items.back());
-    items.pop_back();
-  }
-  while (items.size() < static_cast<size_t>(n)) items.push_back(CreateVariant(Caller->Pool(), a->FType->ElementType));
-  if (items.empty()) {
-    delete a->tArray;
-    a->tArray = nullptr;
-  }
-  return true;
-}
-
-bool StrGetProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
-  if (Stack.size() < 3) return false;
-  TScVariant* s = Stack[Stack.size() - 2];
-  bool ok = false;
-  const int32_t i = GetInt(Stack[Stack.size() - 3], ok);
-  if (!ok || s->BaseType() != btString || i < 1 || i > static_cast<int32_t>(s->tstring.size())) return false;
-  ScStackSetInt(Stack, static_cast<uint32_t>(Stack.size() - 1), static_cast<uint8_t>(s->tstring[static_cast<size_t>(i - 1)]));
-  return true;
-}
-
-bool StrSetProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
-  if (Stack.size() < 3) return false;
-  bool ok1 = false, ok2 = false;
-  const uint32_t c = GetUInt(Stack[Stack.size() - 1], ok1);
-  const int32_t i = GetInt(Stack[Stack.size() - 2], ok2);
-  TScVariant* s = Stack[Stack.size() - 3];
-  if (!ok1 || !ok2 || s->BaseType() != btString || i < 1 || i > static_cast<int32_t>(s->tstring.size())) return false;
-  s->tstring[static_cast<size_t>(i - 1)] = static_cast<char>(c);
-  return true;
-}
-
-// The hidden library function behind ASSIGNED: 1 when the argument is set.
-bool AssignedProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack) {
-  if (Stack.size() < 2) return false;
-  const TScVariant* a = Stack[Stack.size() - 2];
-  const bool set = a->BaseType() == btString ? !a->tstring.empty() : a->tu32 != 0;
-  ScStackSetInt(Stack, static_cast<uint32_t>(Stack.size() - 1), set ? 1 : 0);
-  return true;
-}
-
-// The compile-time side of the same helpers, declared for every compilation.
+// The compile-time side: the real standard library, then the output helpers
+// and the prelude's types.
 bool DeclarePrelude(TScPascalCompiler* C, const std::string&) {
+  RegisterStandardLibrary_C(C);
   C->AddTypeS("TINTARRAY", "array of Longint");
   C->AddTypeS("TSTRARRAY", "array of string");
   C->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
   C->AddTypeS("TCELLARRAY", "array of TCell");
   C->AddFunction("procedure WriteInt(I: Longint);");
   C->AddFunction("procedure WriteStr(S: string);");
-  // The array-length procedures take an untyped var parameter: any array.
-  if (TScRegProc* p = C->AddFunction("function GetArrayLength: Longint;")) p->Decl += " !V -1";
-  if (TScRegProc* p = C->AddFunction("procedure SetArrayLength;"))
-    p->Decl += " !V -1 @LENGTH " + std::to_string(C->FindType("LONGINT"));
-  C->AddFunction("function StrGet(var S: String; I: Integer): Char;");
-  C->AddFunction("procedure StrSet(C: Char; I: Integer; var S: String);");
   return true;
 }
 
@@ -138,11 +75,7 @@ TRun RunInEngine(const std::string& Source) {
   TScExec exec;
   exec.RegisterFunctionName("WRITEINT", WriteIntProc, nullptr, nullptr);
   exec.RegisterFunctionName("WRITESTR", WriteStrProc, nullptr, nullptr);
-  exec.RegisterFunctionName("GETARRAYLENGTH", GetArrayLengthProc, nullptr, nullptr);
-  exec.RegisterFunctionName("SETARRAYLENGTH", SetArrayLengthProc, nullptr, nullptr);
-  exec.RegisterFunctionName("STRGET", StrGetProc, nullptr, nullptr);
-  exec.RegisterFunctionName("STRSET", StrSetProc, nullptr, nullptr);
-  exec.RegisterFunctionName("!ASSIGNED", AssignedProc, nullptr, nullptr);
+  RegisterStandardLibrary_R(&exec);
   if (!exec.LoadData(container)) {
     r.Error = "load error " + std::to_string(exec.ExceptionCode()) + " " + exec.ExceptionString();
     return r;

@@ -137,7 +137,7 @@ class THarness {
   // TYPE Name = RECORD fields END (field names with type names)
   void RecordType(const std::string& Name, const std::vector<std::pair<std::string, std::string>>& Fields) {
     TScType* t = C.AddType(Name, btRecord);
-    t->RecordSubVals = new TScList;
+    t->RecordSubVals = new TScList<TScRecordType>;
     uint32_t offset = 0;
     for (const auto& f : Fields) {
       auto* r = new TScRecordType;

@@ -36,7 +36,7 @@ class ScDataModel : public ::testing::Test {
 
   TScType* Record(const char* name, std::vector<uint32_t> fields) {
     TScType* t = comp.AddType(name, btRecord);
-    t->RecordSubVals = new TScList();
+    t->RecordSubVals = new TScList<TScRecordType>();
     t->TypeSize = 0;
     for (uint32_t f : fields) {
       auto* rf = new TScRecordType;
@@ -301,10 +301,10 @@ TEST(ScValues, DisposePValueFreesWhatEachKindOwns) {
   // An expression: a[i] + f(x, 'c'), with a borrowed operand left alone.
   TScValue borrowed;
   borrowed.Modifiers = kScModBorrowed;
-  borrowed.RecField = new TScList();  // owned by whoever lent the node
+  borrowed.RecField = new TScList<TScRecField>();  // owned by whoever lent the node
 
   TScValue* sel = var(0);
-  sel->RecField = new TScList();
+  sel->RecField = new TScList<TScRecField>();
   auto* step = new TScRecField;
   step->FKind = 2;
   step->ReadArrayFieldNoFrom = var(1);
@@ -312,7 +312,7 @@ TEST(ScValues, DisposePValueFreesWhatEachKindOwns) {
 
   auto* call = new TScValue;
   call->FType = vkCall;
-  call->Parameters = new TScList();
+  call->Parameters = new TScList<TScArgument>();
   auto* arg = new TScArgument;
   arg->Value = var(2);
   call->Parameters->Add(arg);
@@ -324,7 +324,7 @@ TEST(ScValues, DisposePValueFreesWhatEachKindOwns) {
 
   auto* arr = new TScValue;
   arr->FType = vkArrayConstructor;
-  arr->ArrayItems = new TScList();
+  arr->ArrayItems = new TScList<TScValue>();
   arr->ArrayItems->Add(var(3));
 
   auto* cast = new TScValue;
@@ -333,7 +333,7 @@ TEST(ScValues, DisposePValueFreesWhatEachKindOwns) {
 
   auto* expr = new TScValue;
   expr->FType = vkExpression;
-  expr->SubItems = new TScList();
+  expr->SubItems = new TScList<TCalc_Item>();
   for (TScValue* operand : {sel, call, cast, &borrowed}) {
     auto* item = new TCalc_Item;
     item->OutRec = operand;

@@ -223,3 +223,41 @@ TEST(ScCompilerMessages, TextsToTheLetter) {
 }
 
 }  // namespace
+
+namespace {
+// A host that declares the same prototype texts on every compile, with a type
+// of its own that it declares only on some compiles: the kept reading of each
+// text must give what a fresh reading gives.
+struct TTypedHost {
+  bool WithType = false;
+  std::vector<std::string> Decls;  // declaration of each text, "nil" when refused
+};
+
+TEST(ScCompileDriver, PrototypeTextsDeclareTheSameOnEveryCompile) {
+  TTypedHost host;
+  TScPascalCompiler c;
+  c.FOnUses = [&host](TScPascalCompiler* C, const std::string&) {
+    if (host.WithType) C->AddTypeS("TPOINT", "record X: Longint; Y: Longint; end");
+    for (const char* text : {"function Dist(var A, B: TPoint; Scale: Single): Single;",
+                             "procedure Show(S: string; N: Integer);", "function Broken(A: Nothing): Byte;",
+                             "procedure NoText(", "function Twice(A: Longint) Longint;"}) {
+      TScRegProc* rp = C->AddFunction(text);
+      host.Decls.push_back(rp != nullptr ? rp->Name + " " + rp->Decl : "nil");
+    }
+    return true;
+  };
+  std::vector<std::vector<std::string>> rounds;
+  for (bool withType : {false, true, false, true}) {
+    host.WithType = withType;
+    host.Decls.clear();
+    EXPECT_TRUE(c.Compile("begin end."));
+    rounds.push_back(host.Decls);
+  }
+  const std::vector<std::string> without = {"nil", "SHOW -1 @S 10 @N 7", "nil", "nil", "nil"};
+  const std::vector<std::string> with = {"DIST 12 !A 18 !B 18 @SCALE 12", "SHOW -1 @S 10 @N 7", "nil", "nil", "nil"};
+  EXPECT_EQ(rounds[0], without);
+  EXPECT_EQ(rounds[1], with);
+  EXPECT_EQ(rounds[2], without);
+  EXPECT_EQ(rounds[3], with);
+}
+}  // namespace

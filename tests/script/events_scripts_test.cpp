@@ -24,7 +24,7 @@ class EventScriptsTest : public ScriptHostFixture {
         EXPECT_NE(RegisterHostFunctionC(C, proto), nullptr) << proto;
       return true;
     };
-    RegisterHostFunctionR(ScriptExecuter, &handler, "RAISECLICK");
+    RegisterHostFunctionR(ScriptExecuter.get(), &handler, "RAISECLICK");
   }
 };
 

@@ -13,6 +13,7 @@
 #include "../test_support.h"
 #include "core/world.h"
 #include "platform/logger.h"
+#include "script/api/host_functions.h"
 #include "script/host/script_host.h"
 #include "script/vm/exec.h"
 #include "script/vm/host_bridge.h"
@@ -27,9 +28,14 @@ struct TSeenCall {
 class ScriptHostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The log lies in the per-user folder: a private one per test keeps parallel test
+    // programs from writing into each other's log.
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     InitializeLogger(dir / "hosttest");
+    InstallScriptApi();
     InitializeCompiler();
-    for (const char* name : {"SEEN0", "SEEN1", "SEEN2", "SEEN3"}) RegisterHostFunctionR(ScriptExecuter, &handler, name);
+    for (const char* name : {"SEEN0", "SEEN1", "SEEN2", "SEEN3"})
+      RegisterHostFunctionR(ScriptExecuter.get(), &handler, name);
     ScHostCallHook = [this](const std::string& Name, const TScVariantList& Params, TScVariant*) {
       TSeenCall s{Name, {}, CurrentItem};
       for (TScVariant* p : Params) {
@@ -42,8 +48,10 @@ class ScriptHostFixture : public ::testing::Test {
   }
   void TearDown() override {
     ScHostCallHook = nullptr;
+    ScriptHostHooks = TScriptHostHooks{};
     UnitiailizeCompiler();
     UninitializeLogger();
+    unsetenv("XDG_DATA_HOME");
     LevelDisplayScripts.clear();
     CurrentItem = -1;
   }

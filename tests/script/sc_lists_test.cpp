@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/support/sc_lists.h"
 
@@ -9,26 +10,32 @@ namespace {
 int slots[200];
 }
 
-TEST(ScList, GrowsBy32AndRebuildsAfter129Changes) {
-  TScList list;
-  EXPECT_EQ(list.Capacity(), 16u);
-  for (int i = 0; i < 16; ++i) list.Add(&slots[i]);
-  EXPECT_EQ(list.Capacity(), 16u);
-  list.Add(&slots[16]);
-  EXPECT_EQ(list.Capacity(), 48u);  // linear growth, not doubling
-  for (int i = 17; i < 128; ++i) list.Add(&slots[i]);
-  EXPECT_EQ(list.Capacity(), 144u);
-  list.Add(&slots[128]);  // 129th change rebuilds: 129 rounded up to 32
-  EXPECT_EQ(list.Capacity(), 160u);
-  for (uint32_t i = 0; i < 129; ++i) ASSERT_EQ(list.GetItem(i), &slots[i]);
+TEST(ScList, GrowsGeometricallyAndKeepsItsItems) {
+  // A long list reallocates only a logarithmic number of times: the token list
+  // of a long script must not copy its whole array every few hundred additions.
+  TScList<int> list;
+  std::vector<int> values(100000);
+  uint32_t reallocations = 0;
+  uint32_t capacity = list.Capacity();
+  for (auto& v : values) {
+    list.Add(&v);
+    if (list.Capacity() != capacity) {
+      ++reallocations;
+      capacity = list.Capacity();
+    }
+  }
+  EXPECT_LE(reallocations, 40u);
+  ASSERT_EQ(list.Count(), values.size());
+  for (uint32_t i = 0; i < list.Count(); ++i) ASSERT_EQ(list.GetItem(i), &values[i]);
+  EXPECT_EQ(list.Last(), &values.back());
 
   list.Clear();
   EXPECT_EQ(list.Count(), 0u);
-  EXPECT_EQ(list.Capacity(), 64u);
+  EXPECT_EQ(list.GetItem(0), nullptr);
 }
 
 TEST(ScList, OutOfRangeIndexesAreIgnored) {
-  TScList list;
+  TScList<int> list;
   list.SetItem(0, &slots[0]);  // empty list: nothing happens
   list.Delete(0);
   EXPECT_EQ(list.Count(), 0u);
@@ -50,12 +57,11 @@ TEST(ScList, OutOfRangeIndexesAreIgnored) {
   EXPECT_EQ(list.GetItem(1), &slots[7]);
 }
 
-TEST(ScList, ManyDeletesRebuildToTightSize) {
-  TScList list;
+TEST(ScList, ManyDeletesKeepTheRemainingOrder) {
+  TScList<int> list;
   for (int i = 0; i < 200; ++i) list.Add(&slots[i]);
   for (int i = 0; i < 190; ++i) list.Delete(0);
   EXPECT_EQ(list.Count(), 10u);
-  EXPECT_LE(list.Capacity(), 224u);
   EXPECT_EQ(list.GetItem(0), &slots[190]);
   EXPECT_EQ(list.GetItem(9), &slots[199]);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -11,6 +12,7 @@
 #include "script/bytecode/sc_errors.h"
 #include "script/vm/cell_pool.h"
 #include "script/vm/exec.h"
+#include "script/vm/stdlib.h"
 #include "test_support.h"
 #include "vm_asm.h"
 
@@ -34,7 +36,24 @@ std::string Snapshot(TScExec& e) {
     bool ok;
     switch (g->BaseType()) {
       case btString: out += " '" + g->tstring + "'"; break;
-      case btDouble: out += " " + std::to_string(static_cast<double>(GetReal(g, ok))); break;
+      case btDouble: case btSingle: case btExtended: {
+        // By value and by bits: the step loop's reals must match to the last bit.
+        const long double v = GetReal(g, ok);
+        char bits[64];
+        std::snprintf(bits, sizeof bits, " %La", v);
+        out += bits;
+        break;
+      }
+      case btRecord: case btArray:
+        out += " [";
+        if (g->trecord != nullptr) {
+          for (const TScVariant* item : g->trecord->Items) {
+            if (item->BaseType() == btString) out += "'" + item->tstring + "' ";
+            else out += std::to_string(GetInt64(item, ok)) + "/" + std::to_string(item->RefCount) + " ";
+          }
+        }
+        out += "]";
+        break;
       case btPointer: case btVariant: out += " *"; break;
       default: out += " " + std::to_string(GetInt64(g, ok)); break;
     }
@@ -728,6 +747,7 @@ void TestVia(Code& k, uint32_t T, uint8_t Cmp, const Op& L, const Op& R, uint8_t
 // budget also ends inside every sequence; results, errors, positions and the
 // stack must agree.
 TEST_P(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
+  exec.RegisterFunctionName("SETARRAYLENGTH", SetArrayLength, nullptr, nullptr);
   struct Row {
     const char* what;
     std::function<void(Container&, Code&)> build;
@@ -827,6 +847,49 @@ TEST_P(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
          k.Calc(scAdd, El(Glob(rec), 0), K(tS32, btS32, 1)).CallVar(V(pv)).Call(p);
          k.Calc(scAdd, V(i), K(tS32, btS32, 1)).Goto(top);
          k.Bind(out).Assign(V(n), El(Glob(rec), 0)).Pop().Ret();
+       }},
+      {"reals in single steps: mixed widths, an integer operand, a NaN test, division by zero", [](Container& c, Code& k) {
+         uint32_t d = c.Var(tDouble), b = c.Var(tU8), n = c.Var(tS32), x = c.Var(tDouble);
+         const uint32_t tSingle = c.Type(btSingle), tExt = c.Type(btExtended);
+         uint32_t f = c.Var(tSingle), e = c.Var(tExt);
+         Code::Label l1 = k.NewLabel(), l2 = k.NewLabel();
+         k.Assign(V(d), KDouble(tDouble, 0.1)).Assign(V(n), K(tS32, btS32, 3)).Assign(V(f), KSingle(tSingle, 0.7f));
+         k.Calc(scMultiply, V(d), KDouble(tDouble, 3.0)).Calc(scAdd, V(d), V(n)).Calc(scDivide, V(f), V(d));
+         k.Assign(V(e), KExtended(tExt, 1.0L / 3)).Calc(scSubtract, V(e), V(f)).Calc(scAdd, V(f), V(e));
+         k.Compare(scLess, V(b), V(d), V(f)).JumpIfFalse(l1, V(b)).Calc(scAdd, V(n), K(tS32, btS32, 10)).Bind(l1);
+         k.Assign(V(x), KDouble(tDouble, 1e308)).Calc(scMultiply, V(x), KDouble(tDouble, 10.0));
+         k.Calc(scSubtract, V(x), V(x)).Compare(scGreaterEqual, V(b), V(x), V(d)).JumpIfTrue(l2, V(b));
+         k.Calc(scAdd, V(n), K(tS32, btS32, 100)).Bind(l2).Calc(scDivide, V(d), KDouble(tDouble, 0.0)).Ret();
+       }},
+      {"a run entered again with one cell more below its temporary", [](Container& c, Code& k) {
+         uint32_t n = c.Var(tS32), rec = c.Var(tRec);
+         Code::Label seq = k.NewLabel(), out = k.NewLabel();
+         k.Bind(seq);
+         k.PushType(tPtr).SetPointer(V(Loc(1)), El(Glob(rec), 0)).Calc(scAdd, V(Loc(1)), K(tS32, btS32, 2)).Pop();
+         k.Calc(scAdd, V(n), K(tS32, btS32, 1));
+         TestVia(k, tU8, scGreaterEqual, V(n), K(tS32, btS32, 3), 0, out, 1);
+         k.PushType(tS32).Goto(seq);
+         k.Bind(out).Ret();
+       }},
+      {"runs of element, field and pointer operands, then refusals inside a run", [](Container& c, Code& k) {
+         uint32_t n = c.Var(tS32), rec = c.Var(tRec), arr = c.Var(tArr), t = c.Var(tString), i = c.Var(tU8);
+         const uint32_t setLen = c.Host("SETARRAYLENGTH");
+         k.PushType(tS32).Assign(V(Loc(1)), K(tS32, btS32, 4)).PushVar(V(arr)).Call(setLen).Pop().Pop();
+         for (int round = 0; round < 3; ++round) {
+           // t := field; a[i] := a[i] + field through a pointer; i := i + 1
+           k.Assign(V(t), El(Glob(rec), 1)).Calc(scAdd, El(Glob(rec), 1), KStr(tString, "x"));
+           k.PushType(tS32).PushType(tPtr).PushType(tS32).Assign(V(Loc(3)), V(i));
+           k.SetPointer(V(Loc(2)), ElVar(Glob(arr), Loc(3))).Pop();
+           k.Assign(V(Loc(1)), V(Loc(2))).Calc(scAdd, V(Loc(1)), El(Glob(rec), 0)).Calc(scMultiply, V(Loc(1)), K(tS32, btS32, 3));
+           k.Assign(V(Loc(2)), V(Loc(1))).Pop().Pop();
+           k.Calc(scAdd, El(Glob(rec), 0), K(tS32, btS32, 5)).Calc(scAdd, V(i), K(tU8, btU8, 1));
+         }
+         // A pointer temporary read before it points anywhere (error 21), then, on
+         // the next rounds of the budget row, refusals further on.
+         k.PushType(tS32).PushType(tPtr).Assign(V(Loc(1)), ElVar(Glob(arr), Glob(i))).Pop().Pop();
+         k.Assign(V(n), El(Glob(arr), 9));                        // past the end: 18
+         k.Assign(V(n), ElVar(Glob(arr), Glob(t)));               // a text index: 12
+         k.PushType(tPtr).Assign(V(n), V(Loc(1))).Pop().Ret();   // no target: 21
        }},
       {"jumps into a fused sequence and into an instruction", [](Container& c, Code& k) {
          uint32_t i = c.Var(tS32), s = c.Var(tS32), g = c.Var(tS32);

@@ -11,6 +11,8 @@
 
 #include "platform/os/user_folders.h"
 
+std::string BaseFolder;
+
 namespace {
 
 // A folder's entries grouped by their upper-cased name. A listing taken within a couple

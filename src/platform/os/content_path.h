@@ -25,6 +25,9 @@
 // above); every other name is a content name.
 #include <string>
 
+// The program folder.
+extern std::string BaseFolder;
+
 // Sets the content root; an empty folder means the current folder. Clears the cache.
 void SetContentRoot(const std::string& folder);
 // The content root as set ("" = the current folder).

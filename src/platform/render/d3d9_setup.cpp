@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "core/game_globals.h"
 #include "platform/logger.h"
 #include "platform/os/window.h"
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
+
+bool IntelGMAWorkaround = false;
+bool EnableIntelGMAFix = true;
+bool UseIntelGMAFix = false;
 
 D3DFORMAT D3D9DepthFormat = D3DFMT_D24S8;
 

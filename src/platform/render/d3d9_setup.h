@@ -14,6 +14,11 @@ constexpr uint32_t DynamicVertexBufferBytes = 120000;
 
 // The depth-stencil format chosen by the last first pass.
 extern D3DFORMAT D3D9DepthFormat;
+// The Intel GMA work-around, switched on by the Direct3D 9 set-up.
+extern bool IntelGMAWorkaround;
+// Installation settings read before the renderer's set-up.
+extern bool EnableIntelGMAFix;
+extern bool UseIntelGMAFix;
 
 // Whether the adapter supports the depth-stencil format with its current display format.
 bool d3d9checkDepthFormat(D3DFORMAT format);

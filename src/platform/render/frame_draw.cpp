@@ -6,12 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "core/draw_line.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/input.h"
 #include "platform/logger.h"
+#include "platform/main_thread.h"
 #include "platform/matrices.h"
 #include "platform/render/d3d9_setup.h"
+#include "platform/render/draw_line.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
@@ -129,6 +130,7 @@ void Arbitrary(float ua, float va, float ub, float vb, float x, float y, float a
 }  // namespace
 
 void BeginRendering() {
+  AssertMainThread();
   SetWorldMatrix(TmpMatrix1);
   SetViewMatrix(TmpMatrix1);
   SetProjectionMatrix(ScreenProjection);
@@ -175,6 +177,7 @@ void BeginRendering() {
 }
 
 void EndRendering() {
+  AssertMainThread();
   switch (RendererType) {
     case tOpenGL:
       if (!RenderTargetActive) SDL_GL_SwapBuffers();

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "core/game_globals.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/input.h"
 #include "platform/logger.h"
@@ -15,6 +14,10 @@
 #include "platform/render/d3d9_setup.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/render_state.h"
+
+int32_t ConfiguredScreenWidth = 1024;
+int32_t ConfiguredScreenHeight = 768;
+bool ScreenSaverWasActive = false;
 
 TRendererType RendererType = tNone;
 SDL_Surface* ScreenSurface = nullptr;

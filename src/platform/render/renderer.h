@@ -55,6 +55,11 @@ extern uint32_t LastRestoreTicks;
 // Held for the game core's periodic return from the software back end.
 extern float RetryTime;
 extern int32_t RetryCount;
+// The configured resolution in pixels, from the settings or the command line.
+extern int32_t ConfiguredScreenWidth;
+extern int32_t ConfiguredScreenHeight;
+// Whether the screen saver was active when the program started.
+extern bool ScreenSaverWasActive;
 
 // Creates the window and the back end; false when no usable video mode or device exists.
 bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t windowY, int32_t hostWindow,

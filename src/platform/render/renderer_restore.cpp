@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/game_globals.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
@@ -17,6 +16,8 @@
 #include "platform/render/render_state.h"
 #include "platform/render/sprite_store.h"
 #include "platform/render/sprite_upload.h"
+
+bool RendererRestored = false;
 
 std::function<uint32_t()> RendererTicks = [] { return static_cast<uint32_t>(SDL_GetTicks()); };
 std::function<void(uint32_t)> RendererSleep = [](uint32_t ms) { SDL_Delay(ms); };

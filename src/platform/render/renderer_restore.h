@@ -20,6 +20,9 @@ extern std::function<void(uint32_t)> RendererSleep;
 // again after it. Set by the game core; empty hooks do nothing.
 extern std::function<void()> DisposeWorkSpritesHook;
 extern std::function<void()> CreateWorkSpritesHook;
+// Set by the renderer restore after the work sprites are re-created; cleared at the end
+// of every rendered frame.
+extern bool RendererRestored;
 
 // Attempts of the set-up in a settings change: the first and 21 retries, one second apart.
 constexpr int32_t RendererSetUpAttempts = 22;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -203,6 +204,15 @@ void BlendRowInChunks(const TTarget& t, const TSprite& s, int32_t y, int32_t xs,
   }
 }
 
+// The opaque blit's row at scale 1:1: columns xs..xe of target row y are texels
+// first, first + 1, ... of source row r, copied with full alpha.
+void CopyRow(const TTarget& t, const TSprite& s, int32_t y, int32_t xs, int32_t xe, int32_t r, int64_t first) {
+  const size_t n = static_cast<size_t>(xe - xs + 1);
+  uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
+  std::memcpy(d, s.ColorData + (static_cast<size_t>(r) * s.Width + static_cast<size_t>(first)) * 3, 3 * n);
+  if (t.alpha != nullptr) std::memset(t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs, 255, n);
+}
+
 template <EPixelMode M, bool AllChannels>
 void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_t xs, int32_t xe, int32_t dx0,
               int32_t dw, int32_t dy0, int32_t dh, int32_t srcX0, int32_t srcY0, int32_t srcW, int32_t srcH,
@@ -217,6 +227,14 @@ void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_
     const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
     if (r < 0 || r >= s.Height) continue;
     const int32_t row = static_cast<int32_t>(r);
+    if constexpr (M == EPixelMode::Opaque) {
+      // At scale 1:1 the columns are consecutive texels (a whole step per column,
+      // whatever the fraction of u0): the row is one copy.
+      if (inside && stepU == 65536) {
+        CopyRow(t, s, y, xs, xe, row, first);
+        continue;
+      }
+    }
     constexpr bool chunked = (M == EPixelMode::Normal && AllChannels) || M == EPixelMode::Tinted;
     if constexpr (chunked) {
       constexpr bool tinted = M == EPixelMode::Tinted;

@@ -9,6 +9,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/logger.h"
+#include "platform/main_thread.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
@@ -59,6 +60,7 @@ class TPixelStore {
 };
 
 bool UploadOpenGL(TSprite& s) {
+  AssertMainThread();
   const int32_t tw = GetNextPowerOf2(s.Width), th = GetNextPowerOf2(s.Height);
   const int32_t bytes = s.NoAlphaMode ? 3 : 4;
   if (!FitsScratch(s, tw, th, bytes)) return false;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/game_globals.h"
+#include "platform/os/content_path.h"
 #include "platform/archive.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"

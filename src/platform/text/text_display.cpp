@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_globals.h"
+#include "platform/localisation.h"
 #include "platform/render/frame_draw.h"
 #include "platform/text/fonts.h"
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/main_thread.h"
+
+TAnimationEngine* ActiveAnimationEngine = nullptr;
+
 void TAnimationEngine::AddAnimation(TBaseAnimation* animation) {
   std::lock_guard<std::recursive_mutex> lock(AnimationCS);
   m_AnimationStartStopQueue.push_back({animation, TAddAnimation});
@@ -33,6 +37,7 @@ void TAnimationEngine::ApplyQueue() {
 }
 
 void TAnimationEngine::Step(bool allKinds, EAnimType kind, float dt) {
+  AssertMainThread();
   ApplyQueue();
   // Only ApplyQueue changes the list, so starts and stops made during the walk take
   // effect at the next pass; an animation freed during the walk is blanked out.
@@ -77,16 +82,29 @@ std::vector<TBaseAnimation*> TAnimationEngine::GetAnimations(EAnimType kind) con
 }
 
 void TAnimationEngine::PrepDestroy() {
-  // The queue is applied first, so that an animation freed since the last pass (whose
-  // removal is queued) is not stopped through a stale entry.
-  ApplyQueue();
   while (!m_Animations.empty() || QueuedCount() != 0) {
+    // Only the running list is stopped: an animation whose start is still queued enters
+    // the list at the Update below and gets its one step before the next round stops it.
+    // An entry whose last queued request is its removal has been stopped already (and
+    // may have been freed since), so it is not touched.
+    std::vector<TBaseAnimation*> leaving;
+    {
+      std::lock_guard<std::recursive_mutex> lock(AnimationCS);
+      for (const TAnimationQueueObject& request : m_AnimationStartStopQueue) {
+        if (request.m_Type == TRemoveAnimation) {
+          leaving.push_back(request.m_BaseAnimation);
+        } else {
+          std::erase(leaving, request.m_BaseAnimation);
+        }
+      }
+    }
     // Stopping only queues removals, so the list stays as it is; a stop listener that
     // frees a later animation blanks its entry.
     m_Walking = true;
     m_WalkThread = std::this_thread::get_id();
     for (size_t i = 0; i < m_Animations.size(); ++i) {
-      if (m_Animations[i] != nullptr) m_Animations[i]->StopAnimation();
+      TBaseAnimation* a = m_Animations[i];
+      if (a != nullptr && std::find(leaving.begin(), leaving.end(), a) == leaving.end()) a->StopAnimation();
     }
     m_Walking = false;
     std::erase(m_Animations, nullptr);

@@ -53,3 +53,7 @@ class TAnimationEngine {
   bool m_Walking = false;
   std::thread::id m_WalkThread;
 };
+
+// The engine's one animation engine, which StartAnimation and StopAnimation queue into;
+// the engine's assembly sets it when it creates the animation engine (null until then).
+extern TAnimationEngine* ActiveAnimationEngine;

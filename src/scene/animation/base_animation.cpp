@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/game_engine.h"
+#include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/logger.h"
 #include "scene/animation/animation_engine.h"
@@ -13,7 +13,7 @@ const char* const BaseAnimationOnFrame = "BaseAnimationOnFrame";
 
 namespace {
 
-TAnimationEngine* Engine() { return GameEngine != nullptr ? GameEngine->m_AnimationEngine : nullptr; }
+TAnimationEngine* Engine() { return ActiveAnimationEngine; }
 
 std::array<TAnimDecoder, ENumAnims>& Decoders() {
   static std::array<TAnimDecoder, ENumAnims> decoders{};
@@ -51,7 +51,9 @@ void TBaseAnimation::SetDisposeListenersOnDestroy(bool dispose) {
 
 bool TBaseAnimation::Run(float) { return false; }
 
-TBaseAnimation* TBaseAnimation::Clone() const { return new TBaseAnimation(*this); }
+std::unique_ptr<TBaseAnimation> TBaseAnimation::Clone() const {
+  return std::unique_ptr<TBaseAnimation>(new TBaseAnimation(*this));
+}
 
 void TBaseAnimation::StartAnimation() {
   if (m_IsRunning) return;
@@ -71,15 +73,25 @@ void TBaseAnimation::StopAnimation() {
 
 void TBaseAnimation::Render(int32_t, int32_t, TMatrix*) {}
 
+void TBaseAnimation::Encode(TBinaryWriter& out) const {
+  out.I8(m_Type);
+  out.Bool(m_DisposeListenersOnDestroy);
+}
+
+void TBaseAnimation::Decode(TBinaryReader& in) {
+  bool dispose = true;
+  in.Bool(dispose);
+  SetDisposeListenersOnDestroy(dispose);
+}
+
 void TBaseAnimation::Encode(int32_t handle, int32_t& position) const {
-  WriteVariable(static_cast<int8_t>(m_Type), handle, position);
-  WriteVariable(m_DisposeListenersOnDestroy, handle, position);
+  TBinaryWriter out(handle, position);
+  Encode(out);
 }
 
 void TBaseAnimation::Decode(int32_t handle, int32_t& position) {
-  bool dispose = true;
-  ReadVariable(dispose, handle, position);
-  SetDisposeListenersOnDestroy(dispose);
+  TBinaryReader in(handle, position);
+  Decode(in);
 }
 
 void TBaseAnimation::AddOnFrameListener(TBaseAnimationListener* listener) {
@@ -125,20 +137,28 @@ void TBaseAnimation::ClearListeners(const std::string& name, bool dispose) {
 
 // ---------------------------------------------------------------------------------------
 
+void EncodeAnim(const TBaseAnimation& animation, TBinaryWriter& out) { animation.Encode(out); }
+
 void EncodeAnim(const TBaseAnimation& animation, int32_t handle, int32_t& position) {
-  animation.Encode(handle, position);
+  TBinaryWriter out(handle, position);
+  EncodeAnim(animation, out);
 }
 
-TBaseAnimation* DecodeAnim(int32_t handle, int32_t& position) {
+std::unique_ptr<TBaseAnimation> DecodeAnim(int32_t handle, int32_t& position) {
+  TBinaryReader in(handle, position);
+  return DecodeAnim(in);
+}
+
+std::unique_ptr<TBaseAnimation> DecodeAnim(TBinaryReader& in) {
   int8_t kind = 0;
-  ReadVariable(kind, handle, position);
+  in.I8(kind);
   TAnimDecoder decoder = IsStoredKind(kind) ? Decoders()[kind] : nullptr;
   if (decoder == nullptr) {
     const std::string message = "DecodeAnim: animation kind " + std::to_string(kind) + " cannot be read";
     LogError(message, "DecodeAnim");
     throw EAnimFormatError(message);
   }
-  return decoder(handle, position);
+  return decoder(in);
 }
 
 TAnimDecoder RegisterAnimDecoder(EAnimType kind, TAnimDecoder decoder) {

@@ -4,7 +4,7 @@
 // content call, and the stored form of animations (EncodeAnim, DecodeAnim).
 //
 // Starting and stopping only queue a request in the animation engine (reached through
-// GameEngine->m_AnimationEngine), so either may be called from the loading thread;
+// ActiveAnimationEngine), so either may be called from the loading thread;
 // everything else runs on the main thread.
 //
 // C++ dispatches virtual calls made by a destructor to the class being destroyed: the
@@ -19,6 +19,8 @@
 #include "scene/animation/listeners.h"
 
 class TBaseSceneNode;
+class TBinaryReader;
+class TBinaryWriter;
 class TMatrix;
 
 // The animation kinds; stored as the first (signed) byte of every saved animation.
@@ -110,8 +112,8 @@ class TBaseAnimation : public TObject {
   virtual TBaseSceneNode* GetSceneNode() { return m_sceneNode; }
   // One step of dt milliseconds; true when the animation has finished.
   virtual bool Run(float dt);
-  // A new, not running copy that the caller owns.
-  virtual TBaseAnimation* Clone() const;
+  // A new, not running copy.
+  virtual std::unique_ptr<TBaseAnimation> Clone() const;
   virtual void OnStopAnimation() {}
   virtual void OnStartAnimation() {}
   // Nothing when running; else: running, queued in the engine, start hook, then the
@@ -123,9 +125,12 @@ class TBaseAnimation : public TObject {
   // A debug view of the animation; the matrix may be null.
   virtual void Render(int32_t screenWidth, int32_t screenHeight, TMatrix* matrix);
   // The whole stored record, kind byte first.
-  virtual void Encode(int32_t handle, int32_t& position) const;
+  virtual void Encode(TBinaryWriter& out) const;
   // The stored record after the kind byte.
-  virtual void Decode(int32_t handle, int32_t& position);
+  virtual void Decode(TBinaryReader& in);
+  // The same at the running position of a file.
+  void Encode(int32_t handle, int32_t& position) const;
+  void Decode(int32_t handle, int32_t& position);
 
   // --- listeners --------------------------------------------------------------------
   void AddOnFrameListener(TBaseAnimationListener* listener);
@@ -167,15 +172,17 @@ class TBaseAnimation : public TObject {
 };
 
 // Writes the animation's whole record.
+void EncodeAnim(const TBaseAnimation& animation, TBinaryWriter& out);
 void EncodeAnim(const TBaseAnimation& animation, int32_t handle, int32_t& position);
 // Reads one record: the kind byte, then the rest through the kind's decoding constructor.
 // A kind that is not rebuilt from the stored form logs an error and raises
 // EAnimFormatError (the position is then just past the kind byte).
-TBaseAnimation* DecodeAnim(int32_t handle, int32_t& position);
+std::unique_ptr<TBaseAnimation> DecodeAnim(TBinaryReader& in);
+std::unique_ptr<TBaseAnimation> DecodeAnim(int32_t handle, int32_t& position);
 
 // A decoding constructor: makes the animation with its class defaults and reads the
-// record after the kind byte. The caller owns the result.
-using TAnimDecoder = TBaseAnimation* (*)(int32_t handle, int32_t& position);
+// record after the kind byte.
+using TAnimDecoder = std::unique_ptr<TBaseAnimation> (*)(TBinaryReader& in);
 // The classes rebuilt from the stored form (kinds 0, 4, 13, 32 and 33) register their
 // decoding constructors here when the engine sets up. Returns the decoder that was
 // registered before (null if none); any other kind is refused with a logged error.

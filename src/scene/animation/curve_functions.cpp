@@ -4,12 +4,12 @@
 #include <climits>
 #include <cmath>
 
-#include "core/factorials.h"
+#include "platform/factorials.h"
 #include "platform/file_io.h"
-#include "platform/matrices.h"
-#include "platform/render/frame_draw.h"
 #include "platform/logger.h"
+#include "platform/matrices.h"
 #include "platform/os/ini_file.h"
+#include "platform/render/frame_draw.h"
 
 double GetBinomialCoefficient(int32_t n, int32_t k) {
   if (n < 0 || k < 0 || k > n || n >= FactorialCount) return 0.0;
@@ -54,20 +54,15 @@ TBezierFunction::TBezierFunction(const TBezierFunction& source) : TBaseFunction(
   CopyNodes(source.m_Nodes, m_Nodes);
 }
 
-TBezierFunction* TBezierFunction::CreateDecode(int32_t handle, int32_t& position) {
-  auto* function = new TBezierFunction();
-  try {
-    function->Decode(handle, position);
-  } catch (...) {
-    delete function;
-    throw;
-  }
+std::unique_ptr<TBezierFunction> TBezierFunction::CreateDecode(int32_t handle, int32_t& position) {
+  auto function = std::make_unique<TBezierFunction>();
+  function->Decode(handle, position);
   return function;
 }
 
-TBezierFunction* TBezierFunction::CreateDecode(const TIniFile& ini, const std::string& section,
-                                               const std::string& prefix) {
-  auto* function = new TBezierFunction();
+std::unique_ptr<TBezierFunction> TBezierFunction::CreateDecode(const TIniFile& ini, const std::string& section,
+                                                               const std::string& prefix) {
+  auto function = std::make_unique<TBezierFunction>();
   function->Decode(ini, section, prefix);
   return function;
 }
@@ -103,12 +98,12 @@ void TBezierFunction::GenerateSplineSegment(const TVec3& a, const TVec3& b, cons
   AddNode(new TVec3(c));
 }
 
-TBezierFunction* TBezierFunction::Clone() const {
+std::unique_ptr<TBezierFunction> TBezierFunction::Clone() const {
   if (m_Nodes.size() < 3) {
     LogError("TBezierFunction.Clone: fewer than three nodes", "TBezierFunction");
     return nullptr;
   }
-  return new TBezierFunction(*this);
+  return std::make_unique<TBezierFunction>(*this);
 }
 
 void TBezierFunction::Encode(int32_t handle, int32_t& position) const {
@@ -130,6 +125,12 @@ void TBezierFunction::Encode(TIniFile& ini, const std::string& section, const st
 
 void TBezierFunction::Decode(const TIniFile& ini, const std::string& section, const std::string& prefix) {
   const int32_t count = ini.ReadInteger(section, prefix + "NodeCount", 3);
+  if (count > TBezierFunction::MaxIniNodes) {
+    LogError("TBezierFunction: " + std::to_string(count) + " nodes in [" + section + "] " + prefix +
+                 "NodeCount are more than " + std::to_string(TBezierFunction::MaxIniNodes) + "; no node is read",
+             "TBezierFunction.Decode");
+    return;
+  }
   for (int32_t i = 0; i < count; ++i) {
     AddNode(new TVec3(TVec3::CreateDecode(ini, section, prefix + "Point" + std::to_string(i), 0, 0, 0)));
   }
@@ -175,12 +176,12 @@ void TSplineFunction::Run(TVec3& result, float t) {
   EvaluateBezier(m_Nodes, first, degree, result, static_cast<float>(localT));
 }
 
-TSplineFunction* TSplineFunction::Clone() const {
+std::unique_ptr<TSplineFunction> TSplineFunction::Clone() const {
   if (m_Nodes.size() < 3) {
     LogError("TSplineFunction.Clone: fewer than three nodes", "TSplineFunction");
     return nullptr;
   }
-  auto* copy = new TSplineFunction(3);
+  auto copy = std::make_unique<TSplineFunction>(3);
   CopyNodes(m_Nodes, copy->m_Nodes);
   return copy;
 }
@@ -192,14 +193,9 @@ TLineSegmentFunction::TLineSegmentFunction(const TLineSegmentFunction& source)
   CopyNodes(source.m_Nodes, m_Nodes);
 }
 
-TLineSegmentFunction* TLineSegmentFunction::CreateDecode(int32_t handle, int32_t& position) {
-  auto* function = new TLineSegmentFunction();
-  try {
-    function->Decode(handle, position);
-  } catch (...) {
-    delete function;
-    throw;
-  }
+std::unique_ptr<TLineSegmentFunction> TLineSegmentFunction::CreateDecode(int32_t handle, int32_t& position) {
+  auto function = std::make_unique<TLineSegmentFunction>();
+  function->Decode(handle, position);
   return function;
 }
 

@@ -31,13 +31,18 @@ class TBaseFunction {
 
 class TBezierFunction : public TBaseFunction {
  public:
+  // The most nodes a curve can be evaluated with (degree 69, the factorial table's end);
+  // a longer curve could never be used, only take long to read.
+  static constexpr int32_t MaxIniNodes = 70;
+
   TBezierFunction() = default;
   // Takes the three nodes over.
   TBezierFunction(TVec3* p0, TVec3* p1, TVec3* p2);
   TBezierFunction(const TBezierFunction& source);
   TBezierFunction& operator=(const TBezierFunction&) = delete;
-  static TBezierFunction* CreateDecode(int32_t handle, int32_t& position);
-  static TBezierFunction* CreateDecode(const TIniFile& ini, const std::string& section, const std::string& prefix);
+  static std::unique_ptr<TBezierFunction> CreateDecode(int32_t handle, int32_t& position);
+  static std::unique_ptr<TBezierFunction> CreateDecode(const TIniFile& ini, const std::string& section,
+                                                       const std::string& prefix);
 
   // Appends the node and takes it over; returns it.
   TVec3* AddNode(TVec3* node);
@@ -47,11 +52,12 @@ class TBezierFunction : public TBaseFunction {
   // Appends the four nodes of one C1 spline piece from B to C (A before B, D after C).
   void GenerateSplineSegment(const TVec3& a, const TVec3& b, const TVec3& c, const TVec3& d, float kB, float kC);
   // A deep copy; null (with a logged error) for fewer than three nodes.
-  TBezierFunction* Clone() const;
+  std::unique_ptr<TBezierFunction> Clone() const;
   // Node count (signed 32-bit), then x, y, z of each node. Decode appends.
   void Encode(int32_t handle, int32_t& position) const;
   void Decode(int32_t handle, int32_t& position);
-  // Key prefix + "NodeCount" (default 3), node i under prefix + "Point" + i. Decode appends.
+  // Key prefix + "NodeCount" (default 3), node i under prefix + "Point" + i. Decode appends;
+  // a count above MaxIniNodes is refused with a logged error and reads no node.
   void Encode(TIniFile& ini, const std::string& section, const std::string& prefix) const;
   void Decode(const TIniFile& ini, const std::string& section, const std::string& prefix);
 
@@ -71,7 +77,7 @@ class TSplineFunction : public TBaseFunction {
   void Reset() { m_Nodes.clear(); }
   // A deep copy of the nodes with order 3; null (with a logged error) for fewer than
   // three nodes.
-  TSplineFunction* Clone() const;
+  std::unique_ptr<TSplineFunction> Clone() const;
   // Debug drawing: the curve in white, the control polygon in blue, the nodes as green
   // markers; points through the matrix when given, divided by width and height.
   void Render(int32_t width, int32_t height, const TMatrix* matrix);
@@ -89,8 +95,8 @@ class TLineSegmentFunction : public TBaseFunction {
   TLineSegmentFunction() { m_NodeLength.fill(0.0f); }
   TLineSegmentFunction(const TLineSegmentFunction& source);
   TLineSegmentFunction& operator=(const TLineSegmentFunction&) = delete;
-  static TLineSegmentFunction* CreateDecode(int32_t handle, int32_t& position);
-  TLineSegmentFunction* Clone() const { return new TLineSegmentFunction(*this); }
+  static std::unique_ptr<TLineSegmentFunction> CreateDecode(int32_t handle, int32_t& position);
+  std::unique_ptr<TLineSegmentFunction> Clone() const { return std::make_unique<TLineSegmentFunction>(*this); }
 
   // The point at t of the stored length; the zero vector beyond it.
   void Run(TVec3& result, float t) override;

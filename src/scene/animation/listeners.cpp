@@ -1,15 +1,18 @@
 #include "scene/animation/listeners.h"
 
+#include <algorithm>
+
 #include "platform/hash_map.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"
-#include "script/api/debug_api.h"
 
 void TBaseAnimationListener::Run() {
   if (m_BaseAnimationCallBackFunction) m_BaseAnimationCallBackFunction();
 }
 
-TBaseAnimationListener* TBaseAnimationListener::Clone() const { return new TBaseAnimationListener(*this); }
+std::unique_ptr<TBaseAnimationListener> TBaseAnimationListener::Clone() const {
+  return std::make_unique<TBaseAnimationListener>(*this);
+}
 
 TTriggerListenerListener::TTriggerListenerListener(TBaseAnimationListener* listener, bool trigger,
                                                    bool resetTriggerOnRun)
@@ -33,7 +36,9 @@ void TTriggerListenerListener::Run() {
   if (m_ResetTriggerOnRun) m_TriggerListener = false;
 }
 
-TBaseAnimationListener* TTriggerListenerListener::Clone() const { return new TTriggerListenerListener(*this); }
+std::unique_ptr<TBaseAnimationListener> TTriggerListenerListener::Clone() const {
+  return std::make_unique<TTriggerListenerListener>(*this);
+}
 
 void THideSceneNodeListener::Run() {
   if (m_SceneNode != nullptr && m_SceneNode->Transform() != nullptr) m_SceneNode->Transform()->SetVisible(false);
@@ -43,7 +48,11 @@ void TShowSceneNodeListener::Run() {
   if (m_SceneNode != nullptr && m_SceneNode->Transform() != nullptr) m_SceneNode->Transform()->SetVisible(true);
 }
 
-void TPlaySoundEventListener::Run() { PlaySoundEvent(m_SoundEvent); }
+std::function<void(const std::string& eventName)> SoundEventPlayer;
+
+void TPlaySoundEventListener::Run() {
+  if (SoundEventPlayer) SoundEventPlayer(m_SoundEvent);
+}
 
 void TFlipNodeListener::Run() {
   if (m_SceneNode == nullptr || m_SceneNode->Transform() == nullptr) return;
@@ -77,7 +86,7 @@ TListenerManager::TListenerManager(const TListenerManager& source)
   while (it->validEntry()) {
     const auto* list = static_cast<const TListenerList*>(it->getValue());
     for (TBaseAnimationListener* listener : list->m_Items) {
-      TBaseAnimationListener* copy = listener->Clone();
+      TBaseAnimationListener* copy = listener->Clone().release();  // owned by the new table
       // The clone of a wrapper is as unreachable as the wrapper itself.
       if (source.m_OwnWrappers.count(listener) != 0) m_OwnWrappers.insert(copy);
       AddListener(it->getKey(), copy);
@@ -152,27 +161,33 @@ void TListenerManager::FreeListener(TBaseAnimationListener* listener) {
   m_Delivery->deferredFree.push_back(listener);
 }
 
+bool TListenerManager::IsRegistered(const TBaseAnimationListener* listener) const {
+  for (auto it = m_eventHash->getIterator(); it->validEntry(); it->next()) {
+    const auto* list = static_cast<const TListenerList*>(it->getValue());
+    if (std::find(list->m_Items.begin(), list->m_Items.end(), listener) != list->m_Items.end()) return true;
+  }
+  return false;
+}
+
 void TListenerManager::ClearList(TListenerList& list, bool dispose) {
   // Entries cleared from a list that is being delivered are not run by that delivery.
   for (Delivery* d = m_Delivery; d != nullptr; d = d->outer) {
     if (d->list != &list) continue;
     for (auto& entry : d->snapshot) entry = nullptr;
   }
-  if (dispose) {
-    while (!list.m_Items.empty()) {
-      TBaseAnimationListener* listener = list.m_Items.back();
-      list.m_Items.pop_back();
-      FreeListener(listener);
-    }
-  } else {
-    // The other listeners stay alive for their owners; the table's own wrappers have none.
-    for (TBaseAnimationListener* listener : list.m_Items) {
-      if (m_OwnWrappers.count(listener) != 0) FreeListener(listener);
-    }
-    list.m_Items.clear();
+  std::vector<TBaseAnimationListener*> dropped;
+  dropped.swap(list.m_Items);
+  // One object may be registered several times, here or under other names: it is freed
+  // once, when its last registration goes. Without dispose the other listeners stay
+  // alive for their owners; the table's own wrappers have none.
+  for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+    TBaseAnimationListener* listener = *it;
+    if (!dispose && m_OwnWrappers.count(listener) == 0) continue;
+    if (std::find(it + 1, dropped.rend(), listener) != dropped.rend()) continue;
+    if (IsRegistered(listener)) continue;
+    FreeListener(listener);
   }
 }
-
 void TListenerManager::ClearListeners(const std::string& name, bool dispose) {
   TListenerList* list = GetEvent(name);
   if (list != nullptr) ClearList(*list, dispose);
@@ -180,14 +195,14 @@ void TListenerManager::ClearListeners(const std::string& name, bool dispose) {
 
 void TListenerManager::DisposeListeners(bool dispose) {
   std::vector<TListenerList*> lists;
-  auto it = m_eventHash->getIterator();
-  while (it->validEntry()) {
+  for (auto it = m_eventHash->getIterator(); it->validEntry(); it->next()) {
     lists.push_back(static_cast<TListenerList*>(it->getValue()));
-    it->next();
   }
+  // The lists stay in the map while they are emptied, so that an object registered in
+  // several of them is freed with the last one.
+  for (TListenerList* list : lists) ClearList(*list, dispose);
   m_eventHash->clear();
   for (TListenerList* list : lists) {
-    ClearList(*list, dispose);
     for (Delivery* d = m_Delivery; d != nullptr; d = d->outer) {
       if (d->list == list) d->list = nullptr;
     }

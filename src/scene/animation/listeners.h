@@ -31,8 +31,8 @@ class TBaseAnimationListener : public TObject {
 
   // Calls the callback when one is set.
   virtual void Run();
-  // A new listener of the same class with the same settings; the caller owns it.
-  virtual TBaseAnimationListener* Clone() const;
+  // A new listener of the same class with the same settings.
+  virtual std::unique_ptr<TBaseAnimationListener> Clone() const;
 
   TBaseAnimationCallBack m_BaseAnimationCallBackFunction;
 };
@@ -47,7 +47,7 @@ class TTriggerListenerListener : public TBaseAnimationListener {
   // The copy holds its own clone of the inner listener.
   TTriggerListenerListener(const TTriggerListenerListener& source);
   void Run() override;
-  TBaseAnimationListener* Clone() const override;
+  std::unique_ptr<TBaseAnimationListener> Clone() const override;
 
   std::unique_ptr<TBaseAnimationListener> m_Listener;
   bool m_TriggerListener;
@@ -59,7 +59,9 @@ class THideSceneNodeListener : public TBaseAnimationListener {
  public:
   explicit THideSceneNodeListener(TBaseSceneNode* node) : m_SceneNode(node) {}
   void Run() override;
-  TBaseAnimationListener* Clone() const override { return new THideSceneNodeListener(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<THideSceneNodeListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
 };
 
@@ -68,16 +70,24 @@ class TShowSceneNodeListener : public TBaseAnimationListener {
  public:
   explicit TShowSceneNodeListener(TBaseSceneNode* node) : m_SceneNode(node) {}
   void Run() override;
-  TBaseAnimationListener* Clone() const override { return new TShowSceneNodeListener(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TShowSceneNodeListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
 };
+
+// Plays a named sound event through the sound services, which lie above the scene graph:
+// the engine's assembly installs the player at start-up; until then nothing plays.
+extern std::function<void(const std::string& eventName)> SoundEventPlayer;
 
 // Plays a named sound event.
 class TPlaySoundEventListener : public TBaseAnimationListener {
  public:
   explicit TPlaySoundEventListener(std::string soundEvent) : m_SoundEvent(std::move(soundEvent)) {}
   void Run() override;
-  TBaseAnimationListener* Clone() const override { return new TPlaySoundEventListener(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TPlaySoundEventListener>(*this);
+  }
   std::string m_SoundEvent;
 };
 
@@ -86,7 +96,9 @@ class TFlipNodeListener : public TBaseAnimationListener {
  public:
   TFlipNodeListener(TBaseSceneNode* node, bool flipX, bool flipY) : m_SceneNode(node), m_FlipX(flipX), m_FlipY(flipY) {}
   void Run() override;
-  TBaseAnimationListener* Clone() const override { return new TFlipNodeListener(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TFlipNodeListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
   bool m_FlipX;
   bool m_FlipY;
@@ -97,7 +109,9 @@ class TToggleMouseEventListener : public TBaseAnimationListener {
  public:
   TToggleMouseEventListener(TBaseSceneNode* node, bool value) : m_SceneNode(node), m_ToggleValue(value) {}
   void Run() override;
-  TBaseAnimationListener* Clone() const override { return new TToggleMouseEventListener(*this); }
+  std::unique_ptr<TBaseAnimationListener> Clone() const override {
+    return std::make_unique<TToggleMouseEventListener>(*this);
+  }
   TBaseSceneNode* m_SceneNode;  // not owned
   bool m_ToggleValue;
 };
@@ -124,7 +138,7 @@ class TListenerManager {
   TListenerManager& operator=(const TListenerManager&) = delete;
   // DisposeListeners with the table's own flag.
   ~TListenerManager();
-  TListenerManager* Clone() const { return new TListenerManager(*this); }
+  std::unique_ptr<TListenerManager> Clone() const { return std::make_unique<TListenerManager>(*this); }
 
   void AddListener(const std::string& name, TBaseAnimationListener* listener);
   // Wraps the callback in a new listener. Nobody else can reach that wrapper, so the
@@ -136,7 +150,8 @@ class TListenerManager {
   void ExecuteListeners(const std::string& name) { ExecuteEvent(name); }
   int32_t GetNumListeners(const std::string& name) const;
   // Empties the name's list; with dispose the listener objects are freed (last first).
-  // Without dispose only the callback wrappers the table built itself are freed.
+  // Without dispose only the callback wrappers the table built itself are freed. An
+  // object registered more than once is freed once, when no registration is left.
   void ClearListeners(const std::string& name, bool dispose);
   // Empties every list as ClearListeners does, frees the lists and empties the map.
   void DisposeListeners(bool dispose);
@@ -146,6 +161,8 @@ class TListenerManager {
  private:
   struct Delivery;
   void ClearList(TListenerList& list, bool dispose);
+  // Is the object in any list of the table.
+  bool IsRegistered(const TBaseAnimationListener* listener) const;
   // Frees the listener now, or after the running deliveries when one may still visit it.
   void FreeListener(TBaseAnimationListener* listener);
 

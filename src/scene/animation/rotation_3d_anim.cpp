@@ -25,7 +25,9 @@ TRotation3DAnim::TRotation3DAnim(const TRotation3DAnim& source)
   SetSceneNode(source.m_sceneNode);
 }
 
-TBaseAnimation* TRotation3DAnim::Clone() const { return new TRotation3DAnim(*this); }
+std::unique_ptr<TBaseAnimation> TRotation3DAnim::Clone() const {
+  return std::unique_ptr<TBaseAnimation>(new TRotation3DAnim(*this));
+}
 
 void TRotation3DAnim::OnStartAnimation() {
   if (m_UseTimer) m_TimeLeft = m_Duration;

@@ -4,6 +4,7 @@
 // duration has passed. Meant for 3-D nodes, which take their rotation from that matrix.
 // Stored as the common head only.
 #include <cstdint>
+#include <memory>
 
 #include "platform/vectors.h"
 #include "scene/animation/base_animation.h"
@@ -15,7 +16,7 @@ class TRotation3DAnim : public TBaseAnimation {
 
   bool Run(float dt) override;
   // A rotation with the same target and settings, not running.
-  TBaseAnimation* Clone() const override;
+  std::unique_ptr<TBaseAnimation> Clone() const override;
   // With the timer the full duration is left again.
   void OnStartAnimation() override;
 

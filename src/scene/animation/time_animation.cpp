@@ -1,6 +1,6 @@
 #include "scene/animation/time_animation.h"
 
-#include "platform/file_io.h"
+#include "platform/binary_codec.h"
 #include "platform/logger.h"
 #include "scene/animation/curve_functions.h"
 
@@ -29,13 +29,14 @@ TEaseIn::TEaseIn() : TBaseEaseType(EEaseIn, new TVec3(0.42f, 0, 0), new TVec3(1,
 TEaseOut::TEaseOut() : TBaseEaseType(EEaseOut, new TVec3(0, 0, 0), new TVec3(0.58f, 1, 0)) {}
 TEaseInAndOut::TEaseInAndOut() : TBaseEaseType(EEaseInAndOut, new TVec3(0.42f, 0, 0), new TVec3(0.58f, 1, 0)) {}
 
-TBaseEaseType* CreateEaseCurve(int32_t easeType) {
+std::unique_ptr<TBaseEaseType> CreateEaseCurve(int32_t easeType) {
   switch (easeType) {
-    case ELinear: return new TLinearEase();
-    case EEaseIn: return new TEaseIn();
-    case EEaseOut: return new TEaseOut();
-    case EEaseInAndOut: return new TEaseInAndOut();
-    case ESlowEaseInAndOut: return new TBaseEaseType(ESlowEaseInAndOut, new TVec3(1, 0, 0), new TVec3(0, 1, 0));
+    case ELinear: return std::make_unique<TLinearEase>();
+    case EEaseIn: return std::make_unique<TEaseIn>();
+    case EEaseOut: return std::make_unique<TEaseOut>();
+    case EEaseInAndOut: return std::make_unique<TEaseInAndOut>();
+    case ESlowEaseInAndOut:
+      return std::make_unique<TBaseEaseType>(ESlowEaseInAndOut, new TVec3(1, 0, 0), new TVec3(0, 1, 0));
     default:
       LogError("Unknown ease type " + std::to_string(easeType), "SetEaseType");
       return nullptr;
@@ -65,11 +66,13 @@ TBaseTimeAnimation::TBaseTimeAnimation(const TBaseTimeAnimation& source)
 
 TBaseTimeAnimation::~TBaseTimeAnimation() = default;
 
-TBaseAnimation* TBaseTimeAnimation::Clone() const { return new TBaseTimeAnimation(*this); }
+std::unique_ptr<TBaseAnimation> TBaseTimeAnimation::Clone() const {
+  return std::unique_ptr<TBaseAnimation>(new TBaseTimeAnimation(*this));
+}
 
 void TBaseTimeAnimation::SetEaseType(int32_t ease) {
-  TBaseEaseType* curve = CreateEaseCurve(ease);
-  if (curve != nullptr) m_Ease.reset(curve);
+  std::unique_ptr<TBaseEaseType> curve = CreateEaseCurve(ease);
+  if (curve != nullptr) m_Ease = std::move(curve);
 }
 
 float TBaseTimeAnimation::GetT() const {
@@ -129,30 +132,32 @@ void TBaseTimeAnimation::OnStartAnimation() {
   m_PrevT = 0.0f;
 }
 
-void TBaseTimeAnimation::Encode(int32_t handle, int32_t& position) const {
-  TBaseAnimation::Encode(handle, position);
-  WriteVariable(m_Duration, handle, position);
-  WriteVariable(m_Loop, handle, position);
-  WriteVariable(m_Bounce, handle, position);
-  WriteVariable(m_MaxT, handle, position);
-  WriteVariable(m_LimitMinT, handle, position);
-  WriteVariable(m_LimitMaxT, handle, position);
-  WriteVariable(static_cast<uint8_t>(EaseType()), handle, position);
-  WriteVariable(m_IsPlayingInReverse, handle, position);
-  WriteVariable(m_bypassReset, handle, position);
+namespace {
+
+// The time head, one description for both directions (A is const when writing).
+template <class IO, class A>
+void TimeHead(IO& io, A& a) {
+  io.F32(a.m_Duration);
+  io.Bool(a.m_Loop);
+  io.Bool(a.m_Bounce);
+  io.F32(a.m_MaxT);
+  io.F32(a.m_LimitMinT);
+  io.F32(a.m_LimitMaxT);
+  uint8_t ease = static_cast<uint8_t>(a.EaseType());
+  io.U8(ease);
+  if constexpr (IO::kReading) a.SetEaseType(ease);
+  io.Bool(a.m_IsPlayingInReverse);
+  io.Bool(a.m_bypassReset);
 }
 
-void TBaseTimeAnimation::Decode(int32_t handle, int32_t& position) {
-  TBaseAnimation::Decode(handle, position);
-  ReadVariable(m_Duration, handle, position, DFloat);
-  ReadVariable(m_Loop, handle, position);
-  ReadVariable(m_Bounce, handle, position);
-  ReadVariable(m_MaxT, handle, position, DFloat);
-  ReadVariable(m_LimitMinT, handle, position, DFloat);
-  ReadVariable(m_LimitMaxT, handle, position, DFloat);
-  uint8_t ease = 0;
-  ReadVariable(ease, handle, position);
-  SetEaseType(ease);
-  ReadVariable(m_IsPlayingInReverse, handle, position);
-  ReadVariable(m_bypassReset, handle, position);
+}  // namespace
+
+void TBaseTimeAnimation::Encode(TBinaryWriter& out) const {
+  TBaseAnimation::Encode(out);
+  TimeHead(out, *this);
+}
+
+void TBaseTimeAnimation::Decode(TBinaryReader& in) {
+  TBaseAnimation::Decode(in);
+  TimeHead(in, *this);
 }

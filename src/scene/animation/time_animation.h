@@ -27,7 +27,7 @@ class TBaseEaseType {
   TBaseEaseType(const TBaseEaseType& source);
   TBaseEaseType& operator=(const TBaseEaseType&) = delete;
   virtual ~TBaseEaseType();
-  virtual TBaseEaseType* Clone() const { return new TBaseEaseType(*this); }
+  virtual std::unique_ptr<TBaseEaseType> Clone() const { return std::make_unique<TBaseEaseType>(*this); }
 
   // The y component of the curve's point at t (the x components play no part).
   virtual float TransformT(float t);
@@ -41,26 +41,26 @@ class TBaseEaseType {
 class TLinearEase : public TBaseEaseType {
  public:
   TLinearEase();
-  TBaseEaseType* Clone() const override { return new TLinearEase(*this); }
+  std::unique_ptr<TBaseEaseType> Clone() const override { return std::make_unique<TLinearEase>(*this); }
 };
 class TEaseIn : public TBaseEaseType {
  public:
   TEaseIn();
-  TBaseEaseType* Clone() const override { return new TEaseIn(*this); }
+  std::unique_ptr<TBaseEaseType> Clone() const override { return std::make_unique<TEaseIn>(*this); }
 };
 class TEaseOut : public TBaseEaseType {
  public:
   TEaseOut();
-  TBaseEaseType* Clone() const override { return new TEaseOut(*this); }
+  std::unique_ptr<TBaseEaseType> Clone() const override { return std::make_unique<TEaseOut>(*this); }
 };
 class TEaseInAndOut : public TBaseEaseType {
  public:
   TEaseInAndOut();
-  TBaseEaseType* Clone() const override { return new TEaseInAndOut(*this); }
+  std::unique_ptr<TBaseEaseType> Clone() const override { return std::make_unique<TEaseInAndOut>(*this); }
 };
 
 // The curve of an ease type (0..4); null, with a logged error, for any other value.
-TBaseEaseType* CreateEaseCurve(int32_t easeType);
+std::unique_ptr<TBaseEaseType> CreateEaseCurve(int32_t easeType);
 
 class TBaseTimeAnimation : public TBaseAnimation {
  public:
@@ -69,14 +69,16 @@ class TBaseTimeAnimation : public TBaseAnimation {
   ~TBaseTimeAnimation() override;
 
   bool Run(float dt) override;
-  TBaseAnimation* Clone() const override;
+  std::unique_ptr<TBaseAnimation> Clone() const override;
   // Unless BypassReset: elapsed time and previous T back to 0.
   void OnStartAnimation() override;
   // Common head, then the time head (duration, loop, bounce, maxT, limits, ease type,
   // reverse, bypass reset): 23 bytes in all.
-  void Encode(int32_t handle, int32_t& position) const override;
+  using TBaseAnimation::Decode;
+  using TBaseAnimation::Encode;
+  void Encode(TBinaryWriter& out) const override;
   // Rebuilds the ease curve from the stored type.
-  void Decode(int32_t handle, int32_t& position) override;
+  void Decode(TBinaryReader& in) override;
   // Receives the shaped value times MaxT, the previous shaped value and the change of
   // the shaped value in milliseconds of the duration; true ends the animation.
   virtual bool EvalT(float t, float prevT, float deltaMs);

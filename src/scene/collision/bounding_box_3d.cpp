@@ -1,7 +1,7 @@
 #include "scene/collision/bounding_box_3d.h"
 
-#include "platform/file_io.h"
 #include "platform/render/frame_draw.h"
+#include "scene/collision/volume_layouts.h"
 
 namespace {
 
@@ -14,6 +14,8 @@ struct TFace {
 float Component(const TVec3& v, int axis) { return axis == 0 ? v.m_X : axis == 1 ? v.m_Y : v.m_Z; }
 
 }  // namespace
+
+TBoundingBox3D::TBoundingBox3D(const std::string& name) : TBoundingVolume(name) {}
 
 TBoundingBox3D::TBoundingBox3D(const TVec3& min, const TVec3& max, const std::string& name)
     : TBoundingVolume(name), m_Min(min), m_Max(max) {}
@@ -78,16 +80,6 @@ void TBoundingBox3D::Render() {
   }
 }
 
-void TBoundingBox3D::Encode(int32_t handle, int32_t& position) {
-  EncodeString(m_Name, handle, position);
-  m_Min.Encode(handle, position);
-  m_Max.Encode(handle, position);
-  TBoundingVolume::Encode(handle, position);
-}
+void TBoundingBox3D::Encode(TBinaryWriter& out) const { BoxBlock(out, *this); }
 
-void TBoundingBox3D::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_Name, handle, position);
-  m_Min.Decode(handle, position);
-  m_Max.Decode(handle, position);
-  TBoundingVolume::Decode(handle, position);
-}
+void TBoundingBox3D::Decode(TBinaryReader& in) { BoxBlock(in, *this); }

@@ -7,12 +7,15 @@
 // Stored form, kind byte 4 in a hierarchy: name (256-byte fixed string buffer), min x y z,
 // max x y z (floats), then red, green, blue: 283 bytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "scene/collision/bounding_volume.h"
 
 class TBoundingBox3D : public TBoundingVolume {
  public:
+  // An empty box at the origin, as a hierarchy makes it before reading its stored form.
+  explicit TBoundingBox3D(const std::string& name);
   // min holds the smaller coordinates; the name keeps at most 255 characters.
   TBoundingBox3D(const TVec3& min, const TVec3& max, const std::string& name);
   // Name, corners and colour.
@@ -25,11 +28,13 @@ class TBoundingBox3D : public TBoundingVolume {
   // (x, y) is the mouse on the design screen; z plays no part.
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingBox3DType; }
-  TBoundingVolume* Clone() const override { return new TBoundingBox3D(*this); }
+  std::unique_ptr<TBoundingVolume> Clone() const override { return std::make_unique<TBoundingBox3D>(*this); }
   // The twelve edges in local space, through the world matrix the node has set.
   void Render() override;
-  void Encode(int32_t handle, int32_t& position) override;
-  void Decode(int32_t handle, int32_t& position) override;
+  using TBoundingVolume::Decode;
+  using TBoundingVolume::Encode;
+  void Encode(TBinaryWriter& out) const override;
+  void Decode(TBinaryReader& in) override;
 
   TVec3 m_Min;
   TVec3 m_Max;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file_io.h"
+#include "platform/binary_codec.h"
 #include "platform/logger.h"
 #include "platform/utilities.h"
 #include "scene/collision/bounding_box_3d.h"
@@ -23,6 +23,18 @@ TBoundingHierarchy::TBoundingHierarchy(int32_t handle, int32_t& position, const 
     FreeContents();  // the destructor does not run for a constructor that throws
     throw;
   }
+}
+
+std::unique_ptr<TBoundingHierarchy> TBoundingHierarchy::CreateDecode(TBinaryReader& in, const std::string& name) {
+  auto hierarchy = std::make_unique<TBoundingHierarchy>(name);
+  hierarchy->Decode(in);
+  return hierarchy;
+}
+
+std::unique_ptr<TBoundingHierarchy> TBoundingHierarchy::CreateDecode(int32_t handle, int32_t& position,
+                                                                     const std::string& name) {
+  TBinaryReader in(handle, position);
+  return CreateDecode(in, name);
 }
 
 TBoundingHierarchy::~TBoundingHierarchy() {
@@ -114,51 +126,84 @@ void TBoundingHierarchy::RenderBoundingVolumes() {
   for (TBoundingHierarchy* child : m_BoundingHierarchies) child->RenderBoundingVolumes();
 }
 
-TBoundingHierarchy* TBoundingHierarchy::Clone() const {
-  auto* copy = new TBoundingHierarchy(m_Name);
-  for (const TBoundingVolume* v : m_BoundingVolumes) copy->AddBoundingVolume(v->Clone());
-  for (const TBoundingHierarchy* child : m_BoundingHierarchies) copy->AddBoundingHierarchy(child->Clone());
+std::unique_ptr<TBoundingHierarchy> TBoundingHierarchy::Clone() const {
+  auto copy = std::make_unique<TBoundingHierarchy>(m_Name);
+  for (const TBoundingVolume* v : m_BoundingVolumes) copy->AddBoundingVolume(v->Clone().release());
+  for (const TBoundingHierarchy* child : m_BoundingHierarchies) copy->AddBoundingHierarchy(child->Clone().release());
   return copy;
 }
 
-void TBoundingHierarchy::Encode(int32_t handle, int32_t& position) const {
-  EncodeString(m_Name, handle, position);
-  WriteVariable(static_cast<int32_t>(m_BoundingVolumes.size()), handle, position);
-  WriteVariable(static_cast<int32_t>(m_BoundingHierarchies.size()), handle, position);
-  for (TBoundingVolume* v : m_BoundingVolumes) {
-    WriteVariable(static_cast<uint8_t>(v->GetType()), handle, position);
-    v->Encode(handle, position);
+void TBoundingHierarchy::Encode(TBinaryWriter& out) const {
+  out.Name(m_Name);
+  out.I32(static_cast<int32_t>(m_BoundingVolumes.size()));
+  out.I32(static_cast<int32_t>(m_BoundingHierarchies.size()));
+  for (const TBoundingVolume* v : m_BoundingVolumes) {
+    out.U8(static_cast<uint8_t>(v->GetType()));
+    v->Encode(out);
   }
-  for (const TBoundingHierarchy* child : m_BoundingHierarchies) child->Encode(handle, position);
+  for (const TBoundingHierarchy* child : m_BoundingHierarchies) child->Encode(out);
 }
 
+void TBoundingHierarchy::Encode(int32_t handle, int32_t& position) const {
+  TBinaryWriter out(handle, position);
+  Encode(out);
+}
+
+void TBoundingHierarchy::Decode(TBinaryReader& in) { Decode(in, 1); }
+
 void TBoundingHierarchy::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_Name, handle, position);
+  TBinaryReader in(handle, position);
+  Decode(in, 1);
+}
+
+namespace {
+
+// A blank volume of a kind that has a stored form, else null.
+std::unique_ptr<TBoundingVolume> NewStoredVolume(uint8_t kind) {
+  switch (kind) {
+    case tBoundingCircleType: return std::make_unique<TBoundingCircle>(TVec3(), 0.0f, "");
+    case tBoundingBoxType: return std::make_unique<TBoundingBox>("");
+    case tBoundingPolygonType: return std::make_unique<TBoundingPolygon>("");
+    case tPixelPerfectCollisionType: return std::make_unique<TPixelPerfectCollision>(nullptr, 0.0f, "");
+    case tBoundingBox3DType: return std::make_unique<TBoundingBox3D>("");
+    case tBoundingRingType: return std::make_unique<TBoundingRing>(TVec3(), 0.0f, 0.0f, "");
+    default: return nullptr;
+  }
+}
+
+// The stored form has no length per volume or child: the rest of the record cannot be
+// found past a part that is not read, so the read stops.
+[[noreturn]] void RaiseFormatError(const std::string& message) {
+  LogError(message, "TBoundingHierarchy.Decode");
+  throw EEngineError(message);
+}
+
+}  // namespace
+
+void TBoundingHierarchy::Decode(TBinaryReader& in, int32_t depth) {
+  if (depth > MaxNestingDepth) {
+    RaiseFormatError("Bounding hierarchy nested deeper than " + ITS(MaxNestingDepth) + " levels at position " +
+                     ITS(in.Position()));
+  }
+  in.Name(m_Name);
   int32_t volumeCount = 0;
   int32_t childCount = 0;
-  ReadVariable(volumeCount, handle, position, DInteger);
-  ReadVariable(childCount, handle, position, DInteger);
+  in.I32(volumeCount);
+  in.I32(childCount);
   for (int32_t i = 0; i < volumeCount; ++i) {
     uint8_t kind = 0;
-    ReadVariable(kind, handle, position);
-    TBoundingVolume* volume = nullptr;
-    switch (kind) {
-      case tBoundingCircleType: volume = new TBoundingCircle(handle, position, ""); break;
-      case tBoundingBoxType: volume = new TBoundingBox(handle, position, ""); break;
-      case tBoundingPolygonType: volume = new TBoundingPolygon(handle, position, ""); break;
-      case tPixelPerfectCollisionType: volume = new TPixelPerfectCollision(handle, position, ""); break;
-      case tBoundingBox3DType: volume = new TBoundingBox3D(handle, position, ""); break;
-      case tBoundingRingType: volume = new TBoundingRing(handle, position, ""); break;
-      default: {
-        // The stored form has no length per volume: the rest of the record cannot be
-        // found past a kind that has no stored form here, so the read stops.
-        const std::string message = "Unknown bounding volume kind " + ITS(kind) + " in hierarchy \"" + m_Name +
-                                    "\" at position " + ITS(position - 1);
-        LogError(message, "TBoundingHierarchy.Decode");
-        throw EEngineError(message);
-      }
+    in.U8(kind);
+    std::unique_ptr<TBoundingVolume> volume = NewStoredVolume(kind);
+    if (volume == nullptr) {
+      RaiseFormatError("Unknown bounding volume kind " + ITS(kind) + " in hierarchy \"" + m_Name + "\" at position " +
+                       ITS(in.Position() - 1));
     }
-    m_BoundingVolumes.push_back(volume);
+    volume->Decode(in);
+    m_BoundingVolumes.push_back(volume.release());
   }
-  for (int32_t i = 0; i < childCount; ++i) AddBoundingHierarchy(new TBoundingHierarchy(handle, position, ""));
+  for (int32_t i = 0; i < childCount; ++i) {
+    auto child = std::make_unique<TBoundingHierarchy>("");
+    child->Decode(in, depth + 1);
+    AddBoundingHierarchy(child.release());
+  }
 }

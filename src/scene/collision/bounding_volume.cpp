@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
+#include "platform/binary_codec.h"
 #include "platform/camera.h"
 #include "platform/file_io.h"
+#include "platform/render/draw_line.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite.h"
-#include "core/draw_line.h"
+#include "scene/collision/volume_layouts.h"
 
 TCurrentFrameSpriteLookup CurrentFrameSpriteLookup = nullptr;
 
@@ -16,10 +17,6 @@ namespace {
 
 constexpr float kVectorTolerance = 0.0001f;
 constexpr double kRadToDeg = 57.29577951308232;
-
-void WriteVec(const TVec3& v, int32_t handle, int32_t& position) { v.Encode(handle, position); }
-
-TVec3 ReadVec(int32_t handle, int32_t& position) { return TVec3::CreateDecode(handle, position); }
 
 float Length3(const TVec3& v) {
   return static_cast<float>(std::sqrt(static_cast<double>(v.m_X) * v.m_X + static_cast<double>(v.m_Y) * v.m_Y +
@@ -41,21 +38,37 @@ bool CircleCircle(const CircleView& a, const CircleView& b) {
   return Length3(TVec3(ca).Sub(cb)) <= Length3(ra) + Length3(rb);
 }
 
-// Circles and rings store the name, their radii, the centre, then the colour.
-void EncodeRound(TBoundingVolume& volume, std::initializer_list<float> radii, const TVec3& center,
-                 int32_t handle, int32_t& position) {
-  EncodeString(volume.m_Name, handle, position);
-  for (float radius : radii) WriteVariable(radius, handle, position);
-  WriteVec(center, handle, position);
-  volume.TBoundingVolume::Encode(handle, position);
+// The stored forms of the kinds of this unit, one description for both directions (V is
+// const when writing); the box and the colour tail are in volume_layouts.h.
+template <class IO, class V>
+void CircleBlock(IO& io, V& c) {
+  io.Name(c.m_Name);
+  io.F32(c.m_Radius);
+  io.Vec3(c.m_Center);
+  ColourBlock(io, c);
 }
 
-void DecodeRound(TBoundingVolume& volume, std::initializer_list<float*> radii, TVec3& center, int32_t handle,
-                 int32_t& position) {
-  DecodeString(volume.m_Name, handle, position);
-  for (float* radius : radii) ReadVariable(*radius, handle, position, DFloat);
-  center = ReadVec(handle, position);
-  volume.TBoundingVolume::Decode(handle, position);
+template <class IO, class V>
+void RingBlock(IO& io, V& r) {
+  io.Name(r.m_Name);
+  io.F32(r.m_RadiusOuter);
+  io.F32(r.m_RadiusInner);
+  io.Vec3(r.m_Center);
+  ColourBlock(io, r);
+}
+
+template <class IO, class V>
+void PolygonBlock(IO& io, V& p) {
+  io.Name(p.m_Name);
+  ColourBlock(io, p);  // before the vertices, unlike the other kinds
+  int32_t count = static_cast<int32_t>(p.m_Vertex.size());
+  io.I32(count);
+  if constexpr (IO::kReading) {
+    // A damaged count runs into the end of the file, which raises before memory grows.
+    for (int32_t i = 0; i < count; ++i) io.Vec3(p.m_Vertex.emplace_back());
+  } else {
+    for (const TVec3& v : p.m_Vertex) io.Vec3(v);
+  }
 }
 
 // Ranges [min1, max1] and [min2, max2] overlap (bounds inclusive).
@@ -80,16 +93,18 @@ void TBoundingVolume::Update(TMatrix* worldMatrix, TMatrix* worldInvertMatrix, T
   m_Camera = camera;
 }
 
-void TBoundingVolume::Encode(int32_t handle, int32_t& position) {
-  WriteVariable(m_RedTint, handle, position);
-  WriteVariable(m_GreenTint, handle, position);
-  WriteVariable(m_BlueTint, handle, position);
+void TBoundingVolume::Encode(TBinaryWriter& out) const { ColourBlock(out, *this); }
+
+void TBoundingVolume::Decode(TBinaryReader& in) { ColourBlock(in, *this); }
+
+void TBoundingVolume::Encode(int32_t handle, int32_t& position) const {
+  TBinaryWriter out(handle, position);
+  Encode(out);
 }
 
 void TBoundingVolume::Decode(int32_t handle, int32_t& position) {
-  ReadVariable(m_RedTint, handle, position);
-  ReadVariable(m_GreenTint, handle, position);
-  ReadVariable(m_BlueTint, handle, position);
+  TBinaryReader in(handle, position);
+  Decode(in);
 }
 
 TVec3 TBoundingVolume::ToLocal(float x, float y, float z) const { return m_WorldInvertMatrix->Transform(x, y, z); }
@@ -163,13 +178,9 @@ bool TBoundingCircle::Intersect(TBoundingVolume* other) {
   return IntersectDisc(m_Center, m_Radius, m_WorldMatrix, other);
 }
 
-void TBoundingCircle::Encode(int32_t handle, int32_t& position) {
-  EncodeRound(*this, {m_Radius}, m_Center, handle, position);
-}
+void TBoundingCircle::Encode(TBinaryWriter& out) const { CircleBlock(out, *this); }
 
-void TBoundingCircle::Decode(int32_t handle, int32_t& position) {
-  DecodeRound(*this, {&m_Radius}, m_Center, handle, position);
-}
+void TBoundingCircle::Decode(TBinaryReader& in) { CircleBlock(in, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Box
@@ -249,19 +260,9 @@ bool TBoundingBox::IntersectBox(const TBoundingBox& other) {
   return true;
 }
 
-void TBoundingBox::Encode(int32_t handle, int32_t& position) {
-  EncodeString(m_Name, handle, position);
-  WriteVec(m_Min, handle, position);
-  WriteVec(m_Max, handle, position);
-  TBoundingVolume::Encode(handle, position);
-}
+void TBoundingBox::Encode(TBinaryWriter& out) const { BoxBlock(out, *this); }
 
-void TBoundingBox::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_Name, handle, position);
-  m_Min = ReadVec(handle, position);
-  m_Max = ReadVec(handle, position);
-  TBoundingVolume::Decode(handle, position);
-}
+void TBoundingBox::Decode(TBinaryReader& in) { BoxBlock(in, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Polygon
@@ -407,21 +408,9 @@ bool TBoundingPolygon::IntersectPolygon(TBoundingPolygon& other) {
   return reference.Intersect(moving.m_WorldMatrix->GetTransform(moving.m_Vertex[0]));
 }
 
-void TBoundingPolygon::Encode(int32_t handle, int32_t& position) {
-  EncodeString(m_Name, handle, position);
-  TBoundingVolume::Encode(handle, position);
-  WriteVariable(static_cast<int32_t>(m_Vertex.size()), handle, position);
-  for (const TVec3& v : m_Vertex) WriteVec(v, handle, position);
-}
+void TBoundingPolygon::Encode(TBinaryWriter& out) const { PolygonBlock(out, *this); }
 
-void TBoundingPolygon::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_Name, handle, position);
-  TBoundingVolume::Decode(handle, position);
-  int32_t count = 0;
-  ReadVariable(count, handle, position, DInteger);
-  // A damaged count runs into the end of the file, which raises before memory grows.
-  for (int32_t i = 0; i < count; ++i) m_Vertex.push_back(ReadVec(handle, position));
-}
+void TBoundingPolygon::Decode(TBinaryReader& in) { PolygonBlock(in, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Ring
@@ -450,13 +439,9 @@ bool TBoundingRing::Intersect(TBoundingVolume* other) {
   return IntersectDisc(m_Center, m_RadiusOuter, m_WorldMatrix, other);
 }
 
-void TBoundingRing::Encode(int32_t handle, int32_t& position) {
-  EncodeRound(*this, {m_RadiusOuter, m_RadiusInner}, m_Center, handle, position);
-}
+void TBoundingRing::Encode(TBinaryWriter& out) const { RingBlock(out, *this); }
 
-void TBoundingRing::Decode(int32_t handle, int32_t& position) {
-  DecodeRound(*this, {&m_RadiusOuter, &m_RadiusInner}, m_Center, handle, position);
-}
+void TBoundingRing::Decode(TBinaryReader& in) { RingBlock(in, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Pixel mask

@@ -12,6 +12,7 @@
 //   pixel   (3): RGB                                               3 bytes
 //   ring    (6): name, outer radius, inner radius, centre, RGB     279 bytes
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "platform/matrices.h"
 #include "platform/vectors.h"
 
+class TBinaryReader;
+class TBinaryWriter;
 class TCamera;
 class TSceneNode;
 struct TSprite;
@@ -50,11 +53,15 @@ class TBoundingVolume : public TObject {
   virtual void Update(TMatrix* worldMatrix, TMatrix* worldInvertMatrix, TCamera* camera);
   // The debug outline in the volume's colour; the base kind draws nothing.
   virtual void Render() {}
-  // A new volume of the same kind that the caller owns.
-  virtual TBoundingVolume* Clone() const = 0;
-  // The three colour bytes, red, green, blue.
-  virtual void Encode(int32_t handle, int32_t& position);
-  virtual void Decode(int32_t handle, int32_t& position);
+  // A new volume of the same kind.
+  virtual std::unique_ptr<TBoundingVolume> Clone() const = 0;
+  // The kind's stored form (without the kind byte); the base kind stores the three
+  // colour bytes, red, green, blue.
+  virtual void Encode(TBinaryWriter& out) const;
+  virtual void Decode(TBinaryReader& in);
+  // The same at the running position of a file.
+  void Encode(int32_t handle, int32_t& position) const;
+  void Decode(int32_t handle, int32_t& position);
 
   const std::string& Name() const { return m_Name; }
   void SetName(const std::string& name);
@@ -97,10 +104,12 @@ class TBoundingCircle : public TBoundingVolume {
   bool Intersect(TBoundingVolume* other) override;
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingCircleType; }
-  TBoundingVolume* Clone() const override { return new TBoundingCircle(*this); }
+  std::unique_ptr<TBoundingVolume> Clone() const override { return std::make_unique<TBoundingCircle>(*this); }
   void Render() override;
-  void Encode(int32_t handle, int32_t& position) override;
-  void Decode(int32_t handle, int32_t& position) override;
+  using TBoundingVolume::Decode;
+  using TBoundingVolume::Encode;
+  void Encode(TBinaryWriter& out) const override;
+  void Decode(TBinaryReader& in) override;
 
   // The radius in world units (taken through the x axis of the world matrix).
   float GetWorldRadius() const { return ScaledRadius(*m_WorldMatrix, m_Radius); }
@@ -120,10 +129,12 @@ class TBoundingBox : public TBoundingVolume {
   bool Intersect(TBoundingVolume* other) override;
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingBoxType; }
-  TBoundingVolume* Clone() const override { return new TBoundingBox(*this); }
+  std::unique_ptr<TBoundingVolume> Clone() const override { return std::make_unique<TBoundingBox>(*this); }
   void Render() override;
-  void Encode(int32_t handle, int32_t& position) override;
-  void Decode(int32_t handle, int32_t& position) override;
+  using TBoundingVolume::Decode;
+  using TBoundingVolume::Encode;
+  void Encode(TBinaryWriter& out) const override;
+  void Decode(TBinaryReader& in) override;
 
   TVec3 m_Min;  // the smaller x and y
   TVec3 m_Max;
@@ -149,10 +160,12 @@ class TBoundingPolygon : public TBoundingVolume {
   bool Intersect(TBoundingVolume* other) override;
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingPolygonType; }
-  TBoundingVolume* Clone() const override { return new TBoundingPolygon(*this); }
+  std::unique_ptr<TBoundingVolume> Clone() const override { return std::make_unique<TBoundingPolygon>(*this); }
   void Render() override;
-  void Encode(int32_t handle, int32_t& position) override;
-  void Decode(int32_t handle, int32_t& position) override;
+  using TBoundingVolume::Decode;
+  using TBoundingVolume::Encode;
+  void Encode(TBinaryWriter& out) const override;
+  void Decode(TBinaryReader& in) override;
 
   std::vector<TVec3> m_Vertex;  // the last vertex joins the first
 
@@ -177,10 +190,12 @@ class TBoundingRing : public TBoundingVolume {
   bool Intersect(TBoundingVolume* other) override;
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tBoundingRingType; }
-  TBoundingVolume* Clone() const override { return new TBoundingRing(*this); }
+  std::unique_ptr<TBoundingVolume> Clone() const override { return std::make_unique<TBoundingRing>(*this); }
   void Render() override;
-  void Encode(int32_t handle, int32_t& position) override;
-  void Decode(int32_t handle, int32_t& position) override;
+  using TBoundingVolume::Decode;
+  using TBoundingVolume::Encode;
+  void Encode(TBinaryWriter& out) const override;
+  void Decode(TBinaryReader& in) override;
 
   TVec3 m_Center;
   float m_RadiusOuter = 0;
@@ -203,7 +218,7 @@ class TPixelPerfectCollision : public TBoundingVolume {
   bool Intersect(TBoundingVolume*) override { return false; }
   bool Intersect(float x, float y, float z) override;
   TBoundingVolumeType GetType() const override { return tPixelPerfectCollisionType; }
-  TBoundingVolume* Clone() const override { return new TPixelPerfectCollision(*this); }
+  std::unique_ptr<TBoundingVolume> Clone() const override { return std::make_unique<TPixelPerfectCollision>(*this); }
 
   // The test on one sprite with the point in local space (image pixels). An image
   // without alpha (NoAlphaMode, or no alpha plane) is opaque everywhere.

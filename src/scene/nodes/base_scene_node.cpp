@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_globals.h"
 #include "platform/camera.h"
 #include "platform/vectors.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/mouse_handler.h"
 #include "scene/transform.h"
+
+TBaseSceneNode* SceneRoot = nullptr;
+TBaseSceneNode* OverlayRoot = nullptr;
 
 namespace {
 
@@ -86,7 +88,9 @@ TBaseSceneNode::TBaseSceneNode(const TBaseSceneNode& source)
       m_StencilRenderType(source.m_StencilRenderType),
       m_DisposeChildrenOnDestroy(source.m_DisposeChildrenOnDestroy),
       m_LifeToken(std::make_shared<char>(0)) {
-  for (const TBoundingHierarchy* h : source.m_BoundingHierarchies) m_BoundingHierarchies.push_back(h->Clone());
+  for (const TBoundingHierarchy* h : source.m_BoundingHierarchies) {
+    m_BoundingHierarchies.push_back(h->Clone().release());
+  }
   auto cloneList = [](const std::unique_ptr<TMouseEventList>& from) {
     std::unique_ptr<TMouseEventList> copy;
     if (from) {
@@ -99,7 +103,7 @@ TBaseSceneNode::TBaseSceneNode(const TBaseSceneNode& source)
     m_MouseCallBacks[e] = cloneList(source.m_MouseCallBacks[e]);
     m_MouseCallBacksNoParam[e] = cloneList(source.m_MouseCallBacksNoParam[e]);
   }
-  for (const TBaseSceneNode* child : source.m_Children) AddChild(child->Clone(), true);
+  for (const TBaseSceneNode* child : source.m_Children) AddChild(child->Clone().release(), true);
 }
 
 TBaseSceneNode::~TBaseSceneNode() {
@@ -136,8 +140,8 @@ void TBaseSceneNode::PrepDestroy() {
   for (size_t i = 0; i < m_Children.size(); ++i) m_Children[i]->PrepDestroy();
 }
 
-TBaseSceneNode* TBaseSceneNode::Clone() const {
-  auto* copy = new TBaseSceneNode(*this);
+std::unique_ptr<TBaseSceneNode> TBaseSceneNode::Clone() const {
+  std::unique_ptr<TBaseSceneNode> copy(new TBaseSceneNode(*this));
   copy->ChangeParent(nullptr);
   return copy;
 }

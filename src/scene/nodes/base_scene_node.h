@@ -68,7 +68,7 @@ class TMouseEventWrapper : public TObject {
   explicit TMouseEventWrapper(TMouseEventCallBack callBack) : m_MouseEventFunctionCallBack(std::move(callBack)) {}
   explicit TMouseEventWrapper(TNoParamCallBack callBack) : m_MouseEventFunctionCallBackNoParam(std::move(callBack)) {}
   TMouseEventWrapper(const TMouseEventWrapper& source) = default;
-  TMouseEventWrapper* Clone() const { return new TMouseEventWrapper(*this); }
+  std::unique_ptr<TMouseEventWrapper> Clone() const { return std::make_unique<TMouseEventWrapper>(*this); }
   // The method with the sender when set, then the parameterless one when set.
   void Execute(TObject* sender) const;
 
@@ -111,8 +111,8 @@ class TBaseSceneNode : public TObject {
 
   // --- virtual operations, in slot order --------------------------------------------
   virtual void PrepDestroy();
-  // A deep copy that the caller owns, under no parent; render callbacks are not copied.
-  virtual TBaseSceneNode* Clone() const;
+  // A deep copy under no parent; render callbacks are not copied.
+  virtual std::unique_ptr<TBaseSceneNode> Clone() const;
   virtual std::vector<TBoundingHierarchy*>* GetBoundingHierarchies();
   // With index 0 on a node without hierarchies, a first hierarchy is made for the
   // volume. An index that is neither 0 nor valid takes nothing: false, and the caller
@@ -284,3 +284,9 @@ class TBaseSceneNode : public TObject {
   // a callback freed it.
   std::shared_ptr<char> m_LifeToken;
 };
+
+// The two root nodes, created by the engine's initialisation: the scene root with its
+// ten layer nodes (two of them the cursor layers), and the overlay root, which is not
+// its child and is rendered after the cursor. Null until they exist.
+extern TBaseSceneNode* SceneRoot;
+extern TBaseSceneNode* OverlayRoot;

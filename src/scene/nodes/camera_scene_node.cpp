@@ -21,8 +21,8 @@ TCameraSceneNode::TCameraSceneNode(const TCameraSceneNode& source)
 
 TCameraSceneNode::~TCameraSceneNode() = default;
 
-TBaseSceneNode* TCameraSceneNode::Clone() const {
-  auto* copy = new TCameraSceneNode(*this);
+std::unique_ptr<TBaseSceneNode> TCameraSceneNode::Clone() const {
+  std::unique_ptr<TBaseSceneNode> copy(new TCameraSceneNode(*this));
   copy->ChangeParent(nullptr);
   return copy;
 }

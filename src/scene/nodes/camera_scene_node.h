@@ -18,7 +18,7 @@ class TCameraSceneNode : public TBaseSceneNode {
   ~TCameraSceneNode() override;
 
   // A camera node with a copy of the camera and the settings, and clones of the children.
-  TBaseSceneNode* Clone() const override;
+  std::unique_ptr<TBaseSceneNode> Clone() const override;
   void Update(TMatrixStack& stack, TCamera* camera, float frameTime) override;
   // Runs no render callbacks and draws no outlines of its own.
   void Render(int32_t width, int32_t height, float alpha, float lightness, bool renderBoundingVolumes,

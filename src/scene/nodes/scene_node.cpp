@@ -66,7 +66,7 @@ TVisual::TVisual(const TVisual& source)
       m_OnFrameListeners(CloneList(source.m_OnFrameListeners)),
       m_DisposeListenersOnDestroy(source.m_DisposeListenersOnDestroy),
       m_DisposeFrameSpriteOnDestroy(source.m_DisposeFrameSpriteOnDestroy) {
-  for (TBoundingHierarchy* h : source.m_BoundingHierarchies) m_BoundingHierarchies.push_back(h->Clone());
+  for (TBoundingHierarchy* h : source.m_BoundingHierarchies) m_BoundingHierarchies.push_back(h->Clone().release());
 }
 
 TVisual::~TVisual() {
@@ -82,7 +82,9 @@ TVisual::~TVisual() {
 std::unique_ptr<TVisual::TListenerVector> TVisual::CloneList(const std::unique_ptr<TListenerVector>& list) {
   if (list == nullptr) return nullptr;
   auto copy = std::make_unique<TListenerVector>();
-  for (TBaseAnimationListener* listener : *list) copy->push_back(listener != nullptr ? listener->Clone() : nullptr);
+  for (TBaseAnimationListener* listener : *list) {
+    copy->push_back(listener != nullptr ? listener->Clone().release() : nullptr);
+  }
   return copy;
 }
 
@@ -312,7 +314,7 @@ TSceneNode::TSceneNode(const TSceneNode& source)
   CurrentFrameSpriteLookup = &CurrentFrameOf;
   for (auto it = source.m_Visuals->getIterator(); it->validEntry(); it->next()) {
     auto* visual = static_cast<TVisual*>(it->getValue());
-    m_Visuals->setValue(it->getKey(), visual != nullptr ? visual->Clone() : nullptr);
+    m_Visuals->setValue(it->getKey(), visual != nullptr ? visual->Clone().release() : nullptr);
   }
 }
 
@@ -342,8 +344,8 @@ void TSceneNode::PrepDestroy() {
   TBaseSceneNode::PrepDestroy();
 }
 
-TBaseSceneNode* TSceneNode::Clone() const {
-  auto* copy = new TSceneNode(*this);
+std::unique_ptr<TBaseSceneNode> TSceneNode::Clone() const {
+  std::unique_ptr<TBaseSceneNode> copy(new TSceneNode(*this));
   copy->ChangeParent(nullptr);
   return copy;
 }
@@ -359,8 +361,9 @@ bool TSceneNode::AddBoundingVolume(TBoundingVolume* volume, int32_t hierarchyInd
   if (allVisuals) {
     for (TVisual* other : Visuals()) {
       if (other == current || other == nullptr) continue;
-      TBoundingVolume* copy = volume->Clone();
-      if (!other->AddBoundingVolume(copy, hierarchyIndex)) delete copy;
+      std::unique_ptr<TBoundingVolume> copy = volume->Clone();
+      // The visual takes the copy only when it has a place for it.
+      if (other->AddBoundingVolume(copy.get(), hierarchyIndex)) static_cast<void>(copy.release());
     }
   }
   return current->AddBoundingVolume(volume, hierarchyIndex);

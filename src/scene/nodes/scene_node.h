@@ -34,7 +34,7 @@ class TVisual : public TObject {
   TVisual& operator=(const TVisual&) = delete;
   ~TVisual() override;
 
-  TVisual* Clone() const { return new TVisual(*this); }
+  std::unique_ptr<TVisual> Clone() const { return std::make_unique<TVisual>(*this); }
 
   // The current frame's sprite; null without frames.
   TSprite* GetFrame() const;
@@ -127,7 +127,7 @@ class TSceneNode : public TBaseSceneNode {
 
   // --- overrides ------------------------------------------------------------------------
   void PrepDestroy() override;
-  TBaseSceneNode* Clone() const override;
+  std::unique_ptr<TBaseSceneNode> Clone() const override;
   std::vector<TBoundingHierarchy*>* GetBoundingHierarchies() override;
   bool AddBoundingVolume(TBoundingVolume* volume, int32_t hierarchyIndex) override {
     return AddBoundingVolume(volume, hierarchyIndex, false);

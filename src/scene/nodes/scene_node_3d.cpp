@@ -52,8 +52,8 @@ void TSceneNode3D::Init(const std::string& modelFileName, const std::string& vis
   m_EnableLight.fill(false);
 }
 
-TBaseSceneNode* TSceneNode3D::Clone() const {
-  auto* copy = new TSceneNode3D(*this);
+std::unique_ptr<TBaseSceneNode> TSceneNode3D::Clone() const {
+  std::unique_ptr<TBaseSceneNode> copy(new TSceneNode3D(*this));
   copy->ChangeParent(nullptr);
   return copy;
 }

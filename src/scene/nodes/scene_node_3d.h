@@ -24,7 +24,7 @@ class TSceneNode3D : public TSceneNode {
   ~TSceneNode3D() override;
 
   // A 3-D node with the visuals, a copy of the model and the light switches.
-  TBaseSceneNode* Clone() const override;
+  std::unique_ptr<TBaseSceneNode> Clone() const override;
   // A 3-D hit box around the whole model (an empty name).
   void AddFrameBoundingFrame(int32_t hierarchyIndex, bool allVisuals) override;
   void Render(int32_t width, int32_t height, float alpha, float lightness, bool renderBoundingVolumes,

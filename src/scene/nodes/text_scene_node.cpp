@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_globals.h"
+#include "platform/render/d3d9_setup.h"
+#include "platform/render/renderer_restore.h"
 #include "platform/render/cursor_gamma.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/render_state.h"
@@ -60,8 +61,8 @@ void TTextSceneNode::Init(const std::u16string& text, TFont* font, float wrapWid
   m_NumCharactersShown = modal ? 0 : m_TextLength;
 }
 
-TBaseSceneNode* TTextSceneNode::Clone() const {
-  auto* copy = new TTextSceneNode(*this);
+std::unique_ptr<TBaseSceneNode> TTextSceneNode::Clone() const {
+  std::unique_ptr<TBaseSceneNode> copy(new TTextSceneNode(*this));
   copy->ChangeParent(nullptr);
   return copy;
 }

@@ -39,7 +39,7 @@ class TTextSceneNode : public TBaseSceneNode {
   ~TTextSceneNode() override;
 
   // The copy draws directly: the cached texture is not copied.
-  TBaseSceneNode* Clone() const override;
+  std::unique_ptr<TBaseSceneNode> Clone() const override;
   void Render(int32_t width, int32_t height, float alpha, float lightness, bool renderBoundingVolumes,
               bool smoothed, bool stencilPass, TMatrix* extraMatrix, bool toStencil, TCamera* camera) override;
   void UnloadImageFromVRAM() override;

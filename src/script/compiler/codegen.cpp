@@ -51,7 +51,7 @@ bool TScPascalCompiler::CheckOutreg(TScValue* Where, TScValue* Dest) {
     }
     return false;
   }
-  auto inArgs = [&](TScList* Args) {
+  auto inArgs = [&](TScList<TScArgument>* Args) {
     for (uint32_t i = 0; Args != nullptr && i < Args->Count(); ++i)
       if (CheckOutreg(Args->ItemAs<TScArgument>(i)->Value, Dest)) return true;
     return false;
@@ -170,7 +170,7 @@ bool TScPascalCompiler::WriteExpression(TScValue* Node, TScValue* Dest) {
     DisposeStackReg(t);
     return ok;
   }
-  TScList* items = Node->SubItems;
+  TScList<TCalc_Item>* items = Node->SubItems;
   if (items == nullptr || items->Count() < 3) {
     InternalError("00001");
     return false;
@@ -309,7 +309,7 @@ bool TScPascalCompiler::WriteCompareStep(TScValue* Node, uint8_t Cmd, TScValue* 
 }
 
 bool TScPascalCompiler::EmitCall(uint8_t ResModifiers, const std::string& Decl, uint32_t ProcNo, TScValue* ProcVar,
-                                 TScList* Params, TScValue* ResultRegister) {
+                                 TScList<TScArgument>* Params, TScValue* ResultRegister) {
   (void)ResModifiers;  // the caller applies the call's NOT or minus to its destination
   const std::string resWord = Fw(Decl);
   const bool hasResult = resWord != "-1";
@@ -415,14 +415,14 @@ bool TScPascalCompiler::EmitCall(uint8_t ResModifiers, const std::string& Decl, 
   return ok;
 }
 
-bool TScPascalCompiler::ProcessFunction(uint8_t ResModifiers, uint32_t ProcNo, TScList* Params,
+bool TScPascalCompiler::ProcessFunction(uint8_t ResModifiers, uint32_t ProcNo, TScList<TScArgument>* Params,
                                         TScValue* ResultRegister) {
   TScProcBase* p = FProcs->ItemAs<TScProcBase>(ProcNo);
   if (p != nullptr && p->Internal) static_cast<TScProcedure*>(p)->Used = true;
   return EmitCall(ResModifiers, ProcDecl(ProcNo), ProcNo, nullptr, Params, ResultRegister);
 }
 
-bool TScPascalCompiler::ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList* Params,
+bool TScPascalCompiler::ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList<TScArgument>* Params,
                                            TScValue* ResultRegister) {
   TScType* t = GetTypeCopyLink(UsedType(GetTypeNo(ProcVar)));
   const std::string decl = t != nullptr && t->ProcType() != nullptr ? t->ProcType()->ProcDef : std::string("-1");

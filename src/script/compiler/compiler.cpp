@@ -4,9 +4,9 @@
 
 namespace {
 template <class T>
-void DeleteAll(TScList*& list) {
+void DeleteAll(TScList<T>*& list) {
   if (list == nullptr) return;
-  for (uint32_t i = 0; i < list->Count(); ++i) delete list->ItemAs<T>(i);
+  for (uint32_t i = 0; i < list->Count(); ++i) delete list->GetItem(i);
   delete list;
   list = nullptr;
 }
@@ -24,7 +24,7 @@ uint8_t MachineBaseType(const TScType* t) {
 }  // namespace
 
 TScPascalCompiler::TScPascalCompiler()
-    : FParser(new TScPascalParser()), FMessages(new TScList()), FAutoFreeList(new TScList()) {}
+    : FParser(new TScPascalParser()), FMessages(new TScList<TScPascalCompilerMessage>()), FAutoFreeList(new TScList<TScAutoFreeObject>()) {}
 
 TScPascalCompiler::~TScPascalCompiler() {
   Clear();
@@ -46,22 +46,73 @@ void TScPascalCompiler::Clear() {
 
 void TScPascalCompiler::CreateTables() {
   FreeTables();
-  FRegProcs = new TScList();
-  FConstants = new TScList();
-  FProcs = new TScList();
-  FAvailableTypes = new TScList();
-  FUsedTypes = new TScList();
-  FVars = new TScList();
+  FRegProcs = new TScList<TScRegProc>();
+  FConstants = new TScList<TScConstant>();
+  FProcs = new TScList<TScProcBase>();
+  FAvailableTypes = new TScList<TScType>();
+  FUsedTypes = new TScList<TScType>();
+  FVars = new TScList<TScVar>();
+}
+
+namespace {
+const std::string& ProcName(const TScProcBase* P) {
+  return P->Internal ? static_cast<const TScProcedure*>(P)->Name : static_cast<const TScUsedRegProc*>(P)->RP->Name;
+}
+}  // namespace
+
+uint32_t TScPascalCompiler::FindAvailableType(const std::string& UpperName) const {
+  if (FAvailableTypes == nullptr) return kScNoType;
+  return FTypeIndex.Find(UpperName, false, FAvailableTypes->Count(),
+                         [this](uint32_t I) -> const std::string& { return FAvailableTypes->GetItem(I)->Name; });
+}
+
+uint32_t TScPascalCompiler::FindProcedure(const std::string& UpperName) const {
+  if (FProcs == nullptr) return kScNoType;
+  return FProcIndex.Find(UpperName, false, FProcs->Count(),
+                         [this](uint32_t I) -> const std::string& { return ProcName(FProcs->GetItem(I)); });
+}
+
+uint32_t TScPascalCompiler::FindRegProc(const std::string& UpperName) const {
+  if (FRegProcs == nullptr) return kScNoType;
+  return FRegProcIndex.Find(UpperName, false, FRegProcs->Count(),
+                            [this](uint32_t I) -> const std::string& { return FRegProcs->GetItem(I)->Name; });
+}
+
+uint32_t TScPascalCompiler::FindGlobal(const std::string& UpperName) const {
+  if (FVars == nullptr) return kScNoType;
+  return FVarIndex.Find(UpperName, false, FVars->Count(),
+                        [this](uint32_t I) -> const std::string& { return FVars->GetItem(I)->Name; });
+}
+
+uint32_t TScPascalCompiler::FindConstant(const std::string& UpperName) const {
+  if (FConstants == nullptr) return kScNoType;
+  return FConstIndex.Find(UpperName, true, FConstants->Count(),
+                          [this](uint32_t I) -> const std::string& { return FConstants->GetItem(I)->Name; });
+}
+
+bool TScPascalCompiler::EnterNesting(TNestingKind Kind, uint32_t Position) {
+  if (FNesting[Kind] >= kScMaxNesting) {
+    MakeError("", ecCustomError, "Nesting deeper than " + IntToStr(kScMaxNesting) + " levels")->Position = Position;
+    return false;
+  }
+  ++FNesting[Kind];
+  return true;
 }
 
 void TScPascalCompiler::FreeTables() {
-  DeleteAll<TScRegProc>(FRegProcs);
-  DeleteAll<TScConstant>(FConstants);
-  DeleteAll<TScProcBase>(FProcs);
-  DeleteAll<TScType>(FAvailableTypes);
+  for (uint32_t& n : FNesting) n = 0;
+  FTypeIndex.Reset();
+  FProcIndex.Reset();
+  FRegProcIndex.Reset();
+  FVarIndex.Reset();
+  FConstIndex.Reset();
+  DeleteAll(FRegProcs);
+  DeleteAll(FConstants);
+  DeleteAll(FProcs);
+  DeleteAll(FAvailableTypes);
   delete FUsedTypes;  // shares the types of the available list
   FUsedTypes = nullptr;
-  DeleteAll<TScVar>(FVars);
+  DeleteAll(FVars);
   delete FContinueOffsets;
   FContinueOffsets = nullptr;
   delete FBreakOffsets;
@@ -124,13 +175,7 @@ TScConstant* TScPascalCompiler::AddConstant(const std::string& Name, uint32_t FT
 
 uint32_t TScPascalCompiler::FindType(const std::string& Name) const {
   if (FAvailableTypes == nullptr) return kScNoType;
-  std::string upper = FastUpperCase(Name);
-  uint32_t hash = MakeHash(upper);
-  for (uint32_t i = 0; i < FAvailableTypes->Count(); ++i) {
-    const TScType* t = FAvailableTypes->ItemAs<TScType>(i);
-    if (t->NameHash == hash && t->Name == upper) return i;
-  }
-  return kScNoType;
+  return FindAvailableType(FastUpperCase(Name));
 }
 
 TScType* TScPascalCompiler::GetTypeCopyLink(TScType* T) {
@@ -208,7 +253,7 @@ uint32_t TScPascalCompiler::GetType(uint8_t BaseType) {
 
 uint32_t TScPascalCompiler::GetBooleanType(TScTypeList Which) {
   if (FAvailableTypes == nullptr) return kScNoType;
-  TScList* list = Which == tlAvailable ? FAvailableTypes : FUsedTypes;
+  TScList<TScType>* list = Which == tlAvailable ? FAvailableTypes : FUsedTypes;
   for (uint32_t i = 0; i < list->Count(); ++i)
     if (list->ItemAs<TScType>(i)->BaseType == btU8) return i;
   if (Which == tlAvailable) return kScNoType;

@@ -15,12 +15,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "script/compiler/data_model.h"
 #include "script/compiler/tokenizer.h"
 #include "script/support/sc_lists.h"
 
 class TScPascalCompiler;
+
+// Deepest nesting of one kind (parentheses, statements, type expressions,
+// parentheses in constants) that a script may use.
+constexpr uint32_t kScMaxNesting = 256;
 
 // Base of the objects handed to FAutoFreeList (freed at Clear, last first).
 struct TScAutoFreeObject {
@@ -40,6 +46,64 @@ using TScOnExternalProc = std::function<bool(TScPascalCompiler* Sender, const st
 using TScOnUseVariable = std::function<void(TScPascalCompiler* Sender, uint32_t VarType, uint32_t VarNo,
                                             uint32_t ProcNo, uint32_t Position, const std::string& SubItem)>;
 using TScOnWriteLine = std::function<void(TScPascalCompiler* Sender, uint32_t Position)>;
+
+// Positions of names in one append-only table of the compiler, so that finding a
+// declaration costs the same however many there are. The index follows its table
+// lazily: a lookup first takes in the entries appended since the last one, so a
+// host may still rename what it has just declared (as the hidden ASSIGNED
+// function is renamed) before the script's first lookup. A hit whose entry no
+// longer carries the name makes the index start again.
+class TScNameIndex {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  void Reset() {
+    FMap.clear();
+    FIndexed = 0;
+  }
+  // The lowest (or, with Last, the highest) position below Count whose name
+  // NameOf(I) is Name; kNone when there is none. Empty names are never found.
+  template <class NameOfFn>
+  uint32_t Find(const std::string& Name, bool Last, uint32_t Count, NameOfFn NameOf) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (Count < FIndexed || attempt == 1) Reset();
+      for (; FIndexed < Count; ++FIndexed) {
+        const std::string& n = NameOf(FIndexed);
+        if (n.empty()) continue;
+        auto [it, fresh] = FMap.try_emplace(n, TFirstLast{FIndexed, FIndexed});
+        if (!fresh) it->second.Last = FIndexed;
+      }
+      auto it = FMap.find(Name);
+      if (it == FMap.end()) return kNone;
+      const uint32_t at = Last ? it->second.Last : it->second.First;
+      if (NameOf(at) == Name) return at;
+    }
+    return kNone;
+  }
+
+ private:
+  struct TFirstLast {
+    uint32_t First;
+    uint32_t Last;
+  };
+  std::unordered_map<std::string, TFirstLast> FMap;
+  uint32_t FIndexed = 0;
+};
+
+// A host prototype text as read once: its name, its parameter groups and its
+// result with the types still named.
+struct TScPrototypeShape {
+  struct TGroup {
+    char Mode = '@';
+    std::vector<std::string> Names;
+    std::string TypeName;
+  };
+  bool Valid = false;              // the text reads as a prototype up to its types
+  bool IsFunction = false;
+  bool BrokenAfterGroups = false;  // the text goes wrong after the groups read
+  std::string Name;
+  std::vector<TGroup> Groups;
+  std::string ResultTypeName;
+};
 
 // Which type list GetBooleanType answers from.
 enum TScTypeList : uint8_t { tlAvailable, tlUsed };
@@ -142,7 +206,7 @@ class TScPascalCompiler {
   // AND OR XOR >= <= > < <> =). Types is the list whose numbering both values
   // carry (FAvailableTypes or FUsedTypes). A type mismatch is reported at
   // Position (the right operand's offset), other faults at the current token.
-  bool PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
+  bool PreCalc(TScList<TScType>* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
   // Global duplicate rule: RESULT, an available type, a script procedure, a host
   // function the script has already called, a global variable or a constant.
   bool IsDuplicate(const std::string& Name) const;
@@ -153,15 +217,15 @@ class TScPascalCompiler {
 
   void* FID = nullptr;
   TScOnExportCheck FOnExportCheck;
-  TScList* FRegProcs = nullptr;       // TScRegProc*
-  TScList* FConstants = nullptr;      // TScConstant*
-  TScList* FProcs = nullptr;          // TScProcBase* (TScProcedure, TScUsedRegProc); index = procedure number
-  TScList* FAvailableTypes = nullptr; // TScType*, owns every type
-  TScList* FUsedTypes = nullptr;      // TScType*, not owning
-  TScList* FVars = nullptr;           // TScVar*
+  TScList<TScRegProc>* FRegProcs = nullptr;
+  TScList<TScConstant>* FConstants = nullptr;
+  TScList<TScProcBase>* FProcs = nullptr;  // TScProcedure, TScUsedRegProc; index = procedure number
+  TScList<TScType>* FAvailableTypes = nullptr; // owns every type
+  TScList<TScType>* FUsedTypes = nullptr;      // not owning
+  TScList<TScVar>* FVars = nullptr;
   std::string FOutput;
   TScPascalParser* FParser;
-  TScList* FMessages;                 // TScPascalCompilerMessage*
+  TScList<TScPascalCompilerMessage>* FMessages;
   TScOnUses FOnUses;
   bool FIsUnit = false;
   bool FAllowNoBegin = false;
@@ -171,9 +235,19 @@ class TScPascalCompiler {
   TScOnExternalProc FOnExternalProc;
   TScOnUseVariable FOnUseVariable;
   TScOnWriteLine FOnWriteLine;
-  TScList* FContinueOffsets = nullptr;  // fix-ups of the innermost loop; nullptr outside loops
-  TScList* FBreakOffsets = nullptr;
-  TScList* FAutoFreeList;               // TScAutoFreeObject*
+  // Fix-ups of the innermost loop: the position just after each placeholder; nullptr outside loops.
+  std::vector<uint32_t>* FContinueOffsets = nullptr;
+  std::vector<uint32_t>* FBreakOffsets = nullptr;
+  TScList<TScAutoFreeObject>* FAutoFreeList;
+
+  // Positions by name in the tables above, for the lookups and duplicate checks.
+  // FindProcedure: a script procedure or a host function already called.
+  uint32_t FindAvailableType(const std::string& UpperName) const;
+  uint32_t FindProcedure(const std::string& UpperName) const;
+  uint32_t FindRegProc(const std::string& UpperName) const;
+  uint32_t FindGlobal(const std::string& UpperName) const;
+  // The newest constant of that name.
+  uint32_t FindConstant(const std::string& UpperName) const;
 
  private:
   TScPascalCompilerMessage* AddMessage(TScPascalCompilerMessageType Type, uint8_t Code,
@@ -210,7 +284,7 @@ class TScPascalCompiler {
   // gets its number at its first lookup. kScNoType when unknown.
   uint32_t FindProc(const std::string& Name);
   // Index of the field of that upper-case name in a record's field list, or kScNoType.
-  static uint32_t FindSubR(const std::string& Name, TScList* Fields);
+  static uint32_t FindSubR(const std::string& Name, TScList<TScRecordType>* Fields);
   // Reads a call through the procedural value V when the current token is '^'.
   bool CheckProcCall(TScValue*& V);
   static bool SameReg(TScValue* X1, TScValue* X2);
@@ -234,8 +308,8 @@ class TScPascalCompiler {
 
   // Code generation.
   bool WriteCalculation(TScValue* Value, TScValue* Dest);
-  bool ProcessFunction(uint8_t ResModifiers, uint32_t ProcNo, TScList* Params, TScValue* ResultRegister);
-  bool ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList* Params, TScValue* ResultRegister);
+  bool ProcessFunction(uint8_t ResModifiers, uint32_t ProcNo, TScList<TScArgument>* Params, TScValue* ResultRegister);
+  bool ProcessVarFunction(uint8_t ResModifiers, TScValue* ProcVar, TScList<TScArgument>* Params, TScValue* ResultRegister);
   bool CheckOutreg(TScValue* Where, TScValue* Dest);
   bool MakeNil(uint32_t Position, TScValue* Dest);
 
@@ -254,7 +328,11 @@ class TScPascalCompiler {
   void InternalError(const char* Code);
   bool PrepareElementPointer(TScValue*& V);
   TScValue* ReadOperand();
-  TScValue* SortItems(TScList* Items);
+  TScValue* SortItems(TScList<TCalc_Item>* Items);
+  TScValue* ReadExpression(TScPasToken EndOn);
+  bool ProcessBlock(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc);
+  uint32_t ReadTypeExpression(const std::string& Name, TScPascalParser* Parser);
+  TScRVariant* ReadConstantExpression(TScPasToken Terminator);
   TScValue* ReadCast(uint32_t AvailType, uint32_t Pos);
   bool CheckFurther(TScValue*& V);
   TScValue* ReadStringElement(TScValue* V);
@@ -262,7 +340,7 @@ class TScPascalCompiler {
   bool WriteExpression(TScValue* Node, TScValue* Dest);
   bool WriteCompareStep(TScValue* Node, uint8_t Cmd, TScValue* Left, TScValue* Right, TScValue* Dest, bool First);
   bool EmitCall(uint8_t ResModifiers, const std::string& Decl, uint32_t ProcNo, TScValue* ProcVar,
-                TScList* Params, TScValue* ResultRegister);
+                TScList<TScArgument>* Params, TScValue* ResultRegister);
   bool ProcessIdentifier();
   bool ProcessIf();
   bool ProcessWhile();
@@ -275,14 +353,32 @@ class TScPascalCompiler {
   uint32_t WriteJumpPlaceholder(uint8_t Opcode);
   void PatchJump(uint32_t After, uint32_t Target, uint32_t Extra);
   struct TLoopState {
-    TScList* Break;
-    TScList* Continue;
+    std::vector<uint32_t>* Break;
+    std::vector<uint32_t>* Continue;
     uint32_t TempBase;
   };
   TLoopState BeginLoop();
   void EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget);
   bool HasInvalidJumps(uint32_t Start, uint32_t End);
   bool CheckJumpBlock(TScProcedure* Proc, uint32_t Start, uint32_t End);
+
+  // Host prototype texts already read, by their exact text.
+  std::unordered_map<std::string, TScPrototypeShape> FPrototypeShapes;
+
+  // Nesting of expressions, statements, type expressions and constant
+  // expressions: each reader counts its own depth and refuses to go deeper than
+  // kScMaxNesting, so that a script from content cannot exhaust the stack.
+ public:
+  enum TNestingKind : uint8_t { nkExpression, nkStatement, nkType, nkConstant, nkKinds };
+  // True when one more level of Kind is allowed (the caller must then call
+  // LeaveNesting); otherwise an error at Position and false.
+  bool EnterNesting(TNestingKind Kind, uint32_t Position);
+  void LeaveNesting(TNestingKind Kind) { --FNesting[Kind]; }
+
+ private:
+  uint32_t FNesting[nkKinds] = {};
+
+  mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
 
   // Code ranges of the loops and CASE statements of the procedure being
   // compiled, checked again once all of its gotos are known: 4 bytes start and

@@ -32,7 +32,7 @@ struct ConstItem {
 };
 
 // Base code of type N of a list; an alias answers for the type it names.
-uint8_t BaseOf(const TScList* Types, uint32_t N) {
+uint8_t BaseOf(const TScList<TScType>* Types, uint32_t N) {
   TScType* t = TScPascalCompiler::GetTypeCopyLink(Types->ItemAs<TScType>(N));
   return t != nullptr ? t->BaseType : static_cast<uint8_t>(btReturnAddress);
 }
@@ -160,7 +160,7 @@ bool InPass(int Pass, uint8_t Op) {
 }
 }  // namespace
 
-bool TScPascalCompiler::PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd,
+bool TScPascalCompiler::PreCalc(TScList<TScType>* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd,
                                 uint32_t Position) {
   const uint8_t Operator = Cmd;
   const uint8_t lb = BaseOf(Types, Left->FType);
@@ -262,6 +262,13 @@ bool TScPascalCompiler::PreCalc(TScList* Types, TScRVariant* Left, TScRVariant* 
 
 TScRVariant* TScPascalCompiler::ReadConstant(TScPasToken Terminator) {
   if (FProcs == nullptr) return nullptr;
+  if (!EnterNesting(nkConstant, FParser->GetCurrTokenPos())) return nullptr;
+  TScRVariant* v = ReadConstantExpression(Terminator);
+  LeaveNesting(nkConstant);
+  return v;
+}
+
+TScRVariant* TScPascalCompiler::ReadConstantExpression(TScPasToken Terminator) {
   std::vector<ConstItem> items;
   for (;;) {
     if (items.size() % 2 == 1) {
@@ -343,12 +350,8 @@ TScRVariant* TScPascalCompiler::ReadConstant(TScPasToken Terminator) {
       }
       case TK_Identifier: {
         std::string name = FParser->GetToken();
-        uint32_t hash = MakeHash(name);
-        const TScConstant* found = nullptr;
-        for (uint32_t i = FConstants->Count(); i > 0 && found == nullptr; --i) {
-          const TScConstant* c = FConstants->ItemAs<TScConstant>(i - 1);
-          if (c->NameHash == hash && c->Name == name) found = c;
-        }
+        const uint32_t constNo = FindConstant(name);
+        const TScConstant* found = constNo != kScNoType ? FConstants->GetItem(constNo) : nullptr;
         if (found == nullptr) {
           MakeError("", ecUnknownIdentifier, name);
           return nullptr;

@@ -27,7 +27,7 @@ int ScConstantValueWidth(uint8_t BaseType) {
 }
 
 namespace {
-void DisposeArguments(TScList* args) {
+void DisposeArguments(TScList<TScArgument>* args) {
   if (args == nullptr) return;
   for (uint32_t i = 0; i < args->Count(); ++i) {
     TScArgument* a = args->ItemAs<TScArgument>(i);
@@ -38,7 +38,7 @@ void DisposeArguments(TScList* args) {
   delete args;
 }
 
-void DisposeValueList(TScList* list) {
+void DisposeValueList(TScList<TScValue>* list) {
   if (list == nullptr) return;
   for (uint32_t i = 0; i < list->Count(); ++i) DisposePValue(list->ItemAs<TScValue>(i));
   delete list;

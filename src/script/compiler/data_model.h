@@ -15,7 +15,7 @@
 // ('@' value, '!' var) glued to its upper-case name, and its type number, e.g.
 // "6 @A 6 !S 10".
 //
-// Records live in TScList tables and are owned by the table's owner (the
+// Records live in typed TScList tables and are owned by the table's owner (the
 // compiler), which deletes them; each record's destructor frees what it owns.
 #include <cstdint>
 #include <string>
@@ -56,7 +56,7 @@ struct TScType {
   uint32_t DeclarePosition = kScNoPosition;
   bool Used = false;                // entered in the used-type list
   uint32_t TypeSize = 1;            // value slots: 1, sum of the fields for a record, 0 for an alias
-  TScList* RecordSubVals = nullptr; // record: TScRecordType*, owned
+  TScList<TScRecordType>* RecordSubVals = nullptr; // record fields, owned
   bool FExport = false;             // the name is written to the output
   // Meaning by base type: btTypeCopy the aliased TScType*; btArray the element
   // type number (available numbering while unused, used numbering after);
@@ -67,7 +67,7 @@ struct TScType {
   TScType* AliasOf() const { return reinterpret_cast<TScType*>(Ext); }
   TScProceduralType* ProcType() const { return reinterpret_cast<TScProceduralType*>(Ext); }
   TScRecordType* Field(uint32_t I) const {
-    return RecordSubVals != nullptr ? RecordSubVals->ItemAs<TScRecordType>(I) : nullptr;
+    return RecordSubVals != nullptr ? RecordSubVals->GetItem(I) : nullptr;
   }
 };
 
@@ -98,7 +98,7 @@ struct TScProcedure : TScProcBase {
   uint32_t NameHash = 0;
   std::string Name;               // upper case
   std::string Decl = "-1";        // declaration string (used numbering)
-  TScList ProcVars;               // TScProcVar*, owned, in stack order
+  TScList<TScProcVar> ProcVars;   // owned, in stack order
   bool Used = false;              // called somewhere
   uint32_t DeclarePosition = 0;   // source offset of the name
   uint32_t OutputDeclPosition = 0;// offset of the procedure's entry in the output
@@ -222,19 +222,19 @@ struct TScValue {
   // $60000000 - 1 - k parameter k of a procedure, $60000000 - 2 - k of a
   // function; $60000001 + i local variable or temporary i.
   uint32_t Address = 0;
-  TScList* RecField = nullptr;      // TScRecField*, owned, or nullptr
+  TScList<TScRecField>* RecField = nullptr;  // owned, or nullptr
   TScRVariant* FData = nullptr;     // 1: owned
-  TScList* Parameters = nullptr;    // 3: TScArgument*, owned
+  TScList<TScArgument>* Parameters = nullptr;  // 3: owned
   uint32_t ProcNo = 0;              // 3
-  TScList* SubItems = nullptr;      // 4: TCalc_Item*, owned
+  TScList<TCalc_Item>* SubItems = nullptr;     // 4: owned
   uint32_t frestype = 0;            // 4: result type (used numbering)
   // 6: the value the temporary replaces, owned; code that puts it back in place
   // clears this member before disposing the temporary.
   TScValue* Replaced = nullptr;
-  TScList* _Parameters = nullptr;   // 11: TScArgument*, owned
+  TScList<TScArgument>* _Parameters = nullptr; // 11: owned
   TScValue* _ProcNo = nullptr;      // 11: the procedural variable's value, owned
   uint32_t VProcNo = 0;             // 12
-  TScList* ArrayItems = nullptr;    // 13: TScValue*, owned
+  TScList<TScValue>* ArrayItems = nullptr;     // 13: owned
   uint32_t NewTypeNo = 0;           // 16
   TScValue* Input = nullptr;        // 16: owned
 };

@@ -24,7 +24,8 @@ uint32_t TypeError(TScPascalCompiler& C, const TScPascalParser* P, TScPascalComp
   return kScNoType;
 }
 
-uint32_t IndexOf(const TScList* L, const void* Item) {
+template <class T>
+uint32_t IndexOf(const TScList<T>* L, const void* Item) {
   for (uint32_t i = 0; i < L->Count(); ++i)
     if (L->GetItem(i) == Item) return i;
   return kScNoType;
@@ -50,34 +51,8 @@ bool Contains(const std::vector<std::string>& Names, const std::string& Name) {
 }
 
 // A script procedure or a host function the script has already called.
-bool NamesProcedure(const TScPascalCompiler& C, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < C.FProcs->Count(); ++i) {
-    const TScProcBase* p = C.FProcs->ItemAs<TScProcBase>(i);
-    if (p->Internal) {
-      const auto* proc = static_cast<const TScProcedure*>(p);
-      if (proc->NameHash == Hash && proc->Name == Name) return true;
-    } else {
-      const TScRegProc* rp = static_cast<const TScUsedRegProc*>(p)->RP;
-      if (rp->NameHash == Hash && rp->Name == Name) return true;
-    }
-  }
-  return false;
-}
-
-bool NamesConstant(const TScPascalCompiler& C, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < C.FConstants->Count(); ++i) {
-    const TScConstant* c = C.FConstants->ItemAs<TScConstant>(i);
-    if (c->NameHash == Hash && c->Name == Name) return true;
-  }
-  return false;
-}
-
-bool NamesGlobal(const TScPascalCompiler& C, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < C.FVars->Count(); ++i) {
-    const TScVar* v = C.FVars->ItemAs<TScVar>(i);
-    if (v->NameHash == Hash && v->Name == Name) return true;
-  }
-  return false;
+bool NamesProcedure(const TScPascalCompiler& C, const std::string& Name) {
+  return C.FindProcedure(Name) != kScNoType;
 }
 
 bool NamesLocal(const TScProcedure* Proc, const std::string& Name, uint32_t Hash) {
@@ -115,10 +90,10 @@ std::vector<std::string> ParamNames(const std::string& Decl) {
 bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const std::vector<std::string>& Earlier,
                     const TScProcedure* Proc) {
   uint32_t hash = MakeHash(Name);
-  if (Name == kResultName || C.FindType(Name) != kScNoType || NamesProcedure(C, Name, hash) ||
-      NamesConstant(C, Name, hash) || Contains(Earlier, Name))
+  if (Name == kResultName || C.FindAvailableType(Name) != kScNoType || NamesProcedure(C, Name) ||
+      C.FindConstant(Name) != kScNoType || Contains(Earlier, Name))
     return true;
-  return Proc == nullptr ? NamesGlobal(C, Name, hash) : NamesLocal(Proc, Name, hash);
+  return Proc == nullptr ? C.FindGlobal(Name) != kScNoType : NamesLocal(Proc, Name, MakeHash(Name));
 }
 
 // PROCEDURE or FUNCTION [ (params) ] [ : result ]: a procedural type. The
@@ -128,7 +103,7 @@ uint32_t ReadProceduralType(TScPascalCompiler& C, const std::string& Name, TScPa
   P->Next();
   auto typeByName = [&](uint32_t& Out) {
     if (P->CurrTokenID() != TK_Identifier) return ErrorAt(C, P, ecIdentifierExpected);
-    Out = C.FindType(P->GetToken());
+    Out = C.FindAvailableType(P->GetToken());
     if (Out == kScNoType) return ErrorAt(C, P, ecUnknownType, P->GetToken());
     P->Next();
     return true;
@@ -258,7 +233,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
     }
   }
   TScType* t = C.AddType(Name, btRecord);
-  t->RecordSubVals = new TScList();
+  t->RecordSubVals = new TScList<TScRecordType>();
   uint32_t size = 0;
   for (auto& f : fields) {
     f->RealFieldOffset = size;
@@ -272,7 +247,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
 // An existing type by name; an alias stands for the type it names.
 uint32_t ReadNamedType(TScPascalCompiler& C, const std::string& Name, TScPascalParser* P) {
   std::string typeName = P->GetToken();
-  uint32_t n = C.FindType(typeName);
+  uint32_t n = C.FindAvailableType(typeName);
   if (n == kScNoType) return TypeError(C, P, ecUnknownType, typeName);
   TScType* real = TScPascalCompiler::GetTypeCopyLink(C.FAvailableTypes->ItemAs<TScType>(n));
   P->Next();
@@ -287,9 +262,8 @@ uint32_t ReadNamedType(TScPascalCompiler& C, const std::string& Name, TScPascalP
 bool TScPascalCompiler::IsDuplicate(const std::string& Name) const {
   if (FProcs == nullptr) return false;
   std::string upper = FastUpperCase(Name);
-  uint32_t hash = MakeHash(upper);
-  return upper == kResultName || FindType(upper) != kScNoType || NamesProcedure(*this, upper, hash) ||
-         NamesGlobal(*this, upper, hash) || NamesConstant(*this, upper, hash);
+  return upper == kResultName || FindAvailableType(upper) != kScNoType || NamesProcedure(*this, upper) ||
+         FindGlobal(upper) != kScNoType || FindConstant(upper) != kScNoType;
 }
 
 void TScPascalCompiler::DefineStandardTypes() {
@@ -326,70 +300,111 @@ void TScPascalCompiler::DefineStandardTypes() {
   }
 }
 
-TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
-  if (FProcs == nullptr) return nullptr;
+namespace {
+// Reads a prototype text into its shape, with its types still as names; false
+// when the text is no prototype.
+bool ParsePrototype(const std::string& Proto, TScPrototypeShape& Shape) {
   TScPascalParser p;
   TScParserError e;
-  if (!p.SetText(Proto, e)) return nullptr;
-  bool isFunction = p.CurrTokenID() == KW_function;
-  if (!isFunction && p.CurrTokenID() != KW_procedure) return nullptr;
+  if (!p.SetText(Proto, e)) return false;
+  Shape.IsFunction = p.CurrTokenID() == KW_function;
+  if (!Shape.IsFunction && p.CurrTokenID() != KW_procedure) return false;
   p.Next();
-  if (p.CurrTokenID() != TK_Identifier) return nullptr;
-  std::string name = p.GetToken();
+  if (p.CurrTokenID() != TK_Identifier) return false;
+  Shape.Name = p.GetToken();
   p.Next();
-  std::string params;
   if (p.CurrTokenID() == TK_OpenRound) {
     p.Next();
     if (p.CurrTokenID() == TK_CloseRound) {
       p.Next();
     } else {
       for (;;) {
-        char mode = '@';
+        TScPrototypeShape::TGroup group;
         if (p.CurrTokenID() == KW_const) {
           p.Next();
         } else if (p.CurrTokenID() == KW_var) {
-          mode = '!';
+          group.Mode = '!';
           p.Next();
         }
-        std::vector<std::string> group;
         for (;;) {
-          if (p.CurrTokenID() != TK_Identifier) return nullptr;
-          group.push_back(p.GetToken());
+          if (p.CurrTokenID() != TK_Identifier) return false;
+          group.Names.push_back(p.GetToken());
           p.Next();
           if (p.CurrTokenID() != TK_Comma) break;
           p.Next();
         }
-        if (p.CurrTokenID() != TK_Colon) return nullptr;
+        if (p.CurrTokenID() != TK_Colon) return false;
         p.Next();
-        if (p.CurrTokenID() != TK_Identifier) return nullptr;
-        uint32_t t = FindType(p.GetToken());
-        if (t == kScNoType) return nullptr;
+        if (p.CurrTokenID() != TK_Identifier) return false;
+        group.TypeName = p.GetToken();
         p.Next();
-        for (const std::string& n : group) params += std::string(" ") + mode + n + " " + IntToStr(static_cast<int32_t>(t));
+        Shape.Groups.push_back(std::move(group));
         if (p.CurrTokenID() == TK_SemiColon) {
           p.Next();
         } else if (p.CurrTokenID() == TK_CloseRound) {
           p.Next();
           break;
         } else {
-          return nullptr;
+          // Texts that break off after an unknown type are refused all the same.
+          Shape.BrokenAfterGroups = true;
+          return true;
         }
       }
     }
   }
   // A procedure's text ends here, even when a result type follows.
-  std::string decl = "-1";
-  if (isFunction) {
-    if (p.CurrTokenID() != TK_Colon) return nullptr;
+  if (Shape.IsFunction) {
+    if (p.CurrTokenID() != TK_Colon) {
+      Shape.BrokenAfterGroups = true;
+      return true;
+    }
     p.Next();
-    if (p.CurrTokenID() != TK_Identifier) return nullptr;
-    uint32_t t = FindType(p.GetToken());
+    if (p.CurrTokenID() != TK_Identifier) {
+      Shape.BrokenAfterGroups = true;
+      return true;
+    }
+    Shape.ResultTypeName = p.GetToken();
+  }
+  return true;
+}
+}  // namespace
+
+TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
+  if (FProcs == nullptr) return nullptr;
+  // Hosts declare the same texts on every compile: each text is read once and
+  // its shape kept; only its type names are looked up again, since the types a
+  // compile knows may differ.
+  auto found = FPrototypeShapes.find(Proto);
+  if (found == FPrototypeShapes.end()) {
+    TScPrototypeShape shape;
+    shape.Valid = ParsePrototype(Proto, shape);
+    found = FPrototypeShapes.emplace(Proto, std::move(shape)).first;
+  }
+  const TScPrototypeShape& shape = found->second;
+  if (!shape.Valid) return nullptr;
+  std::string params;
+  for (const TScPrototypeShape::TGroup& group : shape.Groups) {
+    const uint32_t t = FindAvailableType(group.TypeName);
+    if (t == kScNoType) return nullptr;
+    const std::string number = IntToStr(static_cast<int32_t>(t));
+    for (const std::string& n : group.Names) {
+      params += ' ';
+      params += group.Mode;
+      params += n;
+      params += ' ';
+      params += number;
+    }
+  }
+  if (shape.BrokenAfterGroups) return nullptr;
+  std::string decl = "-1";
+  if (shape.IsFunction) {
+    const uint32_t t = FindAvailableType(shape.ResultTypeName);
     if (t == kScNoType) return nullptr;
     decl = IntToStr(static_cast<int32_t>(t));
   }
   auto* rp = new TScRegProc;
-  rp->Name = name;
-  rp->NameHash = MakeHash(name);
+  rp->Name = shape.Name;
+  rp->NameHash = MakeHash(rp->Name);
   rp->Decl = decl + params;
   rp->FExportName = true;
   FRegProcs->Add(rp);
@@ -413,6 +428,13 @@ TScType* TScPascalCompiler::AddTypeS(const std::string& Name, const std::string&
 
 uint32_t TScPascalCompiler::ReadType(const std::string& Name, TScPascalParser* Parser) {
   if (FProcs == nullptr) return kScNoType;
+  if (!EnterNesting(nkType, Parser->GetCurrTokenPos())) return kScNoType;
+  const uint32_t t = ReadTypeExpression(Name, Parser);
+  LeaveNesting(nkType);
+  return t;
+}
+
+uint32_t TScPascalCompiler::ReadTypeExpression(const std::string& Name, TScPascalParser* Parser) {
   switch (Parser->CurrTokenID()) {
     case KW_procedure:
     case KW_function: return ReadProceduralType(*this, Name, Parser);

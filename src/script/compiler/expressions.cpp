@@ -39,7 +39,7 @@ int OperatorCode(TScPasToken T) {
   }
 }
 
-void FreeItems(TScList* Items) {
+void FreeItems(TScList<TCalc_Item>* Items) {
   if (Items == nullptr) return;
   for (uint32_t i = 0; i < Items->Count(); ++i) {
     TCalc_Item* item = Items->ItemAs<TCalc_Item>(i);
@@ -49,7 +49,7 @@ void FreeItems(TScList* Items) {
   delete Items;
 }
 
-void AddOperand(TScList* Items, TScValue* V) {
+void AddOperand(TScList<TCalc_Item>* Items, TScValue* V) {
   auto* item = new TCalc_Item;
   item->OutRec = V;
   Items->Add(item);
@@ -120,7 +120,7 @@ uint32_t TScPascalCompiler::GetResultType(TScValue* Left, TScValue* Right, uint8
   }
 }
 
-TScValue* TScPascalCompiler::SortItems(TScList* Items) {
+TScValue* TScPascalCompiler::SortItems(TScList<TCalc_Item>* Items) {
   if (Items->Count() == 1) {
     TScValue* v = Items->ItemAs<TCalc_Item>(0)->OutRec;
     ApplyModifiers(v);
@@ -155,7 +155,7 @@ TScValue* TScPascalCompiler::SortItems(TScList* Items) {
         node->FType = vkExpression;
         node->DPos = left->DPos;
         node->frestype = rt;
-        node->SubItems = new TScList;
+        node->SubItems = new TScList<TCalc_Item>;
         AddOperand(node->SubItems, left);
         auto* opItem = new TCalc_Item;
         opItem->C = true;
@@ -238,7 +238,7 @@ TScValue* TScPascalCompiler::ReadOperand() {
       auto* v = new TScValue;
       v->FType = vkArrayConstructor;
       v->DPos = pos;
-      v->ArrayItems = new TScList;
+      v->ArrayItems = new TScList<TScValue>;
       while (FParser->CurrTokenID() != TK_CloseBlock) {
         TScValue* item = calc(TK_CloseBlock);
         if (item == nullptr) {
@@ -367,7 +367,7 @@ TScValue* TScPascalCompiler::ReadOperand() {
         v->DPos = pos;
         v->Modifiers = prefix;
         v->ProcNo = procNo;
-        v->Parameters = new TScList;
+        v->Parameters = new TScList<TScArgument>;
         auto* arg = new TScArgument;
         arg->Value = in;
         arg->ExpectedType = type;
@@ -405,7 +405,14 @@ TScValue* TScPascalCompiler::ReadOperand() {
 }
 
 TScValue* TScPascalCompiler::calc(TScPasToken EndOn) {
-  auto* items = new TScList;
+  if (!EnterNesting(nkExpression, FParser->GetCurrTokenPos())) return nullptr;
+  TScValue* result = ReadExpression(EndOn);
+  LeaveNesting(nkExpression);
+  return result;
+}
+
+TScValue* TScPascalCompiler::ReadExpression(TScPasToken EndOn) {
+  auto* items = new TScList<TCalc_Item>;
   for (;;) {
     TScValue* v = ReadOperand();
     if (v == nullptr) {

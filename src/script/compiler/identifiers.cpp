@@ -19,11 +19,11 @@ uint64_t ConstantUInt(const TScRVariant* C) {
 }
 
 void AddStep(TScValue* V, TScRecField* F) {
-  if (V->RecField == nullptr) V->RecField = new TScList;
+  if (V->RecField == nullptr) V->RecField = new TScList<TScRecField>;
   V->RecField->Add(F);
 }
 
-void DisposeArgs(TScList* Args) {
+void DisposeArgs(TScList<TScArgument>* Args) {
   if (Args == nullptr) return;
   for (uint32_t i = 0; i < Args->Count(); ++i) {
     TScArgument* a = Args->ItemAs<TScArgument>(i);
@@ -76,19 +76,16 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
     }
   }
   if (v == nullptr) {
-    for (uint32_t i = 0; i < FVars->Count(); ++i) {
-      TScVar* var = FVars->ItemAs<TScVar>(i);
-      if (var->NameHash == hash && var->Name == name) {
-        var->Used = true;
-        v = NewVariable(vkVariable, i, pos);
-        break;
-      }
+    const uint32_t i = FindGlobal(name);
+    if (i != kScNoType) {
+      FVars->GetItem(i)->Used = true;
+      v = NewVariable(vkVariable, i, pos);
     }
   }
   if (v != nullptr) {
     FParser->Next();
   } else {
-    const uint32_t type = FindType(name);
+    const uint32_t type = FindAvailableType(name);
     if (type != kScNoType) {
       if (Mode == 1) {
         MakeError("", ecVariableExpected, name);
@@ -109,16 +106,15 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
       FParser->Next();
       return ReadParameters(procNo, nullptr);  // a call takes no selectors
     }
-    for (uint32_t i = FConstants->Count(); i > 0; --i) {
-      TScConstant* c = FConstants->ItemAs<TScConstant>(i - 1);
-      if (c->NameHash == hash && c->Name == name) {
-        if (Mode != 0) {
-          MakeError("", ecVariableExpected, name);
-          return nullptr;
-        }
-        FParser->Next();
-        return NewConstant(AT2UT(c->Value.FType), c->Value.Value, pos);
+    const uint32_t constNo = FindConstant(name);
+    if (constNo != kScNoType) {
+      TScConstant* c = FConstants->GetItem(constNo);
+      if (Mode != 0) {
+        MakeError("", ecVariableExpected, name);
+        return nullptr;
       }
+      FParser->Next();
+      return NewConstant(AT2UT(c->Value.FType), c->Value.Value, pos);
     }
     MakeError("", ecUnknownIdentifier, name);
     return nullptr;
@@ -263,6 +259,18 @@ bool TScPascalCompiler::CheckFurther(TScValue*& V) {
         ++i;
       }
     }
+    // The machine keeps a record's fields, nested records included, as one flat
+    // row of slots, so a record inside a record has no cell of its own that an
+    // assignment or a parameter could copy: it is refused here rather than
+    // compiled into code that stops at run time.
+    const TScRecField* last = V->RecField->GetItem(V->RecField->Count() - 1);
+    if (last != nullptr && last->FKind == 0 && UsedBase(last->FType) == btRecord) {
+      MakeError("", ecCustomError, "A record inside a record cannot be used as a whole; use its fields")->Position =
+          V->DPos;
+      DisposePValue(V);
+      V = nullptr;
+      return false;
+    }
   }
   return true;
 }
@@ -316,7 +324,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
       delete call;
       return fail(ecUnknownIdentifier, "STRSET", c);
     }
-    call->Parameters = new TScList;
+    call->Parameters = new TScList<TScArgument>;
     call->Parameters->Add(arg(c));
     call->Parameters->Add(arg(idx));
     call->Parameters->Add(arg(V));
@@ -327,7 +335,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
     delete call;
     return fail(ecUnknownIdentifier, "STRGET", nullptr);
   }
-  call->Parameters = new TScList;
+  call->Parameters = new TScList<TScArgument>;
   call->Parameters->Add(arg(V));
   call->Parameters->Add(arg(idx));
   return call;
@@ -336,7 +344,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
 TScValue* TScPascalCompiler::ReadArgumentList(const std::string& Decl, uint32_t Pos) {
   std::string rest = Decl;
   GRFW(rest);
-  auto* args = new TScList;
+  auto* args = new TScList<TScArgument>;
   auto fail = [&](TScPascalCompilerError E) -> TScValue* {
     MakeError("", E, "");
     DisposeArgs(args);
@@ -404,7 +412,7 @@ TScValue* TScPascalCompiler::ReadParameters(uint32_t ProcNo, TScValue* Self) {
   // The call remembers where the procedure's name stood (the token before).
   uint32_t pos = FParser->GetCurrTokenPos();
   if (FParser->FCurrToken != 0xFFFFFFFFu && FParser->FCurrToken > 0)
-    pos = FParser->FTokens.ItemAs<TScToken>(FParser->FCurrToken - 1)->Pos;
+    pos = FParser->FTokens.GetItem(FParser->FCurrToken - 1)->Pos;
   TScValue* v = ReadArgumentList(ProcDecl(ProcNo), pos);
   if (v == nullptr) return nullptr;
   v->FType = vkCall;

@@ -246,7 +246,7 @@ bool TScPascalCompiler::PreWriteOutRec(TScValue*& V, uint32_t FArrType) {
         auto* dest = new TScValue;
         dest->FType = vkVariable;
         dest->Address = t->Address;
-        dest->RecField = new TScList;
+        dest->RecField = new TScList<TScRecField>;
         auto* f = new TScRecField;
         f->FKind = 1;
         f->FType = elementType;
@@ -422,31 +422,19 @@ uint32_t TScPascalCompiler::GetTypeNo(TScValue* V) {
 
 uint32_t TScPascalCompiler::FindProc(const std::string& Name) {
   if (FProcs == nullptr) return kScNoType;
-  const uint32_t hash = MakeHash(Name);
-  for (uint32_t i = 0; i < FProcs->Count(); ++i) {
-    TScProcBase* p = FProcs->ItemAs<TScProcBase>(i);
-    if (p->Internal) {
-      auto* proc = static_cast<TScProcedure*>(p);
-      if (proc->NameHash == hash && proc->Name == Name) return i;
-    } else {
-      TScRegProc* rp = static_cast<TScUsedRegProc*>(p)->RP;
-      if (rp->NameHash == hash && rp->Name == Name) return i;
-    }
-  }
-  for (uint32_t i = 0; i < FRegProcs->Count(); ++i) {
-    TScRegProc* rp = FRegProcs->ItemAs<TScRegProc>(i);
-    if (rp->NameHash == hash && rp->Name == Name) {
-      auto* used = new TScUsedRegProc;
-      used->RP = rp;
-      ReplaceTypes(rp->Decl);
-      FProcs->Add(used);
-      return FProcs->Count() - 1;
-    }
-  }
-  return kScNoType;
+  const uint32_t known = FindProcedure(Name);
+  if (known != kScNoType) return known;
+  const uint32_t declared = FindRegProc(Name);
+  if (declared == kScNoType) return kScNoType;
+  TScRegProc* rp = FRegProcs->GetItem(declared);
+  auto* used = new TScUsedRegProc;
+  used->RP = rp;
+  ReplaceTypes(rp->Decl);
+  FProcs->Add(used);
+  return FProcs->Count() - 1;
 }
 
-uint32_t TScPascalCompiler::FindSubR(const std::string& Name, TScList* Fields) {
+uint32_t TScPascalCompiler::FindSubR(const std::string& Name, TScList<TScRecordType>* Fields) {
   if (Fields == nullptr) return kScNoType;
   const uint32_t hash = MakeHash(Name);
   for (uint32_t i = 0; i < Fields->Count(); ++i) {

@@ -47,18 +47,16 @@ void TScPascalCompiler::PatchJump(uint32_t After, uint32_t Target, uint32_t Extr
 
 TScPascalCompiler::TLoopState TScPascalCompiler::BeginLoop() {
   TLoopState saved{FBreakOffsets, FContinueOffsets, FLoopTempBase};
-  FBreakOffsets = new TScList;
-  FContinueOffsets = new TScList;
+  FBreakOffsets = new std::vector<uint32_t>;
+  FContinueOffsets = new std::vector<uint32_t>;
   FLoopTempBase = FCurrProc->ProcVars.Count();
   return saved;
 }
 
 void TScPascalCompiler::EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget) {
   if (BreakTarget != kScNoPosition) {
-    for (uint32_t i = 0; i < FBreakOffsets->Count(); ++i)
-      PatchJump(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FBreakOffsets->GetItem(i))), BreakTarget, 0);
-    for (uint32_t i = 0; i < FContinueOffsets->Count(); ++i)
-      PatchJump(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FContinueOffsets->GetItem(i))), ContinueTarget, 0);
+    for (uint32_t at : *FBreakOffsets) PatchJump(at, BreakTarget, 0);
+    for (uint32_t at : *FContinueOffsets) PatchJump(at, ContinueTarget, 0);
   }
   delete FBreakOffsets;
   delete FContinueOffsets;
@@ -421,7 +419,7 @@ bool TScPascalCompiler::ProcessCase() {
     TValueGuard node(new TScValue);
     node.V->FType = vkExpression;
     node.V->DPos = label->DPos;
-    node.V->SubItems = new TScList;
+    node.V->SubItems = new TScList<TCalc_Item>;
     auto* li = new TCalc_Item;
     li->OutRec = sel;
     node.V->SubItems->Add(li);
@@ -459,6 +457,13 @@ bool TScPascalCompiler::ProcessCase() {
 }
 
 bool TScPascalCompiler::ProcessSub(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc) {
+  if (!EnterNesting(nkStatement, FParser->GetCurrTokenPos())) return false;
+  const bool ok = ProcessBlock(FType, ProcNo, Proc);
+  LeaveNesting(nkStatement);
+  return ok;
+}
+
+bool TScPascalCompiler::ProcessBlock(TSubOptType FType, uint32_t ProcNo, TScProcedure* Proc) {
   TScProcedure* const savedProc = FCurrProc;
   const uint32_t savedNo = FCurrProcNo;
   FCurrProc = Proc;
@@ -519,14 +524,14 @@ bool TScPascalCompiler::ProcessSub(TSubOptType FType, uint32_t ProcNo, TScProced
         break;
       case KW_break:
       case KW_Continue: {
-        TScList* list = FParser->CurrTokenID() == KW_break ? FBreakOffsets : FContinueOffsets;
+        std::vector<uint32_t>* list = FParser->CurrTokenID() == KW_break ? FBreakOffsets : FContinueOffsets;
         if (list == nullptr) {
           MakeError("", ecNotInLoop, "");
           return done(false);
         }
         // Temporaries of a CASE inside the loop are left behind by the jump.
         for (uint32_t n = FCurrProc->ProcVars.Count(); n > FLoopTempBase; --n) WriteCommand(opPop);
-        list->Add(reinterpret_cast<void*>(static_cast<uintptr_t>(WriteJumpPlaceholder(opGoto))));
+        list->push_back(WriteJumpPlaceholder(opGoto));
         FParser->Next();
         ended = true;
         break;

@@ -151,6 +151,10 @@ TParsed ParseToken(const TSource& s, size_t p) {
 }  // namespace
 
 TScPasToken ScLookupReservedWord(const std::string& Word) {
+  // Every reserved word has 2 to 11 letters: most names are settled without a search.
+  if (Word.size() < 2 || Word.size() > 11) return TK_Identifier;
+  for (char c : Word)
+    if (c < 'A' || c > 'Z') return TK_Identifier;
   size_t lo = 0, hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
@@ -167,7 +171,6 @@ TScPascalParser::TScPascalParser() : FCurrToken(0xFFFFFFFFu) {}
 TScPascalParser::~TScPascalParser() { Clear(); }
 
 void TScPascalParser::Clear() {
-  for (uint32_t i = 0; i < FTokens.Count(); ++i) delete FTokens.ItemAs<TScToken>(i);
   FTokens.Clear();
   FCurrToken = 0xFFFFFFFFu;
 }
@@ -186,28 +189,30 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
     }
     if (t.Kind == TK_EOF) break;
     if (t.Kind != TKINT_Comment && t.Kind != TKINT_WhiteSpace) {
-      auto* tok = new TScToken;
-      tok->Pos = static_cast<uint32_t>(p);
-      tok->Token = t.Kind;
+      TScToken tok;
+      tok.Pos = static_cast<uint32_t>(p);
+      tok.Token = t.Kind;
       if (t.Kind == TK_Identifier) {
-        tok->Data = FastUpperCase(Text.substr(p, t.Length));
-        TScPasToken kw = ScLookupReservedWord(tok->Data);
+        tok.Data.assign(Text, p, t.Length);
+        for (char& c : tok.Data)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        TScPasToken kw = ScLookupReservedWord(tok.Data);
         if (kw != TK_Identifier) {
-          tok->Token = kw;
-          tok->Data.clear();
+          tok.Token = kw;
+          tok.Data.clear();
         }
       } else if (t.Kind == TK_Integer || t.Kind == TK_Real || t.Kind == TK_String || t.Kind == TK_Char ||
                  t.Kind == TK_HexInt) {
-        tok->Data = Text.substr(p, t.Length);
+        tok.Data.assign(Text, p, t.Length);
       }
-      FTokens.Add(tok);
+      FTokens.Add(std::move(tok));
     }
     p += t.Length;
   }
-  auto* eof = new TScToken;
-  eof->Pos = static_cast<uint32_t>(p);
-  eof->Token = TK_EOF;
-  FTokens.Add(eof);
+  TScToken eof;
+  eof.Pos = static_cast<uint32_t>(p);
+  eof.Token = TK_EOF;
+  FTokens.Add(std::move(eof));
   FCurrToken = 0;
   E.Kind = iNoError;
   E.Position = 0;
@@ -215,7 +220,7 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
 }
 
 const TScToken* TScPascalParser::Current() const {
-  return FCurrToken == 0xFFFFFFFFu ? nullptr : FTokens.ItemAs<TScToken>(FCurrToken);
+  return FCurrToken == 0xFFFFFFFFu ? nullptr : FTokens.GetItem(FCurrToken);
 }
 
 void TScPascalParser::Next() {
@@ -228,9 +233,10 @@ TScPasToken TScPascalParser::CurrTokenID() const {
   return t != nullptr ? t->Token : TK_EOF;
 }
 
-std::string TScPascalParser::GetToken() const {
+const std::string& TScPascalParser::GetToken() const {
+  static const std::string kEmpty;
   const TScToken* t = Current();
-  return t != nullptr ? t->Data : std::string();
+  return t != nullptr ? t->Data : kEmpty;
 }
 
 uint32_t TScPascalParser::GetCurrTokenPos() const {

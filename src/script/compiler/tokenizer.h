@@ -6,6 +6,7 @@
 // literals keep their exact bytes. Positions are byte offsets into the text.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/support/sc_lists.h"
 
@@ -113,6 +114,20 @@ struct TScToken {
   std::string Data;
 };
 
+// The tokens of one text, held by value.
+class TScTokenList {
+ public:
+  uint32_t Count() const { return static_cast<uint32_t>(FItems.size()); }
+  // The token at I, or nullptr when I is not below Count().
+  const TScToken* GetItem(uint32_t I) const { return I < FItems.size() ? &FItems[I] : nullptr; }
+  void Add(TScToken&& T) { FItems.push_back(std::move(T)); }
+  void Clear() { FItems.clear(); }
+  void Reserve(size_t N) { FItems.reserve(N); }
+
+ private:
+  std::vector<TScToken> FItems;
+};
+
 enum TScParserErrorKind : uint8_t {
   iNoError = 0,
   iCommentError = 1,
@@ -148,13 +163,13 @@ class TScPascalParser {
   // Kind of the current token; TK_EOF when the cursor is not on a token.
   TScPasToken CurrTokenID() const;
   // Data of the current token, or the empty string.
-  std::string GetToken() const;
+  const std::string& GetToken() const;
   // Offset of the current token, or 0 when the cursor is not on a token.
   uint32_t GetCurrTokenPos() const;
 
-  // The token list (TScToken*) and the cursor ($FFFFFFFF: not on a token). The
-  // compiler may save and restore the cursor to look ahead.
-  TScList FTokens;
+  // The token list and the cursor ($FFFFFFFF: not on a token). The compiler may
+  // save and restore the cursor to look ahead.
+  TScTokenList FTokens;
   uint32_t FCurrToken;
 
  private:

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/world.h"
 #include "script/bytecode/base_types.h"
 #include "script/host/script_host.h"
 #include "script/vm/cell_pool.h"
@@ -25,7 +24,7 @@ TEventArg Int(int32_t I) { return TEventArg{false, std::string(), I}; }
 void RunEvent(const char* Procedure, const char* Prefix, const std::string& Container,
               const std::vector<TEventArg>& Args) {
   if (!ScriptHostLoad(Container, Prefix)) return;
-  TScExec* exec = ScriptExecuter;
+  TScExec* exec = ScriptExecuter.get();
   TScVariantMemoryManager* mm = exec->Pool();
   // Fresh cells of the container's own types, listed from the last parameter to
   // the first, so that the first ends on top as a script call leaves it.

@@ -7,18 +7,22 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/world.h"
 #include "platform/logger.h"
-#include "script/api/host_functions.h"
 #include "script/bytecode/sc_errors.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/messages.h"
 #include "script/vm/exec.h"
+#include "script/vm/host_bridge.h"
+#include "script/vm/stdlib.h"
 
-TScPascalCompiler* ScriptCompiler = nullptr;
-TScExec* ScriptExecuter = nullptr;
+// The executer is defined before the compiler, so that at process exit (without
+// UnitiailizeCompiler) they are freed in the shut-down order too: compiler first.
+std::unique_ptr<TScExec> ScriptExecuter;
+std::unique_ptr<TScPascalCompiler> ScriptCompiler;
 std::string CompileErrorText;
 std::string RunErrorText;
+int32_t CurrentItem = -1;
+TScriptHostHooks ScriptHostHooks;
 
 namespace {
 // More queued runs than this after one outermost run means scripts keep raising
@@ -47,25 +51,38 @@ void SetDecimalSeparatorPoint() {
   std::locale::global(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
   std::setlocale(LC_NUMERIC, "C");
 }
+
+
+bool StandardLibraryOnly(TScPascalCompiler* Sender, const std::string& Name) {
+  if (Name != "SYSTEM") return false;
+  RegisterStandardLibrary_C(Sender);
+  return true;
+}
 }  // namespace
 
 void InitializeCompiler() {
   UnitiailizeCompiler();
   SetDecimalSeparatorPoint();
-  ScriptCompiler = new TScPascalCompiler();
-  ScriptCompiler->FOnUses = ScriptOnUses;
+  ScForgetHostCallFailures();
+  ScriptCompiler = std::make_unique<TScPascalCompiler>();
+  if (ScriptHostHooks.OnUses) {
+    ScriptCompiler->FOnUses = ScriptHostHooks.OnUses;
+  } else {
+    ScriptCompiler->FOnUses = StandardLibraryOnly;
+  }
   ScriptCompiler->FOnExportCheck = ScriptOnExportCheck;
-  ScriptExecuter = new TScExec();
-  RegisterFunctions(ScriptExecuter);
-  // The host-call hook is pointed at the script API's dispatcher when that exists;
-  // until then a host call reaches no handler and changes nothing.
+  ScriptExecuter = std::make_unique<TScExec>();
+  // The host-call hook itself is the script API's to set (with its dispatcher).
+  if (ScriptHostHooks.RegisterFunctions) {
+    ScriptHostHooks.RegisterFunctions(ScriptExecuter.get());
+  } else {
+    RegisterStandardLibrary_R(ScriptExecuter.get());
+  }
 }
 
 void UnitiailizeCompiler() {
-  delete ScriptCompiler;
-  ScriptCompiler = nullptr;
-  delete ScriptExecuter;
-  ScriptExecuter = nullptr;
+  ScriptCompiler.reset();
+  ScriptExecuter.reset();
   gQueue.clear();
   gLoggedLoadFailures.clear();
 }
@@ -107,7 +124,10 @@ void CompileScript(const std::string& Source, std::string& Container) {
 
 bool ScriptHostIsRunning() { return gRunDepth > 0; }
 
-std::string ScriptHostItemName() { return GetItemName(CurrentItem); }
+std::string ScriptHostItemName() {
+  if (!ScriptHostHooks.ItemName) return std::string();
+  return ScriptHostHooks.ItemName(CurrentItem).substr(0, 32);
+}
 
 void ScriptHostRunOrQueue(int32_t Item, const std::function<void()>& Run) {
   if (gRunDepth > 0) {

@@ -10,6 +10,7 @@
 // ScriptHostRunOrQueue.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class TScPascalCompiler;
@@ -18,20 +19,41 @@ struct TScProcedure;
 
 // The one compiler and the one executer; null before InitializeCompiler and after
 // UnitiailizeCompiler.
-extern TScPascalCompiler* ScriptCompiler;
-extern TScExec* ScriptExecuter;
+extern std::unique_ptr<TScPascalCompiler> ScriptCompiler;
+extern std::unique_ptr<TScExec> ScriptExecuter;
 // The messages of the last failed compile; empty after a successful one.
 extern std::string CompileErrorText;
 // The error of the last run; empty when it had none.
 extern std::string RunErrorText;
 
+// The index of the scene item whose script runs. The world sets it before every
+// compile, run and event call of an item script and does not reset it afterwards;
+// the host names the item in its log lines by it, and host functions without an
+// item argument act on that item. -1 while none was set.
+extern int32_t CurrentItem;
+
+// What the layers above the script engine hand it. The script engine is a leaf
+// that must not include the game: the script API installs these before
+// InitializeCompiler (see InstallScriptApi).
+struct TScriptHostHooks {
+  // The compiler's unit hook. Unset: the unit "SYSTEM" declares the standard
+  // library alone.
+  std::function<bool(TScPascalCompiler* Sender, const std::string& Name)> OnUses;
+  // Registers the run-time names on the new executer. Unset: the standard library
+  // alone.
+  std::function<void(TScExec* Exec)> RegisterFunctions;
+  // The name of scene item Item as the world keeps it; unset, log lines name no item.
+  std::function<std::string(int32_t Item)> ItemName;
+};
+extern TScriptHostHooks ScriptHostHooks;
+
 // Start-up, before the rest of the program starts: sets the process-wide decimal
 // separator to "." (every conversion between numbers and text uses a point),
 // creates the compiler with its unit hook and export check, creates the executer
-// and registers the standard library and the host functions on it. Releases an
-// earlier set-up first.
+// and registers the standard library and the host functions on it (through
+// ScriptHostHooks). Releases an earlier set-up first.
 void InitializeCompiler();
-// Frees the compiler and the executer (shut-down, after the engine is freed).
+// Frees the compiler, then the executer (shut-down, after the engine is freed).
 void UnitiailizeCompiler();
 
 // Compiles one item script. Success: Container receives the container and

@@ -1,76 +1,81 @@
 #pragma once
 // Small utilities shared by the script compiler and the script virtual machine:
-// an untyped pointer list, a string list built on it, ASCII case folding, the
-// 32-bit name hash and decimal conversions that never throw.
+// a typed pointer list, a string list, ASCII case folding, the 32-bit name hash
+// and decimal conversions that never throw.
 //
-// Every symbol table of the compiler is a TScList searched linearly: records keep
-// the MakeHash of their upper-case name next to the name, and a search compares
-// the hash first and the text only on a hash match.
+// Records of the compiler's symbol tables keep the MakeHash of their upper-case
+// name next to the name.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// A growable array of untyped pointers. The list never owns what its slots point
+// A growable array of pointers to T. The list never owns what its slots point
 // to: whoever fills it disposes the items before clearing or freeing it.
 //
-// Growth is deliberately linear (32 slots at a time), and the array is rebuilt to
-// a tight size (a multiple of 32, at least 64 slots) after every 129 changes, so a
-// list that shrinks again gives its memory back.
+// The array grows geometrically, so appending stays constant time however long a
+// list gets (the token list of a long script holds hundreds of thousands).
+template <class T>
 class TScList {
  public:
-  TScList();
-  virtual ~TScList();
+  TScList() = default;
   TScList(const TScList&) = delete;
   TScList& operator=(const TScList&) = delete;
 
   // Appends P at index Count().
-  void Add(void* P);
+  void Add(T* P) { FData.push_back(P); }
   // Removes slot I and moves the later slots down; ignored when I is not below Count().
-  void Delete(uint32_t I);
-  // Count becomes 0 and the array is rebuilt (back to 64 slots).
-  virtual void Clear();
+  void Delete(uint32_t I) {
+    if (I < FData.size()) FData.erase(FData.begin() + I);
+  }
+  // Count becomes 0.
+  void Clear() { FData.clear(); }
   // The pointer at I, or nullptr when I is not below Count().
-  void* GetItem(uint32_t I) const;
+  T* GetItem(uint32_t I) const { return I < FData.size() ? FData[I] : nullptr; }
   // Stores P at I; ignored when I is not below Count().
-  void SetItem(uint32_t I, void* P);
-  uint32_t Count() const { return FCount; }
-  uint32_t Capacity() const { return FCapacity; }
+  void SetItem(uint32_t I, T* P) {
+    if (I < FData.size()) FData[I] = P;
+  }
+  uint32_t Count() const { return static_cast<uint32_t>(FData.size()); }
+  uint32_t Capacity() const { return static_cast<uint32_t>(FData.capacity()); }
+  // The last item; the list must not be empty.
+  T* Last() const { return FData.back(); }
+  void Reserve(uint32_t N) { FData.reserve(N); }
 
-  // Typed view of GetItem for callers that know what the list holds.
-  template <class T>
-  T* ItemAs(uint32_t I) const {
-    return static_cast<T*>(GetItem(I));
+  // GetItem seen as a type derived from T, for lists of a base class.
+  template <class U = T>
+  U* ItemAs(uint32_t I) const {
+    return static_cast<U*>(GetItem(I));
   }
 
- private:
-  // Rebuilds the slot array: check count 0, capacity = count rounded up to 32, at least 64.
-  void Recreate();
+  typename std::vector<T*>::const_iterator begin() const { return FData.begin(); }
+  typename std::vector<T*>::const_iterator end() const { return FData.end(); }
 
-  uint32_t FCapacity;
-  uint32_t FCount;
-  void** FData;
-  uint32_t FCheckCount;
+ private:
+  std::vector<T*> FData;
 };
 
-// A list of strings that owns its strings (each slot of the inner list points to
-// a separately allocated std::string).
+// A list of strings that owns its strings.
 class TScStringList {
  public:
-  TScStringList();
-  ~TScStringList();
+  TScStringList() = default;
   TScStringList(const TScStringList&) = delete;
   TScStringList& operator=(const TScStringList&) = delete;
 
-  void Add(const std::string& S);
-  // Frees the string at I (when I is valid) and deletes the slot.
-  void Delete(uint32_t I);
+  void Add(const std::string& S) { FItems.push_back(S); }
+  // Deletes the string at I; ignored when I is out of range.
+  void Delete(uint32_t I) {
+    if (I < FItems.size()) FItems.erase(FItems.begin() + I);
+  }
   // The string at I, or the empty string when I is out of range.
-  std::string GetItem(uint32_t I) const;
+  const std::string& GetItem(uint32_t I) const;
   // Replaces the string at I; out-of-range indexes are ignored.
-  void SetItem(uint32_t I, const std::string& S);
-  uint32_t Count() const { return List->Count(); }
+  void SetItem(uint32_t I, const std::string& S) {
+    if (I < FItems.size()) FItems[I] = S;
+  }
+  uint32_t Count() const { return static_cast<uint32_t>(FItems.size()); }
 
  private:
-  TScList* List;
+  std::vector<std::string> FItems;
 };
 
 // 32-bit name hash: h := rol(h, 7) + byte, for each byte, wrapping at 2^32.

@@ -61,6 +61,11 @@ enum TStepOp : uint8_t {
   // A cmp C, jumping to Target or going on with Alt. Next stays the test.
   soForStepI,
   soForStepConstI,  // soForStepI with constants for the step and the bound
+  // A straight run of instructions (see TMicro) run as one step: Count
+  // instructions, micro-ops Target .. Target + Alt - 1, its temporaries from frame
+  // offset Temp up (Width of them at most), then a jump per Sub2: 0 none (go on
+  // with Next), 1 on the flag (to step A.N, else Next), 2 always (to step A.N).
+  soSeq,
   soStepCount      // number of step kinds
 };
 
@@ -105,6 +110,50 @@ struct alignas(64) TStep {
   TOperandRef A, B, C;
 };
 
+// Operand of a micro-op. Besides the places of TOperandRef it can be one of the
+// sequence's own temporaries (mTemp) or an element of a record or array (mElem:
+// the base variable's place in BasePlace with its N and P, the element number in
+// Idx or in the variable at IdxPlace with Idx or IdxP).
+enum TMicroPlace : uint8_t { mGlobal, mFrame, mConst, mTemp, mElem };
+
+struct TMicroRef {
+  uint8_t Place = mConst;
+  uint8_t BasePlace = mGlobal;
+  uint8_t IdxPlace = mConst;
+  uint32_t N = 0;
+  uint32_t Idx = 0;
+  TScVariant* const* P = nullptr;
+  TScVariant* const* IdxP = nullptr;
+};
+
+// What a micro-op does.
+enum TMicroOp : uint8_t {
+  muPushType,  // temporary Depth := a new zero cell of type T
+  muAssign,    // A := B
+  muCalc,      // A := A op B (Sub)
+  muCompare,   // A := B cmp C (Sub)
+  muSetFlag,   // flag := A <> 0 (Sub 0) or A = 0
+  muSetPointer // temporary A points at B
+};
+
+// One instruction of a sequence step. The temporaries the run pushes and pops
+// live in the executer's own cells, not on the stack, while the run goes well;
+// a micro-op that meets anything but its common case hands its instruction to
+// the byte loop after the temporaries alive at that point (Depth of them) have
+// become real stack cells, so the byte loop finds what it would have built
+// itself. Index: the instruction's number within the sequence.
+struct TMicro {
+  uint8_t Op = muAssign;
+  uint8_t Sub = 0;
+  uint8_t Depth = 0;
+  uint8_t Index = 0;
+  TScTypeRec* T = nullptr;
+  TMicroRef A, B, C;
+};
+
+// Most temporaries a sequence step keeps in the executer's cells.
+constexpr uint32_t kSeqTemps = 16;
+
 struct TDecodedBlock {
   // One step per instruction in block order, then one byte step at the end of
   // the decoded part (running past the last instruction, or the instruction
@@ -115,6 +164,8 @@ struct TDecodedBlock {
   std::vector<TScVariant> Consts;
   // A pointer to each constant cell, for TOperandRef::P; reserved alike.
   std::vector<TScVariant*> ConstRefs;
+  // The micro-ops of the sequence steps.
+  std::vector<TMicro> Micro;
 
   // The step that starts at byte position Pos, or kNone.
   uint32_t StepAt(uint32_t Pos) const;

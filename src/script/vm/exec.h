@@ -20,6 +20,8 @@ class TScExec;
 struct TProcRec;
 namespace scvm {
 struct TDecodedBlock;
+struct TMicro;
+struct TStep;
 }
 
 // The run-time procedure of a host or library procedure: called by opCall with
@@ -226,6 +228,10 @@ class TScExec {
   // second time (Count: count this use); null while it is not worth it.
   scvm::TDecodedBlock* BlockFor(TScProcRec* Proc, bool Count);
   void DecodeBlock(const TScProcRec& Proc, scvm::TDecodedBlock& Block);
+  // Runs the micro-ops of sequence step S; null when all ran, else the micro-op
+  // whose instruction the byte loop must run (its temporaries are on the stack
+  // then).
+  const scvm::TMicro* RunMicro(const scvm::TStep* S, const scvm::TMicro* M);
   void ReleaseStack();
   // Stops the run at a limit: error record, pause, one log line.
   void LimitErr(uint8_t Code, const std::string& Param, const char* What);
@@ -246,6 +252,8 @@ class TScExec {
   // (a recursion going up and down across a page boundary would otherwise make
   // and free a page each time); all go back to the pool when the run stops.
   static constexpr uint32_t kSpareCells = 16;
+  // The temporaries of the sequence step that runs (see TMicro; kSeqTemps).
+  TScVariant FSeqTemps[16];
   TScVariant* FSpare[kSpareCells] = {};
   uint32_t FSpareCount = 0;
   void ReleaseSpareCells();

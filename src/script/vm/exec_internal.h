@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "script/bytecode/base_types.h"
+#include "script/bytecode/opcodes.h"
 #include "script/bytecode/sc_errors.h"
 #include "script/vm/cell_pool.h"
 #include "script/vm/variant.h"
@@ -81,6 +82,98 @@ SC_VM_INLINE bool CompareS32(uint8_t Cmp, int32_t a, int32_t b) {
     case 4: return a != b;
     default: return a == b;
   }
+}
+
+inline bool IsRealBase(uint8_t b) { return b >= btSingle && b <= btExtended; }
+
+// The value of a Single, Double, Extended or S32 cell as the reals arithmetic
+// reads it.
+SC_VM_INLINE long double RealValue(const TScVariant* p, uint8_t b) {
+  switch (b) {
+    case btSingle: return p->tsingle;
+    case btDouble: return p->tdouble;
+    case btExtended: return p->textended;
+    default: return p->ts32;
+  }
+}
+
+// D := D op A for the common operand types, computed exactly as DoCalc computes
+// them (32-bit integers wrapping, reals in long double and rounded to D's
+// type). False, with D unchanged, for anything else and for a division by
+// zero: the caller then takes DoCalc or the byte loop.
+SC_VM_INLINE bool FastCalc(TScVariant* D, const TScVariant* A, uint8_t Op) {
+  const uint8_t db = D->FType->BaseType;
+  const uint8_t ab = A->FType->BaseType;
+  if (db == ab && (db == btS32 || db == btU32)) {
+    uint32_t& x = D->tu32;
+    const uint32_t y = A->tu32;
+    switch (Op) {
+      case scAdd: x += y; return true;
+      case scSubtract: x -= y; return true;
+      case scMultiply: x *= y; return true;
+      case scDivide:
+      case scMod:
+        if (y == 0) return false;
+        if (db == btU32) {
+          x = Op == scDivide ? x / y : x % y;
+        } else if (y == 0xFFFFFFFFu) {
+          x = Op == scDivide ? 0u - x : 0u;  // also the most negative value: wraps
+        } else {
+          const int32_t sx = static_cast<int32_t>(x), sy = static_cast<int32_t>(y);
+          x = static_cast<uint32_t>(Op == scDivide ? sx / sy : sx % sy);
+        }
+        return true;
+      case scShl: x <<= (y & 31); return true;
+      case scShr: x >>= (y & 31); return true;
+      case scAnd: x &= y; return true;
+      case scOr: x |= y; return true;
+      case scXor: x ^= y; return true;
+      default: return false;
+    }
+  }
+  if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32) && Op <= scDivide) {
+    long double d = RealValue(D, db);
+    const long double a = RealValue(A, ab);
+    switch (Op) {
+      case scAdd: d += a; break;
+      case scSubtract: d -= a; break;
+      case scMultiply: d *= a; break;
+      default:
+        if (a == 0) return false;
+        d /= a;
+        break;
+    }
+    if (db == btSingle) D->tsingle = static_cast<float>(d);
+    else if (db == btDouble) D->tdouble = static_cast<double>(d);
+    else D->textended = d;
+    return true;
+  }
+  return false;
+}
+
+// The truth of L cmp R (scGreaterEqual .. scEqual) for the common operand
+// types, as DoBooleanCalc finds it: 32-bit integers, reals against reals or
+// 32-bit integers. False for any other pair.
+SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t Cmp, bool& V) {
+  const uint8_t lb = L->FType->BaseType;
+  const uint8_t rb = R->FType->BaseType;
+  if (lb == btS32 && rb == btS32) {
+    V = CompareS32(Cmp, L->ts32, R->ts32);
+    return true;
+  }
+  if (IsRealBase(lb) && (IsRealBase(rb) || rb == btS32)) {
+    const long double l = RealValue(L, lb), r = RealValue(R, rb);
+    switch (Cmp) {
+      case scGreaterEqual: V = l >= r; break;
+      case scLessEqual: V = l <= r; break;
+      case scGreater: V = l > r; break;
+      case scLess: V = l < r; break;
+      case scNotEqual: V = l != r; break;
+      default: V = l == r; break;
+    }
+    return true;
+  }
+  return false;
 }
 
 // Reads the inline value of a constant of type T at Code[Pos] into K (value and

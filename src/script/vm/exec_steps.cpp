@@ -237,14 +237,271 @@ bool FallsThrough(uint8_t Op) {
 }
 }  // namespace
 
+// ---------------------------------------------------------------- sequences
+//
+// Straight runs of instructions become one soSeq step each (see TMicro): the
+// temporaries a run pushes and pops again, element operands and opSetPointer,
+// which the single steps leave to the byte loop, and the expression code of an
+// assignment or a test. A run starts at a step that is not a fused step of its
+// own, takes push-type, pop, assign, calculate, compare, set-flag and
+// set-pointer instructions, may end with a goto or a jump on the flag, and is
+// cut back to the last point where all its temporaries are popped again.
+
+namespace {
+// One operand as it stands in the bytes.
+struct TRawOperand {
+  uint8_t Kind = 0;
+  uint32_t Param = 0;
+  uint32_t Extra = 0;
+  TScVariant* const* K = nullptr;  // a constant's cell
+};
+
+bool ReadRaw(TDecodeEnv& env, TReader& r, TRawOperand& o) {
+  if (!r.U8(o.Kind) || !r.U32(o.Param)) return false;
+  switch (o.Kind) {
+    case okVariable:
+      return true;
+    case okConstant: {
+      TDecodedBlock& b = *env.Block;
+      if (o.Param >= env.Types->size() || b.Consts.size() == b.Consts.capacity() ||
+          b.ConstRefs.size() == b.ConstRefs.capacity())
+        return false;
+      TScVariant& k = b.Consts.emplace_back();
+      if (ReadInlineConstant(r.Code, r.Len, r.Pos, &(*env.Types)[o.Param], k) != ErNoError) {
+        b.Consts.pop_back();
+        return false;
+      }
+      b.ConstRefs.push_back(&k);
+      o.K = &b.ConstRefs.back();
+      return true;
+    }
+    case okElement:
+    case okElementByVar:
+      return r.U32(o.Extra);
+    default:
+      return false;
+  }
+}
+
+// The decoder's view of a run being built.
+struct TSeqBuild {
+  int64_t H0 = -1;      // frame offset of the first temporary, once known
+  uint32_t Depth = 0;   // temporaries alive
+  uint8_t TempType[kSeqTemps] = {};
+
+  // Where variable address Param is. False for a stack slot above the alive
+  // temporaries.
+  bool Var(const TDecodeEnv& env, uint32_t Param, uint8_t& Place, uint32_t& N, TScVariant* const*& P) const {
+    if (Param < kScFirstStackAddress) {
+      if (Param >= env.Globals->size()) return false;
+      Place = mGlobal;
+      N = Param;
+      P = env.Globals->data() + Param;
+      return true;
+    }
+    const uint32_t off = Param - kScFrameBaseAddress;
+    if (H0 >= 0 && static_cast<int32_t>(off) >= H0) {
+      if (off - H0 >= Depth) return false;
+      Place = mTemp;
+      N = static_cast<uint32_t>(off - H0);
+      return true;
+    }
+    Place = mFrame;
+    N = off;
+    return true;
+  }
+
+  bool Map(const TDecodeEnv& env, const TRawOperand& o, TMicroRef& R) const {
+    if (o.Kind == okConstant) {
+      R.Place = mConst;
+      R.P = o.K;
+      return true;
+    }
+    if (o.Kind == okVariable) return Var(env, o.Param, R.Place, R.N, R.P);
+    if (!Var(env, o.Param, R.BasePlace, R.N, R.P)) return false;
+    R.Place = mElem;
+    if (o.Kind == okElement) {
+      R.IdxPlace = mConst;
+      R.Idx = o.Extra;
+      return true;
+    }
+    uint8_t place;
+    uint32_t n;
+    TScVariant* const* p = nullptr;
+    if (!Var(env, o.Extra, place, n, p)) return false;
+    R.IdxPlace = place;
+    R.Idx = n;
+    R.IdxP = p;
+    return true;
+  }
+
+  // The first instruction after the opening pushes writes to the newest
+  // temporary: its frame offset tells where the temporaries start.
+  bool Anchor(const TRawOperand& Dest) {
+    if (H0 >= 0 || Depth == 0) return true;
+    if (Dest.Kind != okVariable || Dest.Param < kScFirstStackAddress) return false;
+    const int64_t off = static_cast<int32_t>(Dest.Param - kScFrameBaseAddress);
+    H0 = off - static_cast<int64_t>(Depth) + 1;
+    return H0 >= 0;
+  }
+};
+
+// Steps a run does not start at and stops before: the fused steps of the
+// compiler's own sequences and the step of a FOR loop, which run faster alone.
+bool KeepsOwnStep(const TStep& S) {
+  switch (S.Op) {
+    case soCalcVia: case soTest: case soCompareJump: case soCallCalc:
+      return true;
+    case soCalc:
+      return S.Sub2 != 0;
+    default:
+      return false;
+  }
+}
+
+bool StartsSeq(const TStep& S) {
+  switch (S.Op) {
+    case soByte: case soPushType: case soAssign: case soCompare: case soSetFlag:
+      return true;
+    case soCalc:
+      return S.Sub2 == 0;
+    default:
+      return false;
+  }
+}
+
+// Decodes the instruction of step St into the run; false when the run cannot
+// take it. Term is set for the jump that ends a run.
+bool SeqInstruction(TDecodeEnv& env, const uint8_t* Code, const TStep& St, uint32_t Index, TSeqBuild& B,
+                    uint8_t& Term) {
+  TReader r{Code, St.End, St.Pos};
+  uint8_t op;
+  if (!r.U8(op)) return false;
+  TMicro m;
+  m.Depth = static_cast<uint8_t>(B.Depth);
+  m.Index = static_cast<uint8_t>(Index);
+  TRawOperand o1, o2, o3;
+  switch (op) {
+    case opPushType: {
+      uint32_t t;
+      if (!r.U32(t) || t >= env.Types->size() || B.Depth >= kSeqTemps) return false;
+      TScTypeRec* type = &(*env.Types)[t];
+      if (!IsPlainScalar(type->BaseType) && type->BaseType != btPointer) return false;
+      m.Op = muPushType;
+      m.T = type;
+      B.TempType[B.Depth++] = type->BaseType;
+      break;
+    }
+    case opPop:
+      if (B.Depth == 0) return false;
+      --B.Depth;
+      return r.Pos == St.End;
+    case opAssign:
+      if (!ReadRaw(env, r, o1) || !ReadRaw(env, r, o2) || o1.Kind == okConstant || !B.Anchor(o1) ||
+          !B.Map(env, o1, m.A) || !B.Map(env, o2, m.B))
+        return false;
+      m.Op = muAssign;
+      break;
+    case opCalculate:
+      if (!r.U8(m.Sub) || m.Sub > scXor || !ReadRaw(env, r, o1) || !ReadRaw(env, r, o2) ||
+          o1.Kind == okConstant || !B.Anchor(o1) || !B.Map(env, o1, m.A) || !B.Map(env, o2, m.B))
+        return false;
+      m.Op = muCalc;
+      break;
+    case opCompare:
+      if (!r.U8(m.Sub) || m.Sub > scEqual || !ReadRaw(env, r, o1) || !ReadRaw(env, r, o2) || !ReadRaw(env, r, o3) ||
+          o1.Kind == okConstant || !B.Anchor(o1) || !B.Map(env, o1, m.A) || !B.Map(env, o2, m.B) ||
+          !B.Map(env, o3, m.C))
+        return false;
+      m.Op = muCompare;
+      break;
+    case opSetFlag:
+      if (!ReadRaw(env, r, o1) || !r.U8(m.Sub) || o1.Kind == okConstant || !B.Anchor(o1) || !B.Map(env, o1, m.A))
+        return false;
+      m.Op = muSetFlag;
+      break;
+    case opSetPointer:
+      // Only a temporary pointer of the run, aimed at a variable or element.
+      if (!ReadRaw(env, r, o1) || !ReadRaw(env, r, o2) || o1.Kind != okVariable || o2.Kind == okConstant ||
+          !B.Anchor(o1) || !B.Map(env, o1, m.A) || !B.Map(env, o2, m.B) || m.A.Place != mTemp ||
+          B.TempType[m.A.N] != btPointer || m.B.Place == mTemp)
+        return false;
+      m.Op = muSetPointer;
+      break;
+    case opGoto:
+    case opJumpOnFlag:
+      if (B.Depth != 0 || (St.Op != soGoto && St.Op != soJumpOnFlag)) return false;
+      Term = op == opGoto ? 2 : 1;
+      return true;
+    default:
+      return false;
+  }
+  if (r.Pos != St.End) return false;
+  env.Block->Micro.push_back(m);
+  return true;
+}
+
+void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) {
+  std::vector<TStep>& steps = Block.Steps;
+  const uint32_t n = static_cast<uint32_t>(steps.size()) - 1;
+  for (uint32_t i = 0; i < n;) {
+    if (!StartsSeq(steps[i])) {
+      ++i;
+      continue;
+    }
+    TSeqBuild b;
+    const size_t first = Block.Micro.size();
+    uint32_t taken = 0, depthMax = 0, widthAtEnd = 0;
+    size_t microAtEnd = first;
+    uint8_t term = 0, termAtEnd = 0;
+    for (uint32_t k = 0; i + k < n && k < 255; ++k) {
+      const TStep& st = steps[i + k];
+      if (k > 0 && KeepsOwnStep(st)) break;
+      if (!SeqInstruction(env, Code, st, k, b, term)) break;
+      depthMax = std::max(depthMax, b.Depth);
+      if (b.Depth == 0) {
+        taken = k + 1;
+        microAtEnd = Block.Micro.size();
+        widthAtEnd = depthMax;
+        termAtEnd = term;
+      }
+      if (term != 0) break;
+    }
+    Block.Micro.resize(microAtEnd);
+    // Worth a step: two instructions or more, or one the single steps leave to
+    // the byte loop.
+    const bool worth = microAtEnd > first && (taken >= 2 || steps[i].Op == soByte);
+    if (!worth) {
+      Block.Micro.resize(first);
+      ++i;
+      continue;
+    }
+    TStep& s = steps[i];
+    const uint32_t jumpTo = termAtEnd != 0 ? steps[i + taken - 1].Target : 0;
+    s.Op = soSeq;
+    s.Count = static_cast<uint8_t>(taken);
+    s.Next = i + taken;
+    s.Sub2 = termAtEnd;
+    s.A.N = jumpTo;
+    s.Target = static_cast<uint32_t>(first);
+    s.Alt = static_cast<uint32_t>(microAtEnd - first);
+    s.Temp = widthAtEnd != 0 ? static_cast<uint32_t>(b.H0) : 0;
+    s.Width = static_cast<uint8_t>(widthAtEnd);
+    i += taken;
+  }
+}
+}  // namespace
+
 void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
   std::vector<TStep>& steps = Block.Steps;
   steps.clear();
   Block.Consts.clear();
   Block.ConstRefs.clear();
-  // A constant operand takes at least six bytes, so this many cells never move.
-  Block.Consts.reserve(Proc.Length / 6 + 1);
-  Block.ConstRefs.reserve(Proc.Length / 6 + 1);
+  // A constant operand takes at least six bytes, so this many cells never move
+  // (twice: the sequence steps read their constants again).
+  Block.Micro.clear();
+  Block.Consts.reserve(2 * (Proc.Length / 6 + 1));
+  Block.ConstRefs.reserve(2 * (Proc.Length / 6 + 1));
   TDecodeEnv env{&FTypes, &FGlobalVars, static_cast<uint32_t>(FProcs.size()), &Block};
   TReader r{reinterpret_cast<const uint8_t*>(Proc.Data.data()), Proc.Length, 0};
   // Steps whose Target is still a byte position.
@@ -384,6 +641,7 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
         steps[s.Next].A.Place == opFrame)
       s.Sub2 = 1;
   }
+  BuildSequences(env, r.Code, Block);
 }
 
 void TScExec::ReleaseSpareCells() {
@@ -402,6 +660,176 @@ TDecodedBlock* TScExec::BlockFor(TScProcRec* Proc, bool Count) {
   DecodeBlock(*Proc, *FBlocks[no]);
   Proc->Block = FBlocks[no].get();
   return Proc->Block;
+}
+
+// ---------------------------------------------------------------- sequence steps
+
+namespace {
+// Where the micro-ops of a run find the stack: its cells, the frame base and
+// the height, which the run does not change.
+struct TMicroFrame {
+  TScVariant* const* Stack;
+  uint32_t Base;
+  uint32_t Size;
+  TScVariant* Temps;
+};
+
+SC_VM_INLINE TScVariant* MicroVar(const TMicroFrame& F, uint8_t Place, uint32_t N, TScVariant* const* P) {
+  switch (Place) {
+    case mGlobal:
+    case mConst:
+      return *P;
+    case mFrame: {
+      const uint32_t slot = F.Base + N;
+      return slot < F.Size ? F.Stack[slot] : nullptr;
+    }
+    default:
+      return &F.Temps[N];
+  }
+}
+
+// The cell of an operand as a plain read finds it; null where the byte loop
+// would report an error or follow a variant.
+SC_VM_INLINE TScVariant* MicroCell(const TMicroFrame& F, const TMicroRef& R) {
+  if (R.Place != mElem) return MicroVar(F, R.Place, R.N, R.P);
+  TScVariant* b = MicroVar(F, R.BasePlace, R.N, R.P);
+  if (b == nullptr) return nullptr;
+  if (b->FType->BaseType == btPointer) {
+    b = b->tPointer;
+    if (b == nullptr || b->FType == nullptr) return nullptr;
+  }
+  const uint8_t bb = b->FType->BaseType;
+  if (bb != btRecord && bb != btArray) return nullptr;
+  uint32_t index = R.Idx;
+  if (R.IdxPlace != mConst) {
+    const TScVariant* iv = MicroVar(F, R.IdxPlace, R.Idx, R.IdxP);
+    if (iv == nullptr || iv->FType == nullptr || !IsSmallInt(iv->FType->BaseType)) return nullptr;
+    index = SmallIntValue(iv);
+  }
+  const TValueRecord* rec = b->trecord;
+  if (rec == nullptr || index >= rec->FieldCount()) return nullptr;
+  return rec->Items[index];
+}
+
+// The value cell behind an operand: a pointer is followed once; null for a
+// missing target and for a pointer or variant value, which the byte loop takes.
+SC_VM_INLINE TScVariant* MicroValue(const TMicroFrame& F, const TMicroRef& R) {
+  TScVariant* p = MicroCell(F, R);
+  if (p == nullptr) return nullptr;
+  if (p->FType->BaseType == btPointer) {
+    p = p->tPointer;
+    if (p == nullptr || p->FType == nullptr) return nullptr;
+  }
+  const uint8_t b = p->FType->BaseType;
+  return b == btPointer || b == btVariant ? nullptr : p;
+}
+
+inline bool IsTextBase(uint8_t b) { return b == btString || b == btPChar; }
+}  // namespace
+
+const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
+  static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
+  const TMicro* m = M + S->Target;
+  const TMicro* const end = m + S->Alt;
+  const TMicroFrame f{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size()), FSeqTemps};
+  TScVariantMemoryManager* const mm = MM.get();
+  for (; m != end; ++m) {
+    switch (m->Op) {
+      case muPushType: {
+        TScVariant& t = FSeqTemps[m->Depth];
+        t.FType = m->T;
+        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+        break;
+      }
+      case muAssign: {
+        TScVariant* d = MicroValue(f, m->A);
+        if (d == nullptr) goto fallback;
+        const TScVariant* a = MicroValue(f, m->B);
+        if (a == nullptr) goto fallback;
+        const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
+        if (d->FType == a->FType && IsPlainScalar(db)) {
+          d->tRaw[0] = a->tRaw[0];
+          d->tRaw[1] = a->tRaw[1];
+          break;
+        }
+        // Conversions between numbers, and texts: SetVariantValue leaves the
+        // destination as it was when it refuses.
+        if (!((IsPlainScalar(db) && IsPlainScalar(ab)) || (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
+          goto fallback;
+        if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
+        break;
+      }
+      case muCalc: {
+        TScVariant* d = MicroValue(f, m->A);
+        if (d == nullptr) goto fallback;
+        const TScVariant* a = MicroValue(f, m->B);
+        if (a == nullptr) goto fallback;
+        if (FastCalc(d, a, m->Sub)) break;
+        const uint8_t db = d->FType->BaseType;
+        if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
+        // DoCalc changes its destination only when it succeeds.
+        if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
+        break;
+      }
+      case muCompare: {
+        TScVariant* d = MicroValue(f, m->A);
+        if (d == nullptr) goto fallback;
+        const TScVariant* l = MicroValue(f, m->B);
+        if (l == nullptr) goto fallback;
+        const TScVariant* r = MicroValue(f, m->C);
+        if (r == nullptr) goto fallback;
+        const uint8_t db = d->FType->BaseType;
+        if (!IsSmallInt(db)) goto fallback;
+        bool v;
+        if (FastCompare(l, r, m->Sub, v)) {
+          if (db <= btS8) d->tu8 = v;
+          else if (db <= btS16) d->tu16 = v;
+          else d->tu32 = v;
+          break;
+        }
+        // DoBooleanCalc writes its destination only when it succeeds.
+        if (DoBooleanCalc(d, l, r, m->Sub) != ErNoError) goto fallback;
+        break;
+      }
+      case muSetFlag: {
+        const TScVariant* a = MicroValue(f, m->A);
+        if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
+        FJumpFlag = m->Sub == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
+        break;
+      }
+      default: {  // muSetPointer
+        TScVariant* target = MicroCell(f, m->B);
+        if (target == nullptr) goto fallback;
+        // The run's own pointers hold no reference: nothing the run does can
+        // release a cell (it assigns numbers and texts only).
+        FSeqTemps[m->A.N].tPointer = target;
+        break;
+      }
+    }
+  }
+  return nullptr;
+
+fallback:
+  // The temporaries alive before the instruction become the stack cells the
+  // byte loop would have pushed, with their values (a pointer holds its
+  // reference now).
+  for (uint32_t v = 0; v < m->Depth; ++v) {
+    const TScVariant& t = FSeqTemps[v];
+    TScVariant* cell = mm->Alloc();
+    if (cell == nullptr) {
+      // Only with the pool exhausted: stop as the push of that cell would have.
+      FCurrentPosition = S->Pos;
+      CMD_Err(erInvalidType);
+      return m;
+    }
+    cell->FType = t.FType;
+    cell->tRaw[0] = t.tRaw[0];
+    cell->tRaw[1] = t.tRaw[1];
+    cell->tRaw[2] = t.tRaw[2];
+    if (t.FType->BaseType == btPointer && t.tPointer != nullptr) ++t.tPointer->RefCount;
+    FStack.push_back(cell);
+  }
+  return m;
 }
 
 // ---------------------------------------------------------------- the driver
@@ -542,7 +970,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soPop,      &&L_soCall,     &&L_soReturn,    &&L_soGoto,     &&L_soJumpIf,
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
-                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI};
+                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -621,6 +1049,7 @@ dispatch:
           }
           ST_NEXT(s->Next);
         }
+        if (FastCalc(d, a, s->Sub)) ST_NEXT(s->Next);
         if (ST_INDIRECT(db) || ST_INDIRECT(ab)) goto undo;
         const uint8_t err = DoCalc(d, a, s->Sub);
         if (err != ErNoError) ST_ERR(err);
@@ -634,6 +1063,11 @@ dispatch:
         const uint8_t db = d->FType->BaseType;
         if (a->FType->BaseType == btS32 && b->FType->BaseType == btS32 && IsSmallInt(db)) {
           ST_STORE_BOOL(d, db, (s->Mask >> ST_ORDER(a->ts32, b->ts32)) & 1);
+          ST_NEXT(s->Next);
+        }
+        bool v;
+        if (IsSmallInt(db) && FastCompare(a, b, s->Sub, v)) {
+          ST_STORE_BOOL(d, db, v);
           ST_NEXT(s->Next);
         }
         ST_COMPARE_SLOW();
@@ -659,6 +1093,12 @@ dispatch:
           if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
           ST_NEXT(s->Next);
         }
+        bool v;
+        if (FastCompare(a, b, s->Sub, v)) {
+          ST_STORE_BOOL(d, db, v);
+          if (v == (s->Sub2 != 0)) ST_NEXT(s->Target);
+          ST_NEXT(s->Next);
+        }
         ST_COMPARE_SLOW();
         if ((SmallIntValue(d) != 0) == (s->Sub2 != 0)) ST_NEXT(s->Target);
         ST_NEXT(s->Next);
@@ -679,8 +1119,13 @@ dispatch:
           if (FJumpFlag) ST_NEXT(s->Target);
           ST_NEXT(s->Next);
         }
-        if (ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType)) goto undo;
         bool v;
+        if (FastCompare(a, b, s->Sub, v)) {
+          FJumpFlag = s->Sub2 == 0 ? v : !v;
+          if (FJumpFlag) ST_NEXT(s->Target);
+          ST_NEXT(s->Next);
+        }
+        if (ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType)) goto undo;
         {
           TScVariant cell;  // stands for the temporary: same type, starts at zero
           cell.FType = s->T;
@@ -709,6 +1154,7 @@ dispatch:
           }
           ST_NEXT(s->Next);
         }
+        if (FastCalc(d, a, s->Sub)) ST_NEXT(s->Next);
         if (ST_INDIRECT(ab)) goto undo;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, s->Sub) != ErNoError) goto undo;
@@ -736,6 +1182,28 @@ dispatch:
         ++d->RefCount;
         FStack.push_back(d);
         goto call;
+      }
+
+      ST_CASE(soSeq) {
+        // Its temporaries would start at frame offset Temp.
+        if (s->Width != 0 && (FCurrStackBase + s->Temp != FStack.size() ||
+                              FStack.size() + s->Width > kScMaxStackCells))
+          goto undo;
+        const TMicro* m = RunMicro(s, FCurrProc->Block->Micro.data());
+        if (m == nullptr) {
+          if (s->Sub2 == 2 || (s->Sub2 == 1 && FJumpFlag)) ST_NEXT(s->A.N);
+          ST_NEXT(s->Next);
+        }
+        if (FStatus != isRunning) {
+          FBudget = static_cast<uint64_t>(budget + s->Count - m->Index);
+          return;
+        }
+        // Instruction Index of the run by the byte loop; the ones before it are
+        // paid, the rest is given back.
+        budget += s->Count - m->Index;
+        s = steps + (s - steps) + m->Index;
+        budget -= s->Count;
+        goto undo;
       }
 
       ST_CASE(soPopN) {

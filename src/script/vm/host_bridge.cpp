@@ -1,11 +1,26 @@
 #include "script/vm/host_bridge.h"
 
 #include <exception>
+#include <unordered_set>
 
+#include "platform/logger.h"
 #include "script/compiler/compiler.h"
 #include "script/support/sc_lists.h"
 
 TScHostCallHook ScHostCallHook;
+
+namespace {
+// Names whose failure is logged already: a script may call a failing function
+// every frame.
+std::unordered_set<std::string> gFailedHostCalls;
+
+void ReportHostCallFailure(const std::string& Name, const std::string& Error) {
+  if (!gFailedHostCalls.insert(Name).second) return;
+  LogError("Host function " + Name + " failed: " + Error, "ScriptHost");
+}
+}  // namespace
+
+void ScForgetHostCallFailures() { gFailedHostCalls.clear(); }
 
 std::string ScImportDeclOf(const std::string& Decl) {
   // Words: the result type, then a name ("@X" or "!X") and a type number per parameter.
@@ -37,10 +52,15 @@ TProcRec* RegisterHostFunctionR(TScExec* Exec, void* Handler, const std::string&
 
 bool CallFunction(const std::string& Name, TScExec*, const TScVariantList& Params, TScVariant* Res, void* Ext1) {
   if (Ext1 == nullptr || !ScHostCallHook) return false;
+  // A failing host call does not stop the script: it goes on with the result as
+  // it was. The failure is logged, once per function.
   try {
     ScHostCallHook(Name, Params, Res);
+  } catch (const std::exception& e) {
+    ReportHostCallFailure(Name, e.what());
+    return false;
   } catch (...) {
-    // A failing host call is ignored: the script goes on with the result as it was.
+    ReportHostCallFailure(Name, "unknown exception");
     return false;
   }
   return true;

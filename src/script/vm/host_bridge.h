@@ -5,9 +5,10 @@
 // loaded (TScExec::ImportProc), and at run time every call of it reaches one hook
 // with the name, the parameter cells in declaration order and the result cell.
 //
-// A host call never fails visibly: a registration without handler, a hook that is
+// A host call never stops a script: a registration without handler, a hook that is
 // not set and a hook that throws all leave the result cell as it was and the
-// script goes on. Only a host function that is not registered at all is noticed,
+// script goes on. A hook that throws is logged with the function's name and the
+// error, once per name. A host function that is not registered at all is noticed
 // when its container is loaded.
 #include <functional>
 #include <string>
@@ -44,6 +45,9 @@ TProcRec* RegisterHostFunctionR(TScExec* Exec, void* Handler, const std::string&
 // CallFunction. False only for a record without import declaration, a stack too
 // short for it, or a fault while the list is built.
 bool p1(TScExec* Caller, TScProcRec* Proc, TScVariantList& Globals, TScVariantList& Stack);
-// Calls the hook once with (Name, Params, Res) when Ext1 (the handler) is set; any
-// fault inside is swallowed. True when the hook ran to its end.
+// Calls the hook once with (Name, Params, Res) when Ext1 (the handler) is set. A
+// fault inside is caught and logged as "Host function " + Name + " failed: " + the
+// error, the first time for that name. True when the hook ran to its end.
 bool CallFunction(const std::string& Name, TScExec* Caller, const TScVariantList& Params, TScVariant* Res, void* Ext1);
+// Forgets which names were logged as failing (a new start-up logs them again).
+void ScForgetHostCallFailures();

@@ -9,70 +9,38 @@
 #include <thread>
 #include <vector>
 
+#include "core/app_main.h"
 #include "core/game_engine.h"
-#include "core/game_globals.h"
 #include "platform/os/content_path.h"
 #include "platform/sound.h"
 #include "platform/utilities.h"
 #include "scene/animation/animation_engine.h"
 #include "services/sound_manager.h"
+#include "services/sound_wrp.h"
+#include "sound_test_support.h"
 #include "test_support.h"
 
 namespace {
 
-// A 16-bit stereo PCM WAV file of a square wave, `ms` long.
-std::string MakeWav(int ms) {
-  const uint32_t frames = 44100u * static_cast<uint32_t>(ms) / 1000u;
-  const uint32_t dataSize = frames * 4;
-  std::string bytes;
-  auto u32 = [&bytes](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  auto u16 = [&bytes](uint16_t v) {
-    bytes.push_back(static_cast<char>(v & 0xFF));
-    bytes.push_back(static_cast<char>(v >> 8));
-  };
-  bytes += "RIFF";
-  u32(36 + dataSize);
-  bytes += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  bytes += "data";
-  u32(dataSize);
-  for (uint32_t i = 0; i < frames; ++i) {
-    const uint16_t sample = ((i / 50) % 2 == 0) ? 8000 : static_cast<uint16_t>(-8000);
-    u16(sample);
-    u16(sample);
-  }
-  return bytes;
-}
-
 class SoundOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    SetContentRoot(dir_.path());
-    WriteWholeFile(dir_ / "long.wav", MakeWav(500));
-    WriteWholeFile(dir_ / "short.wav", MakeWav(10));
+    InstallLayerCallbacks();
     savedEngine_ = GameEngine;
     GameEngine = &engine_;
-    engine_.m_AnimationEngine = &animations_;
-    engine_.m_CleanUpManager = &cleanUp_;
+    ActiveAnimationEngine = &animations_;
+    ActiveCleanUpManager = &cleanUp_;
     SampleMasterVolume = 1.0f;
     MusicMasterVolume = 1.0f;
-    InitSound("dummy");
-    ASSERT_TRUE(SoundEnabled) << Mix_GetError();
+    ASSERT_NO_FATAL_FAILURE(OpenMixerWithTestSounds(dir_));
   }
   void TearDown() override {
     EndSound();
     animations_.PrepDestroy();
     cleanUp_.Update();
     GameEngine = savedEngine_;
+    ActiveAnimationEngine = nullptr;
+    ActiveCleanUpManager = nullptr;
     SetContentRoot("");
     SampleMasterVolume = 1.0f;
     MusicMasterVolume = 1.0f;
@@ -122,7 +90,7 @@ TEST_F(SoundOutputTest, PlayedVolumeIsProductOfVolumesTimes128) {
   sound.PlaySound();
   ASSERT_NE(sound.m_Channel, -1);
   EXPECT_EQ(Mix_Volume(sound.m_Channel, -1), 64);
-  EXPECT_EQ(ChannelSounds[sound.m_Channel], &sound);
+  EXPECT_EQ(ChannelFinishedOwner(sound.m_Channel), &sound);
   EXPECT_TRUE(sound.m_IsPlaying);
   EXPECT_GE(MaxChannelsInUse, 1);
 
@@ -174,7 +142,7 @@ TEST_F(SoundOutputTest, FadeOutToZeroFiresStopCallbackOnMainThread) {
   EXPECT_EQ(stops[0], std::this_thread::get_id());
   EXPECT_EQ(sound.m_Channel, -1);
   EXPECT_FALSE(sound.m_IsPlaying);
-  EXPECT_EQ(ChannelSounds[channel], nullptr);
+  EXPECT_EQ(ChannelFinishedOwner(channel), nullptr);
   EXPECT_EQ(Mix_Playing(channel), 0);
   StepFrames(3, 50);
   EXPECT_EQ(stops.size(), 1u);
@@ -231,11 +199,50 @@ TEST_F(SoundOutputTest, ChannelEndingByItselfIsCompletedAtTheNextPumpOnTheMainTh
   EXPECT_EQ(manager.m_oneShotSounds.getCount(), 1);
   MusicPump();
   EXPECT_EQ(stopThread, std::this_thread::get_id());
-  EXPECT_EQ(ChannelSounds[channel], nullptr);
+  EXPECT_EQ(ChannelFinishedOwner(channel), nullptr);
   EXPECT_EQ(manager.m_oneShotSounds.getCount(), 0);
   EXPECT_EQ(cleanUp_.PendingCount(), 1u);
   cleanUp_.Update();  // frees the sound
   engine_.m_SoundManager = nullptr;
+}
+
+// Counts its frees.
+class CountedSound : public TSoundWrp {
+ public:
+  CountedSound(const std::string& fileName, int& freed) : TSoundWrp(fileName, 1.0f, false), freed_(freed) {}
+  ~CountedSound() override { ++freed_; }
+
+ private:
+  int& freed_;
+};
+
+TEST_F(SoundOutputTest, WithoutACleanUpManagerAFinishedSoundIsFreedAtOnce) {
+  ActiveCleanUpManager = nullptr;
+  TSoundManager manager;
+  int freed = 0;
+  // A one-shot that ends by itself, and a loop stopped from outside.
+  auto* shot = new CountedSound("short.wav", freed);
+  shot->m_soundID = "Shot";
+  manager.m_oneShotSounds.setValue("Shot", shot);
+  shot->SetOnStopSoundCallBackFunction([&manager](TSoundWrp* s) { manager.OnOneShotStop(s); });
+  shot->PlaySound();
+  const int32_t channel = shot->m_Channel;
+  ASSERT_NE(channel, -1);
+  for (int i = 0; i < 200 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  MusicPump();
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(manager.m_oneShotSounds.getCount(), 0);
+
+  auto* loop = new CountedSound("long.wav", freed);
+  loop->m_soundID = "Loop";
+  loop->m_Loop = true;
+  manager.m_loopingSounds.setValue("Loop", loop);
+  loop->SetOnStopSoundCallBackFunction([&manager](TSoundWrp* s) { manager.OnLoopStop(s); });
+  loop->PlaySound();
+  loop->StopSound();  // freed inside: not touched again
+  EXPECT_EQ(freed, 2);
+  EXPECT_EQ(manager.m_loopingSounds.getCount(), 0);
 }
 
 TEST_F(SoundOutputTest, ReplayOnAChannelWhoseEndIsStillPendingCompletesTheOldSound) {
@@ -251,9 +258,9 @@ TEST_F(SoundOutputTest, ReplayOnAChannelWhoseEndIsStillPendingCompletesTheOldSou
   ASSERT_EQ(second.m_Channel, channel);
   EXPECT_EQ(firstStops, 1);
   EXPECT_EQ(first.m_Channel, -1);
-  EXPECT_EQ(ChannelSounds[channel], &second);
+  EXPECT_EQ(ChannelFinishedOwner(channel), &second);
   MusicPump();
-  EXPECT_EQ(ChannelSounds[channel], &second);
+  EXPECT_EQ(ChannelFinishedOwner(channel), &second);
   EXPECT_TRUE(second.m_IsPlaying);
 }
 
@@ -266,13 +273,13 @@ TEST_F(SoundOutputTest, SoundFreedWhilePlayingIsHaltedFirst) {
   ASSERT_NE(channel, -1);
   delete sound;
   EXPECT_EQ(Mix_Playing(channel), 0);
-  EXPECT_EQ(ChannelSounds[channel], nullptr);
+  EXPECT_EQ(ChannelFinishedOwner(channel), nullptr);
   MusicPump();
   EXPECT_EQ(stops, 0);
   // The channel is free for the next sound.
   TSoundWrp next("long.wav", 1.0f, true);
   next.PlaySound();
-  EXPECT_EQ(ChannelSounds[next.m_Channel], &next);
+  EXPECT_EQ(ChannelFinishedOwner(next.m_Channel), &next);
 }
 
 TEST_F(SoundOutputTest, FaderFreedWhileDrivingLeavesTheTargetVolume) {

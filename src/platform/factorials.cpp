@@ -1,4 +1,4 @@
-#include "core/factorials.h"
+#include "platform/factorials.h"
 
 double FactorialArray[FactorialCount];
 

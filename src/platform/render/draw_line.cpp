@@ -1,4 +1,4 @@
-#include "core/draw_line.h"
+#include "platform/render/draw_line.h"
 
 #include "platform/render/frame_draw.h"
 

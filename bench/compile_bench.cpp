@@ -1,0 +1,140 @@
+// Benchmark of the script compiler (run by hand; built with -DENGINE_BENCH=ON).
+// Compiles generated scripts of 10,000 to 200,000 lines (procedures with
+// parameters, locals, assignments, IF, WHILE and standard-library calls, one
+// global variable per procedure), an empty script and a small script, with the
+// game's uses hook, and prints the time per compile, lines per second and the
+// time per line. The same generated programs in Lua are handed to Lua 5.4's
+// `load` by bench/lua/compile.lua (scripts/setup-bench.sh installs lua5.4).
+// Times are processor time, the best of several rounds.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "script/api/host_functions.h"
+#include "script/compiler/compiler.h"
+
+namespace {
+
+double CpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+constexpr int kLinesPerProc = 10;
+
+// A script of about Lines lines: one global and one procedure per 10 lines.
+std::string PascalSource(int Lines) {
+  const int procs = Lines / kLinesPerProc;
+  std::string s;
+  s.reserve(static_cast<size_t>(Lines) * 40);
+  for (int i = 0; i < procs; ++i) {
+    const std::string n = std::to_string(i);
+    s += "var G" + n + ": Integer;\n";
+    s += "procedure P" + n + "(A: Integer; var S: string);\n";
+    s += "var L, K: Integer;\n";
+    s += "begin\n";
+    s += "  L := A * 2 + G" + n + ";\n";
+    s += "  if L > 10 then S := S + IntToStr(L) else S := 'x';\n";
+    s += "  while L > 0 do L := L - 3;\n";
+    s += "  K := Length(S) + L;\n";
+    s += "  G" + n + " := K;\n";
+    s += "end;\n";
+  }
+  s += "begin\nend.\n";
+  return s;
+}
+
+std::string LuaSource(int Lines) {
+  const int procs = Lines / kLinesPerProc;
+  std::string s;
+  for (int i = 0; i < procs; ++i) {
+    const std::string n = std::to_string(i);
+    s += "G" + n + " = 0\n";
+    s += "function P" + n + "(A, S)\n";
+    s += "  local L, K\n";
+    s += "  L = A * 2 + G" + n + "\n";
+    s += "  if L > 10 then S = S .. tostring(L) else S = 'x' end\n";
+    s += "  while L > 0 do L = L - 3 end\n";
+    s += "  K = #S + L\n";
+    s += "  G" + n + " = K\n";
+    s += "  return S\n";
+    s += "end\n";
+  }
+  return s;
+}
+
+const char* const kSmallSource = R"(
+var
+  Count: Integer;
+  Name: string;
+
+procedure OnClick(Held: string; Lens: string); export;
+begin
+  if Held = 'TOOL_KEY' then Count := Count + 1 else Name := Lens + '_view';
+end;
+
+begin
+end.
+)";
+
+// Best time of one compile of Source, in seconds, over Rounds rounds of Reps compiles.
+double TimeCompile(TScPascalCompiler& C, const std::string& Source, bool ExpectOk, int Rounds, int Reps) {
+  double best = 1e30;
+  for (int r = 0; r < Rounds; ++r) {
+    const double t0 = CpuSeconds();
+    for (int i = 0; i < Reps; ++i) {
+      if (C.Compile(Source) != ExpectOk) {
+        std::fprintf(stderr, "compile gave an unexpected result\n");
+        std::exit(1);
+      }
+    }
+    const double t = (CpuSeconds() - t0) / Reps;
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+// Milliseconds that Lua's load takes for the file, or a negative value when lua5.4 is missing.
+double LuaLoadMs(const std::string& Source) {
+  const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "lua";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "compile_bench_source.lua";
+  std::ofstream(file) << Source;
+  const std::string cmd = "cd '" + dir.string() + "' && lua5.4 compile.lua '" + file.string() + "' 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return -1;
+  double ms = -1;
+  if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
+  pclose(p);
+  std::filesystem::remove(file);
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  TScPascalCompiler c;
+  c.FOnUses = ScriptOnUses;
+
+  const double empty = TimeCompile(c, "", false, 5, 20000);
+  const double small = TimeCompile(c, kSmallSource, true, 5, 20000);
+  std::printf("empty script        %8.2f us per compile\n", empty * 1e6);
+  std::printf("small script        %8.2f us per compile\n", small * 1e6);
+  std::printf("%8s %10s %12s %12s %12s\n", "lines", "ms", "lines/s", "ns/line", "lua load ms");
+  double first = 0;
+  for (int lines : {10000, 50000, 100000, 200000}) {
+    const std::string src = PascalSource(lines);
+    const int actual = lines + 2;
+    const double t = TimeCompile(c, src, true, 3, 1);
+    const double perLine = t / actual;
+    if (first == 0) first = perLine;
+    const double lua = LuaLoadMs(LuaSource(lines));
+    std::printf("%8d %10.2f %12.0f %12.1f %12.2f   (x%.2f of the 10,000-line time per line)\n", actual, t * 1e3,
+                actual / t, perLine * 1e9, lua, perLine / first);
+  }
+  return 0;
+}

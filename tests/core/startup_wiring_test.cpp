@@ -1,0 +1,74 @@
+// What start-up builds before anything else runs: the engine's tables and the callbacks
+// through which the lower layers reach the higher ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/app_main.h"
+#include "core/game_engine.h"
+#include "core/loaded_screen_set.h"
+#include "platform/factorials.h"
+#include "platform/sound.h"
+#include "platform/vectors.h"
+#include "scene/animation/curve_functions.h"
+#include "scene/animation/listeners.h"
+#include "services/sound_manager.h"
+#include "services/sound_wrp.h"
+#include "platform/render_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(StartupTables, BezierCurvesHaveTheirValuesAfterStartUp) {
+  // A fresh process: nothing has filled the table yet.
+  std::fill(std::begin(FactorialArray), std::end(FactorialArray), 0.0);
+  InitializeEngineTables();
+  TVec3List nodes;
+  nodes.push_back(std::make_unique<TVec3>(0, 0, 0));
+  nodes.push_back(std::make_unique<TVec3>(10, 20, 0));
+  nodes.push_back(std::make_unique<TVec3>(20, 0, 0));
+  TVec3 point;
+  EvaluateBezier(nodes, 0, 2, point, 0.5f);
+  ASSERT_FALSE(std::isnan(point.m_X)) << "the binomial coefficients read an empty table";
+  EXPECT_FLOAT_EQ(point.m_X, 10.0f);
+  EXPECT_FLOAT_EQ(point.m_Y, 10.0f);
+  EXPECT_EQ(GetBinomialCoefficient(4, 2), 6.0);
+}
+
+// A sound without a file that notes the volumes it is given.
+class NotedSound : public TSoundWrp {
+ public:
+  void SetCurrentVolume(float volume) override { noted = volume; }
+  float noted = -1.0f;
+};
+
+TEST(StartupCallbacks, LowerLayersReachTheHigherOnesThroughTheInstalledCallbacks) {
+  InstallLayerCallbacks();
+
+  // An animation's sound-event listener plays through the sound services, whose warning
+  // names the game core's current screen set.
+  TestLog log;
+  CurrentScreenSetFileName = "data\\levels\\Cellar.level";
+  TPlaySoundEventListener listener("SFX_Creak");
+  listener.Run();
+  CurrentScreenSetFileName.clear();
+  EXPECT_TRUE(log.Has(":Event Not Found:SFX_Creak:data\\levels\\Cellar.level\r\n")) << log.Text();
+
+  // The sound output's sample volume reaches the engine's sound manager.
+  TGameEngine engine;
+  TSoundManager manager;
+  engine.m_SoundManager = &manager;
+  TGameEngine* saved = GameEngine;
+  GameEngine = &engine;
+  NotedSound sound;
+  manager.m_loopingSounds.setValue("loop", &sound);
+  SetSampleVolume(0.5f);
+  EXPECT_EQ(sound.noted, 0.5f);
+  manager.m_loopingSounds.remove("loop");
+  GameEngine = saved;
+  SetSampleVolume(1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The step loop on the compiler's own code: scripts of everyday shapes (array
+// elements, record fields reached through pointers, reals of every width,
+// expression temporaries, calls with VAR parameters) are compiled and run once
+// with their blocks decoded for the step loop and once with an observer, which
+// keeps the whole run in the byte loop. Under a row of instruction budgets, so
+// that runs also stop inside every fused sequence, both runs must end alike:
+// error record, status, stack, live cells and every global down to the elements
+// and the bits of the reals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "script/bytecode/sc_errors.h"
+#include "script/compiler/compiler.h"
+#include "script/vm/cell_pool.h"
+#include "script/vm/exec.h"
+#include "script/vm/stdlib.h"
+
+namespace {
+
+int gLines = 0;
+void CountLine(TScExec*) { ++gLines; }
+
+std::string Compile(const char* Source) {
+  TScPascalCompiler c;
+  c.FOnUses = [](TScPascalCompiler* C, const std::string&) { return RegisterStandardLibrary_C(C); };
+  std::string out;
+  const bool ok = c.Compile(Source) && c.GetOutput(out);
+  EXPECT_TRUE(ok) << (c.GetMsgCount() > 0 ? c.GetMsg(0)->Position : 0u);
+  return out;
+}
+
+template <class T>
+std::string Bits(const T& V, size_t Size) {
+  unsigned char b[sizeof(T)];
+  std::memcpy(b, &V, sizeof(T));
+  std::string out;
+  char hex[3];
+  for (size_t i = Size; i > 0; --i) {
+    std::snprintf(hex, sizeof hex, "%02x", b[i - 1]);
+    out += hex;
+  }
+  return out;
+}
+
+void Describe(const TScVariant* V, std::string& Out) {
+  bool ok;
+  switch (V->BaseType()) {
+    case btString: Out += "'" + V->tstring + "'"; break;
+    case btSingle: Out += "s" + Bits(V->tsingle, 4); break;
+    case btDouble: Out += "d" + Bits(V->tdouble, 8); break;
+    case btExtended: Out += "e" + Bits(V->textended, 10); break;
+    case btRecord:
+    case btArray:
+      Out += "[";
+      if (V->trecord != nullptr) {
+        for (const TScVariant* item : V->trecord->Items) {
+          Describe(item, Out);
+          Out += " ";
+        }
+      }
+      Out += "]";
+      break;
+    case btPointer: case btVariant: case btResourcePointer: Out += "*"; break;
+    default: Out += std::to_string(GetInt64(V, ok)) + "/" + std::to_string(V->RefCount); break;
+  }
+}
+
+std::string Snapshot(TScExec& E) {
+  std::string out = std::to_string(E.ExceptionCode()) + "@" + std::to_string(E.ExceptionProcNo()) + ":" +
+                    std::to_string(E.ExceptionPos()) + " status " + std::to_string(E.Status()) + " stack " +
+                    std::to_string(E.Stack().size()) + " cells " + std::to_string(E.Pool()->LiveCells()) + " |";
+  for (uint32_t i = 0; i < E.GlobalVarCount(); ++i) {
+    out += " ";
+    Describe(E.GetGlobalVar(i), out);
+  }
+  for (const TScVariant* s : E.Stack()) {
+    out += " s:";
+    if (s->FType != E.ReturnAddressType()) Describe(s, out);
+  }
+  return out;
+}
+
+struct Case {
+  const char* what;
+  const char* source;
+};
+
+const Case kCases[] = {
+    {"bubble sort of an integer array", R"(
+var
+  a: array of Integer;
+  i, j, t, n, seed: Integer;
+begin
+  n := 12;
+  SetArrayLength(a, n);
+  seed := 7;
+  for i := 0 to n - 1 do
+  begin
+    seed := (seed * 1103515245 + 12345) and $7FFFFFFF;
+    a[i] := seed mod 1000 - 500;
+  end;
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+      if a[j] > a[j + 1] then
+      begin
+        t := a[j];
+        a[j] := a[j + 1];
+        a[j + 1] := t;
+      end;
+end.
+)"},
+    {"records in an array: integer, real and text fields", R"(
+type
+  TBall = record
+    X: Integer;
+    VX: Integer;
+    R: Double;
+    S: Single;
+    Name: string;
+  end;
+var
+  balls: array of TBall;
+  i, k: Integer;
+  total: Double;
+begin
+  SetArrayLength(balls, 5);
+  for i := 0 to 4 do
+  begin
+    balls[i].X := i * 7;
+    balls[i].VX := 3 - i;
+    balls[i].R := i / 3;
+    balls[i].S := i * 0.1;
+    balls[i].Name := 'b';
+  end;
+  for k := 1 to 6 do
+    for i := 0 to 4 do
+    begin
+      balls[i].X := balls[i].X + balls[i].VX;
+      balls[i].R := balls[i].R * 1.5 + balls[i].X / 7;
+      balls[i].S := balls[i].S + balls[i].R;
+      if balls[i].X > 20 then balls[i].VX := 0 - balls[i].VX;
+      if balls[i].R >= balls[i].S then balls[i].Name := balls[i].Name + IntToStr(k);
+      total := total + balls[i].R - balls[i].X;
+    end;
+end.
+)"},
+    {"reals of three widths, integers mixed in, NaN and infinity compared", R"(
+var
+  x, y, dt, big, inf, nan: Double;
+  s: Single;
+  e: Extended;
+  i, hits: Integer;
+begin
+  x := 1.0;
+  dt := 0.01;
+  s := 0.3;
+  e := 1.0;
+  i := 0;
+  while x > -0.5 do
+  begin
+    x := x + y * dt;
+    y := y - x * dt;
+    s := s * 1.0001 + x;
+    e := e / 3 + s - i;
+    i := i + 1;
+  end;
+  big := 1.0;
+  for i := 1 to 400 do
+    big := big * 10.0;
+  inf := big;
+  big := 1.0;
+  nan := inf - inf;
+  if nan < 1.0 then hits := hits + 1;
+  if nan >= 1.0 then hits := hits + 10;
+  if nan <> nan then hits := hits + 100;
+  if nan = nan then hits := hits + 1000;
+  if inf > big then hits := hits + 10000;
+  if s <= e then hits := hits + 100000;
+end.
+)"},
+    {"integer operators in nested loops", R"(
+var
+  i, j, s: Integer;
+  c: Cardinal;
+  b: Byte;
+begin
+  for i := -6 to 6 do
+    for j := 1 to 5 do
+    begin
+      if (i + j) mod 3 = 0 then s := s + i div j else s := s - (i shl j) xor j;
+      s := s + (i and 5) or (j * 3);
+      c := c * 33 + j;
+      b := b + 77;
+    end;
+end.
+)"},
+    {"VAR parameters: integers, a record and an element", R"(
+type
+  TPt = record
+    X: Integer;
+    Y: Integer;
+  end;
+var
+  a, b, i: Integer;
+  p: TPt;
+  arr: array of Integer;
+
+procedure Step(var X: Integer; var Y: Integer; D: Integer);
+begin
+  X := X + D;
+  Y := X - Y;
+end;
+
+procedure Move(var Q: TPt; D: Integer);
+begin
+  Q.X := Q.X + D;
+  Q.Y := Q.Y - Q.X;
+end;
+
+begin
+  SetArrayLength(arr, 3);
+  for i := 1 to 20 do
+  begin
+    Step(a, b, i);
+    Move(p, i);
+    Step(arr[i mod 3], p.X, 1);
+  end;
+end.
+)"},
+    {"texts in an array built with IntToStr, Pos and Copy", R"(
+var
+  names: array of string;
+  i, k, total: Integer;
+  s: string;
+begin
+  SetArrayLength(names, 4);
+  for i := 1 to 30 do
+  begin
+    s := 'item' + IntToStr(i) + '_x';
+    k := Pos('_', s);
+    names[i mod 4] := names[i mod 4] + Copy(s, 1, k - 1);
+    total := total + Length(names[i mod 4]);
+  end;
+end.
+)"},
+    {"an index past the end stops inside an expression", R"(
+var
+  a: array of Integer;
+  i, s: Integer;
+begin
+  SetArrayLength(a, 6);
+  for i := 0 to 10 do
+  begin
+    s := s + a[i] * 2 + a[i + 1];
+    a[i] := s;
+  end;
+end.
+)"},
+    {"a real division by zero stops inside an expression", R"(
+var
+  x, y, z: Double;
+  i: Integer;
+begin
+  y := 1.0;
+  for i := 5 downto -3 do
+  begin
+    z := i;
+    x := x + y * 2.0 / z + 1.0;
+  end;
+end.
+)"},
+    {"a division by zero on fields stops with pointers to them alive", R"(
+type
+  TP = record
+    X: Integer;
+    D: Integer;
+  end;
+var
+  ps: array of TP;
+  i: Integer;
+begin
+  SetArrayLength(ps, 4);
+  for i := 0 to 3 do
+  begin
+    ps[i].X := 10 * i;
+    ps[i].D := 2 - i;
+  end;
+  for i := 0 to 3 do
+    ps[i].X := ps[i].X div ps[i].D;
+end.
+)"},
+    {"an integer division by zero stops inside a test", R"(
+var
+  i, s: Integer;
+begin
+  for i := 4 downto -2 do
+    if (s + 100) div i > 10 then s := s + 1;
+end.
+)"},
+};
+
+class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {
+ protected:
+  VmSequenceTest() {
+    exec.DecodeAfterUses = GetParam();
+    RegisterStandardLibrary_R(&exec);
+  }
+  TScExec exec;
+};
+
+TEST_P(VmSequenceTest, CompiledShapesEndAlikeInBothLoops) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = Compile(c.source);
+    ASSERT_FALSE(data.empty());
+    uint64_t budgets[41];
+    size_t count = 0;
+    budgets[count++] = kScMaxInstructions;
+    for (uint64_t b = 1; b <= 40; ++b) budgets[count++] = b * b * 3 + b;
+    for (size_t bi = 0; bi < count; ++bi) {
+      SCOPED_TRACE(budgets[bi]);
+      std::string seen[2];
+      for (int pass = 0; pass < 2; ++pass) {
+        gLines = 0;
+        exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+        exec.FCallCleanup = false;
+        exec.MaxInstructions = budgets[bi];
+        ASSERT_TRUE(exec.LoadData(data));
+        ASSERT_TRUE(exec.RunScript());
+        seen[pass] = Snapshot(exec);
+      }
+      EXPECT_EQ(seen[0], seen[1]);
+      EXPECT_GT(gLines, 0);
+      if (bi == 0) {
+        // The full runs end at the script's end or at its intended error.
+        const bool intended = std::strstr(c.what, "stops") != nullptr;
+        EXPECT_EQ(exec.ExceptionCode() != ErNoError, intended) << seen[0];
+      }
+    }
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+  exec.Clear();
+  EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));
+INSTANTIATE_TEST_SUITE_P(DecodeAtOnce, VmSequenceTest, ::testing::Values(1u));
+
+}  // namespace

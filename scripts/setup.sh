@@ -12,6 +12,7 @@ PACKAGES=(
   libpugixml-dev
   xvfb xauth fonts-dejavu-core ffmpeg
   fp-compiler
+  clang libclang-rt-dev
 )
 
 missing=()

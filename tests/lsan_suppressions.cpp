@@ -12,7 +12,9 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgbm\n";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "sanitizer_build.h"
+
+#if ENGINE_TEST_ASAN
 #include <dlfcn.h>
 namespace {
 // The OpenGL driver is unloaded when the last context closes, and the leak report

@@ -38,3 +38,16 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Text as UTF-16 bytes in the given order, with or without a byte-order mark in front.
+inline std::string Utf16Bytes(const std::u16string& text, bool bigEndian, bool mark) {
+  std::string bytes;
+  auto put = [&](char16_t c) {
+    const char hi = static_cast<char>(c >> 8);
+    const char lo = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  if (mark) put(0xFEFF);
+  for (char16_t c : text) put(c);
+  return bytes;
+}

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 4; ++i) out[7 + i] = static_cast<char>((directory >> (8 * i)) & 0xFF);
 
-  const std::string temporary = archive + ".tmp";
+  // A name of this run's own: two build folders may pack the sample at the same time.
+  const std::string temporary = archive + "." + std::to_string(getpid()) + ".tmp";
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));

@@ -1,9 +1,14 @@
 #pragma once
 // The one engine object, through which every part of the game reaches the managers.
 //
-// This is its least form: it carries the manager fields that the platform layer reads,
-// as non-owning pointers set by whoever creates the managers. The game core grows it
-// into the owner of every manager, with its initialisation, frame update and render.
+// This is its least form: it carries the manager fields as non-owning pointers set by
+// whoever creates the managers. The game core grows it into the owner of every manager,
+// with its initialisation, frame update and render.
+//
+// The layers below the game core never see this object: whoever creates a manager also
+// hands it to that layer's own pointer (ActiveAnimationEngine, ActiveTimerManager,
+// ActiveCleanUpManager), and start-up installs the callbacks through which they reach
+// the rest (InstallLayerCallbacks).
 #include <vector>
 
 class TSoundManager;

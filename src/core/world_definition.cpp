@@ -12,9 +12,17 @@ namespace {
 const char* const kCategory = "LoadWorldDefinition";
 
 std::vector<std::string> ReadList(const TIniFile& ini, const std::string& section, const std::string& countKey,
-                                  const std::string& itemKey, const std::string& logText) {
+                                  int32_t limit, const std::string& itemKey, const std::string& logText) {
   int32_t count = ini.ReadInteger(section, countKey, 0);
   if (count < 0) count = 0;
+  if (count > limit) {
+    // A count from the file sizes the list before anything is read: a damaged one must
+    // not take the memory and the time of millions of look-ups.
+    LogError("[" + section + "] " + countKey + "=" + std::to_string(count) + " is above the limit of " +
+                 std::to_string(limit) + "; the list is left empty",
+             kCategory);
+    return {};
+  }
   std::vector<std::string> items(static_cast<size_t>(count));
   for (int32_t j = 0; j < count; ++j) {
     items[j] = ini.ReadString(section, itemKey + std::to_string(j), "");
@@ -63,8 +71,10 @@ void LoadWorldDefinition() {
       entry.name = ini.ReadString(section, "name", "");
       entry.filename = ini.ReadString(section, "file", "");
       LogStatus("found :" + entry.filename, kCategory);
-      entry.mediaSoundToPreload = ReadList(ini, section, "nbSoundsToPreload", "sound", "sound to preload : ");
-      entry.mediaVideoToPreload = ReadList(ini, section, "nbVideosToPreload", "video", "video to preload : ");
+      entry.mediaSoundToPreload =
+          ReadList(ini, section, "nbSoundsToPreload", MaxSoundsToPreload, "sound", "sound to preload : ");
+      entry.mediaVideoToPreload =
+          ReadList(ini, section, "nbVideosToPreload", MaxVideosToPreload, "video", "video to preload : ");
       entry.eventDefinition = ini.ReadString(section, "eventDefinition", DefaultEventDefinition(entry.filename));
       LogStatus("eventDefintion fileName: " + entry.eventDefinition, kCategory);
       entry.musicSequence = ini.ReadString(section, "musicSequence", "INVALID");

@@ -15,6 +15,9 @@ struct TScreenSetDefinition {
 };
 
 constexpr int32_t MaxScreenSets = 100;
+// Preload lists longer than these are refused (logged, the list left empty).
+constexpr int32_t MaxSoundsToPreload = 1000;
+constexpr int32_t MaxVideosToPreload = 100;
 
 struct TWorldDefinition {
   int32_t numberOfScreenSets = 0;

@@ -135,10 +135,19 @@ bool DeleteFile(const std::string& path) {
   return false;
 }
 
-const TFileItem* FindEntry(const std::string& name) {
+// The entry stored under exactly this key (trimmed and upper-cased), or null.
+const TFileItem* FindEntryByKey(const std::string& key) {
   ArchiveState& s = State();
   if (!s.open || !s.entries) return nullptr;
-  return static_cast<const TFileItem*>(s.entries->getValue(EntryKey(name)));
+  return static_cast<const TFileItem*>(s.entries->getValue(key));
+}
+
+// The entry of an entry name as the directory holds it: no separators are changed and
+// no leading "\" is added (that is the content-name look-up's work).
+const TFileItem* FindEntry(const std::string& entryName) {
+  std::string key = Trim(entryName);
+  for (char& c : key) c = UpperAscii(c);
+  return FindEntryByKey(key);
 }
 
 // Caller holds the lock. The listed path that equals path without regard to case (on
@@ -246,15 +255,11 @@ std::string pck_LoadFile(const std::string& name, bool persistent) {
   ArchiveState& s = State();
   if (name.find('.') == std::string::npos || !s.open) return {};
 
-  std::string entryName = name;
-  for (char& c : entryName) {
-    if (c == '/') c = '\\';
-  }
-  std::string flat = entryName;
+  const std::string entryName = EntryKey(name);
+  std::string flat = name;
   for (char& c : flat) {
-    if (c == '\\') c = '_';
+    if (c == '/' || c == '\\') c = '_';
   }
-  if (entryName[0] != '\\') entryName.insert(entryName.begin(), '\\');
 
   std::lock_guard<std::recursive_mutex> lock(s.lock);
   if (s.tempFolder.empty() || flat == "." || flat == ".." || flat.find('\0') != std::string::npos) return {};
@@ -323,7 +328,7 @@ int32_t pck_getFileSize(const std::string& name) {
     if (::stat(path.c_str(), &st) == 0) return static_cast<int32_t>(st.st_size);
   }
   if (name.find('.') == std::string::npos) return 0;
-  const TFileItem* item = FindEntry(name);
+  const TFileItem* item = FindEntryByKey(EntryKey(name));
   return item != nullptr ? static_cast<int32_t>(item->size) : 0;
 }
 

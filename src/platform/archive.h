@@ -61,10 +61,12 @@ bool pck_PurgeFiles();
 // archive.
 void pck_End();
 
-// Writes the entry's unscrambled contents to the destination. False when no open
+// Writes the entry's unscrambled contents to the destination. The entry name is looked
+// up as the directory stores it ("\DATA\X.PNG"), trimmed and in any letter case; unlike
+// a content name it gets no leading "\" and no separator is turned. False when no open
 // archive holds the entry, or the destination cannot be replaced or written.
 bool PAK_ExtractFile(const std::string& entryName, const std::string& destination);
-// The entry's stored size, or 0.
+// The stored size of the entry of that name (looked up as PAK_ExtractFile does), or 0.
 uint32_t PAK_ExtractFileSize(const std::string& entryName);
 // Whether a persistent copy has this file name (compared without case).
 bool isPersistentFile(const std::string& fileName);

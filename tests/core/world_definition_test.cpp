@@ -1,8 +1,11 @@
 #include "core/world_definition.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "platform/archive.h"
+#include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "test_support.h"
 
@@ -53,6 +56,49 @@ TEST_F(WorldDefinitionTest, PreloadListsKeepTheirLengthWithGaps) {
   EXPECT_EQ(entry.mediaVideoToPreload, (std::vector<std::string>{"", "v1.mp4"}));
   EXPECT_EQ(entry.eventDefinition, "custom.xml");
   EXPECT_EQ(entry.name, "");
+}
+
+TEST_F(WorldDefinitionTest, PreloadCountsAboveTheLimitsAreRefused) {
+  TempDir logs;
+  setenv("XDG_DATA_HOME", logs.path().c_str(), 1);
+  InitializeLogger(logs / "worldtest");
+  struct Row {
+    std::string sounds, videos;
+    size_t soundCount, videoCount;
+    bool logged;
+  };
+  const Row rows[] = {
+      {"2147483647", "2", 0, 2, true},  // once std::bad_alloc
+      {"20000000", "2", 0, 2, true},    // once 18 s and 630 MB
+      {"2", "2147483647", 2, 0, true},
+      {std::to_string(MaxSoundsToPreload + 1), std::to_string(MaxVideosToPreload + 1), 0, 0, true},
+      {std::to_string(MaxSoundsToPreload), std::to_string(MaxVideosToPreload), size_t(MaxSoundsToPreload),
+       size_t(MaxVideosToPreload), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sounds + " sounds, " + r.videos + " videos");
+    Write("[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nfile=a.level\r\nnbSoundsToPreload=" + r.sounds +
+          "\r\nsound0=s0.ogg\r\nnbVideosToPreload=" + r.videos + "\r\nvideo1=v1.mp4\r\nmusicSequence=M\r\n"
+          "[ScreenSet 1]\r\nfile=b.level\r\nnbSoundsToPreload=1\r\nsound0=b.ogg\r\n");
+    const std::string before = ReadWholeFile(Logger->LogFileName());
+    LoadWorldDefinition();
+    const std::string logged = ReadWholeFile(Logger->LogFileName()).substr(before.size());
+    ASSERT_EQ(WorldDefinition.numberOfScreenSets, 2);
+    const TScreenSetDefinition& entry = WorldDefinition.screenSet[0];
+    EXPECT_EQ(entry.mediaSoundToPreload.size(), r.soundCount);
+    EXPECT_EQ(entry.mediaVideoToPreload.size(), r.videoCount);
+    if (r.soundCount > 0) EXPECT_EQ(entry.mediaSoundToPreload[0], "s0.ogg");
+    if (r.videoCount > 1) EXPECT_EQ(entry.mediaVideoToPreload[1], "v1.mp4");
+    const bool refused = logged.find("** ERROR **") != std::string::npos &&
+                         logged.find("[ScreenSet 0] nb") != std::string::npos &&
+                         logged.find("is above the limit") != std::string::npos;
+    EXPECT_EQ(refused, r.logged) << logged;
+    // The rest of the screen set and the next one are read as usual.
+    EXPECT_EQ(entry.musicSequence, "M");
+    EXPECT_EQ(WorldDefinition.screenSet[1].mediaSoundToPreload, std::vector<std::string>{"b.ogg"});
+  }
+  UninitializeLogger();
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(WorldDefinitionTest, DefaultEventDefinitions) {

@@ -282,6 +282,34 @@ TEST_F(ArchiveTest, ExtractionGoesToAPrivateFolderThatEndRemoves) {
   EXPECT_FALSE(pck_FileExists("a.txt"));
 }
 
+TEST_F(ArchiveTest, ExtractionTakesEntryNamesAsStored) {
+  // The entry-name operations look names up trimmed and upper-cased only; the content-name
+  // operations also add a leading backslash and turn slashes into backslashes.
+  ASSERT_TRUE(Open({{"\\data\\x.png", "xx"}, {"plain.txt", "p"}}));
+  const std::string out = pck_TempFolder() + "/out.bin";
+  struct Row {
+    const char* name;
+    bool entry;    // PAK_ExtractFile and PAK_ExtractFileSize find it
+    bool content;  // pck_FileExists and pck_LoadFile find it
+  };
+  const Row rows[] = {
+      {"\\data\\x.png", true, true},   {" \\DATA\\X.PNG\t", true, true}, {"data\\x.png", false, true},
+      {"/data/x.png", false, true},    {"\\data/x.png", false, true},      {"PLAIN.TXT", true, false},
+      {"\\plain.txt", false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(PAK_ExtractFile(r.name, out), r.entry);
+    if (r.entry) {
+      EXPECT_FALSE(ReadWholeFile(out).empty());
+    }
+    std::filesystem::remove(out);
+    EXPECT_EQ(PAK_ExtractFileSize(r.name) != 0, r.entry);
+    EXPECT_EQ(pck_FileExists(r.name), r.content);
+    EXPECT_EQ(pck_LoadFile(r.name, false).empty(), !r.content);
+  }
+}
+
 TEST_F(ArchiveTest, FailedExtractionIsAFailure) {
   ASSERT_TRUE(Open({{"\\data\\x.png", "x"}}));
   // Something that cannot be deleted sits where the copy would go.

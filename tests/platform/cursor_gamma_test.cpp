@@ -94,6 +94,30 @@ TEST_F(DisplaySoftware, CursorFromAFileKeepsItsImageForTheDrawnCursor) {
   SetContentRoot("");
 }
 
+TEST_F(DisplaySoftware, UnavailableColourCursorsAreLoggedOnce) {
+  TSprite image;
+  CreateSprite(image);
+  ReserveSprite(8, 8, image);
+  for (int32_t slot = 0; slot < 4; ++slot) EXPECT_FALSE(LoadMouseCursor(image, slot, 32512 + slot, 8, 8, 0, 0));
+  DisposeSprite(image);
+  const std::string text = log.Text();
+  size_t lines = 0;
+  for (size_t at = text.find("Error loading cursor:"); at != std::string::npos;
+       at = text.find("Error loading cursor:", at + 1))
+    ++lines;
+  // One line for the run (none when an earlier test of this process wrote it already).
+  EXPECT_LE(lines, 1u) << text;
+  for (int32_t slot = 0; slot < 4; ++slot) EXPECT_EQ(CursorSlots[slot].safeID, 32512 + slot);
+  // An image without pixels is a fault of that cursor and is logged every time.
+  TSprite empty;
+  CreateSprite(empty);
+  log.Restart();
+  EXPECT_FALSE(LoadMouseCursor(empty, 0, 1, 8, 8, 0, 0));
+  EXPECT_FALSE(LoadMouseCursor(empty, 1, 1, 8, 8, 0, 0));
+  const std::string again = log.Text();
+  EXPECT_NE(again.find("has no pixel data"), again.rfind("has no pixel data")) << again;
+}
+
 TEST_F(DisplaySoftware, StretchModeAndTheRenderingRectangle) {
   LetterboxLeft = 0.125f;
   LetterboxWidth = 0.75f;

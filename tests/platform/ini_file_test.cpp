@@ -190,6 +190,83 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherLine) {
   EXPECT_FALSE(again.SectionExists("Injected"));
 }
 
+TEST_F(IniFileTest, LookUpsKeepTheRulesAcrossWrites) {
+  const std::string path = dir / "rules.ini";
+  WriteWholeFile(path,
+                 "Orphan=before any section\r\n"
+                 "[ A ]\r\n"
+                 "k=1\r\n"
+                 "K = 2\r\n"
+                 "[b]\r\n"
+                 "x=b1\r\n"
+                 "[a]\r\n"
+                 "k=3\r\n"
+                 "only=in the second A\r\n"
+                 "[B]\r\n"
+                 "y=b2\r\n"
+                 "[C]\r\n"
+                 "z=c\r\n");
+  TIniFile ini(path);
+  struct Row {
+    const char* section;
+    const char* key;
+    const char* value;  // "-" for missing
+  };
+  const Row rows[] = {
+      {"a", "K", "1"},  {"A", "only", "-"}, {"B", "x", "b1"}, {"b", "y", "-"},   {"c", "Z", "c"},
+      {"", "Orphan", "-"}, {"A ", "k", "-"}, {"C", "z ", "-"},
+  };
+  auto check = [&](const char* when) {
+    for (const Row& r : rows) {
+      EXPECT_EQ(ini.ReadString(r.section, r.key, "-"), r.value) << when << ": [" << r.section << "] " << r.key;
+    }
+  };
+  check("as read");
+  // Writes shift the lines below them; every later look-up still lands on its line.
+  ini.WriteString("A", "new1", "n1");
+  ini.WriteString("b", "new2", "n2");
+  ini.WriteString("a", "k", "9");
+  ini.WriteString("D", "d", "dd");
+  EXPECT_EQ(ini.ReadString("a", "new1", "-"), "n1");
+  EXPECT_EQ(ini.ReadString("B", "NEW2", "-"), "n2");
+  EXPECT_EQ(ini.ReadString("A", "k", "-"), "9");
+  EXPECT_EQ(ini.ReadString("d", "D", "-"), "dd");
+  EXPECT_EQ(ini.ReadString("C", "z", "-"), "c");
+  EXPECT_EQ(ini.ReadString("A", "only", "-"), "-");
+  EXPECT_EQ(ReadWholeFile(path),
+            "Orphan=before any section\r\n"
+            "[ A ]\r\n"
+            "k=9\r\n"
+            "K = 2\r\n"
+            "new1=n1\r\n"
+            "[b]\r\n"
+            "x=b1\r\n"
+            "new2=n2\r\n"
+            "[a]\r\n"
+            "k=3\r\n"
+            "only=in the second A\r\n"
+            "[B]\r\n"
+            "y=b2\r\n"
+            "[C]\r\n"
+            "z=c\r\n"
+            "[D]\r\n"
+            "d=dd\r\n");
+}
+
+TEST_F(IniFileTest, ManyKeysReadBackOneByOne) {
+  // The size of file that once took seconds to read key by key.
+  std::string text = "[S]\r\n";
+  for (int i = 0; i < 16000; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
+  text += "[T]\r\nKey0=t\r\n";
+  WriteWholeFile(dir / "many.ini", text);
+  const TIniFile ini(dir / "many.ini");
+  int wrong = 0;
+  for (int i = 0; i < 16000; ++i) wrong += ini.ReadInteger("s", "KEY" + std::to_string(i), -1) != i * 7;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(ini.ReadString("T", "key0", ""), "t");
+  EXPECT_EQ(ini.ReadString("S", "Key16000", "none"), "none");
+}
+
 TEST_F(IniFileTest, LineFeedFilesStayLineFeedAndNewFilesUseCrLf) {
   WriteWholeFile(dir / "lf.ini", "[A]\nx=1\n");
   TIniFile lf(dir / "lf.ini");

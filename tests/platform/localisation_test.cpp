@@ -10,18 +10,6 @@
 
 namespace {
 
-std::string Utf16(const std::u16string& text, bool bigEndian, bool mark) {
-  std::string bytes;
-  auto put = [&](char16_t c) {
-    const char hi = static_cast<char>(c >> 8);
-    const char lo = static_cast<char>(c & 0xFF);
-    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
-  };
-  if (mark) put(0xFEFF);
-  for (char16_t c : text) put(c);
-  return bytes;
-}
-
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
@@ -42,7 +30,7 @@ class LocalisationTest : public ::testing::Test {
                    "[Label File 3]\r\nFilePath=Missing.txt\r\n");
     // Little-endian without a mark.
     WriteWholeFile(dir / "data_i18n/EN/labels.txt",
-                   Utf16(u"# comment=x\r\n"
+                   Utf16Bytes(u"# comment=x\r\n"
                          u"A=1\r\n"
                          u"a=2\r\n"
                          u" B=2\r\n"
@@ -56,10 +44,10 @@ class LocalisationTest : public ::testing::Test {
                          false, false));
     // Big-endian with its mark, in a sub-folder.
     WriteWholeFile(dir / "data_i18n/EN/levels/Level1.txt",
-                   Utf16(u"TITLE=Level title\r\nLEVELONLY=only here\r\nEMPTY=\r\n"
+                   Utf16Bytes(u"TITLE=Level title\r\nLEVELONLY=only here\r\nEMPTY=\r\n"
                          u"WIDE=Gr\u00fc\u00dfe \u65e5\u672c\r\n",
                          true, true));
-    WriteWholeFile(dir / "data_i18n/DE/labels.txt", Utf16(u"TITLE=Hallo Welt\r\n", false, true));
+    WriteWholeFile(dir / "data_i18n/DE/labels.txt", Utf16Bytes(u"TITLE=Hallo Welt\r\n", false, true));
     setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     InitializeLogger("/opt/game/scrivel");
     DefaultLanguageCode = "EN";

@@ -394,12 +394,30 @@ TEST_F(SoftwareRasterTest, SourcePixelSamples) {
 }
 
 TEST_F(SoftwareRasterTest, NothingIsDrawnWithoutAPicture) {
+  const TBgra fill{7, 8, 9, 10};
+  StartTarget(4, 4, fill);
   MakeSource(1, 1, [](int, int) { return TBgra{1, 1, 1, 255}; });
-  RendererType = tSoftware;
+  // No picture to draw into, while the target's alpha plane is still set: a draw must
+  // touch neither (a write through the missing picture would crash, the sanitizer build
+  // names any stray one).
+  uint8_t* const picture = FramePixels;
   FramePixels = nullptr;
   RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, 1, 255, 255, 255, &source);
   TextureMapTriangleFlat(0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 255, 255, 255, &source);
-  SUCCEED();
+  TextureMapTriangleFlatFiltering(0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 255, 255, 255, &source);
+  FramePixels = picture;
+  int changed = 0;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const TBgra p = Pixel(x, y);
+      changed += p.b != fill.b || p.g != fill.g || p.r != fill.r || p.a != fill.a;
+    }
+  }
+  EXPECT_EQ(changed, 0);
+  // With the picture back the same draw covers the target.
+  RenderSprite_Software(0, 0, 1, 1, 0, 0, 1, 1, 1, 255, 255, 255, &source);
+  EXPECT_EQ(Pixel(2, 2).r, 1);
+  EXPECT_EQ(Pixel(2, 2).a, 255);
 }
 
 }  // namespace

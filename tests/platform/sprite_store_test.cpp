@@ -316,13 +316,19 @@ TEST_F(SpriteStoreTest, MissingAndRefusedNames) {
     EXPECT_FALSE(LoadSpriteWithoutRefreshing(r.name, "", s));
     EXPECT_TRUE(log.Has(r.logged)) << r.name;
   }
-  // A missing file is not loaded; LoadSprite still answers true, so the JPEG pair of the
-  // same base name is not tried.
+  // A missing file is not loaded and is reported as such, with one log line per request;
+  // the JPEG pair of the same base name (which exists here) is not tried for it.
   TSprite& s = Fresh();
   EXPECT_FALSE(LoadSpriteWithoutRefreshing("gfx/x.bmp", "", s));
   EXPECT_TRUE(log.Has(":error loading image 1:gfx/x.bmp"));
-  EXPECT_TRUE(LoadSprite("gfx/x.bmp", "", s));
-  EXPECT_TRUE(LoadSpritePNGorJPGWithAlpha("gfx/x.bmp", s));
+  log.Restart();
+  EXPECT_FALSE(LoadSprite("gfx/x.bmp", "", s));
+  EXPECT_FALSE(LoadSpritePNGorJPGWithAlpha("gfx/x.bmp", s));
+  const std::string text = log.Text();
+  size_t lines = 0;
+  for (size_t at = text.find("** ERROR **"); at != std::string::npos; at = text.find("** ERROR **", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << text;
+  EXPECT_EQ(text.find("gfx/x.jpg"), std::string::npos) << text;
   EXPECT_EQ(s.ColorData, nullptr);
   EXPECT_FALSE(s.isLoadedInVRAM);
   EXPECT_FALSE(Registered(s));
@@ -330,6 +336,60 @@ TEST_F(SpriteStoreTest, MissingAndRefusedNames) {
   Write("gfx/broken.png", "not a png");
   EXPECT_FALSE(LoadSpriteWithoutRefreshing("gfx/broken.png", "", s));
   EXPECT_TRUE(log.Has("error loading image 1:gfx/broken.png"));
+}
+
+// A PNG with one more chunk after its header: Length is what the chunk claims, Data what
+// the file holds of it (the file ends there).
+std::string PngWithClaimedChunk(const char* type, uint32_t length, const std::string& data) {
+  const std::string good = EncodePng(4, 4, 2, [](int, int) { return TRgba{1, 2, 3, 255}; });
+  const size_t afterHeader = 8 + 12 + 13;  // signature, then the IHDR chunk
+  std::string png = good.substr(0, afterHeader);
+  sprite_images::PutBE32(png, length);
+  png += type;
+  png += data;
+  return png;
+}
+
+TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* logged;  // the refusal's reason
+  };
+  const Row rows[] = {
+      // The image library makes an 80 x 80 image of 0 bytes per pixel from these four bytes.
+      {"tiny.png", std::string("BMP\0", 4), "the decoded image has a pixel size outside 1 to 4 bytes"},
+      {"tiny.bmp", std::string("BMP\0", 4), "the decoded image has a pixel size outside 1 to 4 bytes"},
+      {"tiny", std::string("BMP\0", 4), "the decoded image has a pixel size outside 1 to 4 bytes"},
+      // Chunks claiming more bytes than the file holds: the library would read for ever.
+      {"trns.png", PngWithClaimedChunk("tRNS", 0x7FFFFFF0u, "\x01\x02"), "its PNG chunks do not fit in the file"},
+      {"phys.png", PngWithClaimedChunk("pHYs", 1000, std::string(9, '\0') + "crc!"), "its PNG chunks do not fit in the file"},
+      {"cut.png", PngWithClaimedChunk("IDAT", 40, "x"), "its PNG chunks do not fit in the file"},
+      {"noend.png", EncodePng(4, 4, 2, [](int, int) { return TRgba{}; }).substr(0, 8 + 25), "its PNG chunks do not fit in the file"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Write(r.name, r.bytes);
+    log.Restart();
+    TSprite& s = Fresh();
+    EXPECT_FALSE(LoadSprite(r.name, "", s));
+    EXPECT_EQ(s.ColorData, nullptr);
+    EXPECT_EQ(s.Width, 0);
+    EXPECT_FALSE(Registered(s));
+    EXPECT_TRUE(log.Has(std::string("error loading image 1:") + r.name)) << log.Text();
+    EXPECT_TRUE(log.Has(std::string("Damaged picture refused: ") + r.name + " (" + r.logged)) << log.Text();
+  }
+  // A damaged alpha image is refused too; the colour image keeps the rules for none.
+  Write("ok.png", EncodePng(4, 4, 2, [](int, int) { return TRgba{5, 6, 7, 255}; }));
+  TSprite& s = Fresh();
+  ASSERT_TRUE(LoadSprite("ok.png", "trns.png", s));
+  EXPECT_TRUE(AllAlpha(s, 255));
+  // The same PNG chunks within the file load as before.
+  Write("good.png", EncodePng(4, 4, 3, [](int x, int) { return TRgba{static_cast<uint8_t>(x % 2), 0, 0, 0}; },
+                              {{10, 20, 30, 0}, {40, 50, 60, 255}}, 2));
+  TSprite& g = Fresh();
+  ASSERT_TRUE(LoadSprite("good.png", "", g));
+  EXPECT_EQ(g.Width, 4);
 }
 
 TEST_F(SpriteStoreTest, AlphaImageRules) {

@@ -7,18 +7,6 @@
 
 namespace {
 
-std::string Utf16Bytes(const std::u16string& text, bool bigEndian, bool mark) {
-  std::string bytes;
-  auto put = [&](char16_t c) {
-    const char hi = static_cast<char>(c >> 8);
-    const char lo = static_cast<char>(c & 0xFF);
-    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
-  };
-  if (mark) put(0xFEFF);
-  for (char16_t c : text) put(c);
-  return bytes;
-}
-
 class StringListTest : public ::testing::Test {
  protected:
   void SetUp() override { SetContentRoot(dir.path()); }

@@ -6,12 +6,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "render_test_support.h"
+#include "sanitizer_build.h"
+
+#if ENGINE_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -161,8 +168,20 @@ TEST(TimerManager, FreesItsTimersEvenWhenNotTheEnginesOne) {
   auto* manager = new TTimerManager;
   manager->AddTimer(1);
   manager->AddTimer(2);
-  delete manager;  // must end and free both (the sanitiser build checks the freeing)
-  SUCCEED();
+  // A timer unregisters itself from the engine's manager only: this one must take each
+  // timer out itself, or its destructor never ends. It is freed on a thread of its own so
+  // that a destructor that hangs fails the test instead of stalling the run.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  std::thread([manager, done] {
+    delete manager;
+    done->set_value();
+  }).detach();
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the destructor does not end";
+#if ENGINE_TEST_ASAN
+  // Both timers are freed: the leak checker finds nothing left over.
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 struct Tracked {

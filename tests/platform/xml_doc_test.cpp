@@ -4,6 +4,8 @@
 
 #include "platform/vectors.h"
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/archive.h"
 #include "platform/os/content_path.h"
@@ -52,6 +54,47 @@ TEST_F(XmlDocTest, ChildrenByIndexSkipCommentsAsNull) {
   }
   EXPECT_THROW(root->GetNode(4), std::out_of_range);
   EXPECT_THROW(root->GetNode(-1), std::out_of_range);
+}
+
+TEST_F(XmlDocTest, ChildrenByIndexInAnyOrder) {
+  // Elements, comments and text in a long list, read forwards, backwards and by jumps:
+  // every index gives the same child whatever came before.
+  const int kCount = 3000;
+  std::string xml = "<List>";
+  std::vector<std::string> expected;  // the name attribute, "#" for a comment, "=" for text
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 7 == 3) {
+      xml += "<!-- c" + std::to_string(i) + " -->";
+      expected.push_back("#");
+    } else if (i % 11 == 5) {
+      xml += "text" + std::to_string(i);
+      expected.push_back("=");
+    } else {
+      xml += "<E name=\"" + std::to_string(i) + "\"/>";
+      expected.push_back(std::to_string(i));
+    }
+  }
+  xml += "</List>";
+  WriteWholeFile(dir / "list.xml", xml);
+  TXDoc doc(dir / "list.xml");
+  auto root = doc.GetRootNode();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetNumChildren(), kCount);
+  auto what = [&](int32_t i) -> std::string {
+    auto node = root->GetNode(i);
+    if (node == nullptr) return "#";
+    return node->GetName() == "#text" ? "=" : node->ReadString("name");
+  };
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < kCount; ++i) order.push_back(i);
+  for (int32_t i = kCount - 1; i >= 0; --i) order.push_back(i);
+  for (int32_t i = 0; i < kCount; i += 97) order.push_back((i * 7919) % kCount);
+  order.insert(order.end(), {0, kCount - 1, 1, kCount - 2, kCount / 2, kCount / 2 + 1, kCount / 2 - 1, 0});
+  int wrong = 0;
+  for (int32_t i : order) wrong += what(i) != expected[static_cast<size_t>(i)];
+  EXPECT_EQ(wrong, 0);
+  EXPECT_THROW(root->GetNode(kCount), std::out_of_range);
+  EXPECT_EQ(what(kCount - 1), expected.back()) << "a refused index leaves the walk where it was";
 }
 
 TEST_F(XmlDocTest, AttributesAreText) {

@@ -58,43 +58,49 @@ TIniFile::TIniFile(const std::string& fileName)
     bytes = WideToAnsi(DecodeUtf16Bytes(bytes.substr(2), FUtf16 == 2));
   }
   FLines = SplitLines(bytes);
+  BuildIndex();
   // Keep the file's own line ends when writing it back.
   FCrLf = bytes.find('\n') == std::string::npos || bytes.find("\r\n") != std::string::npos;
 }
 
-int32_t TIniFile::FindSection(const std::string& section) const {
-  std::string name;
-  for (size_t i = 0; i < FLines.size(); ++i) {
-    if (SectionHeader(FLines[i], name) && SameTextAscii(name, section)) {
-      return static_cast<int32_t>(i + 1);
-    }
-  }
-  return -1;
-}
-
-int32_t TIniFile::FindKey(int32_t body, const std::string& key) const {
+void TIniFile::BuildIndex() {
+  FIndex.clear();
+  TSectionIndex* current = nullptr;  // null before the first header and in repeated sections
   std::string name;
   std::string value;
-  for (size_t i = static_cast<size_t>(body); i < FLines.size(); ++i) {
-    if (SectionHeader(FLines[i], name)) break;
-    if (KeyLine(FLines[i], name, value) && SameTextAscii(name, key)) {
-      return static_cast<int32_t>(i);
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    if (SectionHeader(FLines[i], name)) {
+      // Only the first section of a name is ever looked in.
+      const auto [it, added] = FIndex.try_emplace(UpperCaseAscii(name));
+      current = added ? &it->second : nullptr;
+      if (current != nullptr) current->body = static_cast<int32_t>(i + 1);
+    } else if (current != nullptr && KeyLine(FLines[i], name, value)) {
+      current->keys.try_emplace(UpperCaseAscii(name), static_cast<int32_t>(i));  // the first one wins
     }
   }
-  return -1;
+}
+
+const TIniFile::TSectionIndex* TIniFile::FindSection(const std::string& section) const {
+  const auto it = FIndex.find(UpperCaseAscii(section));
+  return it == FIndex.end() ? nullptr : &it->second;
+}
+
+int32_t TIniFile::FindKey(const TSectionIndex& section, const std::string& key) {
+  const auto it = section.keys.find(UpperCaseAscii(key));
+  return it == section.keys.end() ? -1 : it->second;
 }
 
 bool TIniFile::FindValue(const std::string& section, const std::string& key,
                          std::string& value) const {
-  const int32_t body = FindSection(section);
-  if (body < 0) return false;
-  const int32_t line = FindKey(body, key);
+  const TSectionIndex* found = FindSection(section);
+  if (found == nullptr) return false;
+  const int32_t line = FindKey(*found, key);
   if (line < 0) return false;
   std::string name;
   return KeyLine(FLines[static_cast<size_t>(line)], name, value);
 }
 
-bool TIniFile::SectionExists(const std::string& section) const { return FindSection(section) >= 0; }
+bool TIniFile::SectionExists(const std::string& section) const { return FindSection(section) != nullptr; }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
@@ -127,12 +133,13 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   for (char& c : clean) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  const int32_t body = FindSection(section);
-  if (body < 0) {
+  const TSectionIndex* found = FindSection(section);
+  if (found == nullptr) {
     FLines.push_back("[" + section + "]");
     FLines.push_back(key + "=" + clean);
   } else {
-    const int32_t line = FindKey(body, key);
+    const int32_t body = found->body;
+    const int32_t line = FindKey(*found, key);
     if (line >= 0) {
       std::string name;
       std::string old;
@@ -150,6 +157,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
       FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + clean);
     }
   }
+  BuildIndex();
   Store();
 }
 

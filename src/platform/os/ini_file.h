@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Raised when a write cannot be stored.
@@ -48,16 +49,24 @@ class TIniFile {
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
  private:
-  // Index of the first line of the section's body, or -1 when the section is missing.
-  int32_t FindSection(const std::string& section) const;
-  // Index of the key's line inside the section starting at body, or -1.
-  int32_t FindKey(int32_t body, const std::string& key) const;
+  // The first section of a name (upper-cased) and the first line of each key name in it.
+  struct TSectionIndex {
+    int32_t body = 0;  // index of the first line of the section's body
+    std::unordered_map<std::string, int32_t> keys;
+  };
+  // The first section of that name, or null.
+  const TSectionIndex* FindSection(const std::string& section) const;
+  // Index of the key's line in the section, or -1.
+  static int32_t FindKey(const TSectionIndex& section, const std::string& key);
   bool FindValue(const std::string& section, const std::string& key, std::string& value) const;
+  // Indexes FLines once, so that every look-up is one probe instead of a scan of the file.
+  void BuildIndex();
   void Store() const;
 
   std::string FFileName;
   std::string FHostPath;
   std::vector<std::string> FLines;
+  std::unordered_map<std::string, TSectionIndex> FIndex;
   bool FCrLf = true;
   // 0: 8-bit text; 1: UTF-16 LE with mark; 2: UTF-16 BE with mark.
   int FUtf16 = 0;

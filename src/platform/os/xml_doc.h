@@ -36,7 +36,9 @@ class TXNode {
   // Child nodes, comments included.
   int32_t GetNumChildren() const;
   // The child at index 0 .. count - 1; null when it is a comment. Raises
-  // std::out_of_range for an index outside the children.
+  // std::out_of_range for an index outside the children. Walking the children by
+  // index, forwards or backwards, costs one step per child: the node remembers the
+  // child it handed out last (so one TXNode is not read from two threads at once).
   std::unique_ptr<TXNode> GetNode(int32_t index) const;
   // The first child element of that name, or null.
   std::unique_ptr<TXNode> GetNode(const std::string& name) const;
@@ -62,6 +64,10 @@ class TXNode {
  private:
   std::shared_ptr<pugi::xml_document> m_document;
   pugi::xml_node_struct* m_xmlNode;
+  // The document never changes, so the child count and the last child found stay true.
+  mutable int32_t m_childCount = -1;
+  mutable int32_t m_cursorIndex = -1;
+  mutable pugi::xml_node_struct* m_cursorNode = nullptr;
 };
 
 class TXDoc {

@@ -2,8 +2,8 @@
 #include "platform/render/cursor_gamma.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -15,6 +15,7 @@
 #include "platform/os/window.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/gl_functions.h"
+#include "platform/render/image_file.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_store.h"
 
@@ -138,11 +139,19 @@ bool LoadMouseCursor(const TSprite& sprite, int32_t slot, int32_t classicCursor,
                      int32_t /*height*/, int32_t /*hotspotX*/, int32_t /*hotspotY*/) {
   if (slot < 0 || slot >= CursorSlotCount) return false;
   CursorSlots[slot].safeID = classicCursor;
-  const char* reason = sprite.ColorData == nullptr || sprite.AlphaData == nullptr
-                           ? "the cursor image has no pixel data"
-                           : "no colour cursors from 32-bit images on this system";
-  LogError(std::string("Error loading cursor:") + reason + ",Swithching to classic cursor system", "LoadMouseCursor");
   AlphaCursors = false;
+  if (sprite.ColorData == nullptr || sprite.AlphaData == nullptr) {
+    LogError("Error loading cursor:the cursor image has no pixel data,Swithching to classic cursor system",
+             "LoadMouseCursor");
+    return false;
+  }
+  // Colour cursors are never available here, so every cursor takes this way: one line
+  // says so for the whole run.
+  static std::atomic<bool> unavailableLogged{false};
+  if (!unavailableLogged.exchange(true)) {
+    LogError("Error loading cursor:no colour cursors from 32-bit images on this system,Swithching to classic cursor system",
+             "LoadMouseCursor");
+  }
   return false;
 }
 
@@ -209,8 +218,7 @@ void SetWindowTitle(const std::u16string& title) {
 void SetWindowIcon(const std::string& fileName) {
   const std::string path = pck_LoadFile(fileName, true);
   if (path.empty()) return;
-  const std::string limited = path.substr(0, 511);
-  SDL_Surface* image = IMG_Load(limited.c_str());
+  SDL_Surface* image = LoadImageFile(path.substr(0, 511), fileName);
   if (image != nullptr) {
     SDL_WM_SetIcon(image, nullptr);
     SDL_FreeSurface(image);

@@ -1,7 +1,6 @@
 #include "platform/render/sprite_store.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/logger.h"
 #include "platform/render/gl_functions.h"
+#include "platform/render/image_file.h"
 #include "platform/render/renderer.h"
 #include "platform/render/renderer_restore.h"
 #include "platform/render/sprite_upload.h"
@@ -118,9 +118,8 @@ SDL_Surface* ToDirectColour(SDL_Surface* in) {
   return out;
 }
 
-SDL_Surface* Decode(const std::string& path) {
-  if (path.empty()) return nullptr;
-  SDL_Surface* surface = IMG_Load(path.c_str());
+SDL_Surface* Decode(const std::string& path, const std::string& name) {
+  SDL_Surface* surface = LoadImageFile(path, name);
   return surface != nullptr ? ToDirectColour(surface) : nullptr;
 }
 
@@ -230,11 +229,11 @@ bool LoadSpriteWithoutRefreshing(const std::string& name, const std::string& alp
       Guard lock(SpriteLock);
       // The colour image is decoded before the alpha image is asked for: a second
       // request to the archive releases the copy extracted for the first.
-      images.colour = Decode(path);
+      images.colour = Decode(path, name);
       const std::string alphaPath = pck_LoadFile(alphaName, false);
       if (!alphaPath.empty() && !IsRegularFile(alphaPath))
         LogError("Image Alpha asset doesnt exist: " + alphaPath);
-      images.alpha = Decode(alphaPath);
+      images.alpha = Decode(alphaPath, alphaName);
     }
     if (images.colour == nullptr) {
       LogError("error loading image 1:" + name, "LoadSprite");
@@ -296,26 +295,39 @@ bool LoadSpriteWithoutRefreshing(const std::string& name, const std::string& alp
   return result;
 }
 
-bool LoadSprite(const std::string& name, const std::string& alphaName, TSprite& s) {
+namespace {
+
+enum class TLoadOutcome { Loaded, NotLoaded, Raised };
+
+// LoadSprite, telling a picture that is missing or undecodable (the loader has logged it)
+// from an error raised on the way.
+TLoadOutcome LoadAndRefresh(const std::string& name, const std::string& alphaName, TSprite& s) {
   try {
-    if (LoadSpriteWithoutRefreshing(name, alphaName, s)) RefreshSpriteData(s);
-    return true;
+    if (!LoadSpriteWithoutRefreshing(name, alphaName, s)) return TLoadOutcome::NotLoaded;
+    RefreshSpriteData(s);
+    return TLoadOutcome::Loaded;
   } catch (const std::exception& e) {
     if (!ThreadSafeGfx) {
       LogError(std::string("Error Loading Sprite:") + e.what() + ",Reinitializing renderer in SOFTWARE", "LoadSprite");
       RestoreRendererAfterFailure();
     }
-    return false;
+    return TLoadOutcome::Raised;
   }
 }
 
+}  // namespace
+
+bool LoadSprite(const std::string& name, const std::string& alphaName, TSprite& s) {
+  return LoadAndRefresh(name, alphaName, s) == TLoadOutcome::Loaded;
+}
+
 bool LoadSpritePNGorJPGWithAlpha(const std::string& name, TSprite& s) {
-  bool result = LoadSprite(name, "", s);
-  if (!result) {
-    const std::string base = BaseName(name);
-    result = LoadSprite(base + ".jpg", base + "_a.jpg", s);
-  }
-  return result;
+  // A missing PNG has had its JPEG pair tried already, and a missing picture of another
+  // kind has been logged once: only an error raised on the way sends it to the pair.
+  const TLoadOutcome outcome = LoadAndRefresh(name, "", s);
+  if (outcome != TLoadOutcome::Raised) return outcome == TLoadOutcome::Loaded;
+  const std::string base = BaseName(name);
+  return LoadSprite(base + ".jpg", base + "_a.jpg", s);
 }
 
 void RefreshSpriteData(TSprite& s) {

@@ -33,10 +33,12 @@ bool ReserveSprite(int32_t width, int32_t height, TSprite& sprite);
 // Decodes the image (and the alpha image, when named) into the planes without uploading.
 // A missing PNG is replaced by base + ".jpg" with base + "_a.jpg" as its alpha image.
 bool LoadSpriteWithoutRefreshing(const std::string& fileName, const std::string& alphaFileName, TSprite& sprite);
-// Loads, then asks for the upload. True unless an error was raised: a missing or
-// undecodable image still answers true (the loader has logged it).
+// Loads, then asks for the upload. False when the image is missing, undecodable or
+// damaged (the loader has logged it once; the sprite is left as it was) or when an
+// error was raised.
 bool LoadSprite(const std::string& fileName, const std::string& alphaFileName, TSprite& sprite);
-// LoadSprite without an alpha image; when that fails, the JPEG pair of the same base name.
+// LoadSprite without an alpha image; when that raises an error, the JPEG pair of the same
+// base name. (A missing PNG has had its pair tried by the loader already.)
 bool LoadSpritePNGorJPGWithAlpha(const std::string& fileName, TSprite& sprite);
 // Uploads now, or only marks the sprite (_mustRefresh) while the thread-safe mode is on.
 void RefreshSpriteData(TSprite& sprite);

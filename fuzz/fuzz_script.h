@@ -1,0 +1,40 @@
+#pragma once
+// The script set-up of the compiler and VM targets: the game's compiler and executer
+// (standard library included), plus the two output procedures and the types that the
+// test scripts under tests/fixtures/script use, so that those scripts compile as seeds.
+#include <string>
+
+#include "script/api/host_functions.h"
+#include "script/compiler/compiler.h"
+#include "script/host/script_host.h"
+#include "script/vm/exec.h"
+
+namespace fuzz {
+
+inline bool IgnoreOutput(TScExec*, TScProcRec*, TScVariantList&, TScVariantList&) { return true; }
+
+inline bool DeclareScriptHelpers(TScPascalCompiler* compiler, const std::string& unit) {
+  if (!ScriptOnUses(compiler, unit)) return false;
+  compiler->AddTypeS("TINTARRAY", "array of Longint");
+  compiler->AddTypeS("TSTRARRAY", "array of string");
+  compiler->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
+  compiler->AddTypeS("TCELLARRAY", "array of TCell");
+  compiler->AddFunction("procedure WriteInt(I: Longint);");
+  compiler->AddFunction("procedure WriteStr(S: string);");
+  return true;
+}
+
+inline void RegisterScriptHelpers(TScExec* exec) {
+  exec->RegisterFunctionName("WRITEINT", IgnoreOutput, nullptr, nullptr);
+  exec->RegisterFunctionName("WRITESTR", IgnoreOutput, nullptr, nullptr);
+}
+
+// The game's compiler and executer with the helpers; made once.
+inline void StartScripts() {
+  if (ScriptCompiler != nullptr) return;
+  InitializeCompiler();
+  ScriptCompiler->FOnUses = DeclareScriptHelpers;
+  RegisterScriptHelpers(ScriptExecuter);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,18 @@
+#pragma once
+// Decoding picture files (PNG, JPEG and whatever else the image library knows) into SDL
+// surfaces, with the checks that keep a damaged file from hanging the library or from
+// coming out as a surface that the readers of its pixels would overrun.
+#include <string>
+
+struct SDL_Surface;
+
+// Decodes the file at path (a host path). Null, with an error logged that names name,
+// when the file is missing or undecodable, when it is a PNG whose chunks do not fit in
+// the file or that ends before its end chunk, or when the decoded surface has a pixel
+// size outside 1 to 4 bytes, rows shorter than its width, or no pixels. The caller frees
+// the surface.
+SDL_Surface* LoadImageFile(const std::string& path, const std::string& name);
+
+// Whether bytes hold a PNG whose chunk list stays inside them up to its end chunk; true
+// for anything that is not a PNG (other formats are left to the library).
+bool PngChunksFitFile(const std::string& bytes);

@@ -213,7 +213,7 @@ TEST_F(HierarchyFileTest, UnknownKindStopsTheReadWithAFormatError) {
   EncodeTo(h, path);
   std::string bytes = ReadWholeFile(dir / path);
   ASSERT_EQ(bytes.size(), 264u + 2 * 276u);
-  bytes[264 + 276] = 4;  // the second volume's kind: the 3-D box, which has no reader here
+  bytes[264 + 276] = 5;  // the second volume's kind: one that no volume has
   WriteWholeFile(dir / path, bytes);
   int32_t handle = -1, size = 0, position = 0;
   OpenFichierRead(path, handle, size);
@@ -221,7 +221,7 @@ TEST_F(HierarchyFileTest, UnknownKindStopsTheReadWithAFormatError) {
   CloseFichier(handle);
   const std::string log = ReadWholeFile(Logger->LogFileName());
   EXPECT_NE(log.find("** ERROR **:"), std::string::npos);
-  EXPECT_NE(log.find("Unknown bounding volume kind 4"), std::string::npos);
+  EXPECT_NE(log.find("Unknown bounding volume kind 5"), std::string::npos);
   UninitializeLogger();
   unsetenv("XDG_DATA_HOME");
 

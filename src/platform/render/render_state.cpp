@@ -5,6 +5,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/logger.h"
 #include "platform/matrices.h"
+#include "platform/model_loader.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/gl_functions.h"
 #include "platform/render/renderer.h"
@@ -106,6 +107,15 @@ void SetMaterial(const float* ambient, const float* diffuse, const float* specul
     material.Power = shininess;
     Direct3DDevice->SetMaterial(&material);
   }
+}
+
+void SetMaterial(const clsMaterial& material) {
+  SetMaterial(material.Ambient, material.Diffuse, material.Specular, material.Emissive, material.Shininess);
+}
+
+const clsMaterial& DefaultMaterial() {
+  static const clsMaterial material;
+  return material;
 }
 
 void ToggleLighting(bool on) {

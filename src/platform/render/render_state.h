@@ -7,6 +7,7 @@
 #include "platform/vectors.h"
 
 class TMatrix;
+class clsMaterial;
 struct TSprite;
 class IDirect3DSurface9;
 
@@ -50,6 +51,10 @@ void SetProjectionMatrix(const TMatrix& m);
 // A model material's colours (red, green, blue, alpha each) and shininess.
 void SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive,
                  float shininess);
+void SetMaterial(const clsMaterial& material);
+// The material a model mesh is drawn with when it names none, and that drawing returns
+// to afterwards: a new model material's values (white, no shininess).
+const clsMaterial& DefaultMaterial();
 void ToggleLighting(bool on);
 void ToggleLight(int32_t index, bool on);
 void SetLight(int32_t index, const TLight& light);

@@ -5,6 +5,7 @@
 #include "platform/binary_codec.h"
 #include "platform/logger.h"
 #include "platform/utilities.h"
+#include "scene/collision/bounding_box_3d.h"
 #include "scene/collision/bounding_volume.h"
 
 TBoundingHierarchy::TBoundingHierarchy(const std::string& name) { SetName(name); }
@@ -164,6 +165,7 @@ std::unique_ptr<TBoundingVolume> NewStoredVolume(uint8_t kind) {
     case tBoundingBoxType: return std::make_unique<TBoundingBox>("");
     case tBoundingPolygonType: return std::make_unique<TBoundingPolygon>("");
     case tPixelPerfectCollisionType: return std::make_unique<TPixelPerfectCollision>(nullptr, 0.0f, "");
+    case tBoundingBox3DType: return std::make_unique<TBoundingBox3D>("");
     case tBoundingRingType: return std::make_unique<TBoundingRing>(TVec3(), 0.0f, 0.0f, "");
     default: return nullptr;
   }

@@ -9,6 +9,7 @@
 #include "platform/render/draw_line.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite.h"
+#include "scene/collision/volume_layouts.h"
 
 TCurrentFrameSpriteLookup CurrentFrameSpriteLookup = nullptr;
 
@@ -37,14 +38,8 @@ bool CircleCircle(const CircleView& a, const CircleView& b) {
   return Length3(TVec3(ca).Sub(cb)) <= Length3(ra) + Length3(rb);
 }
 
-// The stored forms, one description for both directions (V is const when writing).
-template <class IO, class V>
-void ColourBlock(IO& io, V& v) {
-  io.U8(v.m_RedTint);
-  io.U8(v.m_GreenTint);
-  io.U8(v.m_BlueTint);
-}
-
+// The stored forms of the kinds of this unit, one description for both directions (V is
+// const when writing); the box and the colour tail are in volume_layouts.h.
 template <class IO, class V>
 void CircleBlock(IO& io, V& c) {
   io.Name(c.m_Name);
@@ -60,14 +55,6 @@ void RingBlock(IO& io, V& r) {
   io.F32(r.m_RadiusInner);
   io.Vec3(r.m_Center);
   ColourBlock(io, r);
-}
-
-template <class IO, class V>
-void BoxBlock(IO& io, V& b) {
-  io.Name(b.m_Name);
-  io.Vec3(b.m_Min);
-  io.Vec3(b.m_Max);
-  ColourBlock(io, b);
 }
 
 template <class IO, class V>

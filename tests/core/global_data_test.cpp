@@ -56,7 +56,9 @@ TEST(GlobalData, LoadsOnTheLoadingThreadAndUploadsOnTheMainThread) {
   const std::set<int32_t> allowed = {0, 1, 65, 80, 82, 83, 85, 86, 88, 89, 92, 93, 94, 95, 96, 97, 98, 99};
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_TRUE(allowed.count(seen[i])) << seen[i];
-    if (i > 0) EXPECT_GT(seen[i], seen[i - 1]);
+    if (i > 0) {
+      EXPECT_GT(seen[i], seen[i - 1]);
+    }
   }
   EXPECT_EQ(LoadingPercentage.load(), 99);
   // Nothing reached the video memory off the main thread.

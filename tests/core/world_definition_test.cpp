@@ -114,7 +114,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   LoadWorldDefinition();
   SetContentRoot("");
   ASSERT_EQ(WorldDefinition.numberOfScreenSets, 3);
-  EXPECT_EQ(WorldDefinition.screenSet[0].name, "Study");
+  EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
   EXPECT_EQ(WorldDefinition.screenSet[2].eventDefinition, "data\\sfx\\eventDefinitions\\Attic.xml");

@@ -32,3 +32,12 @@ cursor vignette 45x45 $c; cursor upright 51x46 $c; cursor downright 51x46 $c; cu
 cursor upleft 51x46 $c; cursor in 59x29 $c; cursor out 86x25 $c; cursor puzzle 32x38 $c
 cursor hand 38x41 $c; cursor rotate 65x65 $c
 cursor exitpainting 106x44 sample/data_i18n/EN/Art/cursors
+l=sample/data/Art/levels
+mkdir -p $l
+convert study.rgba 1024x768 $l/study.jpg -q:v 3
+convert garden.rgba 1024x768 $l/garden.jpg -q:v 3
+convert attic.rgba 1024x768 $l/attic.jpg -q:v 3
+convert quill.rgba 96x96 $l/quill.png -pix_fmt rgba
+convert lamp.rgba 64x128 $l/lamp.png -pix_fmt rgba
+convert key.rgba 128x64 $l/key.png -pix_fmt rgba
+"$build/make_sample_levels" sample/data

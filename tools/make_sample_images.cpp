@@ -8,6 +8,9 @@
 //   paused_bg.rgba       1024 x 768 a dimmed veil with a pause sign
 //   black.rgba, white.rgba  16 x 16 plain sheets; line.rgba 8 x 8 white
 //   ring.rgba            128 x 128  the smart-guide ring
+//   study.rgba, garden.rgba, attic.rgba  1024 x 768  the sample's three scenes; the
+//                        study's top-left corner is a plain teal (20, 90, 110)
+//   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64  scene items
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 #include <cmath>
@@ -155,6 +158,62 @@ Picture Badge(int w, int h, float dx, float dy, float r, float g, float b) {
   return p;
 }
 
+// A scene: a sky over a floor, in the given colours; the top-left 200 x 150 corner is
+// the plain top colour.
+Picture Scene(float r0, float g0, float b0, float r1, float g1, float b1, int feature) {
+  Picture p(1024, 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const float t = (x < 200 && y < 150) ? 0.0f : std::min(1.0f, y / 767.0f * 1.3f);
+      float r = Mix(r0, r1, t), g = Mix(g0, g1, t), b = Mix(b0, b1, t);
+      if (y > 560) r *= 0.6f, g *= 0.6f, b *= 0.6f;  // the floor
+      if (feature == 0 && x > 620 && x < 900 && y > 180 && y < 420) r = 0.35f, g = 0.22f, b = 0.12f;  // a shelf
+      if (feature == 1 && std::hypot(x - 300.0f, y - 620.0f) < 120.0f) r = 0.20f, g = 0.55f, b = 0.20f;  // a bush
+      if (feature == 2 && y > 80 && y < 560 && std::abs(x - 512) < (y - 80) * 0.9f && y < 120 + std::abs(x - 512) * 0.0f + 400)
+        r *= 0.8f, g *= 0.7f, b *= 0.6f;  // the roof beams
+      p.Set(x, y, r, g, b);
+    }
+  return p;
+}
+
+Picture Quill() {
+  Picture p(96, 96);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const float u = (x - 48.0f) * 0.7f + (y - 48.0f) * 0.7f, v = -(x - 48.0f) * 0.7f + (y - 48.0f) * 0.7f;
+      const float half = 14.0f * std::sqrt(std::max(0.0f, 1.0f - (u / 60.0f) * (u / 60.0f)));
+      if (std::fabs(u) < 60.0f && std::fabs(v) < half) p.Set(x, y, 0.97f, 0.95f, 0.90f);
+      if (std::fabs(u) < 60.0f && std::fabs(v) < 1.5f) p.Set(x, y, 0.3f, 0.2f, 0.1f);
+    }
+  return p;
+}
+
+Picture Lamp() {
+  Picture p(64, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 64; ++x) {
+      if (y < 60 && std::hypot(x - 32.0f, y - 34.0f) < 26.0f) p.Set(x, y, 1.0f, 0.85f, 0.35f, 0.9f);
+      if (y >= 60 && std::abs(x - 32) < 5) p.Set(x, y, 0.25f, 0.25f, 0.28f);
+      if (y > 118 && std::abs(x - 32) < 22) p.Set(x, y, 0.25f, 0.25f, 0.28f);
+    }
+  return p;
+}
+
+// Two cells side by side: a key, then the same key turned.
+Picture Key() {
+  Picture p(128, 64);
+  for (int cell = 0; cell < 2; ++cell)
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float u = cell == 0 ? x : y, v = cell == 0 ? y : x;
+        const bool bow = std::hypot(u - 16.0f, v - 32.0f) < 12.0f && std::hypot(u - 16.0f, v - 32.0f) > 5.0f;
+        const bool shaft = u > 26 && u < 58 && std::fabs(v - 32.0f) < 3.0f;
+        const bool bit = u > 48 && u < 56 && v > 32 && v < 44;
+        if (bow || shaft || bit) p.Set(cell * 64 + x, y, 0.85f, 0.70f, 0.20f);
+      }
+  return p;
+}
+
 struct CursorShape {
   const char* name;
   int w, h;
@@ -193,7 +252,12 @@ int main(int argc, char** argv) {
                   Dawn().Save(folder + "/splash1.rgba") && Paused().Save(folder + "/paused_bg.rgba") &&
                   Plain(16, 16, 0.0f).Save(folder + "/black.rgba") && Plain(16, 16, 1.0f).Save(folder + "/white.rgba") &&
                   Plain(8, 8, 1.0f).Save(folder + "/line.rgba") && Ring().Save(folder + "/ring.rgba") &&
-                  SaveCursors(folder);
+                  SaveCursors(folder) &&
+                  Scene(20 / 255.0f, 90 / 255.0f, 110 / 255.0f, 0.55f, 0.45f, 0.35f, 0).Save(folder + "/study.rgba") &&
+                  Scene(0.45f, 0.70f, 0.95f, 0.35f, 0.60f, 0.30f, 1).Save(folder + "/garden.rgba") &&
+                  Scene(0.30f, 0.22f, 0.18f, 0.50f, 0.40f, 0.30f, 2).Save(folder + "/attic.rgba") &&
+                  Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
+                  Key().Save(folder + "/key.rgba");
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "core/global_data.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
+#include "core/world.h"
 #include "core/world_definition.h"
 #include "core/loaded_screen_set.h"
 #include "core/loading_frames.h"
@@ -336,10 +337,11 @@ void Log(const char* line) { LogStatus(line, "Finalization"); }
 
 void ShutDown() {
   while (isLoadingThreadRunning()) SDL_Delay(1);
+  JoinLoadingThread();
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr) engine->PrepDestroy();
-  // The cut-scene and video stops and the profile save act on objects that do not exist
-  // until their units land.
+  // The cut-scene and video stops act on players that do not exist until their units land.
+  if (engine != nullptr && engine->ProfileEngine() != nullptr) engine->ProfileEngine()->SaveCurrentProfile();
   SaveGameOptions();
   SetGamma(1.0f);
   StopMusic();
@@ -427,6 +429,11 @@ void InstallLayerCallbacks() {
     if (GameEngine == nullptr || GameEngine->ProfileEngine() == nullptr) return nullptr;
     return GameEngine->ProfileEngine()->currProfile.get();
   };
+  NewGameHooks.LeavePreviousLevelModes = [] {
+    NonInteractive = false;
+    VignetteOpen = false;
+  };
+  NewGameHooks.SetScreenStateScreenSetIndex = [](int32_t index) { CurrentScreenSetIndex = index; };
 }
 
 void InitializeEngineTables() {

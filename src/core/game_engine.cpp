@@ -11,6 +11,7 @@
 #include "core/profile_engine.h"
 #include "core/scene_frame.h"
 #include "core/screen_state.h"
+#include "core/transitions.h"
 #include "core/world.h"
 #include "core/world_definition.h"
 #include "platform/input.h"
@@ -282,6 +283,7 @@ void TGameEngine::Render() {
     }
   }
   if (!CutsceneRunning) OverlayRoot->Render(1024, 768, 1.0f, 1.0f, false, true, false, nullptr, false, nullptr);
+  ManageAndRenderTransitions();
   // The developer overlay draws here once the developer keys exist.
   EndRendering();
 }

@@ -4,7 +4,11 @@
 
 #include "core/app_main.h"
 #include "core/game_engine.h"
+#include "core/level_cache.h"
 #include "core/level_file.h"
+#include "core/loading_frames.h"
+#include "core/screen_state.h"
+#include "core/transitions.h"
 #include "core/loading_thread.h"
 #include "core/screen_set.h"
 #include "core/world.h"
@@ -131,9 +135,16 @@ void InitGlobalData() {
   MenuOpen = false;
   VignetteOpen = false;
   ClickConsumed = true;
+  TransitionFadeTime = 2000.0f;
+  ClosingAlpha = 0.0f;
+  OpeningAlpha = 0.0f;
+  TransitionHoldTime = 0.0f;
+  TransitionHolding = false;
   loadedScreenSetFile.clear();
+  CutsceneRunning = false;
   LoadingPercentage = 88;
   NumMenusOpen = 0;
+  ShowLoadingScreen = true;
 
   LoadingPercentage = 89;
   InitFactorialArray();
@@ -170,6 +181,9 @@ void CreateWorkSprites() {
 
 void DisposeWorkSprites() { DisposeSprite(SceneRenderTarget); }
 
-void KillGameData() { LogStatus("Killing game data", "KillGameData"); }
+void KillGameData() {
+  LogStatus("Killing game data", "KillGameData");
+  clearLevelCache();
+}
 
 void ClearParticles() { NumActiveParticles = 0; }

@@ -1,13 +1,478 @@
 #include "core/screen_state.h"
 
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "core/app_main.h"
 #include "core/frame_input.h"
+#include "core/game_settings.h"
+#include "core/game_engine.h"
+#include "core/global_data.h"
+#include "core/level_cache.h"
+#include "core/level_file.h"
+#include "core/level_scene_graph_manager.h"
+#include "core/loading_thread.h"
+#include "core/new_game.h"
+#include "core/profile_engine.h"
+#include "core/transitions.h"
+#include "core/world.h"
+#include "core/world_definition.h"
+#include "platform/debug_text.h"
+#include "platform/logger.h"
+#include "platform/os/utf16_reader.h"
+#include "platform/input.h"
+#include "platform/render/frame_draw.h"
+#include "platform/render/sprite_store.h"
+#include "platform/render/vram_usage.h"
+#include "platform/sound.h"
+#include "platform/utilities.h"
+#include "services/cutscene_player.h"
+#include "services/dialog_manager.h"
+#include "services/inventory_manager.h"
+#include "services/music_manager.h"
+#include "services/ui_bar.h"
 
 int32_t CurrentScreen = 0;
 bool CutsceneRunning = false;
+std::string CutsceneFile;
+int32_t CutsceneNextScreen = 0;
+float CutsceneStartX = 0.0f, CutsceneStartY = 0.0f;
+std::string CutsceneTargetScreenSet;
+std::string CutsceneTargetLocation;
+int32_t CutsceneFrameIndex = 0;
+float CutsceneFrameTime = 0.0f;
+float CutsceneFadeIn = 0.0f;
+int32_t CurrentScreenSetIndex = -1;
+bool TutorialPlaying = false;
+std::string ProfileNameBeforeTutorial;
+bool FirstTryPhoenix = false;
 
-void launchScreen(int32_t screen) {
-  ClearFrameLeftButton();
-  CurrentScreen = screen;
+namespace {
+
+const char* const kSource = "launchScreen";
+const char* const kIntroMovie = "DATA\\Cutscenes\\Intro\\qx2_intro_full.mp4";
+const char* const kEndingMovie = "DATA\\Cutscenes\\Ending\\Ending.mp4";
+const char* const kCredits = "DATA\\Cutscenes\\Credits.cutscene";
+const char* const kBonusEnding = "DATA\\Cutscenes\\DozidaziFix\\DozidaziFix.mp4";
+const char* const kBonusIntro = "DATA\\Cutscenes\\BonusContentIntro\\BonusContentIntro.mp4";
+
+TGameEngine* Engine() { return PublishedGameEngine(); }
+
+TProfileEngine* Profiles() { return Engine() != nullptr ? Engine()->ProfileEngine() : nullptr; }
+
+TProfile* Profile() { return Profiles() != nullptr ? Profiles()->currProfile.get() : nullptr; }
+
+bool InWorld(int32_t index) { return index >= 0 && index < WorldDefinition.numberOfScreenSets; }
+
+// The player's copy of the current screen set; a number outside the world definition
+// names no screen set, and the scene is then empty.
+void ReadProfileScreenSet(const TProfile& profile) {
+  const int32_t index = profile.currentScreenSetID;
+  if (!InWorld(index)) {
+    LogWarning("No screen set " + std::to_string(index) + " in the world definition: the scene is empty", kSource);
+    CurrentScreenSet = TLevelCoreStuff();
+    loadedScreenSetFile.clear();
+    return;
+  }
+  LoadScreenSetFromFile(profile.ProfileFolder() + ScreenSetFileNamePart(WorldDefinition.screenSet[index].filename));
 }
 
-void ManageCutsceneFrame() {}
+void SaveProfile() {
+  if (Profiles() != nullptr) Profiles()->SaveCurrentProfile();
+}
+
+void ShowQueuedDialog() {
+  if (Engine() != nullptr && Engine()->DialogManager() != nullptr) Engine()->DialogManager()->ShowDialog();
+}
+
+void StartIntroMovie(bool firstGame) {
+  CutSceneLoad(kIntroMovie, 0, 0.0f, 128.0f);
+  CutsceneFrameIndex = 0;
+  LogStatus(firstGame ? "Stop Music Sequnce" : "Stop Music", kSource);
+  StopMusic();
+  if (Engine() != nullptr && Engine()->MusicManager() != nullptr) Engine()->MusicManager()->StopSequence(true);
+  LogStatus(firstGame ? "Stop one shot sound" : "Load cutscene sounds", kSource);
+  CutsceneSoundName.clear();
+  CutSceneLaunchSounds(0);
+  CutsceneRunning = true;
+}
+
+void CommonTail(int32_t code) {
+  CurrentScreen = code;
+  ClearFrameLeftButton();
+  ResetFrameRate();
+  GameClock = GetChrono();
+  LogStatus("Clear Particles", kSource);
+  ClearParticles();
+  OpeningAlpha = 1.0f;
+  LogStatus("Screen launched", kSource);
+}
+
+void InitGame() {
+  const char* const source = "InitGame";
+  for (int32_t n = 0; n < SplashImageCount; ++n) DisposeSprite(SplashImages[n]);
+  SplashImageCount = 0;
+  try {
+    BeginRendering();
+    ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
+    EndRendering();
+  } catch (const std::exception&) {
+  }
+  TProfileEngine* profiles = Profiles();
+  if (profiles != nullptr) {
+    profiles->GetProfilesList();
+    if (StartProfileName.empty() && !profiles->m_ProfileNames.empty()) StartProfileName = profiles->m_ProfileNames[0];
+  }
+  LogStatus("VRAM USED:" + std::to_string(getVRAMUsage() / 1048576) + " MB", source);
+  const std::string word = CommandLineWords.empty() ? std::string() : UpperCaseAscii(CommandLineWords[0]);
+  // The level maintenance tools come with their own unit; their words end the game.
+  if (word == "MIGRATE_LEVELS" || word == "VALIDATE_LEVELS" || word == "RESET_LEVELS") GameRunning = false;
+  if (word == "LAUNCH_LEVEL" && profiles != nullptr) {
+    if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
+      profiles->m_ProfileNames.clear();
+      profiles->CreateProfile("Player", true);
+      if (Profile() != nullptr) GenerateLevel(Profile()->levelID);
+    } else {
+      profiles->LoadProfile(StartProfileName, true);
+    }
+    if (Engine()->UIBar() != nullptr) Engine()->UIBar()->Hide();
+    ProcessLevelToLaunch(CommandLineWords.size() > 1 ? UpperCaseAscii(CommandLineWords[1]) : std::string());
+    ShowQueuedDialog();
+    TutorialNudgeCountdown = TutorialNudgeDelay;
+    return;
+  }
+  launchScreen(4);
+}
+
+void TitleScreen() {
+  if (!CurrentLevelDisplayFile().empty()) {
+    TLevelSceneGraphManager* levels = Engine() != nullptr ? Engine()->LevelSceneGraphManager() : nullptr;
+    if (levels != nullptr) {
+      if (TBaseLevelSceneGraph* level = levels->GetCurrentLevel()) level->OnScreenExit();
+      levels->ProcessLevelUnloadEventOnCurrentLevel();
+    }
+    // The scene's exit and unload script events are raised by the world update once it
+    // exists.
+    WorldLive = false;
+  }
+  clearLevelCache();
+  LogStatus("On title Screen Show", kSource);
+  IMenuEngine* menus = Engine() != nullptr ? Engine()->MenuSystem() : nullptr;
+  if (menus != nullptr) menus->OnTitleScreenShow();
+  LogStatus("Show main menu", kSource);
+  if (menus != nullptr) menus->ShowMainMenu();
+  LogStatus("Main Menu Shown", kSource);
+  CommonTail(4);
+}
+
+void LeaveTitle() {
+  IMenuEngine* menus = Engine() != nullptr ? Engine()->MenuSystem() : nullptr;
+  if (menus != nullptr) menus->OnTitleScreenExit();
+  TProfileEngine* profiles = Profiles();
+  if (profiles == nullptr) return;
+  if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
+    StartIntroMovie(true);
+    LogStatus("Launch Create Profile thread", kSource);
+    LaunchLoadingThread(110);
+    return;
+  }
+  if (Profile() == nullptr) {
+    LogStatus("Load start profile", kSource);
+    profiles->LoadProfile(StartProfileName, true);
+  }
+  TProfile* profile = Profile();
+  if (profile == nullptr || !profile->m_LevelsCopied) {
+    LogStatus("Launch game start cutscene", kSource);
+    StartIntroMovie(false);
+    LogStatus("Launch Loading thread", kSource);
+    LaunchLoadingThread(110);
+    return;
+  }
+  if (profile->currentGameScreen == 4 || profile->currentGameScreen == 3 || profile->currentGameScreen == 99)
+    profile->currentGameScreen = 2;
+  if (!profile->startCutscenePlayed) {
+    profile->startCutscenePlayed = true;
+    if (!profile->startCutsceneFile.empty()) {
+      launchCutscene(profile->startCutsceneFile, profile->currentGameScreen, 0.0f, 0.0f);
+      ShowQueuedDialog();
+      return;
+    }
+  }
+  if (profile->m_MainQuestFinished && !profile->m_BonusCutscenePlayed) {
+    profile->m_BonusCutscenePlayed = true;
+    profile->currentGameScreen = 2;
+    profile->currentScreenSetID = 42;
+    if (Engine()->MusicManager() != nullptr) Engine()->MusicManager()->StopSequence(true);
+    launchCutscene(kBonusIntro, 2, 0.0f, 128.0f);
+  } else {
+    launchScreen(profile->currentGameScreen);
+  }
+  ShowQueuedDialog();
+}
+
+void CutsceneScreen() {
+  LogStatus("Launch Screen Cutscene " + CutsceneFile, kSource);
+  if (TProfile* profile = Profile()) {
+    SaveProfile();
+    if (profile->m_Inventory != nullptr) profile->m_Inventory->SetItemOnCursor(nullptr, false);
+  }
+  if (CutsceneFile == "data\\Videos\\Sizzle.mp4") {
+    CutSceneLoad(CutsceneFile, 0, 0.0f, 159.0f);
+  } else {
+    LogStatus("Launch Screen Cutscene: Load Cutscene " + CutsceneFile, kSource);
+    CutSceneLoad(CutsceneFile, 0, CutsceneStartX, CutsceneStartY);
+  }
+  if (!CutsceneTargetScreenSet.empty()) {
+    // The scene's exit and unload events are raised by the world update once it exists.
+    LogStatus("Launch Screen Cutscene: Update world " + CutsceneFile, kSource);
+  }
+  CutsceneRunning = true;
+  LogStatus("Launch Screen Cutscene: Empty Sound queue" + CutsceneFile, kSource);
+  EmptySoundQueue();
+  ResetFrameRate();
+  CutsceneFrameIndex = 0;
+  CutsceneFrameTime = 0.0f;
+  CutsceneFadeIn = 0.0f;
+  LogStatus("Launch Screen Cutscene: Stop one shot sounds" + CutsceneFile, kSource);
+  CutsceneSoundName.clear();
+  LogStatus("Launch Screen Cutscene: Launch sound" + CutsceneFile, kSource);
+  CutSceneLaunchSounds(0);
+  LogStatus("Launch Screen Cutscene end" + CutsceneFile, kSource);
+  CommonTail(3);
+}
+
+void SceneScreen(int32_t code) {
+  LogStatus("Empty Sound Queue", kSource);
+  EmptySoundQueue();
+  LogStatus("Clear Log", kSource);
+  DebugText.clear();
+  LogStatus("DisposeMinigame", kSource);
+  TProfile* profile = Profile();
+  if (TutorialPlaying) {
+    LogStatus("Launch tutorial Level data\\tutorial.level", kSource);
+    LoadScreenSetFromFile("data\\tutorial.level");
+  } else if (profile != nullptr) {
+    const int32_t index = profile->currentScreenSetID;
+    LogStatus("Launch Level " + (InWorld(index) ? WorldDefinition.screenSet[index].filename : std::string()), kSource);
+    ReadProfileScreenSet(*profile);
+  }
+  LogStatus("Load Level Data Launchscreen()", kSource);
+  LoadLevelData();
+  const std::string file = profile != nullptr && InWorld(profile->currentScreenSetID)
+                               ? WorldDefinition.screenSet[profile->currentScreenSetID].filename
+                               : std::string();
+  LogStatus("Get Current Level SceneGraph for: " + file, kSource);
+  TLevelSceneGraphManager* levels = Engine() != nullptr ? Engine()->LevelSceneGraphManager() : nullptr;
+  if (TBaseLevelSceneGraph* level = levels != nullptr ? levels->GetCurrentLevel() : nullptr) {
+    LogStatus("SceneGraph: " + level->m_LocationName, kSource);
+    level->OnScreenEnter();
+  }
+  // The world's screen-set set-up comes with the world update.
+  LogStatus("Initialize Screen Set", kSource);
+  LogStatus("Cache Images", kSource);
+  ScreenSetChangePending = false;
+  LogStatus("Update Level Cache", kSource);
+  LogStatus("Level Cache Updated", kSource);
+  CommonTail(code);
+}
+
+void ScreenSetComplete() {
+  SaveProfile();
+  CursorDrawingEnabled = true;
+  TProfile* profile = Profile();
+  if (profile == nullptr) return;
+  ReadProfileScreenSet(*profile);
+  CurrentScreen = 103;
+  TransitionRed = TransitionGreen = TransitionBlue = 0;
+  profile->screensetComplete = false;
+  if (profile->endCutscenePlayed) {
+    launchScreen(2);
+    return;
+  }
+  profile->endCutscenePlayed = true;
+  if (!profile->endCutsceneFile.empty()) {
+    launchCutscene(profile->endCutsceneFile, 2, 0.0f, 0.0f);
+  } else {
+    launchScreen(2);
+  }
+}
+
+void StatisticsLine(const std::string& line) {
+  DebugLog(line);
+  LogStatus(line, "ManageCutsceneFrame");
+}
+
+void GameEnd(const std::string& ended) {
+  if (Engine() != nullptr && Engine()->VignetteManager() != nullptr) Engine()->VignetteManager()->UnloadVignettes();
+  SaveProfile();
+  launchScreen(4);
+  TProfile* profile = Profile();
+  if (profile == nullptr) return;
+  // The achievements are awarded here once the achievement manager exists.
+  char played[64];
+  std::snprintf(played, sizeof played, "%.3f", static_cast<double>(profile->m_GameTimePlayed));
+  std::string text = played;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  StatisticsLine("ElapsedTime: " + text);
+  StatisticsLine("Number of Skips: " + std::to_string(profile->m_NumSkipsUsed));
+  StatisticsLine("Number of Hints: " + std::to_string(profile->m_NumHintsUsed));
+  StatisticsLine("Number of Smart Guide Uses: " + std::to_string(profile->m_NumSmartGuideUsed));
+  if (ended == kBonusEnding) profile->m_DifficultyMode = 1;
+}
+
+}  // namespace
+
+void launchScreen(int32_t screen) {
+  LogStatus("Wait for Loading Thread launchscreen", kSource);
+  while (isLoadingThreadRunning()) ManageAndRenderWaitingFrame();
+  ResetFrameRate();
+  LogStatus("Launch screen " + std::to_string(screen), kSource);
+  switch (screen) {
+    case 99:
+      StopMusic();
+      LaunchLoadingThread(100);
+      return;
+    case 100:
+      InitGame();
+      return;
+    case 101:
+      GameRunning = false;
+      CommonTail(101);
+      return;
+    case 4:
+      TitleScreen();
+      return;
+    case 1000:
+      LeaveTitle();
+      return;
+    case 3:
+      CutsceneScreen();
+      return;
+    case 2:
+      SceneScreen(2);
+      return;
+    case 106:
+      // The scene's textures are made ready behind plain screens by the scene render.
+      MovingLocation = false;
+      ScreenSetChangePending = false;
+      CalcFrameDuration();
+      SceneScreen(2);
+      return;
+    case 102:
+      // The scene frame's pending fade target is emptied once the scene frame exists.
+      return;
+    case 103:
+      ScreenSetComplete();
+      return;
+    case 104:
+      NonInteractive = false;
+      TransitionRed = TransitionGreen = TransitionBlue = 0;
+      // Cleared here, or the scene frame would ask for this code after every fade.
+      if (TProfile* profile = Profile()) profile->levelComplete = false;
+      return;
+    case 105:
+      if (TProfile* profile = Profile()) {
+        GenerateLevel(profile->levelID + 1);
+        CurrentLens = "LENS_NORMAL";
+        profile->currentGameScreen = 2;
+      }
+      SaveProfile();
+      TransitionRed = TransitionGreen = TransitionBlue = 0;
+      launchScreen(1000);
+      return;
+    default:
+      CommonTail(screen);
+      return;
+  }
+}
+
+void launchCutscene(const std::string& fileName, int32_t nextScreen, float x, float y) {
+  CutsceneFile = fileName;
+  CutsceneFrameIndex = 0;
+  ResetFrameRate();
+  CutsceneFrameTime = 0.0f;
+  CutsceneFadeIn = 0.0f;
+  CutsceneNextScreen = nextScreen;
+  CutsceneStartX = x;
+  CutsceneStartY = y;
+  launchScreen(3);
+}
+
+bool isPlayingTutorialLevel() { return TutorialPlaying; }
+
+void EndTutorial() {
+  TProfileEngine* profiles = Profiles();
+  if (profiles != nullptr) profiles->GetProfilesList();
+  StartProfileName = ProfileNameBeforeTutorial;
+  loadedScreenSetFile.clear();
+  if (profiles != nullptr) profiles->LoadProfile(StartProfileName, true);
+  TutorialPlaying = false;
+  launchCloseTransition(4, 0, 0, 0, 500.0f, 0.0f);
+}
+
+void ProcessLevelToLaunch(const std::string& screenSetName) {
+  int32_t found = -1;
+  CurrentScreenSetIndex = -1;
+  TProfileEngine* profiles = Profiles();
+  if (profiles == nullptr) return;
+  if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
+    profiles->m_ProfileNames.clear();
+    profiles->CreateProfile("Player", true);
+    if (Profile() != nullptr) Profile()->currentScreenSetID = -1;
+  } else {
+    if (Profile() == nullptr) profiles->LoadProfile(StartProfileName, true);
+    if (Profile() == nullptr) profiles->CreateProfile("Player", true);
+  }
+  TProfile* profile = Profile();
+  if (profile == nullptr) return;
+  CurrentScreenSetIndex = profile->currentScreenSetID;
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets && found < 0; ++i) {
+    if (WorldDefinition.screenSet[i].name == screenSetName) found = i;
+  }
+  if (found >= 0) {
+    if (found != CurrentScreenSetIndex) {
+      GenerateLevel(found);
+      CurrentLens = "LENS_NORMAL";
+    } else if (InWorld(profile->currentScreenSetID)) {
+      LoadScreenSetFromFile(WorldDefinition.screenSet[profile->currentScreenSetID].filename);
+    }
+  }
+  profile->startCutscenePlayed = true;
+  launchScreen(2);
+}
+
+void UpdateCutsceneFrame() {
+  CutsceneRunning = false;
+}
+
+void ManageCutsceneFrame() {
+  if (isWindowActive()) UpdateCutsceneFrame();
+  if (CutsceneRunning) return;
+  if (CutsceneMusicStarted) {
+    StopMusicFadeOut();
+    CutsceneMusicStarted = false;
+  }
+  CutSceneClear();
+  TransitionRed = TransitionGreen = TransitionBlue = 0;
+  if (!CutsceneTargetScreenSet.empty()) {
+    if (TProfile* profile = Profile()) profile->currentScreenSetID = GetScreenSetID(CutsceneTargetScreenSet);
+    nextLocationName = CutsceneTargetLocation;
+  }
+  const std::string ended = CurrentCutsceneName;
+  if (ended == kEndingMovie) {
+    CutsceneFile = kCredits;
+    CurrentCutsceneName.clear();
+    launchScreen(3);
+    return;
+  }
+  if (UpperCaseAscii(ended) == UpperCaseAscii(kCredits) || ended == kBonusEnding) {
+    GameEnd(ended);
+  } else {
+    launchScreen(CutsceneNextScreen);
+  }
+  CutsceneTargetScreenSet.clear();
+  CutsceneTargetLocation.clear();
+  CurrentCutsceneName.clear();
+}

@@ -1,18 +1,41 @@
 #pragma once
-// The screen state: the current screen code and launchScreen, which changes it.
-//
-// LEAST FORM. The code is held and launchScreen sets it and forgets the left button's
-// state, as every launch does. The screens' own work (99 starts the loading thread's
-// start-up job, 100 initialises the game, the tools, the title, scenes, cut-scenes and
-// the step codes) comes with the screen state machine proper, which replaces this file.
-// Until then the program stays on the loading screen it launches at start-up.
+// The screen state machine: the game is always on one screen, named by a code (2 a
+// scene, 3 a cut-scene, 4 the title, 99 loading); launchScreen is the one place where it
+// changes. Codes 100 to 106 and 1000 name steps whose handlers do their work and launch
+// or keep another code. Main thread only.
 #include <cstdint>
+#include <string>
 
-// 2 a scene, 3 a cut-scene, 4 the title, 99 loading; 0 before the first launch.
+// The current code; 0 before the first launch.
 extern int32_t CurrentScreen;
-// A cut-scene plays (screen 3's player is running).
+// A cut-scene plays (screen 3, or over the loading screen or the scene).
 extern bool CutsceneRunning;
+// The cut-scene request that code 3 reads.
+extern std::string CutsceneFile;
+extern int32_t CutsceneNextScreen;
+extern float CutsceneStartX, CutsceneStartY;
+extern std::string CutsceneTargetScreenSet;
+extern std::string CutsceneTargetLocation;
+// The cut-scene clock.
+extern int32_t CutsceneFrameIndex;
+extern float CutsceneFrameTime;
+extern float CutsceneFadeIn;
+// The engine's copy of the current screen-set index (a level launch sets it).
+extern int32_t CurrentScreenSetIndex;
+// The tutorial flag (nothing sets it yet) and the profile saved before the tutorial.
+extern bool TutorialPlaying;
+extern std::string ProfileNameBeforeTutorial;
+// Set by the phoenix level when its tracing succeeds at the first try.
+extern bool FirstTryPhoenix;
 
 void launchScreen(int32_t screen);
-// Screen 3's update; no cut-scene can play yet.
+void launchCutscene(const std::string& fileName, int32_t nextScreen, float x, float y);
+bool isPlayingTutorialLevel();
+void EndTutorial();
+// The command line's level launch: the screen set of that (upper-case) name.
+void ProcessLevelToLaunch(const std::string& screenSetName);
+// Screen 3's update.
 void ManageCutsceneFrame();
+// One step of the cut-scene clock. LEAST FORM until the cut-scene player exists: the
+// cut-scene ends at its first step.
+void UpdateCutsceneFrame();

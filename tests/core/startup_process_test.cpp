@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include "startup_display.h"
 #include "test_support.h"
 
@@ -255,6 +258,51 @@ TEST(StartupProcess, RendererThatCannotStartShutsDownWithoutAWindow) {
   const std::vector<std::string> messages = LogMessages(home.path());
   ExpectInOrder(messages, {"Initialize renderer", "** ERROR **:Impossible to initialize video mode,error code:",
                            "Saving game options", "Releasing display renderer", "Clear X87 Exceptions"});
+}
+
+// The colour of one pixel of the display's root window.
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+Rgb RootPixel(Display* display, int x, int y) {
+  Rgb rgb;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return rgb;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  rgb.r = static_cast<int>((pixel >> 16) & 255);
+  rgb.g = static_cast<int>((pixel >> 8) & 255);
+  rgb.b = static_cast<int>(pixel & 255);
+  XDestroyImage(image);
+  return rgb;
+}
+
+TEST(StartupProcess, ShowsTheSplashThenTheLaunchedScreenSet) {
+  TempDir home;
+  WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
+                 "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
+                 "WindowY=0\r\n");
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  // The first splash picture's moon, then the study's plain teal corner.
+  bool splash = false, scene = false;
+  for (int waited = 0; waited < 30000 && !scene; waited += 40) {
+    const Rgb moon = RootPixel(display, 760, 170);
+    if (moon.r > 150 && moon.g > 150 && moon.b > 120) splash = true;
+    const Rgb corner = RootPixel(display, 100, 75);
+    scene = splash && std::abs(corner.r - 20) < 16 && std::abs(corner.g - 90) < 16 && std::abs(corner.b - 110) < 16;
+    usleep(40000);
+  }
+  EXPECT_TRUE(splash) << "a splash picture was shown";
+  EXPECT_TRUE(scene) << "the study was shown after it";
+  XCloseDisplay(display);
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+  const std::vector<std::string> messages = LogMessages(home.path());
+  ExpectInOrder(messages, {"Launch screen 99", "**** Loading Threaded Launched 100", "Launch screen 100",
+                           "Launch screen 2", "Screen launched", "Disposing Clean Up Manager"});
+  // The new profile holds its copies of the screen sets.
+  EXPECT_TRUE(fs::exists(StorageFolder(home.path()) + "profile/Player/Study.level"));
 }
 
 }  // namespace

@@ -87,8 +87,12 @@ TEST_F(WorldDefinitionTest, PreloadCountsAboveTheLimitsAreRefused) {
     const TScreenSetDefinition& entry = WorldDefinition.screenSet[0];
     EXPECT_EQ(entry.mediaSoundToPreload.size(), r.soundCount);
     EXPECT_EQ(entry.mediaVideoToPreload.size(), r.videoCount);
-    if (r.soundCount > 0) EXPECT_EQ(entry.mediaSoundToPreload[0], "s0.ogg");
-    if (r.videoCount > 1) EXPECT_EQ(entry.mediaVideoToPreload[1], "v1.mp4");
+    if (r.soundCount > 0) {
+      EXPECT_EQ(entry.mediaSoundToPreload[0], "s0.ogg");
+    }
+    if (r.videoCount > 1) {
+      EXPECT_EQ(entry.mediaVideoToPreload[1], "v1.mp4");
+    }
     const bool refused = logged.find("** ERROR **") != std::string::npos &&
                          logged.find("[ScreenSet 0] nb") != std::string::npos &&
                          logged.find("is above the limit") != std::string::npos;
@@ -160,7 +164,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   LoadWorldDefinition();
   SetContentRoot("");
   ASSERT_EQ(WorldDefinition.numberOfScreenSets, 3);
-  EXPECT_EQ(WorldDefinition.screenSet[0].name, "Study");
+  EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
   EXPECT_EQ(WorldDefinition.screenSet[2].eventDefinition, "data\\sfx\\eventDefinitions\\Attic.xml");

@@ -111,6 +111,33 @@ TEST_F(SoundOutputTest, PlayedVolumeIsProductOfVolumesTimes128) {
   engine_.m_SoundManager.reset();
 }
 
+TEST_F(SoundOutputTest, LosingFocusEndsRunningFadesSilent) {
+  TGameEngine engine;
+  engine.m_AnimationEngine = std::make_unique<TAnimationEngine>();
+  ActiveAnimationEngine = engine.m_AnimationEngine.get();
+  GameEngine = &engine;
+  GameEnginePublished = true;
+  {
+    TSoundWrp fading("long.wav", 1.0f, true);
+    TSoundWrp steady("long.wav", 1.0f, true);
+    fading.PlaySound();
+    steady.PlaySound();
+    fading.FadeInSound(1000, 0.0f);
+    engine.m_AnimationEngine->Update(0);  // the fader enters the engine
+    engine.m_AnimationEngine->Update(100);
+    EXPECT_NEAR(fading.m_CurrentVolume, 0.1f, 1e-5);
+    FloorFaderVolume();
+    // One 16 ms step of every fade, then its sound is silent; other sounds keep theirs.
+    EXPECT_NEAR(fading.m_SoundFader->m_TimeLeft, 884.0f, 1e-3);
+    EXPECT_EQ(fading.m_CurrentVolume, 0.0f);
+    EXPECT_EQ(steady.m_CurrentVolume, 1.0f);
+  }
+  engine.m_AnimationEngine->PrepDestroy();
+  GameEnginePublished = false;
+  GameEngine = &engine_;
+  ActiveAnimationEngine = &animations_;
+}
+
 TEST_F(SoundOutputTest, NoFreeChannelReturnsMinusOneAndChangesNoVolume) {
   Mix_Chunk* chunk = LoadSound("long.wav");
   ASSERT_NE(chunk, nullptr);

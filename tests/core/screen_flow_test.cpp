@@ -1,0 +1,401 @@
+// The loading thread, the screen state machine, the transitions and the loading frames,
+// driven through their entry points with the engine built in the test.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app_main.h"
+#include "core/frame_input.h"
+#include "core/screen_set.h"
+#include "core/world.h"
+#include "platform/input.h"
+#include "core/game_engine.h"
+#include "core/game_settings.h"
+#include "core/global_data.h"
+#include "core/loading_frames.h"
+#include "core/loading_thread.h"
+#include "core/profile_engine.h"
+#include "core/screen_state.h"
+#include "core/transitions.h"
+#include "core/world_definition.h"
+#include "platform/os/content_path.h"
+#include "platform/render/draw_line.h"
+#include "platform/render/frame_draw.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_store.h"
+#include "platform/render_test_support.h"
+#include "platform/text/fonts.h"
+#include "platform/utilities.h"
+#include "services/cutscene_player.h"
+
+namespace {
+
+void WaitForThread() {
+  for (int i = 0; i < 2000 && isLoadingThreadRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(isLoadingThreadRunning());
+  JoinLoadingThread();
+}
+
+void FreeEngine() {
+  GameEnginePublished = false;
+  delete GameEngine;
+  GameEngine = nullptr;
+  for (TCursorSet& set : CursorSets)
+    for (TSprite& frame : set.frame) DisposeSprite(frame);
+  for (TSprite* sprite : {&BlackSprite, &WhiteSprite, &LineSprite, &SceneRenderTarget}) DisposeSprite(*sprite);
+}
+
+// "Launch screen N" lines of the log, in order.
+std::vector<int> Launches(const TestLog& log) {
+  std::vector<int> codes;
+  const std::string text = log.Text();
+  const std::string mark = ":Launch screen ";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    codes.push_back(std::stoi(text.substr(at + mark.size())));
+  return codes;
+}
+
+class ScreenFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallLayerCallbacks();
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    StorageFolder = home_ / "storage/";
+    SetContentRoot(content_.path());
+    CurrentScreen = 0;
+    SplashImageCount = 0;
+    SplashIndex = 0;
+    StartProfileName.clear();
+    CommandLineWords.clear();
+    CutsceneRunning = false;
+  }
+  void TearDown() override {
+    WaitForThread();
+    if (ThreadSafeGfx) StopThreadSafeGfx();
+    FreeEngine();
+    SetContentRoot("");
+    WorldDefinition = TWorldDefinition();
+    CommandLineWords.clear();
+    StartProfileName.clear();
+    CutsceneRunning = false;
+    CurrentCutsceneName.clear();
+    GameRunning = false;
+  }
+  // The engine built on the main thread and published, as the start-up job leaves it.
+  void PublishEngine() {
+    GameEngine = new TGameEngine();
+    GameEngine->Initialize();
+    InitGlobalData();
+    InitGameData();
+    GameEnginePublished = true;
+  }
+  TProfile& GiveProfile(const std::string& name) {
+    GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>(name);
+    GameEngine->ProfileEngine()->m_ProfileNames = {name};
+    StartProfileName = name;
+    return *GameEngine->ProfileEngine()->currProfile;
+  }
+
+  TestLog log_;
+  TempDir content_;
+  TempDir home_;
+};
+
+TEST_F(ScreenFlowTest, StartUpJobWaitsForTheSplashesAndRefusesASecondLaunch) {
+  SplashImageCount = 1;  // the job waits until the one picture has gone
+  launchScreen(99);
+  EXPECT_EQ(CurrentScreen, 99);
+  EXPECT_TRUE(ThreadSafeGfx);
+  for (int i = 0; i < 400 && !GameEnginePublished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(GameEnginePublished);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(isLoadingThreadRunning()) << "waiting for the splash sequence";
+
+  CurrentScreen = 99;
+  LaunchLoadingThread(2000);
+  EXPECT_TRUE(log_.Has("THREAD ALREADY RUNNING, EXITING"));
+  EXPECT_EQ(CurrentLoadingJob(), 100);
+  EXPECT_EQ(CurrentScreen, 99);
+
+  StepSplash(true, 0.0f);  // a click ends the picture
+  WaitForThread();
+  EXPECT_TRUE(SplashFinished);
+  EXPECT_EQ(CurrentLoadingJob(), 100);
+  EXPECT_EQ(LoadingPercentage.load(), 100);
+  SplashImageCount = 0;
+  // The loading frame leaves the thread-safe mode and initialises the game: the title.
+  ManageGameLoadingFrame();
+  EXPECT_FALSE(ThreadSafeGfx);
+  EXPECT_EQ(Launches(log_), (std::vector<int>{99, 100, 4}));
+  EXPECT_EQ(CurrentScreen, 4);
+}
+
+TEST_F(ScreenFlowTest, LevelCacheJobKeepsTheScreenAndAFailingJobClearsTheFlag) {
+  CurrentScreen = 2;
+  LaunchLoadingThread(2000);
+  EXPECT_FALSE(ThreadSafeGfx);
+  EXPECT_EQ(CurrentScreen, 2);
+  WaitForThread();
+  EXPECT_EQ(CurrentLoadingJob(), 2000);
+
+  // No engine: the new-game job throws; the flag is cleared all the same.
+  LaunchLoadingThread(110);
+  WaitForThread();
+  EXPECT_TRUE(log_.Has("Loading thread job 110 failed"));
+  EXPECT_EQ(CurrentLoadingJob(), 110);
+  StopThreadSafeGfx();
+
+  // A failed start-up job ends the game instead of initialising one without an engine.
+  StartupJobFailed = true;
+  GameRunning = true;
+  CurrentScreen = 99;
+  ManageGameLoadingFrame();
+  EXPECT_FALSE(GameRunning);
+  EXPECT_EQ(CurrentScreen, 99);
+  EXPECT_TRUE(Launches(log_).empty());
+}
+
+TEST_F(ScreenFlowTest, NewGameJobEndsWithTheSceneAndTheSaveOnTheMainThread) {
+  PublishEngine();
+  GiveProfile("Ada");
+  LaunchLoadingThread(110);
+  WaitForThread();
+  EXPECT_EQ(CurrentLoadingJob(), 2);
+  EXPECT_TRUE(NewGameSavePending);
+  ManageGameLoadingFrame();
+  EXPECT_FALSE(NewGameSavePending);
+  EXPECT_EQ(CurrentScreen, 2);
+}
+
+TEST_F(ScreenFlowTest, LeavingTheTitle) {
+  PublishEngine();
+  // No profile at all: the intro plays over the new-game job's loading screen.
+  launchScreen(1000);
+  EXPECT_TRUE(CutsceneRunning);
+  EXPECT_EQ(CurrentCutsceneName, "DATA\\Cutscenes\\Intro\\qx2_intro_full.mp4");
+  EXPECT_EQ(CurrentScreen, 99);
+  WaitForThread();
+  StopThreadSafeGfx();
+  CutsceneRunning = false;
+
+  // A profile whose levels are not copied starts a new game too.
+  TProfile& fresh = GiveProfile("Ada");
+  launchScreen(1000);
+  EXPECT_EQ(CurrentScreen, 99);
+  WaitForThread();
+  StopThreadSafeGfx();
+  CutsceneRunning = false;
+
+  // A saved game resumes in the scene, after the start cut-scene, which plays once.
+  const struct {
+    int32_t saved;
+    int32_t expected;
+  } rows[] = {{3, 2}, {4, 2}, {99, 2}, {2, 2}};
+  for (const auto& row : rows) {
+    TProfile& profile = GiveProfile("Ada");
+    profile.m_LevelsCopied = true;
+    profile.currentScreenSetID = -1;
+    profile.currentGameScreen = row.saved;
+    profile.startCutsceneFile = "DATA\\Cutscenes\\Start.cutscene";
+    log_.Restart();
+    launchScreen(1000);
+    EXPECT_EQ(Launches(log_), (std::vector<int>{1000, 3})) << row.saved;
+    EXPECT_EQ(CutsceneNextScreen, row.expected);
+    EXPECT_TRUE(profile.startCutscenePlayed);
+    log_.Restart();
+    launchScreen(1000);
+    EXPECT_EQ(Launches(log_), (std::vector<int>{1000, row.expected})) << row.saved;
+  }
+  (void)fresh;
+}
+
+TEST_F(ScreenFlowTest, EndOfTheCutscenes) {
+  PublishEngine();
+  TProfile& profile = GiveProfile("Ada");
+  profile.m_LevelsCopied = true;
+  WindowActive = true;
+  // The ending is followed by the credits, whose end (in any letter case) is the title.
+  CurrentCutsceneName = "DATA\\Cutscenes\\Ending\\Ending.mp4";
+  CutsceneNextScreen = 2;
+  CurrentScreen = 3;
+  log_.Restart();
+  ManageCutsceneFrame();
+  EXPECT_EQ(CutsceneFile, "DATA\\Cutscenes\\Credits.cutscene");
+  EXPECT_EQ(Launches(log_), std::vector<int>{3});
+  CurrentCutsceneName = "data\\cutscenes\\CREDITS.cutscene";
+  profile.m_NumHintsUsed = 3;
+  profile.m_GameTimePlayed = 1234.5f;
+  ManageCutsceneFrame();
+  EXPECT_EQ(Launches(log_), (std::vector<int>{3, 4}));
+  EXPECT_TRUE(log_.Has(":ElapsedTime: 1234.5\r\n"));
+  EXPECT_TRUE(log_.Has(":Number of Hints: 3\r\n"));
+  // Any other cut-scene goes on to its next screen.
+  CurrentCutsceneName = "DATA\\Cutscenes\\Other.cutscene";
+  CutsceneNextScreen = 101;
+  ManageCutsceneFrame();
+  EXPECT_EQ(Launches(log_), (std::vector<int>{3, 4, 101}));
+}
+
+TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
+  WriteWholeFile(content_ / "data/WorldDefinition.ini",
+                 "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
+                 "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
+  PublishEngine();
+  const struct {
+    std::string name;
+    bool generates;
+  } rows[] = {{"GARDEN", true}, {"STUDY", false}, {"garden", false}, {"CELLAR", false}};
+  for (const auto& row : rows) {
+    TProfile& profile = GiveProfile("Ada");
+    profile.currentScreenSetID = 0;  // the study is current
+    log_.Restart();
+    ProcessLevelToLaunch(row.name);
+    EXPECT_EQ(log_.Has(":Loading level GARDEN\r\n"), row.generates) << row.name;
+    EXPECT_EQ(CurrentScreen, 2) << row.name;
+    EXPECT_TRUE(profile.startCutscenePlayed);
+  }
+  // Without any profile, "Player" is created; a number outside the world definition
+  // shows an empty scene.
+  GameEngine->ProfileEngine()->currProfile.reset();
+  GameEngine->ProfileEngine()->m_ProfileNames.clear();
+  StartProfileName.clear();
+  ProcessLevelToLaunch("CELLAR");
+  ASSERT_NE(GameEngine->ProfileEngine()->currProfile, nullptr);
+  EXPECT_EQ(GameEngine->ProfileEngine()->currProfile->m_Name, "Player");
+  EXPECT_EQ(GameEngine->ProfileEngine()->currProfile->currentScreenSetID, -1);
+  EXPECT_EQ(CurrentScreenSet.nbItems, 0);
+  EXPECT_TRUE(log_.Has("No screen set -1 in the world definition"));
+}
+
+TEST_F(ScreenFlowTest, CommonTailAndStepCodes) {
+  PublishEngine();
+  TProfile& profile = GiveProfile("Ada");
+  FrameLeftClick = true;
+  FrameLeftHeld = true;
+  OpeningAlpha = 0.0f;
+  launchScreen(12345);  // an unknown code only goes through the common tail
+  EXPECT_EQ(CurrentScreen, 12345);
+  EXPECT_FALSE(FrameLeftClick);
+  EXPECT_FALSE(FrameLeftHeld);
+  EXPECT_EQ(OpeningAlpha, 1.0f);
+  // 104 clears the level-complete flag and keeps the screen.
+  profile.levelComplete = true;
+  NonInteractive = true;
+  launchScreen(104);
+  EXPECT_FALSE(profile.levelComplete);
+  EXPECT_FALSE(NonInteractive);
+  EXPECT_EQ(CurrentScreen, 12345);
+}
+
+TEST(Transitions, FadeHoldAndLaunch) {
+  TestLog log;
+  CurrentScreen = 7;
+  const auto frame = [](float dt) {
+    FrameElapsedTime = dt;
+    ManageAndRenderTransitions();
+  };
+  OpeningAlpha = 0.0f;
+  launchCloseTransition(4242, 0, 0, 0, 500.0f, 0.0f);
+  EXPECT_TRUE(log.Has("Launch Closing Transition Current Screen: 7 Next Screen:4242"));
+  frame(0.0f);  // the window inactive: nothing moves
+  EXPECT_EQ(ClosingAlpha, 1.0f);
+  frame(250.0f);
+  EXPECT_FLOAT_EQ(ClosingAlpha, 0.5f);
+  EXPECT_EQ(CurrentScreen, 7);
+  frame(1000.0f);  // more than the fade time: the fade ends and, hold 0, the screen comes
+  EXPECT_EQ(ClosingAlpha, 0.0f);
+  EXPECT_EQ(CurrentScreen, 4242);
+  EXPECT_EQ(OpeningAlpha, 1.0f);
+  frame(125.0f);
+  EXPECT_FLOAT_EQ(OpeningAlpha, 0.75f);
+  frame(1000.0f);
+  EXPECT_EQ(OpeningAlpha, 0.0f);
+
+  // A hold, interrupted by a second transition that keeps the holding state.
+  launchCloseTransition(5, 0, 0, 0, 100.0f, 300.0f);
+  frame(100.0f);
+  EXPECT_TRUE(TransitionHolding);
+  launchCloseTransition(6, 0, 0, 0, 100.0f, 0.0f);
+  frame(10.0f);
+  EXPECT_EQ(CurrentScreen, 6) << "the new hold of 0 is used up at once";
+  EXPECT_GT(ClosingAlpha, 0.0f);
+  frame(1000.0f);
+
+  // No next screen: a warning and the opening fade over the same screen.
+  launchCloseTransition(-1, 0, 0, 0, 100.0f, 0.0f);
+  frame(200.0f);
+  EXPECT_TRUE(log.Has("Tansition to same screen"));
+  EXPECT_EQ(CurrentScreen, 6);
+  EXPECT_EQ(OpeningAlpha, 1.0f);
+  // A fade time of 0 ends the fade at once.
+  launchCloseTransition(8, 0, 0, 0, 0.0f, 0.0f);
+  frame(16.0f);
+  EXPECT_EQ(CurrentScreen, 8);
+  frame(16.0f);
+  EXPECT_EQ(OpeningAlpha, 0.0f);
+  TransitionFadeTime = 2000.0f;
+  CurrentScreen = 0;
+}
+
+TEST(SplashSlideShow, FadesInHoldsFadesOutAndSkipsOnAClick) {
+  SplashImageCount = 3;
+  SplashIndex = 0;
+  SplashTime = 0.0f;
+  const struct {
+    bool click;
+    float dt;
+    int32_t index;
+    float alpha;
+  } rows[] = {{false, 250, 0, 0.5f}, {false, 750, 0, 1.0f}, {false, 1250, 0, 0.5f},
+              {false, 300, 1, 0.0f}, {true, 0, 2, 0.0f},     {true, 0, 3, 0.0f}};
+  for (const auto& row : rows) {
+    StepSplash(row.click, row.dt);
+    EXPECT_EQ(SplashIndex.load(), row.index);
+    EXPECT_FLOAT_EQ(SplashAlpha, row.alpha);
+  }
+  StepSplash(true, 0);  // past the last picture nothing moves
+  EXPECT_EQ(SplashIndex.load(), 3);
+  // Without splash files the wait is over at once.
+  SplashImageCount = 0;
+  SplashIndex = 0;
+  WaitForSplashSequence();
+}
+
+TEST(LoadingFrame, ShowsThePercentageInWhite) {
+  if (!HasDisplay()) GTEST_SKIP() << "needs the virtual display";
+  TestLog log;
+  ResetRendererState();
+  ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, false, "Scrivel", tOpenGL));
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  InitTTFEngine();
+  LoadTTFFont("data\\font\\KozGoPro-Heavy.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false,
+              StartupFont);
+  SplashImageCount = 0;
+  SplashFinished = false;
+  CutsceneRunning = false;
+  ShowLoadingScreen = false;
+  ProgressTextAlpha = 1.0f;
+  LoadingPercentage = 42;
+  BeginRendering();
+  RenderGameLoadingFrame();
+  // Read before the picture is presented.
+  std::vector<uint8_t> pixels(200 * 60 * 4);
+  glReadPixels(412, 768 - 384 - 30, 200, 60, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  EndRendering();
+  int white = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) white += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
+  EXPECT_GT(white, 20) << "the text \"42 %\" near the centre";
+  LoadingPercentage = 0;
+  FreeTTFFont(StartupFont);
+  EndTTFEngine();
+  SetContentRoot("");
+  ResetRendererState();
+}
+
+}  // namespace

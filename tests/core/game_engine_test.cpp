@@ -331,7 +331,10 @@ TEST_F(GameEngineTest, SoftwareRendererRetriesTheHardwareOneThreeTimes) {
   // No hardware back end starts on the dummy driver: the restore's last step stands for a
   // switch that falls back to the software back end.
   CreateWorkSpritesHook = [] {
-    if (RendererType != tSoftware) InitializeRenderer(640, 480, 0, 0, -1, false, "Scrivel", tSoftware);
+    if (RendererType == tSoftware) return;
+    // After the failed mode change SDL's video information is stale: start video afresh.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    InitializeRenderer(640, 480, 0, 0, -1, false, "Scrivel", tSoftware);
   };
   CurrentScreen = 4;
   log_.Restart();

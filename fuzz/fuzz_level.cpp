@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "core/game_globals.h"
+#include "core/loaded_screen_set.h"
 #include "core/level_file.h"
 #include "core/screen_set.h"
 #include "fuzz_support.h"

@@ -34,7 +34,7 @@ inline void StartScripts() {
   if (ScriptCompiler != nullptr) return;
   InitializeCompiler();
   ScriptCompiler->FOnUses = DeclareScriptHelpers;
-  RegisterScriptHelpers(ScriptExecuter);
+  RegisterScriptHelpers(ScriptExecuter.get());
 }
 
 }  // namespace fuzz

@@ -6,6 +6,7 @@
 // loop polls like any other window event. Nothing in the program knows about the test.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -276,7 +277,47 @@ Rgb RootPixel(Display* display, int x, int y) {
   return rgb;
 }
 
+// An X server of the test's own: windows of tests running beside it on the shared display
+// could cover the pixels it reads from the root window.
+struct PrivateXServer {
+  pid_t pid = -1;
+  std::string display;
+  std::string saved;
+  bool hadDisplay = false;
+  PrivateXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n <= 0) return;
+    display = ":" + std::string(buf, strcspn(buf, "\n"));
+    const char* old = getenv("DISPLAY");
+    hadDisplay = old != nullptr;
+    if (hadDisplay) saved = old;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  ~PrivateXServer() {
+    if (hadDisplay) setenv("DISPLAY", saved.c_str(), 1);
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 TEST(StartupProcess, ShowsTheSplashThenTheLaunchedScreenSet) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
   TempDir home;
   WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
                  "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"

@@ -285,22 +285,35 @@ struct PrivateXServer {
   std::string saved;
   bool hadDisplay = false;
   PrivateXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
+    // A display number of its own, free of the shared display's and of other test programs'.
+    for (int n = 300 + getpid() % 2000, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
+      const std::string name = ":" + std::to_string(n);
+      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+      pid = fork();
+      if (pid == 0) {
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int waited = 0; waited < 10000; waited += 50) {
+        if (Display* d = XOpenDisplay(name.c_str())) {
+          XCloseDisplay(d);
+          display = name;
+          break;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+          pid = -1;
+          break;
+        }
+        usleep(50000);
+      }
+      if (display.empty() && pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+      }
     }
-    close(fds[1]);
-    char buf[32] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n <= 0) return;
-    display = ":" + std::string(buf, strcspn(buf, "\n"));
+    if (display.empty()) return;
     const char* old = getenv("DISPLAY");
     hadDisplay = old != nullptr;
     if (hadDisplay) saved = old;

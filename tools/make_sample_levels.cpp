@@ -13,7 +13,7 @@ namespace {
 
 TKeyWord KW(const std::string& key, int32_t id) { return TKeyWord{key, id}; }
 
-struct ItemSpec {
+struct ItemPlan {
   std::string key;
   std::string visual;  // the picture's visual name
   int32_t cellWidth, cellHeight, frame;
@@ -23,36 +23,36 @@ struct ItemSpec {
   std::string script;
 };
 
-TItemCoreStuff MakeItem(const ItemSpec& spec, int32_t zOrder) {
+TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   TItemCoreStuff item;
-  item.key = KW(spec.key, 0);
+  item.key = KW(plan.key, 0);
   item.location = KW("Main", 0);
-  item.specificCursor = spec.cursor;
-  item.source.script.assign(spec.script.begin(), spec.script.end());
-  item.source.size = static_cast<int32_t>(spec.script.size());
-  item.XStart = item.X = spec.x;
-  item.YStart = item.Y = spec.y;
+  item.specificCursor = plan.cursor;
+  item.source.script.assign(plan.script.begin(), plan.script.end());
+  item.source.size = static_cast<int32_t>(plan.script.size());
+  item.XStart = item.X = plan.x;
+  item.YStart = item.Y = plan.y;
   item.ZoomStartX = item.ZoomStartY = item.SizeX = item.SizeY = 100.0f;
   item.Alpha = 1.0f;
   item.Red = item.Green = item.Blue = 255;
   item.layer = 1;
   item.zOrder = zOrder;
-  item.visible = spec.visible;
+  item.visible = plan.visible;
   item.active = true;
   item.nbAnimations = 1;
   TItemAnimation& still = item.animation[0];
   still.key = KW("still", 0);
-  still.FrameVisual = KW(spec.visual, 0);
-  still.FrameStart = still.FrameEnd = spec.frame;
-  still.CellWidth = spec.cellWidth;
-  still.CellHeight = spec.cellHeight;
+  still.FrameVisual = KW(plan.visual, 0);
+  still.FrameStart = still.FrameEnd = plan.frame;
+  still.CellWidth = plan.cellWidth;
+  still.CellHeight = plan.cellHeight;
   item.currentAnimation = 0;
-  item.currentFrame = spec.frame;
+  item.currentFrame = plan.frame;
   item.defaultMove = KW("", 0);
   return item;
 }
 
-bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemSpec>& items) {
+bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items) {
   TLevelCoreStuff& level = CurrentScreenSet;
   level = TLevelCoreStuff();
   const std::vector<std::pair<std::string, std::string>> visuals = {

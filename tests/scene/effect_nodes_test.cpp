@@ -50,7 +50,7 @@ Box VertexBox(const TD3D9DrawCall& call, float w, float h) {
   return b;
 }
 
-class SpecialNodes : public DrawingTest {
+class EffectNodes : public DrawingTest {
  protected:
   void SetUp() override { SetContentRoot(dir.path()); }
   void TearDown() override {
@@ -83,16 +83,16 @@ class SpecialNodes : public DrawingTest {
   TempDir dir;
 };
 
-class SpecialNodesD3D9 : public SpecialNodes {
+class EffectNodesD3D9 : public EffectNodes {
  protected:
   void SetUp() override {
-    SpecialNodes::SetUp();
+    EffectNodes::SetUp();
     if (!Open(tDirect3D9)) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     DrawCalls().clear();
   }
 };
 
-TEST_F(SpecialNodesD3D9, BatchKeepsItsNewestItemsWithinTheLimit) {
+TEST_F(EffectNodesD3D9, BatchKeepsItsNewestItemsWithinTheLimit) {
   TBatchSpriteSceneNode batch(WhitePng("dot.png", 64, 32), true, 0, false);
   EXPECT_EQ(batch.GetSpriteWidth(), 64.0f);
   EXPECT_EQ(batch.SpriteLimit(), -1);
@@ -124,7 +124,7 @@ TEST_F(SpecialNodesD3D9, BatchKeepsItsNewestItemsWithinTheLimit) {
   for (TBatchSpriteItem* item : held) delete item;
 }
 
-TEST_F(SpecialNodesD3D9, BatchItemsLandWhereTheirTransformsPutThem) {
+TEST_F(EffectNodesD3D9, BatchItemsLandWhereTheirTransformsPutThem) {
   TBatchSpriteSceneNode batch(WhitePng("dot.png", 64, 32), false, 0, false);
   const struct {
     const char* what;
@@ -172,7 +172,7 @@ TEST_F(SpecialNodesD3D9, BatchItemsLandWhereTheirTransformsPutThem) {
   EXPECT_TRUE(Drawn().empty());
 }
 
-TEST_F(SpecialNodesD3D9, RenderOnceTargetRendersAgainAfterAnUnloadOrARestore) {
+TEST_F(EffectNodesD3D9, RenderOnceTargetRendersAgainAfterAnUnloadOrARestore) {
   TSprite& red = Sprite(16, 16, {255, 0, 0});
   TRenderToTextureSceneNode node(64, 64, true);
   node.Transform()->Position() = TVec3(300, 200, 0);
@@ -220,7 +220,7 @@ TEST_F(SpecialNodesD3D9, RenderOnceTargetRendersAgainAfterAnUnloadOrARestore) {
   EXPECT_TRUE(DrawCalls().empty());
 }
 
-TEST_F(SpecialNodesD3D9, ATargetTextureGoesWithItsNode) {
+TEST_F(EffectNodesD3D9, ATargetTextureGoesWithItsNode) {
   // Nothing is uploaded into a render target, so it never counts as loaded; freeing the
   // node still releases its texture.
   const int before = D3D9StandIn().LiveObjects;
@@ -233,7 +233,7 @@ TEST_F(SpecialNodesD3D9, ATargetTextureGoesWithItsNode) {
   EXPECT_EQ(D3D9StandIn().LiveObjects, before);
 }
 
-TEST_F(SpecialNodesD3D9, RenderToTextureDrawsItsUnmanagedNodesAndTheChipsetPlacement) {
+TEST_F(EffectNodesD3D9, RenderToTextureDrawsItsUnmanagedNodesAndTheChipsetPlacement) {
   TSprite& red = Sprite(16, 16, {255, 0, 0});
   TBaseSceneNode tree;
   auto* elsewhere = new TSceneNode("v", &red, false);
@@ -285,7 +285,7 @@ TEST_F(SpecialNodesD3D9, RenderToTextureDrawsItsUnmanagedNodesAndTheChipsetPlace
   EXPECT_EQ(copy->Children().size(), 1u);
 }
 
-TEST_F(SpecialNodesD3D9, StencilDrawsNothingWhenFadedOut) {
+TEST_F(EffectNodesD3D9, StencilDrawsNothingWhenFadedOut) {
   TSprite& mask = Sprite(32, 32, {255, 255, 255});
   TSprite& red = Sprite(32, 32, {255, 0, 0});
   TStencilSceneNode stencil(&mask, new TSceneNode("v", &red, false));
@@ -308,7 +308,7 @@ TEST_F(SpecialNodesD3D9, StencilDrawsNothingWhenFadedOut) {
   }
 }
 
-TEST_F(SpecialNodesD3D9, StencilCloneMasksItsOwnChildren) {
+TEST_F(EffectNodesD3D9, StencilCloneMasksItsOwnChildren) {
   TSprite& mask = Sprite(32, 32, {255, 255, 255});
   TSprite& red = Sprite(32, 32, {255, 0, 0});
   auto source = std::make_unique<TStencilSceneNode>(&mask, new TSceneNode("v", &red, false));
@@ -328,7 +328,7 @@ TEST_F(SpecialNodesD3D9, StencilCloneMasksItsOwnChildren) {
   EXPECT_EQ(Drawn().size(), 3u);
 }
 
-TEST_F(SpecialNodesD3D9, WarbleDrawsOneQuadPerGridCell) {
+TEST_F(EffectNodesD3D9, WarbleDrawsOneQuadPerGridCell) {
   TSprite& img = Sprite(40, 30, {255, 255, 255});
   TWarbleSceneNode warble("w", &img, 5, 4, 0, 0);
   warble.Transform()->Position() = TVec3(100, 50, 0);
@@ -405,17 +405,17 @@ TEST(WarbleGrid, ColumnsAndRowsSwingOnTheirOwn) {
 
 // --- OpenGL pictures --------------------------------------------------------------------
 
-class SpecialNodesGL : public SpecialNodes {
+class EffectNodesGL : public EffectNodes {
  protected:
   void SetUp() override {
-    SpecialNodes::SetUp();
+    EffectNodes::SetUp();
     if (!Open(tOpenGL)) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     BeginRendering();
     ClearScreen(0, 0, 0, 1);
   }
 };
 
-TEST_F(SpecialNodesGL, StencilShowsTheChildOnlyOverTheOpaqueMask) {
+TEST_F(EffectNodesGL, StencilShowsTheChildOnlyOverTheOpaqueMask) {
   // The mask's left half is opaque, its right half clear.
   TSprite& mask = Sprite(64, 64, {255, 255, 255});
   for (int y = 0; y < 64; ++y)
@@ -433,7 +433,7 @@ TEST_F(SpecialNodesGL, StencilShowsTheChildOnlyOverTheOpaqueMask) {
   EXPECT_EQ(Text(beyond), Text({0, 0, 0}));
 }
 
-TEST_F(SpecialNodesGL, RenderedTextureEqualsTheSubtreeDrawnDirectly) {
+TEST_F(EffectNodesGL, RenderedTextureEqualsTheSubtreeDrawnDirectly) {
   TSprite& red = Sprite(32, 24, {255, 0, 0});
   TSprite& green = Sprite(16, 16, {0, 255, 0});
   // The same two images below a plain node and below a render-to-texture node.

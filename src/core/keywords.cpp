@@ -1,6 +1,7 @@
 #include "core/keywords.h"
 
 #include "core/screen_set.h"
+#include "core/world.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ uint8_t FoldCase(uint8_t c) {
     case 0xFF: return 0x9F;  // y diaeresis
     default: return c;
   }
-}
-
-std::string UpperCaseAscii(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
 }
 
 bool ValidItem(int32_t item) { return item >= 0 && item < static_cast<int32_t>(CurrentScreenSet.item.size()); }
@@ -89,24 +82,11 @@ void ComputeItemAnimationKeyword(int32_t item, TKeyWord& kw) {
 int32_t GetFriendlyVariableID(int32_t item, const std::string& name) {
   if (!ValidItem(item)) return -1;
   const TItemCoreStuff& it = CurrentScreenSet.item[static_cast<size_t>(item)];
-  const std::string upper = UpperCaseAscii(name);
-  int32_t count = it.nbFriendlyVariables;
-  if (count > kMaxFriendlyVariables) count = kMaxFriendlyVariables;
-  int32_t found = -1;
-  for (int32_t i = 0; i < count; ++i) {
-    if (it.friendlyVariable[static_cast<size_t>(i)].key == upper) found = i;
-  }
-  return found;
+  return FindNamedVariable(it.friendlyVariable.data(), it.nbFriendlyVariables, kMaxFriendlyVariables, name);
 }
 
 int32_t AddFriendlyVariableID(int32_t item, const std::string& name) {
   if (!ValidItem(item)) return -1;
-  const int32_t existing = GetFriendlyVariableID(item, name);
-  if (existing >= 0) return existing;
   TItemCoreStuff& it = CurrentScreenSet.item[static_cast<size_t>(item)];
-  if (it.nbFriendlyVariables < 0 || it.nbFriendlyVariables >= kMaxFriendlyVariables) return -1;
-  const int32_t index = it.nbFriendlyVariables;
-  it.friendlyVariable[static_cast<size_t>(index)].key = UpperCaseAscii(name).substr(0, kVarStringLength);
-  it.nbFriendlyVariables = index + 1;
-  return index;
+  return AddNamedVariable(it.friendlyVariable.data(), it.nbFriendlyVariables, kMaxFriendlyVariables, name);
 }

@@ -74,7 +74,8 @@ int32_t AddNamedVariable(itemFriendlyVar* Entries, int32_t& Count, int32_t Capac
   if (existing >= 0) return existing;
   if (Count < 0 || Count >= Capacity) return -1;
   const int32_t index = Count;
-  Entries[index] = itemFriendlyVar{UpperCaseAscii(Name.substr(0, kVarStringLength)), 0.0f, std::string()};
+  // Only the key is written: the slot's values stay as they were, the caller sets one.
+  Entries[index].key = UpperCaseAscii(Name.substr(0, kVarStringLength));
   Count = index + 1;
   return index;
 }

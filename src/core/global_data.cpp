@@ -12,7 +12,6 @@
 #include "core/loading_thread.h"
 #include "core/screen_set.h"
 #include "core/world.h"
-#include "platform/factorials.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/render/cursor_gamma.h"
@@ -146,8 +145,9 @@ void InitGlobalData() {
   NumMenusOpen = 0;
   ShowLoadingScreen = true;
 
+  // The factorial table was filled at start-up, before any thread ran: filling it again
+  // here, on the loading thread, would write a table the main thread may be reading.
   LoadingPercentage = 89;
-  InitFactorialArray();
   LoadingPercentage = 92;
   CurrentScreenSet.nbItems = 0;
   LogStatus("Global Data Loaded.", "InitGlobalData");

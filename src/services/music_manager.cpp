@@ -93,53 +93,50 @@ void TMusicManager::StopAllSequences(bool fade) {
   m_currSequenceID.clear();
 }
 
+template <class F>
+void TMusicManager::ActOnCurrent(F act) {
+  if (TMusicSequence* sequence = CurrentSequence()) act(*sequence);
+  UpdateMusicProgress();
+}
+
 void TMusicManager::PauseSequence() {
   DebugLog("MusicManager:PauseSequence:seq:" + m_currSequenceID);
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->Pause();
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.Pause(); });
 }
 
 void TMusicManager::ResumeSequence(bool fade) {
   DebugLog("MusicManager:ResumeSequence:seq:" + m_currSequenceID);
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->Resume(FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.Resume(FadeTime(fade)); });
 }
 
 void TMusicManager::IncTrack(bool fade) {
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->IncTrack(FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.IncTrack(FadeTime(fade)); });
 }
 
 void TMusicManager::DecTrack(bool fade) {
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->DecTrack(FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.DecTrack(FadeTime(fade)); });
 }
 
 void TMusicManager::SetTrack(const std::string& trackName, int32_t layerID, bool fade) {
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->SetTrack(trackName, layerID, FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.SetTrack(trackName, layerID, FadeTime(fade)); });
 }
 
 void TMusicManager::SetTrack(int32_t trackID, int32_t layerID, bool fade) {
   DebugLog("MusicManager:SetTrack:seq:" + m_currSequenceID + Ids(trackID, layerID));
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->SetTrack(trackID, layerID, FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.SetTrack(trackID, layerID, FadeTime(fade)); });
 }
 
 void TMusicManager::IncLayer(bool fade) {
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->IncLayer(FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.IncLayer(FadeTime(fade)); });
 }
 
 void TMusicManager::DecLayer(bool fade) {
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->DecLayer(FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.DecLayer(FadeTime(fade)); });
 }
 
 void TMusicManager::SetLayer(int32_t layerID, bool fade) {
   DebugLog("MusicManager:SetLayer:seq:" + m_currSequenceID + " layerID:" + std::to_string(layerID));
-  if (TMusicSequence* sequence = CurrentSequence()) sequence->SetLayer(layerID, FadeTime(fade));
-  UpdateMusicProgress();
+  ActOnCurrent([&](TMusicSequence& sequence) { sequence.SetLayer(layerID, FadeTime(fade)); });
 }
 
 int32_t TMusicManager::GetCurrentTrackID() {

@@ -79,6 +79,9 @@ class TMusicManager {
 
  private:
   float FadeTime(bool fade) const { return fade ? m_crossFadeMS : 0.0f; }
+  // Acts on the current sequence, if any, then records the music progress.
+  template <class F>
+  void ActOnCurrent(F act);
 
   float m_crossFadeMS = 500.0f;
   // Sequence name (any letter case) -> TMusicSequence, owned.

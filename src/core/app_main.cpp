@@ -52,6 +52,7 @@
 #include "scene/animation/animation_engine.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
+#include "services/music_manager.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
 #include "frontend/menu_engine.h"
@@ -249,6 +250,8 @@ void ResumeAfterFocus() {
   }
   MouseLeftPressed = false;
   SetMusicVolume(SavedMusicVolume);
+  if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
+    engine->MusicManager()->SetVolume(SavedMusicVolume);
   SetGamma(GameGamma);
 }
 
@@ -257,6 +260,8 @@ void PauseForFocus() {
   FloorFaderVolume();
   SavedMusicVolume = GetMusicVolume();
   SetMusicVolume(0.0f);
+  if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
+    engine->MusicManager()->SetVolume(0.0f);
 }
 
 void GameFrame() {
@@ -434,6 +439,18 @@ void InstallLayerCallbacks() {
     VignetteOpen = false;
   };
   NewGameHooks.SetScreenStateScreenSetIndex = [](int32_t index) { CurrentScreenSetIndex = index; };
+  // The music manager resumes sequences from the current profile and finds the current
+  // screen set's sequence in the world definition.
+  CurrentMusicProgress = []() -> TMusicProgressManager* {
+    if (GameEngine == nullptr || GameEngine->ProfileEngine() == nullptr) return nullptr;
+    TProfile* profile = GameEngine->ProfileEngine()->currProfile.get();
+    return profile != nullptr ? profile->m_musicProgressManager.get() : nullptr;
+  };
+  CurrentScreenSetMusicSequence = [] {
+    const int32_t id = GetCurrentScreenSetID();
+    if (id < 0 || id >= WorldDefinition.numberOfScreenSets) return std::string();
+    return WorldDefinition.screenSet[id].musicSequence;
+  };
 }
 
 void InitializeEngineTables() {

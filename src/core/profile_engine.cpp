@@ -11,6 +11,7 @@
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
 #include "services/inventory_manager.h"
+#include "services/music_progress.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,10 @@ bool IsValidProfileName(const std::string& name) {
   return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-TProfile::TProfile(std::string name) : m_Name(std::move(name)), m_Inventory(std::make_unique<TInventoryManager>()) {}
+TProfile::TProfile(std::string name)
+    : m_Name(std::move(name)),
+      m_Inventory(std::make_unique<TInventoryManager>()),
+      m_musicProgressManager(std::make_unique<TMusicProgressManager>()) {}
 
 TProfile::~TProfile() = default;
 

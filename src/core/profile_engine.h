@@ -2,8 +2,8 @@
 // The player profiles: the list of profile folders and the current profile.
 //
 // LEAST FORM: a profile holds its name, the level fields a new game writes, the screen
-// it is on, the nudge's fields, its play statistics and its inventory. Its folder is
-// storage folder + "profile/" + name + "/"; CopyLevels copies the game's screen-set files
+// it is on, the nudge's fields, its play statistics, its inventory and its music
+// progress. Its folder is storage folder + "profile/" + name + "/"; CopyLevels copies the game's screen-set files
 // there, and saving writes only the player's copy of the current screen set (no
 // progress.save yet, so a profile cannot be loaded back). Progress files, snapshots and
 // deletion come with the profile units proper, which replace this file.
@@ -15,6 +15,7 @@
 #include "core/new_game.h"
 
 class TInventoryManager;
+class TMusicProgressManager;
 
 // A profile name becomes a folder name: it must not be empty, hold a path separator or a
 // drive colon, or be "." or "..".
@@ -46,6 +47,7 @@ class TProfile : public TProfileLevelState {
   int32_t m_NumHintsUsed = 0;
   int32_t m_NumSmartGuideUsed = 0;
   std::unique_ptr<TInventoryManager> m_Inventory;
+  std::unique_ptr<TMusicProgressManager> m_musicProgressManager;
 };
 
 class TProfileEngine {

@@ -156,7 +156,7 @@ const std::vector<std::string> kShutDownLines = {
     "Kill Game Data",
     "End Cutscene engine",
     "Free Level Dynamic Data",
-    "SoundEngine: MaxChannels:0",
+    "SoundEngine: MaxChannels:",
     "Stopping sound engine",
     "Clear Level Cache",
     "Releasing display renderer",
@@ -204,6 +204,10 @@ TEST(StartupProcess, StartsRunsAndShutsDownOnWindowClose) {
   ExpectInOrder(messages, kStartUpLines);
   ExpectInOrder(messages, kShutDownLines);
   for (const std::string& message : messages) {
+    // The title music's two layers played at once, each on a channel of its own.
+    if (message.rfind("SoundEngine: MaxChannels:", 0) == 0) {
+      EXPECT_GE(std::stoi(message.substr(25)), 2) << message;
+    }
     EXPECT_EQ(message.find("QuillAndInk"), std::string::npos) << "the archive key is never logged";
     // The one error: SDL builds no colour cursor, so the game draws its own.
     if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;

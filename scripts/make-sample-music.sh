@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes the sample's music layers (sample/data/music/*.ogg) with ffmpeg's signal
+# generator: short original loops, written only when missing. The layers of one track
+# share their length and harmony, so that any of them can take over from another.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=sample/data/music
+mkdir -p "$out"
+
+# layer FILE SECONDS EXPRESSION: one mono Ogg Vorbis loop of the expression (in t).
+layer() {
+  local file=$out/$1
+  [ -s "$file" ] && return 0
+  ffmpeg -hide_banner -loglevel error -y -f lavfi \
+    -i "aevalsrc=exprs='$3':s=22050:d=$2" -c:a libvorbis -q:a 0 "$file.tmp.ogg"
+  mv "$file.tmp.ogg" "$file"
+}
+
+# Building blocks: a soft chord (root frequency r) and a note envelope that restarts
+# every d seconds.
+chord() { echo "(sin(2*PI*$1*t)+0.6*sin(2*PI*$1*1.26*t)+0.5*sin(2*PI*$1*1.5*t))"; }
+pluck() { echo "exp(-4*mod(t,$1))"; }
+
+# The title: a pad, then the pad with slow bells over it.
+pad=$(chord 196)
+layer menu_pad.ogg 8 "0.18*$pad"
+layer menu_bells.ogg 8 "0.18*$pad+0.2*$(pluck 1)*sin(2*PI*784*pow(2,(2*mod(floor(t),4))/12)*t)"
+
+# The study: a quiet pad, the pad with a walking figure, then the figure with a pulse.
+pad=$(chord 220)
+figure="0.22*$(pluck 0.5)*sin(2*PI*440*pow(2,(if(lt(mod(floor(t*2),4),2),4*mod(floor(t*2),2),7-2*mod(floor(t*2),2)))/12)*t)"
+layer study_pad.ogg 8 "0.2*$pad"
+layer study_figure.ogg 8 "0.16*$pad+$figure"
+layer study_pulse.ogg 8 "0.12*$pad+$figure+0.25*$(pluck 0.25)*sin(2*PI*110*t)"
+
+# The attic: a low drone, then the drone with a high shimmer.
+drone="0.25*sin(2*PI*98*t)*(0.7+0.3*sin(2*PI*0.25*t))"
+layer attic_drone.ogg 8 "$drone"
+layer attic_shimmer.ogg 8 "$drone+0.12*$(pluck 2)*sin(2*PI*1174.7*t)*sin(2*PI*3*t)"

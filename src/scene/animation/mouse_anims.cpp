@@ -11,6 +11,12 @@
 
 namespace {
 
+// Clones keep the target, which the base copy leaves empty.
+std::unique_ptr<TBaseAnimation> WithTarget(TBaseAnimation* copy, TBaseSceneNode* target) {
+  copy->m_sceneNode = target;
+  return std::unique_ptr<TBaseAnimation>(copy);
+}
+
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
 // The clamp of the straight drags; it acts every frame, so it also pulls back a
@@ -65,18 +71,8 @@ THorizontalMouseDragAnim::THorizontalMouseDragAnim(TBaseSceneNode* node, bool us
   m_sceneNode = node;
 }
 
-THorizontalMouseDragAnim::THorizontalMouseDragAnim(const THorizontalMouseDragAnim& source)
-    : TBaseAnimation(source),
-      m_UseEndPoints(source.m_UseEndPoints),
-      m_LeftEndPoint(source.m_LeftEndPoint),
-      m_RightEndPoint(source.m_RightEndPoint),
-      m_UseMousePosition(source.m_UseMousePosition),
-      m_PositionOffset(source.m_PositionOffset) {
-  m_sceneNode = source.m_sceneNode;
-}
-
 std::unique_ptr<TBaseAnimation> THorizontalMouseDragAnim::Clone() const {
-  return std::unique_ptr<TBaseAnimation>(new THorizontalMouseDragAnim(*this));
+  return WithTarget(new THorizontalMouseDragAnim(*this), m_sceneNode);
 }
 
 bool THorizontalMouseDragAnim::Run(float) {
@@ -98,18 +94,8 @@ TVerticalMouseDragAnim::TVerticalMouseDragAnim(TBaseSceneNode* node, bool useMou
   m_sceneNode = node;
 }
 
-TVerticalMouseDragAnim::TVerticalMouseDragAnim(const TVerticalMouseDragAnim& source)
-    : TBaseAnimation(source),
-      m_UseEndPoints(source.m_UseEndPoints),
-      m_TopEndPoint(source.m_TopEndPoint),
-      m_DownEndPoint(source.m_DownEndPoint),
-      m_UseMousePosition(source.m_UseMousePosition),
-      m_PositionOffset(source.m_PositionOffset) {
-  m_sceneNode = source.m_sceneNode;
-}
-
 std::unique_ptr<TBaseAnimation> TVerticalMouseDragAnim::Clone() const {
-  return std::unique_ptr<TBaseAnimation>(new TVerticalMouseDragAnim(*this));
+  return WithTarget(new TVerticalMouseDragAnim(*this), m_sceneNode);
 }
 
 bool TVerticalMouseDragAnim::Run(float) {
@@ -134,18 +120,10 @@ TMouseDragOnLineAnim::TMouseDragOnLineAnim(TBaseSceneNode* node, const TVec3& mi
   m_sceneNode = node;
 }
 
-TMouseDragOnLineAnim::TMouseDragOnLineAnim(const TMouseDragOnLineAnim& source)
-    : TBaseAnimation(source),
-      m_Min(source.m_Min),
-      m_Max(source.m_Max),
-      m_UseMouseXPos(source.m_UseMouseXPos),
-      m_UseMouseYPos(source.m_UseMouseYPos),
-      m_MaxMouseDist(source.m_MaxMouseDist) {
-  m_sceneNode = source.m_sceneNode;
-}
-
 std::unique_ptr<TBaseAnimation> TMouseDragOnLineAnim::Clone() const {
-  return std::unique_ptr<TBaseAnimation>(new TMouseDragOnLineAnim(*this));
+  auto* copy = new TMouseDragOnLineAnim(*this);
+  copy->m_t = 0;
+  return WithTarget(copy, m_sceneNode);
 }
 
 bool TMouseDragOnLineAnim::Run(float) {
@@ -295,11 +273,6 @@ TTrackMouseAnim::TTrackMouseAnim(TBaseSceneNode* node, const TVec3& anchorPositi
   Init(node, anchorPosition, maxDistance);
 }
 
-TTrackMouseAnim::TTrackMouseAnim(const TTrackMouseAnim& source)
-    : TBaseAnimation(source), m_AnchorPosition(source.m_AnchorPosition), m_MaxDistance(source.m_MaxDistance) {
-  m_sceneNode = source.m_sceneNode;
-}
-
 void TTrackMouseAnim::Init(TBaseSceneNode* node, const TVec3& anchorPosition, float maxDistance) {
   m_sceneNode = node;
   m_AnchorPosition = anchorPosition;
@@ -307,7 +280,7 @@ void TTrackMouseAnim::Init(TBaseSceneNode* node, const TVec3& anchorPosition, fl
 }
 
 std::unique_ptr<TBaseAnimation> TTrackMouseAnim::Clone() const {
-  return std::unique_ptr<TBaseAnimation>(new TTrackMouseAnim(*this));
+  return WithTarget(new TTrackMouseAnim(*this), m_sceneNode);
 }
 
 bool TTrackMouseAnim::Run(float) {

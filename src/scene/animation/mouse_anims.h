@@ -48,7 +48,7 @@ class THorizontalMouseDragAnim : public TBaseAnimation {
   float m_PositionOffset;
 
  protected:
-  THorizontalMouseDragAnim(const THorizontalMouseDragAnim& source);
+  THorizontalMouseDragAnim(const THorizontalMouseDragAnim& source) = default;
 };
 
 // The twin of the horizontal drag on y.
@@ -77,7 +77,7 @@ class TVerticalMouseDragAnim : public TBaseAnimation {
   float m_PositionOffset;
 
  protected:
-  TVerticalMouseDragAnim(const TVerticalMouseDragAnim& source);
+  TVerticalMouseDragAnim(const TVerticalMouseDragAnim& source) = default;
 };
 
 // Slides the node along the segment from min (t = 0) to max (t = 1), both in the
@@ -111,7 +111,7 @@ class TMouseDragOnLineAnim : public TBaseAnimation {
   float m_t = 0;
 
  protected:
-  TMouseDragOnLineAnim(const TMouseDragOnLineAnim& source);
+  TMouseDragOnLineAnim(const TMouseDragOnLineAnim& source) = default;
 };
 
 // Turns the node as the mouse circles a fixed centre: by the angle the mouse swept since
@@ -189,7 +189,7 @@ class TTrackMouseAnim : public TBaseAnimation {
   float m_MaxDistance = 0;
 
  protected:
-  TTrackMouseAnim(const TTrackMouseAnim& source);
+  TTrackMouseAnim(const TTrackMouseAnim& source) = default;
 };
 
 // Registered as a line drag's frame listener, it sets the time of each of its time

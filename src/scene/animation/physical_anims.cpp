@@ -200,25 +200,13 @@ TScaleJiggleAnim::TScaleJiggleAnim(TBaseSceneNode* node, float frequency, float 
   m_sceneNode = node;
 }
 
-TScaleJiggleAnim::TScaleJiggleAnim(const TScaleJiggleAnim& source)
-    : TBaseAnimation(source),
-      m_Frequency(source.m_Frequency),
-      m_Amplitude(source.m_Amplitude),
-      m_Decay(source.m_Decay),
-      m_ElapsedTime(source.m_ElapsedTime),
-      m_ScaleType(source.m_ScaleType),
-      m_PrevScaleValue(source.m_PrevScaleValue),
-      m_StopTolerance(source.m_StopTolerance),
-      m_TargetStopTime(source.m_TargetStopTime),
-      m_returnToOriginalScaleOnStop(source.m_returnToOriginalScaleOnStop) {
-  m_sceneNode = source.m_sceneNode;
-}
-
 // Its own stop hook takes its offset off the scale, so it is stopped here, before the base.
 TScaleJiggleAnim::~TScaleJiggleAnim() { StopAnimation(); }
 
 std::unique_ptr<TBaseAnimation> TScaleJiggleAnim::Clone() const {
-  return std::unique_ptr<TBaseAnimation>(new TScaleJiggleAnim(*this));
+  auto* copy = new TScaleJiggleAnim(*this);
+  copy->m_sceneNode = m_sceneNode;  // the base copy leaves the target empty
+  return std::unique_ptr<TBaseAnimation>(copy);
 }
 
 float TScaleJiggleAnim::JiggleValue(float seconds) const {
@@ -295,21 +283,10 @@ TTrajectoryAnim::TTrajectoryAnim(TBaseSceneNode* node, float trajectoryAngle, fl
   m_sceneNode = node;
 }
 
-TTrajectoryAnim::TTrajectoryAnim(const TTrajectoryAnim& source)
-    : TBaseAnimation(source),
-      m_Gravity(source.m_Gravity),
-      m_TrajectoryAngle(source.m_TrajectoryAngle),
-      m_InitialVelocity(source.m_InitialVelocity),
-      m_CurrentVelocity(source.m_CurrentVelocity),
-      m_XLowerLimit(source.m_XLowerLimit),
-      m_XUpperLimit(source.m_XUpperLimit),
-      m_YLowerLimit(source.m_YLowerLimit),
-      m_YUpperLimit(source.m_YUpperLimit) {
-  m_sceneNode = source.m_sceneNode;
-}
-
 std::unique_ptr<TBaseAnimation> TTrajectoryAnim::Clone() const {
-  return std::unique_ptr<TBaseAnimation>(new TTrajectoryAnim(*this));
+  auto* copy = new TTrajectoryAnim(*this);
+  copy->m_sceneNode = m_sceneNode;  // the base copy leaves the target empty
+  return std::unique_ptr<TBaseAnimation>(copy);
 }
 
 void TTrajectoryAnim::OnStartAnimation() {

@@ -149,7 +149,7 @@ class TScaleJiggleAnim : public TBaseAnimation {
   bool m_returnToOriginalScaleOnStop = true;
 
  protected:
-  TScaleJiggleAnim(const TScaleJiggleAnim& source);
+  TScaleJiggleAnim(const TScaleJiggleAnim& source) = default;
 
  private:
   // Adds value - m_PrevScaleValue to the scale the way the scale type says.
@@ -176,5 +176,5 @@ class TTrajectoryAnim : public TBaseAnimation {
   float m_YUpperLimit;
 
  protected:
-  TTrajectoryAnim(const TTrajectoryAnim& source);
+  TTrajectoryAnim(const TTrajectoryAnim& source) = default;
 };

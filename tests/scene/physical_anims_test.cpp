@@ -15,6 +15,7 @@
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/os/content_path.h"
+#include "scene/animation/transform_anims.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"
 #include "scene_test_support.h"
@@ -231,6 +232,116 @@ TEST_F(PhysicalAnims, DrivenPendulumSettlesAndTakesItsAngleOffOnStop) {
   EXPECT_EQ(pendulum.m_PrevRotation, 0);
 }
 
+TEST_F(PhysicalAnims, SwingEndsAtTheZeroCrossingAfterTheFirstSmallExtremeAndTurnsBack) {
+  // Frequency 1, amplitude 10, mass 1, damping 1, cosine form: the extremes lie at
+  // 0, 0.5, 1, ... s with 10 e^(-pi n / 2); the first within 0.25 is n = 3 (0.0898), so
+  // the swing ends at 1.75 s.
+  node.Transform()->SetRotation(20);
+  TPendulumAnim swing(&node, 10, 1, 1, 1, true, true);
+  swing.StartAnimation();
+  EXPECT_FLOAT_EQ(swing.m_EndAnimTime, 1.75f);
+  for (int step = 1; step <= 7; ++step) {
+    engine.animations().Update(250);
+    EXPECT_NEAR(Rotation(), 20 + swing.SwingAngle(0.25f * step), 1e-4f) << step;
+    ASSERT_TRUE(swing.IsRunning()) << step;
+  }
+  EXPECT_NEAR(std::fabs(swing.SwingAngle(0.5f)), 10 * std::exp(-3.14159265f / 2), 1e-4f);
+  EXPECT_NEAR(std::fabs(swing.SwingAngle(1.5f)), 10 * std::exp(-3 * 3.14159265f / 2), 1e-5f);
+  engine.animations().Update(250);  // 2 s: past the end time
+  EXPECT_FALSE(swing.IsRunning());
+  const float left = swing.SwingAngle(2.0f);
+  EXPECT_NEAR(Rotation(), 20 + left, 1e-4f);
+  EXPECT_EQ(swing.m_LastRotation, 0);
+  // The way back takes 1/6 s through the inner rotation.
+  TRotateByAnim& back = *swing.m_RotateBackToZeroAnim;
+  EXPECT_TRUE(back.IsRunning());
+  EXPECT_FLOAT_EQ(back.m_RotateBy, std::fabs(left));
+  EXPECT_FLOAT_EQ(back.m_DegreesPerSec, 6 * std::fabs(left));
+  EXPECT_EQ(back.m_IsRotatingClockwise, left < 0);
+  engine.animations().Update(100);
+  EXPECT_TRUE(back.IsRunning());
+  engine.animations().Update(100);
+  EXPECT_NEAR(Rotation(), 20, 1e-4f);
+  EXPECT_FALSE(back.IsRunning());
+}
+
+TEST_F(PhysicalAnims, SwingStoppedOnItsWayBackTurnsOnlyWhatIsLeft) {
+  TPendulumAnim swing(&node, 30, 0, 0.25f, 1, false, false);  // no damping: no end time
+  swing.StartAnimation();
+  EXPECT_LT(swing.m_EndAnimTime, 0);
+  engine.animations().Update(1000);  // a quarter period of the sine form: the full swing
+  EXPECT_NEAR(Rotation(), -30, 1e-3f);
+  swing.StopAnimation();
+  TRotateByAnim& back = *swing.m_RotateBackToZeroAnim;
+  EXPECT_TRUE(back.m_IsRotatingClockwise);
+  engine.animations().Update(100);  // 18 of the 30 degrees turned back
+  EXPECT_NEAR(Rotation(), -12, 1e-3f);
+  // Started again and stopped at once: the unfinished 12 degrees are what is left.
+  swing.StartAnimation();
+  swing.StopAnimation();
+  EXPECT_FLOAT_EQ(back.m_RotateBy, 12);
+  engine.animations().Update(1000);
+  EXPECT_NEAR(Rotation(), 0, 1e-3f);
+
+  // Without the way back the node keeps its last angle.
+  swing.SetRotateBackToZeroOnStop(false);
+  swing.StartAnimation();
+  engine.animations().Update(1000);
+  swing.StopAnimation();
+  engine.animations().Update(1000);
+  EXPECT_NEAR(Rotation(), -30, 1e-3f);
+}
+
+TEST_F(PhysicalAnims, SwingThatCannotDieDownStartsWithoutAnEndTime) {
+  struct Row {
+    const char* what;
+    float amplitude, damping, frequency, mass, tolerance;
+  } rows[] = {
+      {"no damping", 10, 0, 1, 1, 0.25f},      {"tolerance 0", 10, 1, 1, 1, 0},
+      {"frequency 0", 10, 1, 0, 1, 0.25f},     {"negative frequency", 10, 1, -1, 1, 0.25f},
+      {"mass 0", 10, 1, 1, 0, 0.25f},          {"negative mass", 10, 1, 1, -1, 0.25f},
+      {"negative tolerance", 10, 1, 1, 1, -1}, {"amplitude not a number", NAN, 1, 1, 1, 0.25f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TPendulumAnim swing(&node, row.amplitude, row.damping, row.frequency, row.mass, true, true);
+    swing.SetStopAnimAngleTolerance(row.tolerance);
+    swing.SetRotateBackToZeroOnStop(false);
+    swing.StartAnimation();  // returns: the search for an end time is bounded
+    EXPECT_LT(swing.m_EndAnimTime, 0);
+    engine.animations().Update(100);
+    EXPECT_TRUE(swing.IsRunning());
+    swing.StopAnimation();
+  }
+}
+
+TEST_F(PhysicalAnims, SwingCloneHasItsOwnWayBackOnTheSameNode) {
+  TPendulumAnim swing(&node, 10, 1, 2, 3, false, true);
+  swing.SetStopAnimAngleTolerance(0.5f);
+  swing.SetTimeElaspedStartOffset(0.125f);
+  swing.SetRotateBackToZeroOnStop(false);
+  auto copy = std::unique_ptr<TPendulumAnim>(static_cast<TPendulumAnim*>(swing.Clone().release()));
+  EXPECT_EQ(copy->AnimationType(), EPendulumAnim);
+  EXPECT_EQ(copy->m_sceneNode, &node);
+  EXPECT_NE(copy->m_RotateBackToZeroAnim.get(), swing.m_RotateBackToZeroAnim.get());
+  EXPECT_EQ(copy->m_RotateBackToZeroAnim->m_sceneNode, &node);
+  EXPECT_EQ(copy->StopAnimAngleTolerance(), 0.5f);
+  EXPECT_EQ(copy->TimeElaspedStartOffset(), 0.125f);
+  EXPECT_FALSE(copy->RotateBackToZeroOnStop());
+  EXPECT_EQ(copy->m_Mass, 3);
+  EXPECT_FALSE(copy->m_StartAtHighestPoint);
+  EXPECT_TRUE(copy->m_SwingCWInitially);
+  // A new target reaches the inner rotation too.
+  TBaseSceneNode other(TVec3(0, 0, 0), nullptr);
+  copy->SetSceneNode(&other);
+  EXPECT_EQ(copy->m_RotateBackToZeroAnim->m_sceneNode, &other);
+  EXPECT_EQ(swing.m_RotateBackToZeroAnim->m_sceneNode, &node);
+  // The start offset is where the swing begins.
+  copy->StartAnimation();
+  EXPECT_EQ(copy->m_TimeElasped, 0.125f);
+  copy->StopAnimation();
+}
+
 TEST_F(PhysicalAnims, JiggleByScaleType) {
   struct Row {
     EScaleType type;
@@ -419,7 +530,8 @@ TEST_F(PhysicalAnims, StoredAsTheCommonHeadAndNotRebuilt) {
   TPendulumDiffEqAnim pendulum(&node, 0, 1, 1, 1, 1, 0, 0, 0, 0);
   TScaleJiggleAnim jiggle(&node, 1, 1, 1, EXScale);
   TTrajectoryAnim flight(&node, 0, 1, 1, 0, 1, 0, 1);
-  const TBaseAnimation* all[] = {&spring, &plane, &pendulum, &jiggle, &flight};
+  TPendulumAnim swing(&node, 1, 1, 1, 1, true, true);
+  const TBaseAnimation* all[] = {&spring, &plane, &pendulum, &jiggle, &flight, &swing};
   for (const TBaseAnimation* animation : all) {
     SCOPED_TRACE(static_cast<int>(animation->AnimationType()));
     int32_t handle = -1, size = 0, position = 0;

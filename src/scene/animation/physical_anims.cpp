@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/matrices.h"
+#include "scene/animation/transform_anims.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"
 
@@ -185,6 +186,111 @@ void TPendulumDiffEqAnim::OnStopAnimation() {
   TTransform& transform = *m_sceneNode->Transform();
   transform.SetRotation(transform.Rotation() - m_PrevRotation + m_SettleAngleOffset);
   m_PrevRotation = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPendulumAnim
+
+TPendulumAnim::TPendulumAnim(TBaseSceneNode* node, float amplitude, float damping, float frequency, float mass,
+                             bool startAtHighestPoint, bool swingCWInitially)
+    : TBaseAnimation(EPendulumAnim),
+      m_Amplitude(amplitude),
+      m_Damping(damping),
+      m_Frequency(frequency),
+      m_StartAtHighestPoint(startAtHighestPoint),
+      m_SwingCWInitially(swingCWInitially),
+      m_RotateBackToZeroAnim(std::make_unique<TRotateByAnim>(node, 0.0f, 10.0f, true)),
+      m_Mass(mass) {
+  m_sceneNode = node;
+}
+
+TPendulumAnim::TPendulumAnim(const TPendulumAnim& source)
+    : TBaseAnimation(source),
+      m_Amplitude(source.m_Amplitude),
+      m_Damping(source.m_Damping),
+      m_Frequency(source.m_Frequency),
+      m_TimeElasped(source.m_TimeElasped),
+      m_StartAtHighestPoint(source.m_StartAtHighestPoint),
+      m_SwingCWInitially(source.m_SwingCWInitially),
+      m_TimeElaspedStartOffset(source.m_TimeElaspedStartOffset),
+      m_LastRotation(source.m_LastRotation),
+      m_StopAnimAngleTolerance(source.m_StopAnimAngleTolerance),
+      m_EndAnimTime(source.m_EndAnimTime),
+      m_RotateBackToZeroAnim(static_cast<TRotateByAnim*>(source.m_RotateBackToZeroAnim->Clone().release())),
+      m_Mass(source.m_Mass),
+      m_RotateBackToZeroOnStop(source.m_RotateBackToZeroOnStop) {
+  SetSceneNode(source.m_sceneNode);
+}
+
+// Its own stop hook turns the node back, so a running swing is stopped here, before the
+// base; the inner rotation it may start is stopped again when it is freed.
+TPendulumAnim::~TPendulumAnim() { StopAnimation(); }
+
+std::unique_ptr<TBaseAnimation> TPendulumAnim::Clone() const {
+  return std::unique_ptr<TBaseAnimation>(new TPendulumAnim(*this));
+}
+
+void TPendulumAnim::SetSceneNode(TBaseSceneNode* node) {
+  m_sceneNode = node;
+  m_RotateBackToZeroAnim->SetSceneNode(node);
+}
+
+float TPendulumAnim::SwingAngle(float seconds) const {
+  const double phi = 2 * kPi * seconds;
+  const double decay = std::exp(-m_Damping / (2 * m_Mass) * phi);
+  const double wave = m_StartAtHighestPoint ? std::cos(m_Frequency * phi) : std::sin(m_Frequency * phi);
+  const float angle = static_cast<float>(m_Amplitude * decay * wave);
+  return m_SwingCWInitially ? angle : -angle;
+}
+
+void TPendulumAnim::OnStartAnimation() {
+  m_TimeElasped = m_TimeElaspedStartOffset;
+  m_LastRotation = 0;
+  m_EndAnimTime = -1;
+  // Only a swing that dies down reaches the tolerance; any other would be searched for
+  // ever.
+  if (!(m_Damping > 0) || !(m_Mass > 0) || !(m_Frequency > 0) || !(m_StopAnimAngleTolerance > 0)) return;
+  const float halfPeriod = 1 / (2 * m_Frequency);
+  const float quarterPeriod = 1 / (4 * m_Frequency);
+  for (int64_t n = 0;; ++n) {
+    const float count = static_cast<float>(n);
+    const float extreme = m_StartAtHighestPoint ? count * halfPeriod : quarterPeriod + count * halfPeriod;
+    if (std::fabs(SwingAngle(extreme)) <= m_StopAnimAngleTolerance) {
+      m_EndAnimTime = m_StartAtHighestPoint ? count * halfPeriod + quarterPeriod : (count + 1) * halfPeriod;
+      return;
+    }
+    // An amplitude that is not a number never comes within the tolerance: once the decay
+    // has reached 0 the search gives up, without an end time.
+    if (std::exp(-m_Damping / (2 * m_Mass) * 2 * kPi * extreme) == 0) return;
+  }
+}
+
+bool TPendulumAnim::Run(float dt) {
+  m_TimeElasped += dt / 1000;
+  const float swing = SwingAngle(m_TimeElasped);
+  TTransform& transform = *m_sceneNode->Transform();
+  transform.SetRotation(transform.Rotation() - m_LastRotation + swing);
+  m_LastRotation = swing;
+  return m_EndAnimTime > 0 && m_EndAnimTime < m_TimeElasped;
+}
+
+void TPendulumAnim::OnStopAnimation() {
+  TRotateByAnim& back = *m_RotateBackToZeroAnim;
+  back.StopAnimation();
+  if (m_RotateBackToZeroOnStop) {
+    // What is still turned: the swing's last offset, less what an unfinished way back
+    // has not turned yet.
+    float turned = back.m_IsRotatingClockwise ? m_LastRotation - back.m_DegreesLeft
+                                              : m_LastRotation + back.m_DegreesLeft;
+    turned = ReduceAngle(turned);
+    back.SetRotateBy(std::fabs(turned));
+    if (back.m_RotateBy > 0) {
+      back.m_IsRotatingClockwise = turned < 0;
+      back.m_DegreesPerSec = 6 * std::fabs(turned);  // the way back takes 1/6 s
+      back.StartAnimation();
+    }
+  }
+  m_LastRotation = 0;
 }
 
 // ---------------------------------------------------------------------------------------

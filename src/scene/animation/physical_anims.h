@@ -19,6 +19,8 @@
 #include "scene/animation/base_animation.h"
 #include "scene/animation/diff_eq.h"
 
+class TRotateByAnim;
+
 enum EAxis : uint8_t { EXAxis = 0, EYAxis = 1 };
 
 enum EScaleType : uint8_t { EXScale = 0, EYScale = 1, EXYScale = 2, ESquishSquash = 3 };
@@ -114,6 +116,52 @@ class TPendulumDiffEqAnim : public TBaseAnimation {
 
  protected:
   TPendulumDiffEqAnim(const TPendulumDiffEqAnim& source);
+};
+
+// Swings the node by a damped oscillation in closed form: amplitude x e(phi) x cos (or
+// sin) of frequency x phi, with phi = 2 pi s and e(phi) = exp(-damping / (2 mass) x phi).
+// It ends at the zero crossing after the first extreme within the stop tolerance; when
+// stopped it turns back to where it began through an inner rotation that takes 1/6 s.
+class TPendulumAnim : public TBaseAnimation {
+ public:
+  TPendulumAnim(TBaseSceneNode* node, float amplitude, float damping, float frequency, float mass,
+                bool startAtHighestPoint, bool swingCWInitially);
+  ~TPendulumAnim() override;
+  // Targets the inner rotation too.
+  void SetSceneNode(TBaseSceneNode* node) override;
+  bool Run(float dt) override;
+  std::unique_ptr<TBaseAnimation> Clone() const override;
+  void OnStopAnimation() override;
+  // Finds the end time. A swing that does not die down (damping, mass or frequency not
+  // above 0) or a tolerance that is not above 0 gets none and swings until stopped.
+  void OnStartAnimation() override;
+
+  // The swing angle in degrees at s seconds.
+  float SwingAngle(float seconds) const;
+
+  float StopAnimAngleTolerance() const { return m_StopAnimAngleTolerance; }
+  void SetStopAnimAngleTolerance(float value) { m_StopAnimAngleTolerance = value; }
+  bool RotateBackToZeroOnStop() const { return m_RotateBackToZeroOnStop; }
+  void SetRotateBackToZeroOnStop(bool value) { m_RotateBackToZeroOnStop = value; }
+  float TimeElaspedStartOffset() const { return m_TimeElaspedStartOffset; }
+  void SetTimeElaspedStartOffset(float value) { m_TimeElaspedStartOffset = value; }
+
+  float m_Amplitude;
+  float m_Damping;
+  float m_Frequency;
+  float m_TimeElasped = 0;  // seconds
+  bool m_StartAtHighestPoint;
+  bool m_SwingCWInitially;
+  float m_TimeElaspedStartOffset = 0;
+  float m_LastRotation = 0;
+  float m_StopAnimAngleTolerance = 0.25f;
+  float m_EndAnimTime = -1;  // seconds; below 0 while there is none
+  std::unique_ptr<TRotateByAnim> m_RotateBackToZeroAnim;
+  float m_Mass;
+  bool m_RotateBackToZeroOnStop = true;
+
+ protected:
+  TPendulumAnim(const TPendulumAnim& source);
 };
 
 // Jiggles the node's scale by amplitude x sin(2 pi frequency s) / exp(decay s), s in

@@ -174,8 +174,8 @@ class TScaleJiggleAnim : public TBaseAnimation {
   std::unique_ptr<TBaseAnimation> Clone() const override;
   void OnStopAnimation() override;
   // Finds the stop time: a quarter period after the first extreme within the tolerance.
-  // A jiggle that does not die down (decay 0 or below, or no positive frequency) and
-  // starts above the tolerance gets none and runs until stopped.
+  // A jiggle that does not die down (decay or frequency not above 0) gets none and runs
+  // until stopped.
   void OnStartAnimation() override;
 
   // The jiggle's value at s seconds.

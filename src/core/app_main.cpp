@@ -45,8 +45,11 @@
 #include "platform/render/sprite_store.h"
 #include "platform/sound.h"
 #include "platform/utilities.h"
+#include "scene/animation/anim_sequences.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/listeners.h"
+#include "scene/animation/path_anims.h"
+#include "scene/animation/transform_anims.h"
 #include "script/api/host_functions.h"
 #include "script/host/script_host.h"
 #include "scene/animation/animation_engine.h"
@@ -456,6 +459,9 @@ void InstallLayerCallbacks() {
 void InitializeEngineTables() {
   InitFactorialArray();
   RegisterAppearanceAnimDecoders();
+  RegisterTransformAnimDecoders();
+  RegisterPathAnimDecoders();
+  RegisterAnimSequenceDecoders();
 }
 
 std::string NormalizeRendererWord(const std::string& word) {

@@ -22,6 +22,7 @@
 #include "core/loaded_screen_set.h"
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
+#include "core/screen_set.h"
 #include "core/screen_state.h"
 #include "core/single_instance.h"
 #include "platform/archive.h"
@@ -54,6 +55,7 @@
 #include "services/inventory_manager.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
+#include "services/sweeteners.h"
 #include "frontend/menu_engine.h"
 #include "vignettes/vignette_manager.h"
 
@@ -248,6 +250,7 @@ void ResumeAfterFocus() {
     MouseLeftLatch = false;
   }
   MouseLeftPressed = false;
+  if (TSoundManager* sounds = EngineSoundManager()) sounds->GlobalResumeAll();
   SetMusicVolume(SavedMusicVolume);
   SetGamma(GameGamma);
 }
@@ -255,6 +258,7 @@ void ResumeAfterFocus() {
 void PauseForFocus() {
   PausedByFocusLoss = true;
   FloorFaderVolume();
+  if (TSoundManager* sounds = EngineSoundManager()) sounds->GlobalPauseAll();
   SavedMusicVolume = GetMusicVolume();
   SetMusicVolume(0.0f);
 }
@@ -409,7 +413,15 @@ void ProcessEscapeKey(TGameEngine& engine) {
 
 void InstallLayerCallbacks() {
   SoundEventPlayer = PlaySoundEvent;
-  CurrentScreenSetName = [] { return CurrentScreenSetFileName; };
+  CurrentScreenSetName = GetCurrentScreenSetFileName;
+  EngineSoundManager = []() -> TSoundManager* { return GameEngine != nullptr ? GameEngine->SoundManager() : nullptr; };
+  SweetenerHooks.ScreenSetNames = [] {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i) names.push_back(WorldDefinition.screenSet[i].name);
+    return names;
+  };
+  SweetenerHooks.CurrentScreenSetName = GetCurrentScreenSetName;
+  SweetenerHooks.CurrentLocation = [] { return CurrentScreenSet.currentLocation; };
   SampleVolumeChanged = [](float volume) {
     if (GameEngine != nullptr && GameEngine->SoundManager() != nullptr) GameEngine->SoundManager()->SetVolume(volume);
   };

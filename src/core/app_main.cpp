@@ -250,7 +250,7 @@ void ResumeAfterFocus() {
     MouseLeftLatch = false;
   }
   MouseLeftPressed = false;
-  if (TSoundManager* sounds = EngineSoundManager()) sounds->GlobalResumeAll();
+  if (TSoundManager* sounds = EngineSoundManager ? EngineSoundManager() : nullptr) sounds->GlobalResumeAll();
   SetMusicVolume(SavedMusicVolume);
   SetGamma(GameGamma);
 }
@@ -258,7 +258,7 @@ void ResumeAfterFocus() {
 void PauseForFocus() {
   PausedByFocusLoss = true;
   FloorFaderVolume();
-  if (TSoundManager* sounds = EngineSoundManager()) sounds->GlobalPauseAll();
+  if (TSoundManager* sounds = EngineSoundManager ? EngineSoundManager() : nullptr) sounds->GlobalPauseAll();
   SavedMusicVolume = GetMusicVolume();
   SetMusicVolume(0.0f);
 }
@@ -414,7 +414,11 @@ void ProcessEscapeKey(TGameEngine& engine) {
 void InstallLayerCallbacks() {
   SoundEventPlayer = PlaySoundEvent;
   CurrentScreenSetName = GetCurrentScreenSetFileName;
-  EngineSoundManager = []() -> TSoundManager* { return GameEngine != nullptr ? GameEngine->SoundManager() : nullptr; };
+  // Only once the start-up job has published the engine: its managers are complete then.
+  EngineSoundManager = []() -> TSoundManager* {
+    TGameEngine* engine = PublishedGameEngine();
+    return engine != nullptr ? engine->SoundManager() : nullptr;
+  };
   SweetenerHooks.ScreenSetNames = [] {
     std::vector<std::string> names;
     for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i) names.push_back(WorldDefinition.screenSet[i].name);

@@ -58,6 +58,13 @@ void QueueForFreeing(TSoundWrp* sound) {
   }
 }
 
+// A sound about to play for a caller: its id, its play volume and its current volume.
+void Revoice(TSoundWrp& sound, const std::string& soundID, float volume) {
+  sound.m_PlayVolume = volume;
+  sound.SetCurrentVolume(volume);
+  sound.m_soundID = soundID;
+}
+
 std::unique_ptr<TSoundEventList> ReadEventList(const std::string& fileName) {
   auto list = std::make_unique<TSoundEventList>();
   LoadLevelEventDefinitions(fileName, *list);
@@ -182,9 +189,7 @@ void TSoundManager::PlayOneShotSound(const std::string& soundID, const std::stri
   TSoundWrp* sound = GetPreloadedSound(fileName, FileNamePart(CurrentScreenSetFile()));
   if (sound != nullptr) {
     if (sound->m_IsPlaying) return;
-    sound->m_PlayVolume = volume;
-    sound->SetCurrentVolume(volume);
-    sound->m_soundID = soundID;
+    Revoice(*sound, soundID, volume);
   } else {
     sound = new TSoundWrp(fileName, volume, false);
     sound->m_soundID = soundID;
@@ -229,14 +234,10 @@ void TSoundManager::PlayLoopingSoundEffect(const std::string& soundID, const std
   TSoundWrp* sound = GetPreloadedSound(fileName, levelFileName);
   if (sound != nullptr) {
     AddLoopingSound(soundID, sound, false);
-    sound->m_PlayVolume = volume;
-    sound->SetCurrentVolume(volume);
-    sound->m_soundID = soundID;
+    Revoice(*sound, soundID, volume);
   } else {
     sound = new TSoundWrp(fileName, volume, true);
-    sound->m_PlayVolume = volume;
-    sound->SetCurrentVolume(volume);
-    sound->m_soundID = soundID;
+    Revoice(*sound, soundID, volume);
     AddLoopingSound(soundID, sound, true);
   }
   sound->PlaySound();

@@ -83,8 +83,13 @@ TEST(StartupCallbacks, LowerLayersReachTheHigherOnesThroughTheInstalledCallbacks
   manager.m_loopingSounds.setValue("loop", &sound);
   SetSampleVolume(0.5f);
   EXPECT_EQ(sound.noted, 0.5f);
-  // The script functions reach the engine's sound manager.
+  // The script functions reach the engine's sound manager once the engine is published.
+  const bool published = GameEnginePublished;
+  GameEnginePublished = false;
+  EXPECT_EQ(EngineSoundManager(), nullptr);
+  GameEnginePublished = true;
   EXPECT_EQ(EngineSoundManager(), &manager);
+  GameEnginePublished = published;
   manager.m_loopingSounds.remove("loop");
   GameEngine = saved;
   SetSampleVolume(1.0f);

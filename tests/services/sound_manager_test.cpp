@@ -151,10 +151,13 @@ TEST_F(SoundManagerTest, AnOlderOneShotEndingKeepsTheNewerRegistered) {
   manager.PlayOneShotSound("sfx_door", kLong, 1.0f);  // ids without regard to case
   TSoundWrp* newer = manager.GetOneShotSound("SFX_Door");
   ASSERT_NE(newer, older);
+  manager.PauseOneShotSound("SFX_Door");  // the newer one cannot end meanwhile
   WaitForChannelEnd(channel);
   EXPECT_EQ(manager.GetOneShotSound("SFX_Door"), newer);
   EXPECT_EQ(cleanUp_.PendingCount(), 1u);  // the older one is queued for freeing
   cleanUp_.Update();
+  manager.ResumeOneShotSound("SFX_Door");
+  EXPECT_TRUE(newer->m_IsPlaying);
   // The newer one ending forgets it.
   const int32_t newerChannel = newer->m_Channel;
   manager.StopOneShotSound("SFX_Door");

@@ -29,13 +29,13 @@ inline bool WriteOggTone(const std::string& path, int ms, int hz) {
   return std::system(command.c_str()) == 0;
 }
 
-// The tones, made once per test process: sfx/long.ogg (3 s), sfx/short.ogg (40 ms),
-// sfx/other.ogg (3 s).
+// The tones, made once per test process: sfx/long.ogg (10 s), sfx/short.ogg (40 ms),
+// sfx/other.ogg (10 s). The long ones outlast any test, even on a busy machine.
 inline const std::string& ToneFolder() {
   static TempDir folder;
-  static bool made = WriteOggTone(folder / "sfx/long.ogg", 3000, 440) &&
+  static bool made = WriteOggTone(folder / "sfx/long.ogg", 10000, 440) &&
                      WriteOggTone(folder / "sfx/short.ogg", 40, 660) &&
-                     WriteOggTone(folder / "sfx/other.ogg", 3000, 550);
+                     WriteOggTone(folder / "sfx/other.ogg", 10000, 550);
   static const std::string none;
   return made ? folder.path() : none;
 }

@@ -10,7 +10,8 @@
 //   ring.rgba            128 x 128  the smart-guide ring
 //   study.rgba, garden.rgba, attic.rgba  1024 x 768  the sample's three scenes; the
 //                        study's top-left corner is a plain teal (20, 90, 110)
-//   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64  scene items
+//   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
+//                        64 x 80  scene items
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 #include <cmath>
@@ -188,6 +189,27 @@ Picture Quill() {
   return p;
 }
 
+// A brass bell hanging from a loop, its clapper showing under the lip.
+Picture Bell() {
+  Picture p(64, 80);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float fx = x + 0.5f - 32.0f, fy = y + 0.5f;
+      const float loop = std::hypot(fx, fy - 8.0f);
+      if (fy < 12.0f) {
+        if (loop > 3.5f && loop < 6.5f) p.Set(x, y, 0.45f, 0.33f, 0.12f);
+      } else if (fy < 66.0f) {
+        const float t = (fy - 12.0f) / 54.0f;
+        const float half = 11.0f + 9.0f * t + 10.0f * t * t * t;
+        const float shade = 0.55f + 0.45f * std::cos(fx / half * 1.4f - 0.5f);
+        if (std::fabs(fx) < half) p.Set(x, y, 0.85f * shade, 0.62f * shade, 0.2f * shade);
+      } else if (std::hypot(fx, fy - 71.0f) < 6.0f) {
+        p.Set(x, y, 0.3f, 0.24f, 0.15f);
+      }
+    }
+  return p;
+}
+
 Picture Lamp() {
   Picture p(64, 128);
   for (int y = 0; y < 128; ++y)
@@ -257,7 +279,7 @@ int main(int argc, char** argv) {
                   Scene(0.45f, 0.70f, 0.95f, 0.35f, 0.60f, 0.30f, 1).Save(folder + "/garden.rgba") &&
                   Scene(0.30f, 0.22f, 0.18f, 0.50f, 0.40f, 0.30f, 2).Save(folder + "/attic.rgba") &&
                   Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
-                  Key().Save(folder + "/key.rgba");
+                  Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba");
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -59,7 +59,8 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
       {"Backdrop", "data\\Art\\levels\\" + backdrop},
       {"Quill", "data\\Art\\levels\\quill.png"},
       {"Lamp", "data\\Art\\levels\\lamp.png"},
-      {"Key", "data\\Art\\levels\\key.png"}};
+      {"Key", "data\\Art\\levels\\key.png"},
+      {"Bell", "data\\Art\\levels\\bell.png"}};
   level.nbVisuals = static_cast<int32_t>(visuals.size());
   for (size_t i = 0; i < visuals.size(); ++i)
     level.visual[i] = TVisualEntry{KW(visuals[i].first, static_cast<int32_t>(i)), visuals[i].second, false};
@@ -87,8 +88,12 @@ int main(int argc, char** argv) {
                    {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, true, 0,
                     "begin\r\n  SetItemVisible('Key', true);\r\nend.\r\n"},
                    {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""}});
+  // The garden bell rings its sound event when clicked.
+  const std::string bell =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Bell');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
   ok = Write(data + "Garden.level", "garden.jpg",
-             {{"Key", "Key", 64, 64, 0, 0.60f, 0.80f, true, 14, hello}}) && ok;
+             {{"Key", "Key", 64, 64, 0, 0.60f, 0.80f, true, 14, hello},
+              {"Bell", "Bell", 64, 80, 0, 0.25f, 0.45f, true, 0, bell}}) && ok;
   ok = Write(data + "Attic.level", "attic.jpg",
              {{"Lamp", "Lamp", 64, 128, 0, 0.40f, 0.50f, true, 0, hello}}) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the screen sets into %s\n", data.c_str());

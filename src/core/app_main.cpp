@@ -22,6 +22,7 @@
 #include "core/loaded_screen_set.h"
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
+#include "core/screen_set.h"
 #include "core/screen_state.h"
 #include "core/single_instance.h"
 #include "platform/archive.h"
@@ -58,6 +59,7 @@
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
+#include "services/sweeteners.h"
 #include "frontend/menu_engine.h"
 #include "vignettes/vignette_manager.h"
 
@@ -252,6 +254,7 @@ void ResumeAfterFocus() {
     MouseLeftLatch = false;
   }
   MouseLeftPressed = false;
+  if (TSoundManager* sounds = EngineSoundManager ? EngineSoundManager() : nullptr) sounds->GlobalResumeAll();
   SetMusicVolume(SavedMusicVolume);
   if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
     engine->MusicManager()->SetVolume(SavedMusicVolume);
@@ -261,6 +264,7 @@ void ResumeAfterFocus() {
 void PauseForFocus() {
   PausedByFocusLoss = true;
   FloorFaderVolume();
+  if (TSoundManager* sounds = EngineSoundManager ? EngineSoundManager() : nullptr) sounds->GlobalPauseAll();
   SavedMusicVolume = GetMusicVolume();
   SetMusicVolume(0.0f);
   if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
@@ -417,7 +421,19 @@ void ProcessEscapeKey(TGameEngine& engine) {
 
 void InstallLayerCallbacks() {
   SoundEventPlayer = PlaySoundEvent;
-  CurrentScreenSetName = [] { return CurrentScreenSetFileName; };
+  CurrentScreenSetName = GetCurrentScreenSetFileName;
+  // Only once the start-up job has published the engine: its managers are complete then.
+  EngineSoundManager = []() -> TSoundManager* {
+    TGameEngine* engine = PublishedGameEngine();
+    return engine != nullptr ? engine->SoundManager() : nullptr;
+  };
+  SweetenerHooks.ScreenSetNames = [] {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i) names.push_back(WorldDefinition.screenSet[i].name);
+    return names;
+  };
+  SweetenerHooks.CurrentScreenSetName = GetCurrentScreenSetName;
+  SweetenerHooks.CurrentLocation = [] { return CurrentScreenSet.currentLocation; };
   SampleVolumeChanged = [](float volume) {
     if (GameEngine != nullptr && GameEngine->SoundManager() != nullptr) GameEngine->SoundManager()->SetVolume(volume);
   };

@@ -38,7 +38,7 @@
 #include "services/item_found_anim_manager.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
-#include "services/sound_sweetners_manager.h"
+#include "services/sweeteners.h"
 #include "services/top_bar.h"
 #include "services/ui_bar.h"
 

@@ -33,7 +33,7 @@
 #include "services/glint_manager.h"
 #include "services/inventory_manager.h"
 #include "services/item_found_anim_manager.h"
-#include "services/sound_sweetners_manager.h"
+#include "services/sweeteners.h"
 #include "services/top_bar.h"
 #include "services/ui_bar.h"
 

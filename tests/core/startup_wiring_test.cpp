@@ -9,6 +9,9 @@
 #include "core/app_main.h"
 #include "core/game_engine.h"
 #include "core/loaded_screen_set.h"
+#include "core/new_game.h"
+#include "core/screen_set.h"
+#include "core/world_definition.h"
 #include "platform/factorials.h"
 #include "platform/sound.h"
 #include "platform/vectors.h"
@@ -16,6 +19,7 @@
 #include "scene/animation/listeners.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
+#include "services/sweeteners.h"
 #include "platform/render_test_support.h"
 #include "test_support.h"
 
@@ -48,13 +52,26 @@ TEST(StartupCallbacks, LowerLayersReachTheHigherOnesThroughTheInstalledCallbacks
   InstallLayerCallbacks();
 
   // An animation's sound-event listener plays through the sound services, whose warning
-  // names the game core's current screen set.
+  // names the game core's current screen set (the profile's, by the world definition);
+  // the sweeteners read the same screen set's name and its current location.
   TestLog log;
-  CurrentScreenSetFileName = "data\\levels\\Cellar.level";
+  TProfileLevelState level;
+  level.currentScreenSetID = 1;
+  NewGameHooks.CurrentProfile = [&level] { return &level; };
+  WorldDefinition.numberOfScreenSets = 2;
+  WorldDefinition.screenSet[0].name = "STUDY";
+  WorldDefinition.screenSet[1].name = "CELLAR";
+  WorldDefinition.screenSet[1].filename = "data\\levels\\Cellar.level";
+  CurrentScreenSet.currentLocation = 3;
   TPlaySoundEventListener listener("SFX_Creak");
   listener.Run();
-  CurrentScreenSetFileName.clear();
-  EXPECT_TRUE(log.Has(":Event Not Found:SFX_Creak:data\\levels\\Cellar.level\r\n")) << log.Text();
+  EXPECT_TRUE(log.Has(":Event Not Found:SFX_Creak:Cellar.level\r\n")) << log.Text();
+  EXPECT_EQ(SweetenerHooks.ScreenSetNames(), (std::vector<std::string>{"STUDY", "CELLAR"}));
+  EXPECT_EQ(SweetenerHooks.CurrentScreenSetName(), "CELLAR");
+  EXPECT_EQ(SweetenerHooks.CurrentLocation(), 3);
+  WorldDefinition = TWorldDefinition();
+  CurrentScreenSet = TLevelCoreStuff();
+  InstallLayerCallbacks();
 
   // The sound output's sample volume reaches the engine's sound manager.
   TGameEngine engine;
@@ -66,6 +83,13 @@ TEST(StartupCallbacks, LowerLayersReachTheHigherOnesThroughTheInstalledCallbacks
   manager.m_loopingSounds.setValue("loop", &sound);
   SetSampleVolume(0.5f);
   EXPECT_EQ(sound.noted, 0.5f);
+  // The script functions reach the engine's sound manager once the engine is published.
+  const bool published = GameEnginePublished;
+  GameEnginePublished = false;
+  EXPECT_EQ(EngineSoundManager(), nullptr);
+  GameEnginePublished = true;
+  EXPECT_EQ(EngineSoundManager(), &manager);
+  GameEnginePublished = published;
   manager.m_loopingSounds.remove("loop");
   GameEngine = saved;
   SetSampleVolume(1.0f);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "core/app_main.h"
-#include "core/loaded_screen_set.h"
 #include "render_test_support.h"
 
 namespace {
@@ -29,11 +28,11 @@ TEST(DebugApi, UserDebugValueIsReplaced) {
 TEST(DebugApi, UnknownSoundEventIsAWarning) {
   InstallLayerCallbacks();
   TestLog log;
-  CurrentScreenSetFileName = "data\\levels\\Attic.level";
+  CurrentScreenSetName = [] { return std::string("data\\levels\\Attic.level"); };
   PlaySoundEvent("SFX_Door");
-  CurrentScreenSetFileName.clear();
+  InstallLayerCallbacks();
   EXPECT_TRUE(log.Has("== WARNING ==:"));
-  EXPECT_TRUE(log.Has(":Event Not Found:SFX_Door:data\\levels\\Attic.level\r\n")) << log.Text();
+  EXPECT_TRUE(log.Has(":Event Not Found:SFX_Door:Attic.level\r\n")) << log.Text();
 }
 
 }  // namespace

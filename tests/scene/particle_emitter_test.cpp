@@ -25,18 +25,13 @@
 
 namespace {
 
-// A live emitter decoded from the record (as a base, then cloned, as the engine does).
-std::unique_ptr<TParticleEmitter> MakeEmitter(const EmitterSpec& spec) {
-  TempDir dir;
-  WriteWholeFile(dir / "one.dat", EmitterRecord(spec));
-  SetContentRoot(dir.path());
-  int32_t handle = -1, size = 0, position = 0;
-  OpenFichierRead("one.dat", handle, size);
-  SetContentRoot("");
-  TBinaryReader in(handle, position, size);
-  TParticleEmitter base(in, true);
-  CloseFichier(handle);
-  return base.Clone();
+// Particles of the pool and rate that live ttl milliseconds in stage 1.
+EmitterSpec Spec(int32_t pool, float pps, float ttl) {
+  EmitterSpec spec;
+  spec.pool = pool;
+  spec.pps = pps;
+  spec.stages[1].ttlMin = spec.stages[1].ttlMax = ttl;
+  return spec;
 }
 
 int Active(const TParticleEmitter& e) {
@@ -72,10 +67,7 @@ TEST_F(ParticleEmitterTest, TheFirstParticleComesWhenTheAccumulatorReachesOnePer
 }
 
 TEST_F(ParticleEmitterTest, AFullPoolCapsTheAccumulatorAtHalfASecond) {
-  EmitterSpec spec;
-  spec.pool = 5;
-  spec.pps = 100;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = 250;
+  EmitterSpec spec = Spec(5, 100, 250);
   auto e = MakeEmitter(spec);
   e->StartEmitter();
   e->Update(100);
@@ -160,10 +152,7 @@ TEST_F(ParticleEmitterTest, ASeededRunRepeatsItself) {
 // --- stages --------------------------------------------------------------------------------
 
 TEST_F(ParticleEmitterTest, AParticleWhoseLastStageEndsFreesItsSlotForTheNextSpawn) {
-  EmitterSpec spec;
-  spec.pool = 1;
-  spec.pps = 1000;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = 50;
+  EmitterSpec spec = Spec(1, 1000, 50);
   auto e = MakeEmitter(spec);
   e->StartEmitter();
   e->Update(16);
@@ -199,10 +188,7 @@ TEST_F(ParticleEmitterTest, StagesMoveValuesToTheirTargetsOrKeepThem) {
 }
 
 TEST_F(ParticleEmitterTest, AStageOfNoTimeEndsAtTheNextUpdateWithoutChanges) {
-  EmitterSpec spec;
-  spec.pool = 1;
-  spec.pps = 1000;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = 0;
+  EmitterSpec spec = Spec(1, 1000, 0);
   spec.stages[1].alphaMin = spec.stages[1].alphaMax = 0;
   spec.stages[1].rotMin = spec.stages[1].rotMax = 90;
   spec.stages.push_back(StageSpec{});
@@ -221,10 +207,7 @@ TEST_F(ParticleEmitterTest, AStageOfNoTimeEndsAtTheNextUpdateWithoutChanges) {
 }
 
 TEST_F(ParticleEmitterTest, ColoursAlphaAndLightnessStayWithinZeroAndOne) {
-  EmitterSpec spec;
-  spec.pool = 4;
-  spec.pps = 1000;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = 100;
+  EmitterSpec spec = Spec(4, 1000, 100);
   spec.stages[1].alphaMin = spec.stages[1].alphaMax = 3;
   spec.stages[1].lightMin = spec.stages[1].lightMax = -2;
   spec.stages[1].redMin = spec.stages[1].redMax = 4;

@@ -377,3 +377,30 @@ TEST_F(ParticleEngineTest, TruncatedAndBitFlippedFilesNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample game's particle file, written by the sample tool, loads as the game reads it.
+TEST(SampleParticles, TheSampleListNamesAWorkingSparkEmitter) {
+  TestLog log;
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  InitFactorialArray();
+  {
+    std::atomic<int32_t> percentage{1};
+    TParticleEngine engine(true, &percentage);
+    const TParticleEmitter* base = engine.GetBaseEmitter("LampSparks");
+    ASSERT_NE(base, nullptr) << log.Text();
+    EXPECT_EQ(base->m_NumMaxParticles, 120);
+    EXPECT_EQ(base->m_EmitterShape->GetType(), TCircleEmitterShapeType);
+    EXPECT_EQ(percentage.load(), 1);
+    TParticleEmitter* live = engine.AddEmitter("Lamp", "LampSparks", true, false);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->m_Sprite.Width, 16) << "the white image is loaded for the live copy";
+    live->StartEmitter();
+    for (int i = 0; i < 30; ++i) live->Update(33);
+    EXPECT_GT(engine.GetNumActiveParticles(), 20);
+  }
+  SetContentRoot("");
+}
+
+}  // namespace

@@ -3,8 +3,15 @@
 // of the engine's reader), with small defaults that give a working emitter.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/binary_codec.h"
+#include "platform/file_io.h"
+#include "platform/os/content_path.h"
+#include "scene/particles/particle_emitter.h"
+#include "test_support.h"
 
 class ParticleBytes {
  public:
@@ -114,4 +121,21 @@ inline std::string ParticleFile(int32_t version, const std::vector<EmitterSpec>&
   b.I32(version).I32(static_cast<int32_t>(emitters.size()));
   for (const EmitterSpec& e : emitters) b.Append(EmitterRecord(e));
   return b.str();
+}
+
+// A live emitter decoded from the record (as a base, then cloned, as the engine does);
+// its image is looked for under the content root given.
+inline std::unique_ptr<TParticleEmitter> MakeEmitter(const EmitterSpec& spec, const std::string& contentRoot = "") {
+  TempDir dir;
+  WriteWholeFile(dir / "one.dat", EmitterRecord(spec));
+  SetContentRoot(dir.path());
+  int32_t handle = -1, size = 0, position = 0;
+  OpenFichierRead("one.dat", handle, size);
+  TBinaryReader in(handle, position, size);
+  TParticleEmitter base(in, true);
+  CloseFichier(handle);
+  SetContentRoot(contentRoot);
+  std::unique_ptr<TParticleEmitter> live = base.Clone();
+  SetContentRoot("");
+  return live;
 }

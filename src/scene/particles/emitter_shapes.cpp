@@ -42,6 +42,26 @@ void AddRadius(TVec3& p, float offsetY) {
   p.Add(offset);
 }
 
+// A point of the curve at a random parameter, moved by the radius in a random direction
+// (downwards before the turn), then turned.
+TVec3 CurvePosition(TBaseFunction& curve, float radius, float rotation) {
+  TVec3 p(0, 0, 0);
+  curve.Run(p, Random());
+  if (radius != 0) AddRadius(p, -radius);
+  if (rotation != 0) p.Rotate(rotation);
+  return p;
+}
+
+// Lines between consecutive points, each turned and moved; then, when asked, green
+// markers at the points.
+void PolylineOutline(const TVec3List& nodes, float rotation, const TVec3& at, uint8_t red, uint8_t green,
+                     bool markers) {
+  auto place = [&](TVec3 p) { return p.Rotate(rotation).Add(at); };
+  for (size_t i = 1; i < nodes.size(); ++i) Line(place(*nodes[i - 1]), place(*nodes[i]), red, green, 0);
+  if (!markers) return;
+  for (const auto& node : nodes) Marker(place(*node), 0, 255, 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -221,26 +241,22 @@ TBezierEmitterShape::TBezierEmitterShape(TBinaryReader& in) : m_BezierFunction(s
 TBezierEmitterShape::~TBezierEmitterShape() = default;
 
 TVec3 TBezierEmitterShape::GetParticlePosition(bool, float) {
-  TVec3 p(0, 0, 0);
-  m_BezierFunction->Run(p, Random());
-  if (m_Radius != 0) AddRadius(p, -m_Radius);
-  if (m_Rotation != 0) p.Rotate(m_Rotation);
-  return p;
+  return CurvePosition(*m_BezierFunction, m_Radius, m_Rotation);
 }
 
 void TBezierEmitterShape::Render(const TVec3& emitterPosition, bool) {
-  auto place = [&](TVec3 p) { return p.Rotate(m_Rotation).Add(emitterPosition); };
-  const TVec3List& nodes = m_BezierFunction->m_Nodes;
-  for (size_t i = 1; i < nodes.size(); ++i) Line(place(*nodes[i - 1]), place(*nodes[i]), 0, 255, 0);
-  TVec3 from;
-  m_BezierFunction->Run(from, 0.0f);
-  for (int32_t i = 1; i <= 100; ++i) {
-    TVec3 to;
-    m_BezierFunction->Run(to, static_cast<float>(i) / 100.0f);
-    Line(place(from), place(to), 255, 0, 0);
-    from = to;
+  // The control polygon in green, the curve in 100 red pieces, markers at the nodes.
+  TVec3List curve;
+  for (int32_t i = 0; i <= 100; ++i) {
+    curve.push_back(std::make_unique<TVec3>());
+    m_BezierFunction->Run(*curve.back(), static_cast<float>(i) / 100.0f);
   }
-  for (const auto& node : nodes) Marker(place(*node), 0, 255, 0);
+  PolylineOutline(m_BezierFunction->m_Nodes, m_Rotation, emitterPosition, 0, 255, false);
+  PolylineOutline(curve, m_Rotation, emitterPosition, 255, 0, false);
+  for (const auto& node : m_BezierFunction->m_Nodes) {
+    TVec3 p = *node;
+    Marker(p.Rotate(m_Rotation).Add(emitterPosition), 0, 255, 0);
+  }
 }
 
 std::unique_ptr<TBaseEmitterShape> TBezierEmitterShape::Clone() const {
@@ -272,18 +288,11 @@ TLineSegmentEmitterShape::TLineSegmentEmitterShape(TBinaryReader& in)
 TLineSegmentEmitterShape::~TLineSegmentEmitterShape() = default;
 
 TVec3 TLineSegmentEmitterShape::GetParticlePosition(bool, float) {
-  TVec3 p(0, 0, 0);
-  m_LineSegmentFunction->Run(p, Random());
-  if (m_Radius != 0) AddRadius(p, -m_Radius);
-  if (m_Rotation != 0) p.Rotate(m_Rotation);
-  return p;
+  return CurvePosition(*m_LineSegmentFunction, m_Radius, m_Rotation);
 }
 
 void TLineSegmentEmitterShape::Render(const TVec3& emitterPosition, bool) {
-  auto place = [&](TVec3 p) { return p.Rotate(m_Rotation).Add(emitterPosition); };
-  const TVec3List& nodes = m_LineSegmentFunction->m_Nodes;
-  for (size_t i = 1; i < nodes.size(); ++i) Line(place(*nodes[i - 1]), place(*nodes[i]), 255, 0, 0);
-  for (const auto& node : nodes) Marker(place(*node), 0, 255, 0);
+  PolylineOutline(m_LineSegmentFunction->m_Nodes, m_Rotation, emitterPosition, 255, 0, true);
 }
 
 std::unique_ptr<TBaseEmitterShape> TLineSegmentEmitterShape::Clone() const {

@@ -291,9 +291,12 @@ void TParticleEmitter::Update(float frameTime) {
     if (m_ParticlesPerSec > 0) {
       const float period = 1000.0f / m_ParticlesPerSec;
       m_ElaspedTimeLeft += frameTime;
+      // Counted in double and kept below 1e12, so that no rate makes the count overflow.
       const double owed = std::trunc(static_cast<double>(m_ElaspedTimeLeft) / 1000.0 * m_ParticlesPerSec);
-      int64_t n = static_cast<int64_t>(std::clamp(owed, 0.0, 1e12));
-      m_ElaspedTimeLeft -= period * static_cast<float>(n);
+      int64_t n = owed >= 1 ? static_cast<int64_t>(std::min(owed, 1e12)) : 0;
+      // (With n = 0 nothing changes; skipping keeps a rate so small that its period is
+      // infinite from turning the accumulator into NaN.)
+      if (n > 0) m_ElaspedTimeLeft -= period * static_cast<float>(n);
       for (size_t i = 0; n > 0 && i < m_Particles.size(); ++i) {
         TParticle& p = *m_Particles[i];
         if (p.m_Active) continue;
@@ -302,8 +305,9 @@ void TParticleEmitter::Update(float frameTime) {
       }
       // Particles that found no free slot are owed to later updates, within half a
       // second's worth.
-      if (static_cast<double>(n) > m_ParticlesPerSec / 2) n = static_cast<int64_t>(m_ParticlesPerSec / 2);
-      if (m_ElaspedTimeLeft < 500) {
+      const double half = std::trunc(static_cast<double>(m_ParticlesPerSec) / 2);
+      if (static_cast<double>(n) > half) n = static_cast<int64_t>(half);
+      if (n > 0 && m_ElaspedTimeLeft < 500) {
         m_ElaspedTimeLeft += period * static_cast<float>(n) * static_cast<float>(n);
         if (m_ElaspedTimeLeft > 500) m_ElaspedTimeLeft = 500;
       }

@@ -2,12 +2,16 @@
 // make_sample_levels <data folder>. Each screen set has one location whose backdrop is a
 // scene picture, and a few items with a picture and a script that compiles with the
 // functions the script host registers. The pictures come from make_sample_images.
+// It also writes the sample's particle file (one spark emitter) and its list.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/level_file.h"
 #include "core/screen_set.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -74,6 +78,61 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   return SaveScreenSetToFile(file);
 }
 
+// Warm additive sparks that rise from a small disc and fade out; drawn with the white
+// image, tinted by the stages.
+bool WriteParticles(const std::string& data) {
+  const std::string folder = data + "particles/";
+  std::filesystem::create_directories(folder);
+  int32_t handle = -1, size = 0, at = 0;
+  OpenFichier(folder + "LampSparks.dat", handle, size);
+  if (handle < 0) return false;
+  auto i32 = [&](int32_t v) { WriteVariable(v, handle, at); };
+  auto f32 = [&](std::initializer_list<float> values) {
+    for (float v : values) WriteVariable(v, handle, at);
+  };
+  auto flag = [&](bool v) { WriteVariable(v, handle, at); };
+  i32(7);  // version
+  i32(1);  // emitters
+  EncodeString("LampSparks", handle, at);
+  i32(120);  // pool
+  f32({0});  // start duration
+  EncodeString("data\\Art\\white.jpg", handle, at);
+  flag(true);  // additive
+  f32({0, 0, 0, 0, 0, -1, 0, 25, 0, 0, 1, 0, 60, 0});  // position .. gravity, duration
+  flag(true);  // looping
+  f32({40});  // per second
+  flag(false);
+  flag(false);
+  i32(1);  // a circle: outer and inner radius, centre
+  f32({12, 0, 0, 0, 0});
+  i32(2);  // stages
+  auto stage = [&](float ttlMin, float ttlMax, float speedMin, float speedMax, float scale, float alpha,
+                   float turn, bool keepColour) {
+    f32({ttlMin, ttlMax, speedMin, speedMax, 0, turn, 0, 0, 0, 0});
+    f32({4, 4, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0});  // anchor at the middle of the 8 x 8 cell, pivot 0
+    f32({0, 360});  // rotation
+    f32({scale, scale, 1, scale, scale, 1});
+    flag(true);  // proportional scale
+    f32({0, 0, 0, 0, 0, 0, 0, 0, alpha, alpha});  // shear, before-shear rotation, alpha
+    f32({1, 1, 0.2f, 0.4f, 0.6f, 0.9f});  // red, blue, green (minimum first)
+    flag(false);
+    f32({1, 1, 0});  // lightness, no pull
+    for (int k = 0; k < 17; ++k) flag(keepColour && k >= 8 && k <= 10);
+  };
+  stage(0, 0, 60, 120, 1, 1, 0, false);
+  stage(600, 1200, 0, 0, 0.3f, 0, 90, true);
+  i32(1);  // cells: one, one per row, one per column
+  i32(1);
+  i32(1);
+  f32({8, 8, 0, 0});
+  flag(false);
+  flag(false);
+  CloseFichier(handle);
+  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::trunc);
+  list << "[Particle File 0]\r\nFilePath=data\\particles\\LampSparks.dat\r\n";
+  return static_cast<bool>(list);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,5 +156,9 @@ int main(int argc, char** argv) {
   ok = Write(data + "Attic.level", "attic.jpg",
              {{"Lamp", "Lamp", 64, 128, 0, 0.40f, 0.50f, true, 0, hello}}) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the screen sets into %s\n", data.c_str());
+  if (!WriteParticles(data)) {
+    std::fprintf(stderr, "cannot write the particle files into %s\n", data.c_str());
+    ok = false;
+  }
   return ok ? 0 : 1;
 }

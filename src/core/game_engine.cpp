@@ -108,7 +108,7 @@ TEngineFactories DefaultEngineFactories() {
   f.SoundSweetnersManager = Make<TSoundSweetnersManager>();
   f.ItemAnimationManager = MakeOnLayer<TItemFoundAnimManager>();
   f.MouseHandler = Make<TMouseHandler>();
-  f.ParticleEngine = Make<TParticleEngine>();
+  f.ParticleEngine = [] { return std::make_unique<TParticleEngine>(true, &LoadingPercentage); };
   f.TopBar = MakeOnLayer<TTopBar>();
   f.UIBar = MakeOnLayer<TUIBar>();
   f.AchievementDisplayManager = MakeOnLayer<TAchievementDisplayManager>();
@@ -172,6 +172,7 @@ void TGameEngine::Initialize() {
 
   // The cut-scene engine, once it exists, reads the particle engine through the engine.
   m_ParticleEngine = EngineFactories.ParticleEngine();
+  ActiveParticleEngine = m_ParticleEngine.get();
 
   m_TopBar = EngineFactories.TopBar(TipBannerLayer);
   m_UIBar = EngineFactories.UIBar(UIBarLayer);
@@ -352,6 +353,7 @@ void TGameEngine::Destroy() {
   Dispose("Disposing Sound Manager", m_SoundManager);
   Dispose("Disposing Music Manager", m_MusicManager);
   Dispose("Disposing Profile Engine", m_ProfileEngine);
+  ActiveParticleEngine = nullptr;
   Dispose("Disposing Particle Engine", m_ParticleEngine);
   LogStatus("Disposing Animation Engine", "Finalization");
   if (m_AnimationEngine != nullptr) m_AnimationEngine->Update(0.0f);

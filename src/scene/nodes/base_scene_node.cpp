@@ -8,6 +8,8 @@
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/mouse_handler.h"
+#include "scene/particles/particle_emitter_group.h"
+#include "scene/particles/particle_engine.h"
 #include "scene/transform.h"
 
 TBaseSceneNode* SceneRoot = nullptr;
@@ -91,6 +93,7 @@ TBaseSceneNode::TBaseSceneNode(const TBaseSceneNode& source)
   for (const TBoundingHierarchy* h : source.m_BoundingHierarchies) {
     m_BoundingHierarchies.push_back(h->Clone().release());
   }
+  for (const TParticleEmitterGroup* g : source.m_ParticleEmitterGroups) m_ParticleEmitterGroups.push_back(g->Clone());
   auto cloneList = [](const std::unique_ptr<TMouseEventList>& from) {
     std::unique_ptr<TMouseEventList> copy;
     if (from) {
@@ -128,6 +131,7 @@ TBaseSceneNode::~TBaseSceneNode() {
     }
     m_Children.clear();
   }
+  ClearParticleEmitterGroups();
   while (!m_BoundingHierarchies.empty()) {
     TBoundingHierarchy* h = m_BoundingHierarchies.front();
     m_BoundingHierarchies.erase(m_BoundingHierarchies.begin());
@@ -306,6 +310,7 @@ void TBaseSceneNode::Update(TMatrixStack& stack, TCamera* camera, float frameTim
   // The children's base: children are placed relative to the node's anchor point.
   TMatrix childBase = TMatrix::CreateTranslationMatrix(m_Transform->m_Anchor).Multiply(m_WorldMatrix);
   stack.push_back(&childBase);
+  if (!m_ParticleEmitterGroups.empty()) UpdateParticleEmitterGroups(childBase.Transform(0, 0, 0), frameTime);
   OnUpdate(frameTime);
   for (size_t i = m_Children.size(); i-- > 0;) {
     if (i < m_Children.size()) m_Children[i]->Update(stack, camera, frameTime);
@@ -328,13 +333,21 @@ void TBaseSceneNode::Render(int32_t width, int32_t height, float alpha, float li
   if (!m_Transform->m_Visible) return;
   const float a = alpha * m_Transform->m_Alpha;
   const float l = lightness * m_Transform->m_Lightness;
+  const bool particles = StencilRuleAllows(stencilPass);
+  if (particles) RenderParticleEmitterGroups(false, a);
   OnRender(width, height, alpha, lightness, renderBoundingVolumes, smoothed, stencilPass, extraMatrix, toStencil,
            camera);
   for (size_t i = 0; i < m_Children.size(); ++i) {
     m_Children[i]->Render(width, height, a, l, renderBoundingVolumes || m_IsRenderingBoundingVolumes,
                           smoothed || m_Smoothed, stencilPass, extraMatrix, toStencil, camera);
   }
+  if (particles) RenderParticleEmitterGroups(true, a);
   if (m_IsRenderingBoundingVolumes || renderBoundingVolumes) RenderBoundingVolumes();
+}
+
+bool TBaseSceneNode::StencilRuleAllows(bool stencilPass) const {
+  return m_StencilRenderType == 0 || (m_StencilRenderType == 1 && !stencilPass) ||
+         (m_StencilRenderType == 2 && stencilPass);
 }
 
 void TBaseSceneNode::OnRender(int32_t width, int32_t height, float alpha, float lightness,
@@ -350,11 +363,103 @@ void TBaseSceneNode::OnRender(int32_t width, int32_t height, float alpha, float 
 }
 
 void TBaseSceneNode::UnloadImageFromVRAM() {
+  for (TParticleEmitterGroup* group : m_ParticleEmitterGroups) group->UnloadImageFromVRAM();
   for (TBaseSceneNode* child : m_Children) child->UnloadImageFromVRAM();
 }
 
 void TBaseSceneNode::LoadImageIntoVRAM() {
+  for (TParticleEmitterGroup* group : m_ParticleEmitterGroups) group->LoadImageIntoVRAM();
   for (TBaseSceneNode* child : m_Children) child->LoadImageIntoVRAM();
+}
+
+// ---------------------------------------------------------------------------------------
+// Particle groups
+
+TParticleEmitterGroup* TBaseSceneNode::AddParticleEmitter(TParticleEmitter* emitter, bool renderAbove,
+                                                          bool inheritAlpha, bool start) {
+  if (emitter == nullptr) return nullptr;
+  auto* group = new TParticleEmitterGroup(emitter, renderAbove, inheritAlpha);
+  m_ParticleEmitterGroups.push_back(group);
+  if (start) {
+    UpdateParticleEmitterGroups(m_WorldMatrix.Transform(0, 0, 0), 0.0f);
+    group->StartGroup();
+  }
+  return group;
+}
+
+TParticleEmitterGroup* TBaseSceneNode::AddParticleEmitter(TParticleEmitter* emitter, const TVec3& offset,
+                                                          bool renderAbove, bool inheritAlpha, bool start) {
+  TParticleEmitterGroup* group = AddParticleEmitter(emitter, renderAbove, inheritAlpha, start);
+  if (group != nullptr) group->m_EmitterPositionOffset = offset;
+  return group;
+}
+
+TParticleEmitterGroup* TBaseSceneNode::AddParticleEmitter(const std::string& baseEmitterName,
+                                                          const std::string& newEmitterName, const TVec3* offset,
+                                                          bool renderAbove, bool inheritAlpha, bool start) {
+  const TVec3 at = offset != nullptr ? *offset : TVec3(0, 0, 0);
+  if (ActiveParticleEngine == nullptr) return nullptr;
+  TParticleEmitter* emitter = ActiveParticleEngine->AddEmitter(newEmitterName, baseEmitterName, true, false);
+  return AddParticleEmitter(emitter, at, renderAbove, inheritAlpha, start);
+}
+
+void TBaseSceneNode::AddParticleEmitterGroup(TParticleEmitterGroup* group, bool start) {
+  if (group == nullptr) return;
+  m_ParticleEmitterGroups.push_back(group);
+  if (start) {
+    UpdateParticleEmitterGroups(m_WorldMatrix.Transform(0, 0, 0), 0.0f);
+    group->StartGroup();
+  }
+}
+
+TParticleEmitterGroup* TBaseSceneNode::GetParticleEmitterGroup(int32_t index) const {
+  if (index < 0 || index >= GetNumParticleEmitterGroups()) return nullptr;
+  return m_ParticleEmitterGroups[static_cast<size_t>(index)];
+}
+
+namespace {
+
+template <class Action>
+void OnGroups(const std::vector<TParticleEmitterGroup*>& groups, int32_t index, Action action) {
+  if (index < 0) {
+    for (TParticleEmitterGroup* group : groups) action(*group);
+  } else if (index < static_cast<int32_t>(groups.size())) {
+    action(*groups[static_cast<size_t>(index)]);
+  }
+}
+
+}  // namespace
+
+void TBaseSceneNode::StartParticleEmitterGroup(int32_t index) {
+  OnGroups(m_ParticleEmitterGroups, index, [](TParticleEmitterGroup& g) { g.StartGroup(); });
+}
+
+void TBaseSceneNode::StopParticleEmitterGroup(int32_t index) {
+  OnGroups(m_ParticleEmitterGroups, index, [](TParticleEmitterGroup& g) { g.StopGroup(); });
+}
+
+void TBaseSceneNode::PauseParticleEmitterGroup(int32_t index) {
+  OnGroups(m_ParticleEmitterGroups, index, [](TParticleEmitterGroup& g) { g.PauseGroup(); });
+}
+
+void TBaseSceneNode::ClearParticleEmitterGroups() {
+  while (!m_ParticleEmitterGroups.empty()) {
+    TParticleEmitterGroup* group = m_ParticleEmitterGroups.front();
+    m_ParticleEmitterGroups.erase(m_ParticleEmitterGroups.begin());
+    delete group;
+  }
+}
+
+void TBaseSceneNode::RenderParticleEmitterGroups(bool above, float alpha) {
+  for (TParticleEmitterGroup* group : m_ParticleEmitterGroups) {
+    if (group->m_RenderAboveSceneNode == above) group->Render(alpha);
+  }
+}
+
+void TBaseSceneNode::UpdateParticleEmitterGroups(const TVec3& position, float frameTime) {
+  for (TParticleEmitterGroup* group : m_ParticleEmitterGroups) {
+    group->Update(position, m_Transform->m_Scale, m_Transform->m_Rotation, frameTime);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

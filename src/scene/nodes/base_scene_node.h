@@ -1,8 +1,8 @@
 #pragma once
 // The base of everything visible: a node owns a transform, an ordered list of children
 // (first rendered first, the last on top), its world, texture and inverse world
-// matrices, its hit-volume hierarchies and the callback lists of its 17 mouse events and
-// of its render event.
+// matrices, its hit-volume hierarchies, its particle emitter groups and the callback
+// lists of its 17 mouse events and of its render event.
 //
 // Per frame (driven by the game core): UpdateMouseEvents on the trees (hit tests with the
 // previous frame's matrices), the mouse handler fires the recorded events, then Update
@@ -26,6 +26,8 @@ class TBoundingHierarchy;
 class TBoundingVolume;
 class TCamera;
 class TMouseHandler;
+class TParticleEmitter;
+class TParticleEmitterGroup;
 class TTransform;
 class TVec3;
 
@@ -132,8 +134,25 @@ class TBaseSceneNode : public TObject {
   virtual void RenderBoundingVolumes();
   virtual void OnRender(int32_t width, int32_t height, float alpha, float lightness, bool renderBoundingVolumes,
                         bool smoothed, bool stencilPass, TMatrix* extraMatrix, bool toStencil, TCamera* camera);
+  // Each particle group's, then each child's.
   virtual void UnloadImageFromVRAM();
   virtual void LoadImageIntoVRAM();
+  // None for no emitter; otherwise a new group holding it is appended and returned. With
+  // start, every group is updated once with frame time 0 at the node's world origin and
+  // the new group is started.
+  virtual TParticleEmitterGroup* AddParticleEmitter(TParticleEmitter* emitter, bool renderAbove, bool inheritAlpha,
+                                                    bool start);
+  // The same, then the group's position offset := offset.
+  virtual TParticleEmitterGroup* AddParticleEmitter(TParticleEmitter* emitter, const TVec3& offset,
+                                                    bool renderAbove, bool inheritAlpha, bool start);
+  // Clones the particle engine's base emitter under the new name (image upload deferred)
+  // and attaches it as above; none when there is no particle engine or the clone is
+  // refused. A null offset is (0, 0, 0).
+  virtual TParticleEmitterGroup* AddParticleEmitter(const std::string& baseEmitterName,
+                                                    const std::string& newEmitterName, const TVec3* offset,
+                                                    bool renderAbove, bool inheritAlpha, bool start);
+  // Takes the group over; with start, updates every group once and starts this one.
+  virtual void AddParticleEmitterGroup(TParticleEmitterGroup* group, bool start);
   virtual void ExecuteMouseEvents(TMouseHandler* handler);
   virtual void OnMouseOver(TObject* sender);
   virtual void OnMouseOut(TObject* sender);
@@ -154,6 +173,17 @@ class TBaseSceneNode : public TObject {
   virtual void OnMouseMiddleButtonReleaseWithoutPress(TObject* sender);
   // The per-frame hook of subclasses.
   virtual void OnUpdate(float frameTime);
+
+  // --- particle groups ------------------------------------------------------------------
+  // None when out of range.
+  TParticleEmitterGroup* GetParticleEmitterGroup(int32_t index) const;
+  int32_t GetNumParticleEmitterGroups() const { return static_cast<int32_t>(m_ParticleEmitterGroups.size()); }
+  // A negative index acts on every group; an index past the list does nothing.
+  void StartParticleEmitterGroup(int32_t index = -1);
+  void StopParticleEmitterGroup(int32_t index = -1);
+  void PauseParticleEmitterGroup(int32_t index = -1);
+  // Removes and frees every group.
+  void ClearParticleEmitterGroups();
 
   // --- tree ---------------------------------------------------------------------------
   // Nothing for itself, none or a child already in the list. With setParent the child
@@ -261,6 +291,7 @@ class TBaseSceneNode : public TObject {
   bool m_IsDragging = false;
   TBaseSceneNode* m_Parent = nullptr;  // not owned
   std::vector<TBoundingHierarchy*> m_BoundingHierarchies;  // owned
+  std::vector<TParticleEmitterGroup*> m_ParticleEmitterGroups;  // owned
   int32_t m_StencilRenderType = 0;  // 0 always, 1 skipped in stencil passes, 2 only there
   bool m_FirstUpdateCompleted = false;
   bool m_WorldInvertMatrixValid = false;
@@ -273,6 +304,13 @@ class TBaseSceneNode : public TObject {
  protected:
   // The copy used by Clone (see there).
   TBaseSceneNode(const TBaseSceneNode& source);
+  // Whether the node draws in this pass: type 0 always, 1 outside stencil passes, 2 only
+  // in them.
+  bool StencilRuleAllows(bool stencilPass) const;
+  // The groups that render below (above false) or above the node, first to last.
+  void RenderParticleEmitterGroups(bool above, float alpha);
+  // Each group updated at the point (world position), with the node's scale and rotation.
+  void UpdateParticleEmitterGroups(const TVec3& position, float frameTime);
 
  private:
   void Init(bool smoothed, TTransform* transform);

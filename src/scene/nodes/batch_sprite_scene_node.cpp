@@ -90,14 +90,14 @@ void TBatchSpriteSceneNode::Render(int32_t width, int32_t height, float alpha, f
   if (!m_Transform->m_Visible) return;
   const float a = alpha * m_Transform->m_Alpha;
   const float l = lightness * m_Transform->m_Lightness;
-  const bool stencilAllows = m_StencilRenderType == 0 || (m_StencilRenderType == 1 && !stencilPass) ||
-                             (m_StencilRenderType == 2 && stencilPass);
-  if (stencilAllows) {
+  if (StencilRuleAllows(stencilPass)) {
+    RenderParticleEmitterGroups(false, a);
     BeginBatchDrawing(&m_Sprite, m_IsAdditiveBlendOn, true, false);
     if (a != 0) {
       for (const TBatchSpriteItem* item : m_BatchSpriteItems) AddItemToBatch(*item, width, height, a, l, extraMatrix);
     }
     EndBatchDrawing();
+    RenderParticleEmitterGroups(true, a);
   }
   const bool volumes = renderBoundingVolumes || m_IsRenderingBoundingVolumes;
   for (size_t i = 0; i < m_Children.size(); ++i) {

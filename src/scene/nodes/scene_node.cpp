@@ -412,14 +412,14 @@ void TSceneNode::Render(int32_t width, int32_t height, float alpha, float lightn
     }
   };
   if (m_renderChildrenFirst) renderChildren();
-  const bool stencilAllows = m_StencilRenderType == 0 || (m_StencilRenderType == 1 && !stencilPass) ||
-                             (m_StencilRenderType == 2 && stencilPass);
-  if (stencilAllows) {
+  if (StencilRuleAllows(stencilPass)) {
+    RenderParticleEmitterGroups(false, a);
     TVisual* visual = GetCurrentVisual();
     TSprite* frame = visual != nullptr ? visual->GetCurrentFrame() : nullptr;
     if (frame != nullptr && a != 0) {
       RenderQuad(width, height, a, l, childSmoothed, extraMatrix, toStencil, camera, frame);
     }
+    RenderParticleEmitterGroups(true, a);
   }
   OnRender(width, height, alpha, lightness, renderBoundingVolumes, smoothed, stencilPass, extraMatrix, toStencil,
            camera);

@@ -7,6 +7,8 @@
 #include "platform/render/batch_draw.h"
 #include "platform/render/render_state.h"
 #include "scene/collision/bounding_box_3d.h"
+#include "scene/particles/particle_emitter.h"
+#include "scene/particles/particle_emitter_group.h"
 #include "scene/transform.h"
 
 namespace {
@@ -70,12 +72,14 @@ void TSceneNode3D::Render(int32_t width, int32_t height, float alpha, float ligh
   const float l = lightness * m_Transform->m_Lightness;
   TVisual* visual = GetCurrentVisual();
   if (visual == nullptr) return;
+  RenderParticleEmitterGroups(false, a);
   for (int32_t i = 0; i < kLightCount; ++i) ToggleLight(i, m_EnableLight[static_cast<size_t>(i)]);
   TSprite* frame = visual->GetCurrentFrame();
   // Model space means nothing on the design screen: only a camera node's subtree draws.
   if (camera == nullptr || frame == nullptr) return;
 
   RenderModel(frame, a, l);
+  RenderParticleEmitterGroups(true, a);
 
   if (renderBoundingVolumes || m_IsRenderingBoundingVolumes) {
     // The outlines are drawn in model space, through the node's world matrix.
@@ -87,6 +91,17 @@ void TSceneNode3D::Render(int32_t width, int32_t height, float alpha, float ligh
     m_Children[i]->Render(width, height, a, l, renderBoundingVolumes || m_IsRenderingBoundingVolumes,
                           smoothed || m_Smoothed, stencilPass, extraMatrix, toStencil, camera);
   }
+}
+
+TParticleEmitterGroup* TSceneNode3D::AddParticleEmitter(TParticleEmitter* emitter, bool renderAbove,
+                                                        bool inheritAlpha, bool start) {
+  if (emitter != nullptr) emitter->m_AttachedTo3DObject = true;
+  return TSceneNode::AddParticleEmitter(emitter, renderAbove, inheritAlpha, start);
+}
+
+void TSceneNode3D::AddParticleEmitterGroup(TParticleEmitterGroup* group, bool start) {
+  if (group != nullptr) group->SetAttachedTo3DObject();
+  TSceneNode::AddParticleEmitterGroup(group, start);
 }
 
 void TSceneNode3D::RenderModel(TSprite* texture, float alpha, float lightness) {

@@ -29,6 +29,11 @@ class TSceneNode3D : public TSceneNode {
   void AddFrameBoundingFrame(int32_t hierarchyIndex, bool allVisuals) override;
   void Render(int32_t width, int32_t height, float alpha, float lightness, bool renderBoundingVolumes,
               bool smoothed, bool stencilPass, TMatrix* extraMatrix, bool toStencil, TCamera* camera) override;
+  using TSceneNode::AddParticleEmitter;
+  // The emitter (or every emitter of the group) works in the 3-D space, y up.
+  TParticleEmitterGroup* AddParticleEmitter(TParticleEmitter* emitter, bool renderAbove, bool inheritAlpha,
+                                            bool start) override;
+  void AddParticleEmitterGroup(TParticleEmitterGroup* group, bool start) override;
 
   std::unique_ptr<clsModel> m_Model;  // empty when the file was missing or refused
   std::array<bool, 8> m_EnableLight{};  // which of the renderer's lights shine on the model

@@ -76,7 +76,9 @@ void TStencilSceneNode::Render(int32_t width, int32_t height, float alpha, float
     if (m_SpriteSceneNode != nullptr) {
       m_SpriteSceneNode->Render(width, height, 1.0f, l, volumes, smooth, true, nullptr, true, camera);
     }
+    RenderParticleEmitterGroups(false, a);
     m_RenderSceneNode->Render(width, height, a, l, volumes, smooth, true, nullptr, toStencil, camera);
+    RenderParticleEmitterGroups(true, a);
     DisableStencilBuffer();
     if (m_RenderMask && m_SpriteSceneNode != nullptr) {
       m_SpriteSceneNode->Render(width, height, 0.5f, l, volumes, smooth, false, nullptr, false, camera);

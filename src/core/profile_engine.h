@@ -2,7 +2,8 @@
 // The player profiles: the list of profile folders and the current profile.
 //
 // LEAST FORM: a profile holds its name, the level fields a new game writes, the screen
-// it is on, the nudge's fields, its play statistics and its inventory. Its folder is
+// it is on, the nudge's fields, its play statistics, its inventory, its task list, its
+// achievements and its two save-state registries. Its folder is
 // storage folder + "profile/" + name + "/"; CopyLevels copies the game's screen-set files
 // there, and saving writes only the player's copy of the current screen set (no
 // progress.save yet, so a profile cannot be loaded back). Progress files, snapshots and
@@ -14,7 +15,11 @@
 
 #include "core/new_game.h"
 
+class TAchievementManager;
 class TInventoryManager;
+class TLevelSceneGraphSaveStateManager;
+class TTaskList;
+class TVignetteSaveStateManager;
 
 // A profile name becomes a folder name: it must not be empty, hold a path separator or a
 // drive colon, or be "." or "..".
@@ -22,6 +27,8 @@ bool IsValidProfileName(const std::string& name);
 
 class TProfile : public TProfileLevelState {
  public:
+  // A profile with a name reads its tasks from "data\Tasks.xml"; every profile starts
+  // with the achievements of "data\Achievements.xml" and new save records.
   explicit TProfile(std::string name);
   virtual ~TProfile();
   TProfile(const TProfile&) = delete;
@@ -46,6 +53,10 @@ class TProfile : public TProfileLevelState {
   int32_t m_NumHintsUsed = 0;
   int32_t m_NumSmartGuideUsed = 0;
   std::unique_ptr<TInventoryManager> m_Inventory;
+  std::unique_ptr<TVignetteSaveStateManager> m_VignetteSaveStateManager;
+  std::unique_ptr<TLevelSceneGraphSaveStateManager> m_LevelSceneGraphSaveStateManager;
+  std::unique_ptr<TTaskList> m_TaskList;
+  std::unique_ptr<TAchievementManager> m_AchievementManager;
 };
 
 class TProfileEngine {

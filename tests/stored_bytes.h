@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
+#include "test_support.h"
+
 struct StoredField {
   std::string name;
   std::string bytes;
@@ -36,4 +39,35 @@ inline void ExpectFields(const std::string& actual, const std::vector<StoredFiel
     at += field.bytes.size();
   }
   EXPECT_EQ(actual.size(), at) << "bytes after the last field";
+}
+
+// The bytes that write(handle, position) puts into a new file in the folder (content
+// root); the position reached must be the file's length.
+template <class Write>
+std::string WrittenBytes(const TempDir& dir, Write&& write) {
+  int32_t handle = -1, size = 0, position = 0;
+  OpenFichier("written.bin", handle, size);
+  EXPECT_GE(handle, 0);
+  write(handle, position);
+  CloseFichier(handle);
+  const std::string bytes = ReadWholeFile(dir / "written.bin");
+  EXPECT_EQ(static_cast<int32_t>(bytes.size()), position);
+  return bytes;
+}
+
+// Lets read(handle, position) read the bytes from a file in the folder (content root);
+// the position reached. The file is closed also when the read raises.
+template <class Read>
+int32_t ReadBytes(const TempDir& dir, const std::string& bytes, Read&& read) {
+  WriteWholeFile(dir / "read.bin", bytes);
+  int32_t handle = -1, size = 0, position = 0;
+  OpenFichierRead("read.bin", handle, size);
+  try {
+    read(handle, position);
+  } catch (...) {
+    CloseFichier(handle);
+    throw;
+  }
+  CloseFichier(handle);
+  return position;
 }

@@ -1,15 +1,7 @@
 #include "services/achievements.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/file_io.h"
 #include "platform/logger.h"
-#include "platform/os/content_path.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/os/xml_doc.h"
 #include "services/achievement_display.h"
@@ -160,36 +152,17 @@ void TAchievementManager::CloseWindow() {
 }
 
 bool TAchievementManager::Encode(const std::string& path) const {
-  const std::string target = ResolveFileName(path);
-  if (target.empty()) {
-    LogError("Cannot save the achievements to " + path, kLogSource);
-    return false;
-  }
-  std::string temp = target + ".saving-XXXXXX";
-  const int32_t handle = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (handle < 0) {
-    LogError("Cannot save the achievements beside " + target + ": " + std::strerror(errno), kLogSource);
-    return false;
-  }
-  int32_t position = 0;
-  const int32_t count = Count();
-  WriteVariable(count, handle, position);
-  for (const auto& achievement : m_Achievements) achievement->Encode(handle, position);
-  for (bool star : m_StarsFound) WriteVariable(star, handle, position);
-  for (bool sketch : m_SketchesOnFirstTry) WriteVariable(sketch, handle, position);
-  WriteVariable(m_WindowsOpen, handle, position);
-  // A short write leaves the file shorter than the position reached.
-  struct stat st {};
-  bool ok = ::fstat(handle, &st) == 0 && st.st_size == static_cast<off_t>(position);
-  ok = ::fchmod(handle, 0644) == 0 && ok;
-  ok = ::fsync(handle) == 0 && ok;
-  ok = ::close(handle) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    LogError("Saving the achievements to " + target + " failed", kLogSource);
-  }
-  return ok;
+  return WriteFileBeside(
+      path,
+      [this](int32_t handle, int32_t& position) {
+        const int32_t count = Count();
+        WriteVariable(count, handle, position);
+        for (const auto& achievement : m_Achievements) achievement->Encode(handle, position);
+        for (bool star : m_StarsFound) WriteVariable(star, handle, position);
+        for (bool sketch : m_SketchesOnFirstTry) WriteVariable(sketch, handle, position);
+        WriteVariable(m_WindowsOpen, handle, position);
+      },
+      kLogSource);
 }
 
 void TAchievementManager::Decode(const std::string& path) {

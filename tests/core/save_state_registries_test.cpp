@@ -24,29 +24,12 @@ class SaveStateRegistriesTest : public ::testing::Test {
 
   template <class Registry>
   std::string Encode(const Registry& registry) {
-    int32_t handle = -1, size = 0, position = 0;
-    OpenFichier("section.bin", handle, size);
-    EXPECT_GE(handle, 0);
-    registry.Encode(handle, position);
-    CloseFichier(handle);
-    const std::string bytes = ReadWholeFile(dir_ / "section.bin");
-    EXPECT_EQ(static_cast<int32_t>(bytes.size()), position);
-    return bytes;
+    return WrittenBytes(dir_, [&](int32_t handle, int32_t& position) { registry.Encode(handle, position); });
   }
-  // Decodes the bytes into a new registry; the position reached.
+  // Decodes the bytes into the registry; the position reached.
   template <class Registry>
   int32_t Decode(Registry& registry, const std::string& bytes) {
-    WriteWholeFile(dir_ / "in.bin", bytes);
-    int32_t handle = -1, size = 0, position = 0;
-    OpenFichierRead("in.bin", handle, size);
-    try {
-      registry.Decode(handle, position);
-    } catch (...) {
-      CloseFichier(handle);
-      throw;
-    }
-    CloseFichier(handle);
-    return position;
+    return ReadBytes(dir_, bytes, [&](int32_t handle, int32_t& position) { registry.Decode(handle, position); });
   }
 
   TempDir dir_;

@@ -17,58 +17,18 @@
 #include "scene/nodes/text_scene_node.h"
 #include "scene/transform.h"
 #include "services/achievements.h"
+#include "banner_fixture.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr float kFrame = 10.0f;  // ms per stepped frame
-
-class AchievementDisplayTest : public ::testing::Test {
+class AchievementDisplayTest : public BannerTest {
  protected:
   void SetUp() override {
-    SetContentRoot(dir_.path());
+    BannerTest::SetUp();
     WriteWholeFile(dir_ / "data/Achievements.xml",
                    "<R><A Name=\"First\"/><A Name=\"Second\"/><A Name=\"Third\"/><A Name=\"Fourth\"/></R>");
-    ActiveAnimationEngine = &animations_;
-    savedPlayer_ = SoundEventPlayer;
-    SoundEventPlayer = [this](const std::string& event) {
-      sounds_.push_back({now_, event, Banner()});
-    };
-    display_ = std::make_unique<TAchievementDisplayManager>(&layer_);
-    ActiveAchievementDisplayManager = display_.get();
   }
-  void TearDown() override {
-    display_.reset();
-    ActiveAchievementDisplayManager = nullptr;
-    animations_.Update(0);
-    ActiveAnimationEngine = nullptr;
-    SoundEventPlayer = savedPlayer_;
-    SetContentRoot("");
-  }
-  std::string Banner() const {
-    const std::u16string& text = display_->m_AchievementLabel->m_Text;
-    return std::string(text.begin(), text.end());
-  }
-  // Steps whole frames until the time is reached.
-  void RunUntil(float ms) {
-    while (now_ < ms) {
-      animations_.Update(kFrame);
-      now_ += kFrame;
-    }
-  }
-  struct Sound {
-    float at;
-    std::string event;
-    std::string banner;
-  };
-
-  TempDir dir_;
-  TAnimationEngine animations_;
-  TBaseSceneNode layer_;
-  std::unique_ptr<TAchievementDisplayManager> display_;
-  std::function<void(const std::string&)> savedPlayer_;
-  std::vector<Sound> sounds_;
-  float now_ = 0;
 };
 
 TEST_F(AchievementDisplayTest, BuildsTheHiddenBannerAtTheTopCentre) {

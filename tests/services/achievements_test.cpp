@@ -13,6 +13,7 @@
 #include "services/achievement_display.h"
 #include "scene/nodes/text_scene_node.h"
 #include "stored_bytes.h"
+#include "banner_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -28,42 +29,15 @@ std::string TwentyFive() {
   return xml;
 }
 
-class AchievementsTest : public ::testing::Test {
+class AchievementsTest : public BannerTest {
  protected:
-  void SetUp() override {
-    SetContentRoot(dir_.path());
-    ActiveAnimationEngine = &animations_;
-    display_ = std::make_unique<TAchievementDisplayManager>(&layer_);
-    ActiveAchievementDisplayManager = display_.get();
-  }
-  void TearDown() override {
-    display_.reset();
-    ActiveAchievementDisplayManager = nullptr;
-    animations_.Update(0);
-    ActiveAnimationEngine = nullptr;
-    SetContentRoot("");
-  }
   TAchievementManager& Load(const std::string& xml) {
     WriteWholeFile(dir_ / "data/Achievements.xml", xml);
     manager_ = std::make_unique<TAchievementManager>();
     return *manager_;
   }
-  // The banners asked for so far: the one on screen, then the queue.
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> names;
-    if (display_->IsShowing()) {
-      const std::u16string& text = display_->m_AchievementLabel->m_Text;
-      names.emplace_back(text.begin(), text.end());
-    }
-    names.insert(names.end(), display_->Queue().begin(), display_->Queue().end());
-    return names;
-  }
   bool Completed(const std::string& name) const { return manager_->GetAchievement(name)->m_Completed; }
 
-  TempDir dir_;
-  TAnimationEngine animations_;
-  TBaseSceneNode layer_;
-  std::unique_ptr<TAchievementDisplayManager> display_;
   std::unique_ptr<TAchievementManager> manager_;
 };
 

@@ -38,28 +38,11 @@ class TaskListTest : public ::testing::Test {
     return *list_;
   }
   std::string Encode(const TTaskList& list) {
-    int32_t handle = -1, size = 0, position = 0;
-    OpenFichier("piece.bin", handle, size);
-    EXPECT_GE(handle, 0);
-    list.Encode(handle, position);
-    CloseFichier(handle);
-    const std::string bytes = ReadWholeFile(dir_ / "piece.bin");
-    EXPECT_EQ(static_cast<int32_t>(bytes.size()), position);
-    return bytes;
+    return WrittenBytes(dir_, [&](int32_t handle, int32_t& position) { list.Encode(handle, position); });
   }
   // Decodes the bytes into the list; the position reached.
   int32_t Decode(TTaskList& list, const std::string& bytes) {
-    WriteWholeFile(dir_ / "in.bin", bytes);
-    int32_t handle = -1, size = 0, position = 0;
-    OpenFichierRead("in.bin", handle, size);
-    try {
-      list.Decode(handle, position);
-    } catch (...) {
-      CloseFichier(handle);
-      throw;
-    }
-    CloseFichier(handle);
-    return position;
+    return ReadBytes(dir_, bytes, [&](int32_t handle, int32_t& position) { list.Decode(handle, position); });
   }
 
   TempDir dir_;

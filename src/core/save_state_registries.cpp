@@ -3,19 +3,28 @@
 #include <string>
 
 #include "platform/binary_codec.h"
-#include "platform/file_io.h"
 
 // ---------------------------------------------------------------------------------------
 // Record bases
 
+namespace {
+
+template <class IO, class R>
+void BaseFields(IO& io, R& record) {
+  io.Bool(record.m_Completed);
+  io.Bool(record.m_ShowSparkle);
+}
+
+}  // namespace
+
 void TVignetteBaseSaveState::Encode(int32_t handle, int32_t& position) const {
-  WriteVariable(m_Completed, handle, position);
-  WriteVariable(m_ShowSparkle, handle, position);
+  TBinaryWriter out(handle, position, "vignette record");
+  BaseFields(out, *this);
 }
 
 void TVignetteBaseSaveState::Decode(int32_t handle, int32_t& position) {
-  ReadVariable(m_Completed, handle, position);
-  ReadVariable(m_ShowSparkle, handle, position);
+  TBinaryReader in(handle, position);
+  BaseFields(in, *this);
 }
 
 void TVignetteBaseSaveState::SetCompleted(bool value) {
@@ -61,25 +70,22 @@ void TVignetteSaveStateManager::Encode(int32_t handle, int32_t& position) const 
   for (int32_t kind = 0; kind < kNumVignetteTypes; ++kind) {
     const TVignetteBaseSaveState* record = GetSaveState(kind);
     if (record == nullptr) continue;
-    WriteVariable(kind, handle, position);
+    TBinaryWriter(handle, position).I32(kind);
     record->Encode(handle, position);
   }
-  const int32_t endMark = ENoVignette;
-  WriteVariable(endMark, handle, position);
+  TBinaryWriter(handle, position).I32(ENoVignette);
 }
 
 void TVignetteSaveStateManager::Decode(int32_t handle, int32_t& position) {
+  TBinaryReader in(handle, position);
   int32_t kind = 0;
-  ReadVariable(kind, handle, position, DInteger);
+  in.I32(kind);
   while (kind != ENoVignette) {
     TVignetteBaseSaveState* record = GetSaveState(kind);
     // Records carry no sizes: an unknown kind leaves the rest of the file unreadable.
-    if (record == nullptr) {
-      throw EBinaryFormatRefused("vignette record of kind " + std::to_string(kind) + " at byte " +
-                                 std::to_string(position - 4));
-    }
+    if (record == nullptr) in.Refuse("a vignette record of kind " + std::to_string(kind));
     record->Decode(handle, position);
-    ReadVariable(kind, handle, position, DInteger);
+    in.I32(kind);
   }
 }
 

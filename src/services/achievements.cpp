@@ -1,5 +1,6 @@
 #include "services/achievements.h"
 
+#include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
@@ -13,6 +14,21 @@ const char* const kMetaAchievement = "Zerezarivuv";
 
 void Show(const TAchievement& achievement) {
   if (ActiveAchievementDisplayManager != nullptr) ActiveAchievementDisplayManager->ShowAchievement(achievement);
+}
+
+// An achievement's record: its name, then its completed flag.
+template <class IO, class A>
+void AchievementFields(IO& io, A& achievement) {
+  io.Name(achievement.m_Name);
+  io.Bool(achievement.m_Completed);
+}
+
+// The counters after the records.
+template <class IO, class M>
+void CounterFields(IO& io, M& manager) {
+  for (auto& star : manager.m_StarsFound) io.Bool(star);
+  for (auto& sketch : manager.m_SketchesOnFirstTry) io.Bool(sketch);
+  io.I32(manager.m_WindowsOpen);
 }
 
 int32_t CountSet(const bool* flags, int32_t count) {
@@ -41,13 +57,13 @@ void TAchievement::Copy(const TAchievement& other) {
 }
 
 void TAchievement::Encode(int32_t handle, int32_t& position) const {
-  EncodeString(m_Name, handle, position);
-  WriteVariable(m_Completed, handle, position);
+  TBinaryWriter out(handle, position, "achievement");
+  AchievementFields(out, *this);
 }
 
 void TAchievement::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_Name, handle, position);
-  ReadVariable(m_Completed, handle, position);
+  TBinaryReader in(handle, position);
+  AchievementFields(in, *this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -155,12 +171,11 @@ bool TAchievementManager::Encode(const std::string& path) const {
   return WriteFileBeside(
       path,
       [this](int32_t handle, int32_t& position) {
+        TBinaryWriter out(handle, position, "achievement file");
         const int32_t count = Count();
-        WriteVariable(count, handle, position);
-        for (const auto& achievement : m_Achievements) achievement->Encode(handle, position);
-        for (bool star : m_StarsFound) WriteVariable(star, handle, position);
-        for (bool sketch : m_SketchesOnFirstTry) WriteVariable(sketch, handle, position);
-        WriteVariable(m_WindowsOpen, handle, position);
+        out.I32(count);
+        for (const auto& achievement : m_Achievements) AchievementFields(out, *achievement);
+        CounterFields(out, *this);
       },
       kLogSource);
 }
@@ -170,17 +185,18 @@ void TAchievementManager::Decode(const std::string& path) {
   int32_t size = 0;
   int32_t position = 0;
   OpenFichierRead(path, handle, size);
+  TBinaryReader in(handle, position, size);
   try {
     int32_t count = 0;
-    ReadVariable(count, handle, position, DInteger);
-    // Every record is read, so a damaged count runs into the end of the file.
+    in.I32(count);
+    // Every record is read in turn, so a damaged count runs into the end of the file.
+    in.CheckUnbounded(count, 257, "achievement");
     for (int32_t i = 0; i < count; ++i) {
-      std::unique_ptr<TAchievement> stored = TAchievement::CreateDecode(handle, position);
-      if (TAchievement* achievement = GetAchievement(stored->m_Name)) achievement->Copy(*stored);
+      TAchievement stored("", "", false);
+      AchievementFields(in, stored);
+      if (TAchievement* achievement = GetAchievement(stored.m_Name)) achievement->Copy(stored);
     }
-    for (bool& star : m_StarsFound) ReadVariable(star, handle, position);
-    for (bool& sketch : m_SketchesOnFirstTry) ReadVariable(sketch, handle, position);
-    ReadVariable(m_WindowsOpen, handle, position, DInteger);
+    CounterFields(in, *this);
   } catch (...) {
     if (handle >= 0) CloseFichier(handle);
     throw;

@@ -1,6 +1,6 @@
 #include "services/tasks.h"
 
-#include "platform/file_io.h"
+#include "platform/binary_codec.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/os/xml_doc.h"
@@ -19,6 +19,51 @@ void ForEachChild(const TXNode& parent, F&& visit) {
   for (int32_t i = 0; i < count; ++i) {
     std::unique_ptr<TXNode> child = parent.GetNode(i);
     if (child != nullptr) visit(*child);
+  }
+}
+
+// A stored count of entries that each take at least one string record; a negative one is
+// refused. The entries are read one at a time, so a count the file cannot hold runs
+// into the end of the file rather than into memory.
+template <class IO>
+int32_t ListCount(IO& io, size_t size, const char* what) {
+  int32_t count = static_cast<int32_t>(size);
+  io.I32(count);
+  if constexpr (IO::kReading) io.CheckUnbounded(count, 256, what);
+  return count;
+}
+
+// The step record, for both directions.
+template <class IO, class S>
+void StepFields(IO& io, S& step) {
+  io.Name(step.m_StepLabel);
+  io.Bool(step.m_Complete);
+  io.I32(step.m_MaxHintIndex);
+  io.I32(step.m_CurrentHintIndex);
+  const int32_t count = ListCount(io, step.m_Hints.size(), "hint");
+  if constexpr (IO::kReading) {
+    step.m_Hints.clear();
+    for (int32_t i = 0; i < count; ++i) io.Name(step.m_Hints.emplace_back());
+  } else {
+    for (const std::string& hint : step.m_Hints) io.Name(hint);
+  }
+}
+
+// The task record after nothing: labels, flag, then the steps.
+template <class IO, class T>
+void TaskFields(IO& io, T& task) {
+  io.Name(task.m_TaskLabel);
+  io.Name(task.m_EasyTaskLabel);
+  io.Bool(task.m_Complete);
+  const int32_t count = ListCount(io, task.m_TaskStep.size(), "step");
+  if constexpr (IO::kReading) {
+    task.m_TaskStep.clear();
+    for (int32_t i = 0; i < count; ++i) {
+      task.m_TaskStep.push_back(std::make_unique<TTaskStep>(""));
+      StepFields(io, *task.m_TaskStep.back());
+    }
+  } else {
+    for (const auto& step : task.m_TaskStep) StepFields(io, *step);
   }
 }
 
@@ -61,20 +106,13 @@ void TTaskStep::Reset() {
 }
 
 void TTaskStep::Encode(int32_t handle, int32_t& position) const {
-  EncodeString(m_StepLabel, handle, position);
-  WriteVariable(m_Complete, handle, position);
-  WriteVariable(m_MaxHintIndex, handle, position);
-  WriteVariable(m_CurrentHintIndex, handle, position);
-  EncodeStringList(m_Hints, handle, position);
+  TBinaryWriter out(handle, position, "task step");
+  StepFields(out, *this);
 }
 
 void TTaskStep::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_StepLabel, handle, position);
-  ReadVariable(m_Complete, handle, position);
-  ReadVariable(m_MaxHintIndex, handle, position, DInteger);
-  ReadVariable(m_CurrentHintIndex, handle, position, DInteger);
-  m_Hints.clear();
-  DecodeStringList(m_Hints, handle, position);
+  TBinaryReader in(handle, position);
+  StepFields(in, *this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -152,24 +190,13 @@ void TTask::Reset() {
 }
 
 void TTask::Encode(int32_t handle, int32_t& position) const {
-  EncodeString(m_TaskLabel, handle, position);
-  EncodeString(m_EasyTaskLabel, handle, position);
-  WriteVariable(m_Complete, handle, position);
-  const int32_t count = static_cast<int32_t>(m_TaskStep.size());
-  WriteVariable(count, handle, position);
-  for (const auto& step : m_TaskStep) step->Encode(handle, position);
+  TBinaryWriter out(handle, position, "task");
+  TaskFields(out, *this);
 }
 
 void TTask::Decode(int32_t handle, int32_t& position) {
-  DecodeString(m_TaskLabel, handle, position);
-  DecodeString(m_EasyTaskLabel, handle, position);
-  ReadVariable(m_Complete, handle, position);
-  int32_t count = 0;
-  ReadVariable(count, handle, position, DInteger);
-  m_TaskStep.clear();
-  // Each step reads at least its label, so a damaged count runs into the end of the file
-  // rather than into memory.
-  for (int32_t i = 0; i < count; ++i) m_TaskStep.push_back(TTaskStep::CreateDecode(handle, position));
+  TBinaryReader in(handle, position);
+  TaskFields(in, *this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -260,13 +287,17 @@ void TTaskList::Clear() {
 }
 
 void TTaskList::Encode(int32_t handle, int32_t& position) const {
-  const int32_t count = static_cast<int32_t>(m_TasksList.size());
-  WriteVariable(count, handle, position);
-  for (const auto& task : m_TasksList) task->Encode(handle, position);
+  TBinaryWriter out(handle, position, "task list");
+  ListCount(out, m_TasksList.size(), "task");
+  for (const auto& task : m_TasksList) TaskFields(out, *task);
 }
 
 void TTaskList::Decode(int32_t handle, int32_t& position) {
-  int32_t count = 0;
-  ReadVariable(count, handle, position, DInteger);
-  for (int32_t i = 0; i < count; ++i) AddTask(TTask::CreateDecode(handle, position));
+  TBinaryReader in(handle, position);
+  const int32_t count = ListCount(in, 0, "task");
+  for (int32_t i = 0; i < count; ++i) {
+    auto task = std::make_unique<TTask>("");
+    TaskFields(in, *task);
+    AddTask(std::move(task));
+  }
 }

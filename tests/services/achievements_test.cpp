@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/binary_codec.h"
 #include "platform/hash_map.h"
 #include "platform/os/content_path.h"
 #include "scene/animation/animation_engine.h"
@@ -236,6 +237,11 @@ TEST_F(AchievementSaveTest, MissingOrShortFileRaisesTheReadError) {
     WriteWholeFile(dir_ / "profile/short.save", bytes.substr(0, cut));
     EXPECT_THROW(TAchievementManager::CreateDecode("profile/short.save"), EEngineError);
   }
+  // A count below 0 is refused; one the file cannot hold fails before any record.
+  WriteWholeFile(dir_ / "profile/negative.save", LE32(-1) + bytes.substr(4));
+  EXPECT_THROW(TAchievementManager::CreateDecode("profile/negative.save"), EBinaryFormatRefused);
+  WriteWholeFile(dir_ / "profile/huge.save", LE32(INT32_MAX) + bytes.substr(4));
+  EXPECT_THROW(TAchievementManager::CreateDecode("profile/huge.save"), EEngineError);
   try {
     TAchievementManager::CreateDecode("profile/none.save");
     FAIL() << "expected the read error";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/hash_map.h"
 #include "platform/os/content_path.h"
@@ -237,6 +238,15 @@ TEST_F(TaskListTest, ShortPieceRaisesTheReadError) {
     } catch (const EEngineError& e) {
       EXPECT_STREQ(e.what(), "Error reading out of EOF");
     }
+  }
+}
+
+TEST_F(TaskListTest, NegativeCountsAreRefused) {
+  const std::string task = Str256("T") + Str256("T_Easy") + Byte(0);
+  const std::string step = Str256("S") + Byte(0) + LE32(-1) + LE32(-1);
+  for (const std::string& bytes : {LE32(-1), LE32(1) + task + LE32(-2), LE32(1) + task + LE32(1) + step + LE32(-3)}) {
+    TTaskList list(false);
+    EXPECT_THROW(Decode(list, bytes), EBinaryFormatRefused);
   }
 }
 

@@ -20,6 +20,8 @@ convert white.rgba 16x16 sample/data/Art/white.jpg -q:v 2
 convert line.rgba 8x8 sample/data/Art/line.png -pix_fmt rgba
 mkdir -p sample/data/Art/SmartGuide
 convert ring.rgba 128x128 sample/data/Art/SmartGuide/Ring.png -pix_fmt rgba
+mkdir -p sample/data/Art/UI/Achievements
+convert achievement_bg.rgba 420x72 sample/data/Art/UI/Achievements/Background.png -pix_fmt rgba
 c=sample/data/Art/cursors
 convert cursor_pointer.rgba 26x35 $c/Pointer.png -pix_fmt rgba
 for i in 0 1 2 3; do mkdir -p $c/talk; convert cursor_talk$i.rgba 64x64 $c/talk/$i.png -pix_fmt rgba; done

@@ -8,12 +8,14 @@
 //   paused_bg.rgba       1024 x 768 a dimmed veil with a pause sign
 //   black.rgba, white.rgba  16 x 16 plain sheets; line.rgba 8 x 8 white
 //   ring.rgba            128 x 128  the smart-guide ring
+//   achievement_bg.rgba  420 x 72   the achievement banner: a dark plate, gold rim
 //   study.rgba, garden.rgba, attic.rgba  1024 x 768  the sample's three scenes; the
 //                        study's top-left corner is a plain teal (20, 90, 110)
 //   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
 //                        64 x 80  scene items
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -121,6 +123,23 @@ Picture Ring() {
     for (int x = 0; x < 128; ++x) {
       const float d = std::hypot(x + 0.5f - 64.0f, y + 0.5f - 64.0f);
       if (d > 50.0f && d < 60.0f) p.Set(x, y, 0.85f, 0.10f, 0.10f, 0.9f);
+    }
+  return p;
+}
+
+Picture AchievementPlate() {
+  Picture p(420, 72);
+  const float radius = 14.0f;
+  for (int y = 0; y < 72; ++y)
+    for (int x = 0; x < 420; ++x) {
+      // Distance outside the plate's rounded rectangle (negative inside).
+      const float dx = std::max(std::max(radius - (x + 0.5f), (x + 0.5f) - (420.0f - radius)), 0.0f);
+      const float dy = std::max(std::max(radius - (y + 0.5f), (y + 0.5f) - (72.0f - radius)), 0.0f);
+      const float outside = std::hypot(dx, dy) - radius;
+      if (outside > 0.0f) continue;
+      const bool rim = outside > -3.0f;
+      if (rim) p.Set(x, y, 0.85f, 0.68f, 0.25f);
+      else p.Set(x, y, 0.10f, 0.09f, 0.14f, 0.92f);
     }
   return p;
 }
@@ -274,6 +293,7 @@ int main(int argc, char** argv) {
                   Dawn().Save(folder + "/splash1.rgba") && Paused().Save(folder + "/paused_bg.rgba") &&
                   Plain(16, 16, 0.0f).Save(folder + "/black.rgba") && Plain(16, 16, 1.0f).Save(folder + "/white.rgba") &&
                   Plain(8, 8, 1.0f).Save(folder + "/line.rgba") && Ring().Save(folder + "/ring.rgba") &&
+                  AchievementPlate().Save(folder + "/achievement_bg.rgba") &&
                   SaveCursors(folder) &&
                   Scene(20 / 255.0f, 90 / 255.0f, 110 / 255.0f, 0.55f, 0.45f, 0.35f, 0).Save(folder + "/study.rgba") &&
                   Scene(0.45f, 0.70f, 0.95f, 0.35f, 0.60f, 0.30f, 1).Save(folder + "/garden.rgba") &&

@@ -25,6 +25,7 @@ struct ItemPlan {
   bool visible;
   uint8_t cursor;
   std::string script;
+  bool onPhoto = false;  // the script handles a click ("OnPhoto")
 };
 
 TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
@@ -34,6 +35,7 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.specificCursor = plan.cursor;
   item.source.script.assign(plan.script.begin(), plan.script.end());
   item.source.size = static_cast<int32_t>(plan.script.size());
+  item.handleEvent[0] = plan.onPhoto;
   item.XStart = item.X = plan.x;
   item.YStart = item.Y = plan.y;
   item.ZoomStartX = item.ZoomStartY = item.SizeX = item.SizeY = 100.0f;
@@ -142,10 +144,20 @@ int main(int argc, char** argv) {
   }
   const std::string data = std::string(argv[1]) + "/";
   const std::string hello = "begin\r\n  SetString(1, 'ready');\r\nend.\r\n";
+  // Clicking the quill and the lamp completes the study task's steps and the sample's
+  // achievements (Data/Tasks.xml, Data/Achievements.xml).
+  const std::string quill =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
+      "  SetTaskStepComplete('TASK_STUDY', 'STEP_FINDQUILL');\r\n"
+      "  SetAchievementComplete('Archivist');\r\nend;\r\n\r\n" + hello;
+  const std::string lamp =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
+      "  SetTaskStepComplete('TASK_STUDY', 'STEP_LIGHTLAMP');\r\n"
+      "  SetAchievementComplete('FirstLight');\r\nend;\r\n\r\n"
+      "begin\r\n  SetItemVisible('Key', true);\r\nend.\r\n";
   bool ok = Write(data + "Study.level", "study.jpg",
-                  {{"Quill", "Quill", 96, 96, 0, 0.30f, 0.62f, true, 14, hello},
-                   {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, true, 0,
-                    "begin\r\n  SetItemVisible('Key', true);\r\nend.\r\n"},
+                  {{"Quill", "Quill", 96, 96, 0, 0.30f, 0.62f, true, 14, quill, true},
+                   {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, true, 0, lamp, true},
                    {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""}});
   // The garden bell rings its sound event when clicked.
   const std::string bell =

@@ -30,7 +30,7 @@
 #include "scene/nodes/scene_node.h"
 #include "scene/particles/particle_engine.h"
 #include "scene/transform.h"
-#include "services/achievement_display_manager.h"
+#include "services/achievement_display.h"
 #include "services/dialog_manager.h"
 #include "services/glint_manager.h"
 #include "services/inventory_items_manager.h"
@@ -178,6 +178,7 @@ void TGameEngine::Initialize() {
   m_UIBar = EngineFactories.UIBar(UIBarLayer);
   ActiveUIBar = m_UIBar.get();
   m_AchievementDisplayManager = EngineFactories.AchievementDisplayManager(AchievementLayer);
+  ActiveAchievementDisplayManager = m_AchievementDisplayManager.get();
 
   m_ProfileEngine = EngineFactories.ProfileEngine();
   if (!StartProfileName.empty()) m_ProfileEngine->LoadProfile(StartProfileName, true);
@@ -336,6 +337,7 @@ void TGameEngine::Destroy() {
   Dispose("Disposing Sweetners Manager", m_SoundSweetnersManager);
   Dispose("Disposing Inventory Items Manager", m_InventoryItemsManager);
   Dispose("Disposing Dialog Manager", m_DialogManager);
+  ActiveAchievementDisplayManager = nullptr;
   if (m_AchievementDisplayManager != nullptr)
     Dispose("Disposing Achievement Display Manager", m_AchievementDisplayManager);
   ActiveItemAnimationManager = nullptr;

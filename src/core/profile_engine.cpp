@@ -5,13 +5,16 @@
 #include "core/game_settings.h"
 #include "core/level_file.h"
 #include "core/loading_thread.h"
+#include "core/save_state_registries.h"
 #include "core/screen_state.h"
 #include "core/world_definition.h"
 #include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
+#include "services/achievements.h"
 #include "services/inventory_manager.h"
 #include "services/music_progress.h"
+#include "services/tasks.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +32,11 @@ bool IsValidProfileName(const std::string& name) {
 TProfile::TProfile(std::string name)
     : m_Name(std::move(name)),
       m_Inventory(std::make_unique<TInventoryManager>()),
-      m_musicProgressManager(std::make_unique<TMusicProgressManager>()) {}
+      m_musicProgressManager(std::make_unique<TMusicProgressManager>()),
+      m_VignetteSaveStateManager(std::make_unique<TVignetteSaveStateManager>()),
+      m_LevelSceneGraphSaveStateManager(std::make_unique<TLevelSceneGraphSaveStateManager>()),
+      m_TaskList(std::make_unique<TTaskList>(!m_Name.empty())),
+      m_AchievementManager(std::make_unique<TAchievementManager>()) {}
 
 TProfile::~TProfile() = default;
 

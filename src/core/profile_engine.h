@@ -2,8 +2,9 @@
 // The player profiles: the list of profile folders and the current profile.
 //
 // LEAST FORM: a profile holds its name, the level fields a new game writes, the screen
-// it is on, the nudge's fields, its play statistics, its inventory and its music
-// progress. Its folder is storage folder + "profile/" + name + "/"; CopyLevels copies the game's screen-set files
+// it is on, the nudge's fields, its play statistics, its inventory, its music progress,
+// its task list, its achievements and its two save-state registries. Its folder is
+// storage folder + "profile/" + name + "/"; CopyLevels copies the game's screen-set files
 // there, and saving writes only the player's copy of the current screen set (no
 // progress.save yet, so a profile cannot be loaded back). Progress files, snapshots and
 // deletion come with the profile units proper, which replace this file.
@@ -14,8 +15,12 @@
 
 #include "core/new_game.h"
 
+class TAchievementManager;
 class TInventoryManager;
 class TMusicProgressManager;
+class TLevelSceneGraphSaveStateManager;
+class TTaskList;
+class TVignetteSaveStateManager;
 
 // A profile name becomes a folder name: it must not be empty, hold a path separator or a
 // drive colon, or be "." or "..".
@@ -23,6 +28,8 @@ bool IsValidProfileName(const std::string& name);
 
 class TProfile : public TProfileLevelState {
  public:
+  // A profile with a name reads its tasks from "data\Tasks.xml"; every profile starts
+  // with the achievements of "data\Achievements.xml" and new save records.
   explicit TProfile(std::string name);
   virtual ~TProfile();
   TProfile(const TProfile&) = delete;
@@ -48,6 +55,10 @@ class TProfile : public TProfileLevelState {
   int32_t m_NumSmartGuideUsed = 0;
   std::unique_ptr<TInventoryManager> m_Inventory;
   std::unique_ptr<TMusicProgressManager> m_musicProgressManager;
+  std::unique_ptr<TVignetteSaveStateManager> m_VignetteSaveStateManager;
+  std::unique_ptr<TLevelSceneGraphSaveStateManager> m_LevelSceneGraphSaveStateManager;
+  std::unique_ptr<TTaskList> m_TaskList;
+  std::unique_ptr<TAchievementManager> m_AchievementManager;
 };
 
 class TProfileEngine {

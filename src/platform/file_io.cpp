@@ -205,3 +205,38 @@ bool FileCopy(const std::string& source, const std::string& destination) {
   }
   return ok;
 }
+
+bool WriteFileBeside(const std::string& fileName, const std::function<void(int32_t handle, int32_t& position)>& write,
+                     const char* logSource) {
+  const std::string target = ResolveFileName(fileName);
+  if (target.empty()) {
+    LogError("Cannot write " + fileName, logSource);
+    return false;
+  }
+  std::string temp = target + ".saving-XXXXXX";
+  const int handle = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (handle < 0) {
+    LogError("Cannot write beside " + target + ": " + std::strerror(errno), logSource);
+    return false;
+  }
+  int32_t position = 0;
+  try {
+    write(handle, position);
+  } catch (...) {
+    ::close(handle);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  // A short write leaves the file shorter than the position reached.
+  struct stat st {};
+  bool ok = ::fstat(handle, &st) == 0 && st.st_size == static_cast<off_t>(position);
+  ok = ::fchmod(handle, 0644) == 0 && ok;
+  ok = ::fsync(handle) == 0 && ok;
+  ok = ::close(handle) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    LogError("Writing " + target + " failed", logSource);
+  }
+  return ok;
+}

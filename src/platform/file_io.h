@@ -12,6 +12,7 @@
 // File names go through ResolveFileName (platform/os/content_path.h): content names in
 // any letter case and with backslashes, or host paths inside the engine's own folders.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -82,6 +83,13 @@ void DecodeStringList(std::vector<std::string>& list, int32_t handle, int32_t& p
 // (also a read-only one). The destination is written beside itself and renamed over the
 // old file. Returns false when the source was not found or the copy failed.
 bool FileCopy(const std::string& source, const std::string& destination);
+
+// Writes a file of player data: write puts the fields into a new file beside the target
+// (the running position starts at 0), which is flushed and renamed over the target, so
+// that a failure at any point leaves the old file whole. False, logged under logSource,
+// when the file cannot be written completely; nothing is then left beside the target.
+bool WriteFileBeside(const std::string& fileName, const std::function<void(int32_t handle, int32_t& position)>& write,
+                     const char* logSource);
 
 // The per-kind conversions of ReadVariable: files are stored in the reader's byte order,
 // so there is nothing to convert.

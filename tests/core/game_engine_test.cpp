@@ -25,7 +25,7 @@
 #include "scene/animation/animation_engine.h"
 #include "scene/mouse_handler.h"
 #include "scene/particles/particle_engine.h"
-#include "services/achievement_display_manager.h"
+#include "services/achievement_display.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_items_manager.h"
 #include "services/music_manager.h"

@@ -1,0 +1,287 @@
+#pragma once
+// The save-state registries of a profile: one save record per vignette kind and per
+// level kind, kept for the whole game whether or not the puzzle or the level was ever
+// visited. Puzzles and levels take their record from the registry when they are built and
+// change it in place; the registries write every record into progress.save and read them
+// back.
+//
+// The vignette section is tagged: each record follows its kind as a 4-byte integer, in
+// increasing kind order, and the kind value 64 ends it. The level section is positional:
+// the records of the filled slots in slot order, nothing else. Neither carries sizes, so
+// each record must read exactly the bytes it wrote.
+//
+// The record classes below are their least forms: a vignette record writes only its
+// base part (the completed and sparkle flags; the skip-gauge state joins them once the
+// vignette framework defines it), a level record writes nothing. The puzzles and levels
+// replace each class with the one that holds their own fields; the registries make them
+// from the lists VIGNETTE_SAVE_STATES and LEVEL_SAVE_STATES.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The vignette kinds; the value indexes the vignette tables and the saved records.
+enum TVignetteType : int32_t {
+  EBellVignette = 0,
+  ECardGame = 1,
+  ECompassVignette = 2,
+  EHexAim = 3,
+  EPedestalPanic = 4,
+  EComboLock = 5,
+  EScarfVignette = 6,
+  ELionMouth = 7,
+  EFrankJournal = 8,
+  EAlcoveNote = 9,
+  ELionEye = 10,
+  ETFSketches = 11,
+  EPieWhole = 12,
+  EU2DragonCarving = 13,
+  ETFFoyerNoteVignette = 14,
+  EFanSchematic = 15,
+  ETFRabbinet = 16,
+  EFirstBeacon = 17,
+  ETFBridge = 18,
+  EMusicStaff = 19,
+  EU1Popup = 20,
+  ELDGriffinBook = 21,
+  ELDDragonBook = 22,
+  ELLibrarianEye = 23,
+  ELLibrarianDesk = 24,
+  ELChalkboard = 25,
+  EKite = 26,
+  ESIChest = 27,
+  EDozidaziRoomFish = 28,
+  ERailTest = 29,
+  ECRAttic = 30,
+  ECRFallBook = 31,
+  ECRSpringBook = 32,
+  ECRWinterBook = 33,
+  ECRSummerBook = 34,
+  ELBScrolls = 35,
+  ELBPopup = 36,
+  ELCandleSolution = 37,
+  EPirateCardNote = 38,
+  ELNet = 39,
+  EWCSundial = 40,
+  EFrogs = 41,
+  ELKeySketch = 42,
+  EEFBoat = 43,
+  ELBPopupNote = 44,
+  ELBPopupNote2 = 45,
+  ECelloPuzzle = 46,
+  EBeaconGate = 47,
+  EBlueChild = 48,
+  EOrangeChild = 49,
+  EGreenChild = 50,
+  ERedChild = 51,
+  EStainedGlassWindow = 52,
+  ETheaterCartDrawerVignette = 53,
+  ESign = 54,
+  ELDeskNote = 55,
+  EUndertakerNote = 56,
+  EToadPosterNote = 57,
+  ECryptGateNote = 58,
+  EU1Note = 59,
+  EBeacon2Note = 60,
+  ELBookBridgeNote = 61,
+  ELBookcaseNote = 62,
+  ELBookcaseNote2 = 63,
+  ENoVignette = 64  // no kind; in progress.save it ends the vignette records
+};
+constexpr int32_t kNumVignetteTypes = 64;
+
+// The level kinds; the value is also the slot of the level's saved record.
+enum EBaseLevelEnum : int32_t {
+  EDozidaziRoom = 0,
+  EPirateCard = 1,
+  ELibraryAlley = 2,
+  EKiteBoy = 3,
+  EWindmillCityGardener = 4,
+  EWindmillCitySunMoonDoor = 5,
+  ELBookBridge = 6,
+  ELTreeRoom = 7,
+  ESecondBeacon = 8,
+  EWindmillCity = 9,
+  EToadPoster = 10,
+  EViolinDoor = 11,
+  EGraveyard = 12,
+  EUndertaker = 13,
+  EArtAlleyBeast = 14,
+  EArtAlley = 15,
+  ETheaterCart = 16,
+  ECryptExt = 17,
+  EIrisPhoenix = 18,
+  EToadPosterClose = 19,
+  ECh2Beacon = 20,
+  ECh2Hub = 21,
+  ECh2BeaconMid = 22,
+  ECh3Hub = 23,
+  EStatueBase = 24,
+  ELibraryEntrance = 25,
+  ECellDoor = 26,
+  ENumLevels = 27
+};
+
+// The base of every vignette record.
+class TVignetteBaseSaveState {
+ public:
+  TVignetteBaseSaveState() = default;
+  virtual ~TVignetteBaseSaveState() = default;
+  TVignetteBaseSaveState(const TVignetteBaseSaveState&) = delete;
+  TVignetteBaseSaveState& operator=(const TVignetteBaseSaveState&) = delete;
+
+  // The completed flag, then the sparkle flag, one byte each.
+  virtual void Encode(int32_t handle, int32_t& position) const;
+  virtual void Decode(int32_t handle, int32_t& position);
+  // Completed := value; the sparkle shows while not completed.
+  void SetCompleted(bool value);
+
+  bool m_Completed = false;
+  bool m_ShowSparkle = true;
+};
+
+// The base of every level record: no fields, writes nothing.
+class TBaseLevelSceneGraphSaveState {
+ public:
+  TBaseLevelSceneGraphSaveState() = default;
+  virtual ~TBaseLevelSceneGraphSaveState() = default;
+  TBaseLevelSceneGraphSaveState(const TBaseLevelSceneGraphSaveState&) = delete;
+  TBaseLevelSceneGraphSaveState& operator=(const TBaseLevelSceneGraphSaveState&) = delete;
+
+  virtual void Encode(int32_t /*handle*/, int32_t& /*position*/) const {}
+  virtual void Decode(int32_t /*handle*/, int32_t& /*position*/) {}
+};
+
+// Every vignette kind that keeps a record, with its record class, in kind order.
+#define VIGNETTE_SAVE_STATES(X)                                   \
+  X(EBellVignette, TBellVignetteSaveState)                        \
+  X(ECompassVignette, TCompassVignetteSaveState)                  \
+  X(EHexAim, THexAimSaveState)                                    \
+  X(EPedestalPanic, TPedestalPanicSaveState)                      \
+  X(EComboLock, TComboLockSaveState)                              \
+  X(EScarfVignette, TScarfSaveState)                              \
+  X(ELionMouth, TLionMouthSaveState)                              \
+  X(EFrankJournal, TFrankJournalSaveState)                        \
+  X(ELionEye, TLionEyeSaveState)                                  \
+  X(ETFSketches, TTFSketchesSaveState)                            \
+  X(EPieWhole, TPieWholeSaveState)                                \
+  X(EU2DragonCarving, TU2DragonCarvingSaveState)                  \
+  X(EFanSchematic, TFanSchematicSaveState)                        \
+  X(ETFRabbinet, TTFRabbinetSaveState)                            \
+  X(EFirstBeacon, TFirstBeaconSaveState)                          \
+  X(ETFBridge, TTFBridgeSaveState)                                \
+  X(EMusicStaff, TMusicStaffSaveState)                            \
+  X(EU1Popup, TU1PopupSaveState)                                  \
+  X(ELDGriffinBook, TLDGriffinBookSaveState)                      \
+  X(ELDDragonBook, TLDDragonBookSaveState)                        \
+  X(ELLibrarianEye, TLLibrarianEyeSaveState)                      \
+  X(ELLibrarianDesk, TLLibrarianDeskSaveState)                    \
+  X(ELChalkboard, TLChalkboardSaveState)                          \
+  X(EKite, TKBKiteSaveState)                                      \
+  X(ESIChest, TSIChestSaveState)                                  \
+  X(ECRAttic, TCRAtticSaveState)                                  \
+  X(ECRFallBook, TCRFallBookSaveState)                            \
+  X(ECRSpringBook, TCRSpringBookSaveState)                        \
+  X(ECRWinterBook, TCRWinterBookSaveState)                        \
+  X(ECRSummerBook, TCRSummerBookSaveState)                        \
+  X(ELBScrolls, TLBScrollsSaveState)                              \
+  X(ELBPopup, TLBPopupSaveState)                                  \
+  X(ELCandleSolution, TLCandleSolutionSaveState)                  \
+  X(EPirateCardNote, TPirateCardNoteVignetteSaveState)            \
+  X(ELNet, TLNetSaveState)                                        \
+  X(EWCSundial, TWCSundialSaveState)                              \
+  X(EFrogs, TFrogSaveState)                                       \
+  X(ELKeySketch, TLKeySketchSaveState)                            \
+  X(EEFBoat, TEFBoatSaveState)                                    \
+  X(ELBPopupNote, TLBPopupNoteSaveState)                          \
+  X(ELBPopupNote2, TLBPopupNote2SaveState)                        \
+  X(ECelloPuzzle, TCelloPuzzleSaveState)                          \
+  X(EBeaconGate, TBeaconGateSaveState)                            \
+  X(EBlueChild, TBlueChildSaveState)                              \
+  X(EOrangeChild, TOrangeChildSaveState)                          \
+  X(EGreenChild, TGreenChildSaveState)                            \
+  X(ERedChild, TRedChildSaveState)                                \
+  X(EStainedGlassWindow, TWindowPuzzleSaveState)                  \
+  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignetteSaveState) \
+  X(ESign, TSignSaveState)                                        \
+  X(ELDeskNote, TLDeskNoteSaveState)                              \
+  X(EUndertakerNote, TUndertakerNoteSaveState)                    \
+  X(EToadPosterNote, TToadPosterNoteSaveState)                    \
+  X(ECryptGateNote, TCryptGateNoteSaveState)                      \
+  X(EU1Note, TU1NoteSaveState)                                    \
+  X(EBeacon2Note, TBeacon2NoteSaveState)                          \
+  X(ELBookBridgeNote, TLBookBridgeNoteSaveState)                  \
+  X(ELBookcaseNote, TLBookcaseNoteSaveState)                      \
+  X(ELBookcaseNote2, TLBookcaseNote2SaveState)
+
+// Every level slot that keeps a record, with its record class, in slot order.
+#define LEVEL_SAVE_STATES(X)                                                \
+  X(EDozidaziRoom, TDozidazisRoomLevelSaveState)                            \
+  X(EPirateCard, TPirateCardLevelSaveState)                                 \
+  X(ELibraryAlley, TLibraryAlleyLevelSaveState)                             \
+  X(EKiteBoy, TKiteBoySaveState)                                            \
+  X(EWindmillCityGardener, TWindmillCityGardenerLevelSaveState)             \
+  X(EWindmillCitySunMoonDoor, TWCSunMoonDoorLevelSaveState)                 \
+  X(ELBookBridge, TLBookBridgeSaveState)                                    \
+  X(ELTreeRoom, TLTreeRoomSaveState)                                        \
+  X(ESecondBeacon, TSecondBeaconSaveState)                                  \
+  X(EWindmillCity, TWindmillCityLevelSaveState)                             \
+  X(EToadPoster, TToadPosterSaveState)                                      \
+  X(EViolinDoor, TViolinDoorSaveState)                                      \
+  X(EGraveyard, TGraveyardSaveState)                                        \
+  X(EUndertaker, TUndertakerSaveState)                                      \
+  X(EArtAlleyBeast, TArtAlleyBeastLevelSaveState)                           \
+  X(EArtAlley, TArtAlleySaveState)                                          \
+  X(ETheaterCart, TTheaterCartLevelSaveState)                               \
+  X(ECryptExt, TCryptExtLevelSaveState)                                     \
+  X(EIrisPhoenix, TIrisPhoenixSaveState)                                    \
+  X(EToadPosterClose, TToadPosterCloseSaveState)                            \
+  X(EStatueBase, TStatueBaseSaveState)                                      \
+  X(ECellDoor, TCellDoorSaveState)
+
+// The least forms of the record classes.
+#define DECLARE_VIGNETTE_SAVE_STATE(kind, Class) \
+  class Class : public TVignetteBaseSaveState {};
+#define DECLARE_LEVEL_SAVE_STATE(kind, Class) \
+  class Class : public TBaseLevelSceneGraphSaveState {};
+VIGNETTE_SAVE_STATES(DECLARE_VIGNETTE_SAVE_STATE)
+LEVEL_SAVE_STATES(DECLARE_LEVEL_SAVE_STATE)
+#undef DECLARE_VIGNETTE_SAVE_STATE
+#undef DECLARE_LEVEL_SAVE_STATE
+
+class TVignetteSaveStateManager {
+ public:
+  // Every record in its start state.
+  TVignetteSaveStateManager();
+  // The start states, then the stored records. A kind read outside 0..63 or without a
+  // record raises EBinaryFormatRefused before it is used; a short file raises the file
+  // layer's "Error reading out of EOF".
+  static std::unique_ptr<TVignetteSaveStateManager> CreateDecode(int32_t handle, int32_t& position);
+  TVignetteSaveStateManager(const TVignetteSaveStateManager&) = delete;
+  TVignetteSaveStateManager& operator=(const TVignetteSaveStateManager&) = delete;
+
+  void Init();
+  // Null for a kind without a record and for any value outside 0..63.
+  TVignetteBaseSaveState* GetSaveState(int32_t kind) const;
+  bool GetIsComplete(int32_t kind) const;
+  bool GetShowSparkle(int32_t kind) const;
+  void Encode(int32_t handle, int32_t& position) const;
+  void Decode(int32_t handle, int32_t& position);
+
+  std::array<std::unique_ptr<TVignetteBaseSaveState>, kNumVignetteTypes> m_SaveStates;
+};
+
+class TLevelSceneGraphSaveStateManager {
+ public:
+  TLevelSceneGraphSaveStateManager();
+  static std::unique_ptr<TLevelSceneGraphSaveStateManager> CreateDecode(int32_t handle, int32_t& position);
+  TLevelSceneGraphSaveStateManager(const TLevelSceneGraphSaveStateManager&) = delete;
+  TLevelSceneGraphSaveStateManager& operator=(const TLevelSceneGraphSaveStateManager&) = delete;
+
+  void Init();
+  // Null for a slot without a record and for any value outside 0..26.
+  TBaseLevelSceneGraphSaveState* GetSaveState(int32_t kind) const;
+  void Encode(int32_t handle, int32_t& position) const;
+  void Decode(int32_t handle, int32_t& position);
+
+  std::array<std::unique_ptr<TBaseLevelSceneGraphSaveState>, ENumLevels> m_SaveState;
+};

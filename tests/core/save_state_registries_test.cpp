@@ -1,0 +1,188 @@
+#include "core/save_state_registries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/profile_engine.h"
+#include "platform/binary_codec.h"
+#include "platform/file_io.h"
+#include "platform/hash_map.h"
+#include "platform/os/content_path.h"
+#include "services/achievements.h"
+#include "services/tasks.h"
+#include "stored_bytes.h"
+#include "test_support.h"
+
+namespace {
+
+class SaveStateRegistriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetContentRoot(dir_.path()); }
+  void TearDown() override { SetContentRoot(""); }
+
+  template <class Registry>
+  std::string Encode(const Registry& registry) {
+    return WrittenBytes(dir_, [&](int32_t handle, int32_t& position) { registry.Encode(handle, position); });
+  }
+  // Decodes the bytes into the registry; the position reached.
+  template <class Registry>
+  int32_t Decode(Registry& registry, const std::string& bytes) {
+    return ReadBytes(dir_, bytes, [&](int32_t handle, int32_t& position) { registry.Decode(handle, position); });
+  }
+
+  TempDir dir_;
+};
+
+const std::vector<int32_t> kKindsWithoutRecord = {ECardGame, EAlcoveNote, ETFFoyerNoteVignette, EDozidaziRoomFish,
+                                                  ERailTest};
+
+bool HasRecord(int32_t kind) {
+  for (int32_t none : kKindsWithoutRecord) {
+    if (kind == none) return false;
+  }
+  return true;
+}
+
+TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTheEndMark) {
+  TVignetteSaveStateManager registry;
+  std::vector<StoredField> fields;
+  for (int32_t kind = 0; kind < kNumVignetteTypes; ++kind) {
+    if (!HasRecord(kind)) continue;
+    fields.push_back({"tag " + std::to_string(kind), LE32(kind)});
+    fields.push_back({"completed " + std::to_string(kind), Byte(0)});
+    fields.push_back({"sparkle " + std::to_string(kind), Byte(1)});
+  }
+  fields.push_back({"end mark", LE32(64)});
+  ASSERT_EQ(fields.size(), 59u * 3 + 1);
+  ExpectFields(Encode(registry), fields);
+}
+
+TEST_F(SaveStateRegistriesTest, RecordClassesSitAtTheirKinds) {
+  TVignetteSaveStateManager registry;
+  // The exceptions to the naming rule, and two by the rule.
+  EXPECT_NE(dynamic_cast<TScarfSaveState*>(registry.GetSaveState(EScarfVignette)), nullptr);
+  EXPECT_NE(dynamic_cast<TKBKiteSaveState*>(registry.GetSaveState(EKite)), nullptr);
+  EXPECT_NE(dynamic_cast<TPirateCardNoteVignetteSaveState*>(registry.GetSaveState(EPirateCardNote)), nullptr);
+  EXPECT_NE(dynamic_cast<TFrogSaveState*>(registry.GetSaveState(EFrogs)), nullptr);
+  EXPECT_NE(dynamic_cast<TWindowPuzzleSaveState*>(registry.GetSaveState(EStainedGlassWindow)), nullptr);
+  EXPECT_NE(dynamic_cast<TBellVignetteSaveState*>(registry.GetSaveState(EBellVignette)), nullptr);
+  EXPECT_NE(dynamic_cast<TLBookcaseNote2SaveState*>(registry.GetSaveState(ELBookcaseNote2)), nullptr);
+  for (int32_t kind = 0; kind < kNumVignetteTypes; ++kind) {
+    EXPECT_EQ(registry.GetSaveState(kind) != nullptr, HasRecord(kind)) << kind;
+  }
+  TLevelSceneGraphSaveStateManager levels;
+  EXPECT_NE(dynamic_cast<TDozidazisRoomLevelSaveState*>(levels.GetSaveState(EDozidaziRoom)), nullptr);
+  EXPECT_NE(dynamic_cast<TWCSunMoonDoorLevelSaveState*>(levels.GetSaveState(EWindmillCitySunMoonDoor)), nullptr);
+  EXPECT_NE(dynamic_cast<TCellDoorSaveState*>(levels.GetSaveState(ECellDoor)), nullptr);
+}
+
+TEST_F(SaveStateRegistriesTest, QueriesOfKindsWithoutARecordAnswerFalse) {
+  TVignetteSaveStateManager registry;
+  for (int32_t kind : {static_cast<int32_t>(ENoVignette), static_cast<int32_t>(ECardGame),
+                       static_cast<int32_t>(ERailTest), -1, 65}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(registry.GetSaveState(kind), nullptr);
+    EXPECT_FALSE(registry.GetIsComplete(kind));
+    EXPECT_FALSE(registry.GetShowSparkle(kind));
+  }
+  EXPECT_FALSE(registry.GetIsComplete(ESign));
+  EXPECT_TRUE(registry.GetShowSparkle(ESign));
+  registry.GetSaveState(ESign)->SetCompleted(true);
+  EXPECT_TRUE(registry.GetIsComplete(ESign));
+  EXPECT_FALSE(registry.GetShowSparkle(ESign));
+}
+
+TEST_F(SaveStateRegistriesTest, VignetteRecordsReadBackWhatTheyWrote) {
+  TVignetteSaveStateManager saved;
+  saved.GetSaveState(EBellVignette)->SetCompleted(true);
+  saved.GetSaveState(ELBookcaseNote2)->SetCompleted(true);
+  saved.GetSaveState(EFrogs)->m_ShowSparkle = false;
+  const std::string bytes = Encode(saved);
+  TVignetteSaveStateManager loaded;
+  EXPECT_EQ(Decode(loaded, bytes), static_cast<int32_t>(bytes.size()));
+  EXPECT_TRUE(loaded.GetIsComplete(EBellVignette));
+  EXPECT_TRUE(loaded.GetIsComplete(ELBookcaseNote2));
+  EXPECT_FALSE(loaded.GetIsComplete(EFrogs));
+  EXPECT_FALSE(loaded.GetShowSparkle(EFrogs));
+  EXPECT_EQ(Encode(loaded), bytes);
+  // A section of fewer records than the registry holds leaves the rest as new.
+  TVignetteSaveStateManager partial;
+  EXPECT_EQ(Decode(partial, LE32(ESign) + Byte(1) + Byte(0) + LE32(64)), 10);
+  EXPECT_TRUE(partial.GetIsComplete(ESign));
+  EXPECT_FALSE(partial.GetIsComplete(EBellVignette));
+}
+
+TEST_F(SaveStateRegistriesTest, AKindWithoutARecordFailsTheReadBeforeItIsUsed) {
+  for (int32_t kind : {static_cast<int32_t>(ECardGame), static_cast<int32_t>(EDozidaziRoomFish), -1, 65,
+                       INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(kind);
+    TVignetteSaveStateManager registry;
+    EXPECT_THROW(Decode(registry, LE32(EBellVignette) + Byte(1) + Byte(0) + LE32(kind) + Byte(1) + Byte(0) + LE32(64)),
+                 EBinaryFormatRefused);
+  }
+  // No end mark: the read runs into the end of the file.
+  TVignetteSaveStateManager registry;
+  try {
+    Decode(registry, LE32(EBellVignette) + Byte(1) + Byte(0));
+    FAIL() << "expected the read error";
+  } catch (const EEngineError& e) {
+    EXPECT_STREQ(e.what(), "Error reading out of EOF");
+  }
+}
+
+// A level record that writes its slot, to see the order and the empty slots.
+class SlotRecord : public TBaseLevelSceneGraphSaveState {
+ public:
+  explicit SlotRecord(int32_t slot) : m_Slot(slot) {}
+  void Encode(int32_t handle, int32_t& position) const override { WriteVariable(m_Slot, handle, position); }
+  void Decode(int32_t handle, int32_t& position) override { ReadVariable(m_Read, handle, position, DInteger); }
+  int32_t m_Slot;
+  int32_t m_Read = -1;
+};
+
+TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
+  TLevelSceneGraphSaveStateManager registry;
+  // The least forms write nothing at all.
+  EXPECT_EQ(Encode(registry), "");
+  std::vector<StoredField> fields;
+  for (int32_t slot = 0; slot < ENumLevels; ++slot) {
+    const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;
+    EXPECT_EQ(registry.GetSaveState(slot) == nullptr, empty) << slot;
+    if (empty) continue;
+    registry.m_SaveState[static_cast<size_t>(slot)] = std::make_unique<SlotRecord>(slot);
+    fields.push_back({"slot " + std::to_string(slot), LE32(slot)});
+  }
+  ASSERT_EQ(fields.size(), 22u);
+  EXPECT_EQ(registry.GetSaveState(ECh2Hub), nullptr);
+  EXPECT_EQ(registry.GetSaveState(-1), nullptr);
+  EXPECT_EQ(registry.GetSaveState(ENumLevels), nullptr);
+  const std::string bytes = Encode(registry);
+  ExpectFields(bytes, fields);
+  // Reading goes through the same slots in the same order.
+  EXPECT_EQ(Decode(registry, bytes), 22 * 4);
+  for (int32_t slot : {0, 19, 24, 26}) {
+    EXPECT_EQ(static_cast<SlotRecord*>(registry.GetSaveState(slot))->m_Read, slot);
+  }
+}
+
+TEST_F(SaveStateRegistriesTest, AProfileOwnsItsTasksAchievementsAndRecords) {
+  WriteWholeFile(dir_ / "data/Tasks.xml", "<T><Task label=\"One\"><Step label=\"s\"/></Task></T>");
+  WriteWholeFile(dir_ / "data/Achievements.xml", "<A><A Name=\"First\"/></A>");
+  TProfile named("Ada");
+  ASSERT_NE(named.m_TaskList, nullptr);
+  EXPECT_EQ(named.m_TaskList->Count(), 1);
+  ASSERT_NE(named.m_AchievementManager, nullptr);
+  EXPECT_EQ(named.m_AchievementManager->Count(), 1);
+  ASSERT_NE(named.m_VignetteSaveStateManager, nullptr);
+  EXPECT_NE(named.m_VignetteSaveStateManager->GetSaveState(ESign), nullptr);
+  ASSERT_NE(named.m_LevelSceneGraphSaveStateManager, nullptr);
+  EXPECT_NE(named.m_LevelSceneGraphSaveStateManager->GetSaveState(ECellDoor), nullptr);
+  // A profile without a name reads no tasks.
+  TProfile unnamed("");
+  EXPECT_EQ(unnamed.m_TaskList->Count(), 0);
+  EXPECT_EQ(unnamed.m_AchievementManager->Count(), 1);
+}
+
+}  // namespace

@@ -284,21 +284,8 @@ TEST_F(MotionRecords, EveryKindStoresReadsAndClonesItsFields) {
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*row.animation, out); }), row.expected);
-    std::unique_ptr<TBaseAnimation> read;
-    if (row.blank == nullptr) {
-      Read(row.expected, [&](TBinaryReader& in) { read = DecodeAnim(in); });
-    } else {
-      read = row.blank();
-      Read(row.expected, [&](TBinaryReader& in) {
-        int8_t kind = 0;
-        in.I8(kind);
-        EXPECT_EQ(kind, row.animation->AnimationType());
-        read->Decode(in);
-      });
-    }
+    std::unique_ptr<TBaseAnimation> read = ExpectAnimationRecord(*row.animation, row.expected, row.blank);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->AnimationType(), row.animation->AnimationType());
     EXPECT_EQ(read->GetSceneNode(), nullptr);
     EXPECT_FALSE(read->IsRunning());
     EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*read, out); }), row.expected);

@@ -39,17 +39,11 @@ std::unique_ptr<TLineSegmentFunction> Polyline(const std::vector<TVec3>& points)
   return f;
 }
 
-struct Step {
-  float dt;
-  TVec3 position;
-  bool running;
-};
-
 struct Row {
   const char* what;
   TVec3 start;
   std::function<std::unique_ptr<TBaseAnimation>(TSceneNode&)> make;
-  std::vector<Step> steps;
+  std::vector<MotionStep> steps;
 };
 
 TEST_F(PathAnims, MotionTable) {
@@ -127,17 +121,9 @@ TEST_F(PathAnims, MotionTable) {
     TSceneNode node;
     Pos(node) = row.start;
     std::unique_ptr<TBaseAnimation> anim = row.make(node);
-    anim->StartAnimation();
-    int step = 0;
-    for (const Step& s : row.steps) {
-      SCOPED_TRACE(++step);
-      scope.animations().Update(s.dt);
-      // The time animations' linear curve is close to, not exactly, linear.
-      EXPECT_NEAR(Pos(node).m_X, s.position.m_X, 0.05);
-      EXPECT_NEAR(Pos(node).m_Y, s.position.m_Y, 0.05);
-      EXPECT_NEAR(Pos(node).m_Z, s.position.m_Z, 0.05);
-      EXPECT_EQ(anim->IsRunning(), s.running);
-    }
+    // 0.05: the time animations' linear curve is close to, not exactly, linear.
+    ExpectMotion(
+        scope.animations(), *anim, [&] { return Pos(node); }, row.steps, 0.05f);
   }
 }
 

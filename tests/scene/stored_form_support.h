@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/os/content_path.h"
+#include "scene/animation/base_animation.h"
 #include "test_support.h"
 
 // Little-endian expected bytes, one call per stored field.
@@ -70,6 +72,33 @@ class StoredFormFixture : public ::testing::Test {
     read(in);
     CloseFichier(handle);
     EXPECT_EQ(position, static_cast<int32_t>(bytes.size()));
+  }
+
+  // Checks that the animation stores the expected bytes, reads them back (through the
+  // animation decoder when blank is null, else into the blank, by its own Decode after the
+  // kind byte) and checks that what was read stores the same bytes again; hands it over.
+  std::unique_ptr<TBaseAnimation> ExpectAnimationRecord(const TBaseAnimation& animation, const std::string& expected,
+                                                        const std::function<std::unique_ptr<TBaseAnimation>()>& blank) {
+    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(animation, out); }), expected);
+    std::unique_ptr<TBaseAnimation> read;
+    if (blank == nullptr) {
+      Read(expected, [&](TBinaryReader& in) { read = DecodeAnim(in); });
+    } else {
+      read = blank();
+      Read(expected, [&](TBinaryReader& in) {
+        int8_t kind = 0;
+        in.I8(kind);
+        EXPECT_EQ(kind, animation.AnimationType());
+        read->Decode(in);
+      });
+    }
+    if (read == nullptr) {
+      ADD_FAILURE() << "nothing read";
+      return nullptr;
+    }
+    EXPECT_EQ(read->AnimationType(), animation.AnimationType());
+    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*read, out); }), expected);
+    return read;
   }
 
   TempDir dir_;

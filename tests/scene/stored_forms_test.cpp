@@ -233,22 +233,8 @@ TEST_F(StoredFormsTest, AppearanceAnimationRecords) {
     Row& row = rows[i];
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.expected.size(), sizes[i]);
-    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*row.animation, out); }), row.expected);
-    std::unique_ptr<TBaseAnimation> read;
-    if (row.blank == nullptr) {
-      Read(row.expected, [&](TBinaryReader& in) { read = DecodeAnim(in); });
-    } else {
-      read = row.blank();
-      Read(row.expected, [&](TBinaryReader& in) {
-        int8_t kind = 0;
-        in.I8(kind);
-        EXPECT_EQ(kind, row.animation->AnimationType());
-        read->Decode(in);
-      });
-    }
+    std::unique_ptr<TBaseAnimation> read = ExpectAnimationRecord(*row.animation, row.expected, row.blank);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->AnimationType(), row.animation->AnimationType());
-    EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*read, out); }), row.expected);
     // So does a clone.
     EXPECT_EQ(Write([&](TBinaryWriter& out) { EncodeAnim(*row.animation->Clone(), out); }), row.expected);
   }

@@ -28,18 +28,12 @@ TVec3 Angle(TSceneNode& n) { return TVec3(n.Transform()->Rotation(), 0, 0); }
 TVec3 ScaleOf(TSceneNode& n) { return n.Transform()->m_Scale; }
 TVec3 ShearOf(TSceneNode& n) { return n.Transform()->m_Shear; }
 
-struct Step {
-  float dt;
-  TVec3 value;   // the driven value after the step
-  bool running;  // still running after the step
-};
-
 struct Row {
   const char* what;
   std::function<void(TTransform&)> prepare;
   std::function<std::unique_ptr<TBaseAnimation>(TSceneNode&)> make;
   std::function<TVec3(TSceneNode&)> value;
-  std::vector<Step> steps;
+  std::vector<MotionStep> steps;
 };
 
 TEST_F(TransformAnims, MotionTable) {
@@ -152,19 +146,9 @@ TEST_F(TransformAnims, MotionTable) {
     TSceneNode node;
     row.prepare(*node.Transform());
     std::unique_ptr<TBaseAnimation> anim = row.make(node);
-    anim->StartAnimation();
-    int step = 0;
-    for (const Step& s : row.steps) {
-      SCOPED_TRACE(++step);
-      scope.animations().Update(s.dt);
-      const TVec3 v = row.value(node);
-      // The time animations' linear curve is a cubic whose control values are close to,
-      // but not exactly, thirds.
-      EXPECT_NEAR(v.m_X, s.value.m_X, 0.05);
-      EXPECT_NEAR(v.m_Y, s.value.m_Y, 0.05);
-      EXPECT_NEAR(v.m_Z, s.value.m_Z, 0.05);
-      EXPECT_EQ(anim->IsRunning(), s.running);
-    }
+    // 0.05: the time animations' linear curve is close to, not exactly, linear.
+    ExpectMotion(
+        scope.animations(), *anim, [&] { return row.value(node); }, row.steps, 0.05f);
   }
 }
 

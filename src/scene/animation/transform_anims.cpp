@@ -5,7 +5,6 @@
 
 #include "platform/binary_codec.h"
 #include "platform/random.h"
-#include "scene/animation/rotation_3d_anim.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"
 
@@ -162,32 +161,18 @@ bool TRotateByTimeAnim::EvalT(float t, float prevT, float) {
 
 TRotationSpeedChangeTimeAnim::TRotationSpeedChangeTimeAnim(TRotationAnim* rotationAnim, float rotationChange,
                                                            float duration, bool loop, bool bounce)
-    : TBaseTimeAnimation(ERotationSpeedChangeTimeAnim, duration, loop, bounce, 1.0f, ELinear),
-      m_RotationAnim(rotationAnim),
-      m_RotationChange(rotationChange) {}
+    : TSpeedChangeTimeAnim(ERotationSpeedChangeTimeAnim, rotationAnim, rotationChange, duration, loop, bounce) {}
 
 std::unique_ptr<TBaseAnimation> TRotationSpeedChangeTimeAnim::Clone() const {
   return CloneWithTarget(new TRotationSpeedChangeTimeAnim(*this), m_sceneNode);
 }
 
-bool TRotationSpeedChangeTimeAnim::EvalT(float t, float prevT, float) {
-  m_RotationAnim->m_DegreesPerSec += (t - prevT) * m_RotationChange;
-  return false;
-}
-
 TRotation3DSpeedChangeTimeAnim::TRotation3DSpeedChangeTimeAnim(TRotation3DAnim* rotationAnim, float rotationChange,
                                                                float duration, bool loop, bool bounce)
-    : TBaseTimeAnimation(ERotation3DSpeedChangeTimeAnim, duration, loop, bounce, 1.0f, ELinear),
-      m_RotationAnim(rotationAnim),
-      m_RotationChange(rotationChange) {}
+    : TSpeedChangeTimeAnim(ERotation3DSpeedChangeTimeAnim, rotationAnim, rotationChange, duration, loop, bounce) {}
 
 std::unique_ptr<TBaseAnimation> TRotation3DSpeedChangeTimeAnim::Clone() const {
   return CloneWithTarget(new TRotation3DSpeedChangeTimeAnim(*this), m_sceneNode);
-}
-
-bool TRotation3DSpeedChangeTimeAnim::EvalT(float t, float prevT, float) {
-  m_RotationAnim->m_DegreesPerSec += (t - prevT) * m_RotationChange;
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------

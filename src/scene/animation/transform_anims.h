@@ -17,9 +17,8 @@
 #include <memory>
 
 #include "platform/vectors.h"
+#include "scene/animation/rotation_3d_anim.h"
 #include "scene/animation/time_animation.h"
-
-class TRotation3DAnim;
 
 // Registers the decoding constructors of this family with the animation decoder.
 void RegisterTransformAnimDecoders();
@@ -86,32 +85,43 @@ class TRotateByTimeAnim : public TBaseTimeAnimation {
   TRotateByTimeAnim(const TRotateByTimeAnim& source) = default;
 };
 
-// Changes a running rotation's speed by the given amount over its run. It has no target
-// of its own.
-class TRotationSpeedChangeTimeAnim : public TBaseTimeAnimation {
+// Changes the speed of a running rotation (a TRotationAnim or a TRotation3DAnim) by the
+// given amount over its run. It has no target of its own; the rotation is shared by clones.
+template <class TRotation>
+class TSpeedChangeTimeAnim : public TBaseTimeAnimation {
+ public:
+  TSpeedChangeTimeAnim(EAnimType kind, TRotation* rotationAnim, float rotationChange, float duration, bool loop,
+                       bool bounce)
+      : TBaseTimeAnimation(kind, duration, loop, bounce, 1.0f, ELinear),
+        m_RotationAnim(rotationAnim),
+        m_RotationChange(rotationChange) {}
+  bool EvalT(float t, float prevT, float) override {
+    m_RotationAnim->m_DegreesPerSec += (t - prevT) * m_RotationChange;
+    return false;
+  }
+
+  TRotation* m_RotationAnim;  // not owned
+  float m_RotationChange;
+
+ protected:
+  TSpeedChangeTimeAnim(const TSpeedChangeTimeAnim& source) = default;
+};
+
+class TRotationSpeedChangeTimeAnim : public TSpeedChangeTimeAnim<TRotationAnim> {
  public:
   TRotationSpeedChangeTimeAnim(TRotationAnim* rotationAnim, float rotationChange, float duration, bool loop,
                                bool bounce);
   std::unique_ptr<TBaseAnimation> Clone() const override;
-  bool EvalT(float t, float prevT, float deltaMs) override;
-
-  TRotationAnim* m_RotationAnim;  // not owned
-  float m_RotationChange;
 
  protected:
   TRotationSpeedChangeTimeAnim(const TRotationSpeedChangeTimeAnim& source) = default;
 };
 
-// The same for a 3-D node's rotation.
-class TRotation3DSpeedChangeTimeAnim : public TBaseTimeAnimation {
+class TRotation3DSpeedChangeTimeAnim : public TSpeedChangeTimeAnim<TRotation3DAnim> {
  public:
   TRotation3DSpeedChangeTimeAnim(TRotation3DAnim* rotationAnim, float rotationChange, float duration, bool loop,
                                  bool bounce);
   std::unique_ptr<TBaseAnimation> Clone() const override;
-  bool EvalT(float t, float prevT, float deltaMs) override;
-
-  TRotation3DAnim* m_RotationAnim;  // not owned
-  float m_RotationChange;
 
  protected:
   TRotation3DSpeedChangeTimeAnim(const TRotation3DSpeedChangeTimeAnim& source) = default;

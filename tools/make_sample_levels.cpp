@@ -52,7 +52,10 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   return item;
 }
 
-bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items) {
+// neighbours: the world-definition ids of the screen sets next to the location, which the
+// level cache preloads.
+bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items,
+           const std::vector<int32_t>& neighbours = {}) {
   TLevelCoreStuff& level = CurrentScreenSet;
   level = TLevelCoreStuff();
   const std::vector<std::pair<std::string, std::string>> visuals = {
@@ -66,6 +69,8 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   level.nbLocations = 1;
   level.location[0].key = KW("Main", 0);
   level.location[0].mainLayer = KW("Backdrop", 0);
+  level.location[0].nbAdjacentLevel = static_cast<int32_t>(neighbours.size());
+  for (size_t i = 0; i < neighbours.size(); ++i) level.location[0].adjacentLevelId[i] = neighbours[i];
   level.defaultLocation = KW("Main", 0);
   level.currentLocation = 0;
   for (size_t i = 0; i < items.size(); ++i) level.item.push_back(MakeItem(items[i], static_cast<int32_t>(i)));
@@ -86,7 +91,8 @@ int main(int argc, char** argv) {
                   {{"Quill", "Quill", 96, 96, 0, 0.30f, 0.62f, true, 14, hello},
                    {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, true, 0,
                     "begin\r\n  SetItemVisible('Key', true);\r\nend.\r\n"},
-                   {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""}});
+                   {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""}},
+                  {1, 2});
   ok = Write(data + "Garden.level", "garden.jpg",
              {{"Key", "Key", 64, 64, 0, 0.60f, 0.80f, true, 14, hello}}) && ok;
   ok = Write(data + "Attic.level", "attic.jpg",

@@ -1,5 +1,6 @@
 #include "core/app_main.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/global_data.h"
+#include "core/level_cache.h"
+#include "core/level_file.h"
+#include "core/level_manager.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
 #include "core/world.h"
@@ -434,6 +438,19 @@ void InstallLayerCallbacks() {
     VignetteOpen = false;
   };
   NewGameHooks.SetScreenStateScreenSetIndex = [](int32_t index) { CurrentScreenSetIndex = index; };
+  // The current level's root nodes count as attached to the scene (mouse-over tests).
+  IsLevelRootNode = [](const TBaseSceneNode* node) {
+    TGameEngine* engine = PublishedGameEngine();
+    TLevelSceneGraphManager* levels = engine != nullptr ? engine->LevelSceneGraphManager() : nullptr;
+    TBaseLevelSceneGraph* level = levels != nullptr ? levels->GetCurrentLevel() : nullptr;
+    return level != nullptr && level->IsBaseSceneNodeARoot(node);
+  };
+  // A screen set of the previous format sizes the current level display's item table.
+  ScreenSetFileHooks.OnPreviousScreenSetRead = [](int32_t nbItems) {
+    if (currentLevelDisplay == nullptr) return;
+    currentLevelDisplay->nbItems = nbItems;
+    currentLevelDisplay->item.resize(static_cast<size_t>(std::max(0, nbItems)));
+  };
 }
 
 void InitializeEngineTables() {

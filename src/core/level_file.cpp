@@ -367,6 +367,33 @@ void AbandonCurrentScreenSet() {
 
 }  // namespace
 
+bool ReadScreenSetVisuals(const std::string& path, std::vector<TVisualEntry>& visuals) {
+  visuals.clear();
+  int32_t handle = -1;
+  int32_t size = 0;
+  OpenFichierRead(path, handle, size);
+  if (handle < 0) {
+    LogError("Cannot open the screen set file " + path, kLogSource);
+    return false;
+  }
+  int32_t position = kVisualCountOffset;
+  TLevelReader reader(handle, position, size, false);
+  try {
+    int32_t count = 0;
+    reader.Count(count, kMaxVisuals, "visual");
+    reader.CheckUnbounded(count, kVisualBlockSize, "visual");
+    std::vector<TVisualEntry> read(static_cast<size_t>(count));
+    for (TVisualEntry& visual : read) VisualBlock(reader, visual);
+    visuals = std::move(read);
+  } catch (const std::exception& error) {
+    CloseFichier(handle);
+    LogError("Screenset file header refused: " + path + ": " + error.what(), kLogSource);
+    return false;
+  }
+  CloseFichier(handle);
+  return true;
+}
+
 bool SaveScreenSetToFile(const std::string& fileName) {
   TLevelCoreStuff& level = CurrentScreenSet;
   level.format = kLevelFormat;

@@ -359,6 +359,7 @@ void ShutDown() {
   Log("Stopping sound engine");
   EndSound();
   Log("Clear Level Cache");
+  clearLevelCache();
   Log("Releasing display renderer");
   UnInitializeRenderer();
   Log("Dispose Game Engine");

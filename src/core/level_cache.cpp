@@ -82,6 +82,21 @@ int32_t IndexOf(const std::string& fileName) {
   return -1;
 }
 
+// The level objects and vignettes of a screen set leave video memory, or memory altogether.
+void UnloadLevelObjects(const std::string& fileName, bool fromRAM) {
+  const std::string where = fromRAM ? "RAM" : "VRAM";
+  LogStatus("Unloading Level Scene Graph from " + where + " for " + fileName, kSource);
+  if (TLevelSceneGraphManager* levels = Levels()) {
+    if (fromRAM) levels->UnloadLevelFromRAM(fileName);
+    else levels->UnloadLevelFromVRAM(fileName);
+  }
+  LogStatus("Unloading Vignettes from " + where + " for " + fileName, kSource);
+  if (IVignetteManager* vignettes = Vignettes()) {
+    if (fromRAM) vignettes->UnloadVignettesFromRAM(fileName);
+    else vignettes->UnloadVignettesFromVRAM(fileName);
+  }
+}
+
 // The sound manager's part of dropping a screen set: its event list and preloaded sounds.
 void ReleaseScreenSetSounds(const std::string& fileName) {
   LogStatus("THREAD : Removing Event Definitions for " + fileName, kSource);
@@ -198,10 +213,7 @@ void removeLevelFromCache(const std::string& fileName) {
   if (entry == currentLevelDisplay) {
     LogStatus("Purging CURRENT levelDisplay", kSource);
     for (TSprite& sprite : entry->visual) DisposeSpriteDetailed(sprite, false, true);
-    LogStatus("Unloading Level Scene Graph from VRAM for " + fileName, kSource);
-    if (TLevelSceneGraphManager* levels = Levels()) levels->UnloadLevelFromVRAM(fileName);
-    LogStatus("Unloading Vignettes from VRAM for " + fileName, kSource);
-    if (IVignetteManager* vignettes = Vignettes()) vignettes->UnloadVignettesFromVRAM(fileName);
+    UnloadLevelObjects(fileName, false);
     entry->loaded.store(true, std::memory_order_release);
     entry->loadedInVRAM = false;
     LogStatus("Removing level from cache finished", kSource);
@@ -211,10 +223,7 @@ void removeLevelFromCache(const std::string& fileName) {
   // The loading thread may be working on this very entry.
   WaitForLoadingThread();
   for (TSprite& sprite : entry->visual) DisposeSpriteDetailed(sprite, true, true);
-  LogStatus("Unloading Level Scene Graph from RAM for " + fileName, kSource);
-  if (TLevelSceneGraphManager* levels = Levels()) levels->UnloadLevelFromRAM(fileName);
-  LogStatus("Unloading Vignettes from RAM for " + fileName, kSource);
-  if (IVignetteManager* vignettes = Vignettes()) vignettes->UnloadVignettesFromRAM(fileName);
+  UnloadLevelObjects(fileName, true);
   entry->loaded.store(false, std::memory_order_release);
   entry->loadedInVRAM = false;
   ReleaseScreenSetSounds(fileName);
@@ -223,7 +232,8 @@ void removeLevelFromCache(const std::string& fileName) {
   if (definition >= 0) {
     const TScreenSetDefinition& screenSet = WorldDefinition.screenSet[definition];
     ReleaseScreenSetMusic(screenSet);
-    for (const std::string& video : screenSet.mediaVideoToPreload) pck_EndFile(pck_LoadFile(video, false));
+    // The persistent copy that the loading thread extracted is found again by its name.
+    for (const std::string& video : screenSet.mediaVideoToPreload) pck_EndFile(pck_LoadFile(video, true));
   }
   std::unique_ptr<TLevelDisplayStuff> freed;
   {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_main.h"
 #include "core/engine_interfaces.h"
 #include "core/game_engine.h"
 #include "core/game_settings.h"
@@ -24,6 +25,7 @@
 #include "core/world_definition.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
+#include "platform/vectors.h"
 #include "test_support.h"
 
 namespace {
@@ -361,6 +363,36 @@ TEST_F(LevelCacheTest, LoadLevelDataMakesTheProfilesScreenSetTheCurrentDisplay) 
   EXPECT_NE(currentLevelDisplay, first);
   EXPECT_FALSE(first->loadedInVRAM);
   EXPECT_EQ(LevelCacheCount(), 2);
+}
+
+// Start-up connects the lower layers: the previous-format reader sizes the current level
+// display's item table, and the scene graph counts the current level's root nodes as
+// attached.
+TEST_F(LevelCacheTest, StartUpConnectsTheReaderAndTheSceneGraphToTheLevels) {
+  InstallLayerCallbacks();
+  ASSERT_TRUE(ScreenSetFileHooks.OnPreviousScreenSetRead);
+  ScreenSetFileHooks.OnPreviousScreenSetRead(3);  // no current level display: nothing
+  TLevelDisplayStuff* entry = addLevelCache(File("Study"), false);
+  currentLevelDisplay = entry;
+  ScreenSetFileHooks.OnPreviousScreenSetRead(3);
+  EXPECT_EQ(entry->nbItems, 3);
+  EXPECT_EQ(entry->item.size(), 3u);
+
+  Profile().currentScreenSetID = 1;
+  CurrentScreenSet.nbLocations = 1;
+  CurrentScreenSet.location[0].key = TKeyWord{"twee", 0};
+  engine.m_LevelSceneGraphManager->LoadLevelIntoRAM(File("TreeRoom"));
+  TBaseLevelSceneGraph* level = engine.m_LevelSceneGraphManager->GetCurrentLevel();
+  ASSERT_NE(level, nullptr);
+  auto* root = new TBaseSceneNode();
+  TBaseSceneNode* child = new TBaseSceneNode(TVec3(0, 0, 0), root);
+  level->AddNode(5, root, 1);
+  TBaseSceneNode stray;
+  EXPECT_TRUE(root->IsAttachedToRoot());
+  EXPECT_TRUE(child->IsAttachedToRoot());
+  EXPECT_FALSE(stray.IsAttachedToRoot());
+  IsLevelRootNode = nullptr;
+  ScreenSetFileHooks = TScreenSetFileHooks();
 }
 
 // Job 2000 passes over the cache until every entry is loaded: one added at the front

@@ -58,7 +58,10 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   return item;
 }
 
-bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items) {
+// neighbours: the world-definition ids of the screen sets next to the location, which the
+// level cache preloads.
+bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items,
+           const std::vector<int32_t>& neighbours = {}) {
   TLevelCoreStuff& level = CurrentScreenSet;
   level = TLevelCoreStuff();
   const std::vector<std::pair<std::string, std::string>> visuals = {
@@ -73,6 +76,8 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   level.nbLocations = 1;
   level.location[0].key = KW("Main", 0);
   level.location[0].mainLayer = KW("Backdrop", 0);
+  level.location[0].nbAdjacentLevel = static_cast<int32_t>(neighbours.size());
+  for (size_t i = 0; i < neighbours.size(); ++i) level.location[0].adjacentLevelId[i] = neighbours[i];
   level.defaultLocation = KW("Main", 0);
   level.currentLocation = 0;
   for (size_t i = 0; i < items.size(); ++i) level.item.push_back(MakeItem(items[i], static_cast<int32_t>(i)));
@@ -158,7 +163,8 @@ int main(int argc, char** argv) {
   bool ok = Write(data + "Study.level", "study.jpg",
                   {{"Quill", "Quill", 96, 96, 0, 0.30f, 0.62f, true, 14, quill, true},
                    {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, true, 0, lamp, true},
-                   {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""}});
+                   {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""}},
+                  {1, 2});
   // The garden bell rings its sound event when clicked.
   const std::string bell =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Bell');\r\nend;\r\n\r\nbegin\r\nend.\r\n";

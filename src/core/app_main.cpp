@@ -1,5 +1,6 @@
 #include "core/app_main.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/global_data.h"
+#include "core/level_cache.h"
+#include "core/level_file.h"
+#include "core/level_manager.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
 #include "core/world.h"
@@ -367,6 +371,7 @@ void ShutDown() {
   Log("Stopping sound engine");
   EndSound();
   Log("Clear Level Cache");
+  clearLevelCache();
   Log("Releasing display renderer");
   UnInitializeRenderer();
   Log("Dispose Game Engine");
@@ -469,6 +474,19 @@ void InstallLayerCallbacks() {
     const int32_t id = GetCurrentScreenSetID();
     if (id < 0 || id >= WorldDefinition.numberOfScreenSets) return std::string();
     return WorldDefinition.screenSet[id].musicSequence;
+  };
+  // The current level's root nodes count as attached to the scene (mouse-over tests).
+  IsLevelRootNode = [](const TBaseSceneNode* node) {
+    TGameEngine* engine = PublishedGameEngine();
+    TLevelSceneGraphManager* levels = engine != nullptr ? engine->LevelSceneGraphManager() : nullptr;
+    TBaseLevelSceneGraph* level = levels != nullptr ? levels->GetCurrentLevel() : nullptr;
+    return level != nullptr && level->IsBaseSceneNodeARoot(node);
+  };
+  // A screen set of the previous format sizes the current level display's item table.
+  ScreenSetFileHooks.OnPreviousScreenSetRead = [](int32_t nbItems) {
+    if (currentLevelDisplay == nullptr) return;
+    currentLevelDisplay->nbItems = nbItems;
+    currentLevelDisplay->item.resize(static_cast<size_t>(std::max(0, nbItems)));
   };
 }
 

@@ -17,6 +17,13 @@ class IVignetteManager {
   virtual int32_t GetNumPersistentVignettesOpen() const = 0;
   // Closes every open vignette at once and frees every loaded one.
   virtual void UnloadVignettes() = 0;
+  // The vignettes of a screen set, by its file: built on the loading thread, freed with
+  // the screen set, their images uploaded and released on the main thread. A manager
+  // without per-screen-set vignettes does nothing.
+  virtual void LoadVignettesToRAM(const std::string& /*levelFile*/) {}
+  virtual void UnloadVignettesFromRAM(const std::string& /*levelFile*/) {}
+  virtual void LoadVignettesToVRAM(const std::string& /*levelFile*/) {}
+  virtual void UnloadVignettesFromVRAM(const std::string& /*levelFile*/) {}
 };
 
 class IMenuEngine {

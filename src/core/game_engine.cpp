@@ -5,7 +5,7 @@
 #include "core/game_settings.h"
 #include "core/global_data.h"
 #include "core/level_cache.h"
-#include "core/level_scene_graph_manager.h"
+#include "core/level_manager.h"
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"

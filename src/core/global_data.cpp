@@ -183,7 +183,9 @@ void DisposeWorkSprites() { DisposeSprite(SceneRenderTarget); }
 
 void KillGameData() {
   LogStatus("Killing game data", "KillGameData");
-  clearLevelCache();
+  // The current level display's images; the cache itself is cleared later in shut-down.
+  if (currentLevelDisplay != nullptr)
+    for (TSprite& sprite : currentLevelDisplay->visual) DisposeSprite(sprite);
 }
 
 void ClearParticles() { NumActiveParticles = 0; }

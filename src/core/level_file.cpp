@@ -328,14 +328,19 @@ void LevelBody(IO& io, TLevelCoreStuff& l) {
 
 // Reads a whole file into a fresh record. Null when the file was refused (logged);
 // "Error reading out of EOF" passes through. The file is closed in every case.
+// Opens a screen-set file for reading; false (logged) when it cannot be opened.
+bool OpenScreenSetFile(const std::string& path, int32_t& handle, int32_t& size) {
+  handle = -1;
+  size = 0;
+  OpenFichierRead(path, handle, size);
+  if (handle < 0) LogError("Cannot open the screen set file " + path, kLogSource);
+  return handle >= 0;
+}
+
 std::unique_ptr<TLevelCoreStuff> ReadLevelFile(const std::string& path, bool previous) {
   int32_t handle = -1;
   int32_t size = 0;
-  OpenFichierRead(path, handle, size);
-  if (handle < 0) {
-    LogError("Cannot open the screen set file " + path, kLogSource);
-    return nullptr;
-  }
+  if (!OpenScreenSetFile(path, handle, size)) return nullptr;
   auto level = std::make_unique<TLevelCoreStuff>();
   int32_t position = 0;
   TLevelReader reader(handle, position, size, previous);
@@ -366,6 +371,29 @@ void AbandonCurrentScreenSet() {
 }
 
 }  // namespace
+
+bool ReadScreenSetVisuals(const std::string& path, std::vector<TVisualEntry>& visuals) {
+  visuals.clear();
+  int32_t handle = -1;
+  int32_t size = 0;
+  if (!OpenScreenSetFile(path, handle, size)) return false;
+  int32_t position = kVisualCountOffset;
+  TLevelReader reader(handle, position, size, false);
+  try {
+    int32_t count = 0;
+    reader.Count(count, kMaxVisuals, "visual");
+    reader.CheckUnbounded(count, kVisualBlockSize, "visual");
+    std::vector<TVisualEntry> read(static_cast<size_t>(count));
+    for (TVisualEntry& visual : read) VisualBlock(reader, visual);
+    visuals = std::move(read);
+  } catch (const std::exception& error) {
+    CloseFichier(handle);
+    LogError("Screenset file header refused: " + path + ": " + error.what(), kLogSource);
+    return false;
+  }
+  CloseFichier(handle);
+  return true;
+}
 
 bool SaveScreenSetToFile(const std::string& fileName) {
   TLevelCoreStuff& level = CurrentScreenSet;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/screen_set.h"
 
@@ -30,7 +31,8 @@ struct TScreenSetFileHooks {
   // The glint manager's screen-set change.
   std::function<void()> OnLevelChanged;
   // The previous-format reader read a record of this many items: the current level
-  // display, when one exists, resizes its item table to match.
+  // display, when one exists, resizes its item table to match (the level cache
+  // installs it).
   std::function<void(int32_t nbItems)> OnPreviousScreenSetRead;
 };
 extern TScreenSetFileHooks ScreenSetFileHooks;
@@ -51,6 +53,13 @@ bool LoadScreenSetFromFile(const std::string& fileName);
 // is changed only when the whole file was read. False when the file is missing or was
 // refused; a file that ends early raises "Error reading out of EOF".
 bool LoadPreviousScreenSetFromFile(const std::string& fileName, TLevelCoreStuffPrevious& level);
+
+// Reads the visual table from the head of the .level file at path (its count at byte
+// kVisualCountOffset, then the blocks), as the level cache does without reading the
+// rest. A file that cannot be opened, a count outside 0..400 or one whose blocks the
+// file cannot hold gives no visuals, a logged error and false.
+bool ReadScreenSetVisuals(const std::string& path, std::vector<TVisualEntry>& visuals);
+constexpr int32_t kVisualCountOffset = 262;
 
 // Sizes of the stored blocks, in bytes.
 constexpr int32_t kKeyWordBlockSize = 37;

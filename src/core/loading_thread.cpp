@@ -1,5 +1,8 @@
 #include "core/loading_thread.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 #include <mutex>
@@ -9,12 +12,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core/engine_interfaces.h"
 #include "core/game_engine.h"
 #include "core/global_data.h"
+#include "core/level_cache.h"
+#include "core/level_manager.h"
 #include "core/loading_frames.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
+#include "core/world_definition.h"
 #include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/xml_doc.h"
@@ -60,6 +67,99 @@ void NewGameJob() {
   JobNumber = 2;
 }
 
+// The first world-definition entry whose file has the same file-name part (exact), or -1.
+int32_t WorldDefinitionIndex(const std::string& namePart) {
+  for (int32_t i = 0; i < std::min(WorldDefinition.numberOfScreenSets, MaxScreenSets); ++i)
+    if (ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename) == namePart) return i;
+  return -1;
+}
+
+// The sound manager's part of loading a screen set: its event list (read once per file
+// name) and the sounds it preloads.
+void LoadScreenSetSoundEvents(const std::string& namePart, const TScreenSetDefinition& /*definition*/) {
+  LogStatus("THREAD: Adding LevelEventDefinition:" + namePart, "LoadingThread");
+  // The sound manager's GetLevelEventDefinition / LoadLevelEventDefinitions /
+  // AddLevelEventDefintions and the preloads (AddPreloadedSound) go here.
+}
+
+// The music manager's part: the audio of the screen set's music sequence.
+void LoadScreenSetMusic(const std::string& namePart, const TScreenSetDefinition& /*definition*/) {
+  LogStatus("THREAD: Loading Music Sequence:" + namePart, "LoadingThread");
+  // The music manager's LoadSequenceAssets (definition.musicSequence) goes here.
+}
+
+// Everything of one cache entry but its images, which the caller has loaded.
+void LoadCacheEntryContents(TLevelDisplayStuff& entry, int32_t definition) {
+  const std::string& file = entry.levelFilename;
+  LogStatus("THREAD : loading level scene graph for " + file, "LoadingThread");
+  if (TLevelSceneGraphManager* levels = GameEngine != nullptr ? GameEngine->LevelSceneGraphManager() : nullptr)
+    levels->LoadLevelIntoRAM(file);
+  LogStatus("THREAD : loading Vignettes for level " + file, "LoadingThread");
+  if (IVignetteManager* vignettes = GameEngine != nullptr ? GameEngine->VignetteManager() : nullptr)
+    vignettes->LoadVignettesToRAM(file);
+  LogStatus("THREAD : about to check IDWD = " + std::to_string(definition), "LoadingThread");
+  if (definition < 0) {
+    LogWarning("THREAD : IDWD bad", "LoadingThread");
+    return;
+  }
+  const TScreenSetDefinition& screenSet = WorldDefinition.screenSet[definition];
+  const std::string namePart = ScreenSetFileNamePart(file);
+  LogStatus("THREAD : IDWD = " + std::to_string(definition), "LoadingThread");
+  LoadScreenSetSoundEvents(namePart, screenSet);
+  LoadScreenSetMusic(namePart, screenSet);
+  LogStatus("THREAD: Loading Preloaded Videos For:" + namePart, "LoadingThread");
+  for (const std::string& video : screenSet.mediaVideoToPreload) {
+    LogStatus("THREAD: Loading Videos:" + video, "LoadingThread");
+    SetLoadingProgressText("preloading video " + video);
+    pck_LoadFile(video, true);
+  }
+}
+
+// Loads every entry of the level cache that is not loaded yet, in passes, until a pass
+// finds them all loaded (entries may be added at the front meanwhile).
+void LevelCacheJob() {
+  LogStatus("THREAD : starting loading cache levels", "LoadingThread");
+  for (;;) {
+    for (int32_t i = 0; i < LevelCacheCount(); ++i) {
+      TLevelDisplayStuff* entry = LevelCacheEntry(i);
+      if (entry == nullptr) break;
+      const std::string& file = entry->levelFilename;
+      const int32_t definition = WorldDefinitionIndex(ScreenSetFileNamePart(file));
+      LogStatus("THREAD : level in cache #" + std::to_string(i) + " (chrono=" +
+                    std::to_string(static_cast<int64_t>(std::nearbyint(entry->loadChrono.load()))) + "):" + file,
+                "LoadingThread");
+      if (entry->loaded.load(std::memory_order_acquire)) {
+        LogStatus("THREAD : Level Already Loaded " + file, "LoadingThread");
+        continue;
+      }
+      LogStatus("THREAD : Loading " + file, "LoadingThread");
+      for (int32_t j = 0; j < entry->nbVisuals && j < static_cast<int32_t>(entry->visual.size()); ++j) {
+        TSprite& sprite = entry->visual[static_cast<size_t>(j)];
+        const TVisualEntry& visual = entry->visualFilenames[static_cast<size_t>(j)];
+        if (sprite.ColorData != nullptr || visual.isMainLayerVisualToLoadOnDemand) continue;
+        const int32_t count = std::max(1, LevelCacheCount());
+        LoadingPercentage = (j * 100 / entry->nbVisuals) * (i + 1) / count;
+        SetLoadingProgressText("total=" + std::to_string(LoadingPercentage.load()) + "% Loading " + visual.filename);
+        LoadSpriteWithoutRefreshing(visual.filename, "", sprite);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      SetLoadingProgressText("total=" + std::to_string(LoadingPercentage.load()) + "% Loading Vignettes");
+      LoadCacheEntryContents(*entry, definition);
+      entry->loaded.store(true, std::memory_order_release);
+      LogStatus("THREAD : Level " + file + " Loaded", "LoadingThread");
+    }
+    bool all = true;
+    for (int32_t i = 0; i < LevelCacheCount(); ++i) {
+      TLevelDisplayStuff* entry = LevelCacheEntry(i);
+      if (entry != nullptr && !entry->loaded.load(std::memory_order_acquire)) all = false;
+    }
+    if (all) break;
+    LogStatus("THREAD : BG LOADING THREAD LOOPING !", "LoadingThread");
+  }
+  LogStatus("THREAD : end loading cache levels", "LoadingThread");
+  SetLoadingProgressText("finished");
+}
+
 void Execute(int32_t job) {
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 1);
   LogStatus("**** Loading Threaded Launched " + std::to_string(job), "LoadingThread");
@@ -68,6 +168,7 @@ void Execute(int32_t job) {
   try {
     if (job == 100) StartupJob();
     if (job == 110) NewGameJob();
+    if (job == 2000) LevelCacheJob();
   } catch (const std::exception& error) {
     LogError(std::string("Loading thread job ") + std::to_string(job) + " failed: " + error.what(), "LoadingThread");
     if (job == 100) StartupJobFailed = true;

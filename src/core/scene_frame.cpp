@@ -12,8 +12,9 @@ namespace {
 
 TSprite* Visual(const std::string& name) {
   const int32_t index = GetVisualKeyword(name);
-  if (index < 0 || static_cast<size_t>(index) >= LevelVisualSprites.size()) return nullptr;
-  TSprite* sprite = &LevelVisualSprites[static_cast<size_t>(index)];
+  if (currentLevelDisplay == nullptr || index < 0 || static_cast<size_t>(index) >= currentLevelDisplay->visual.size())
+    return nullptr;
+  TSprite* sprite = &currentLevelDisplay->visual[static_cast<size_t>(index)];
   return sprite->Width > 0 && sprite->Height > 0 ? sprite : nullptr;
 }
 

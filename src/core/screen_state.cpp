@@ -11,7 +11,7 @@
 #include "core/global_data.h"
 #include "core/level_cache.h"
 #include "core/level_file.h"
-#include "core/level_scene_graph_manager.h"
+#include "core/level_manager.h"
 #include "core/loading_thread.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
@@ -273,6 +273,7 @@ void SceneScreen(int32_t code) {
   LogStatus("Cache Images", kSource);
   ScreenSetChangePending = false;
   LogStatus("Update Level Cache", kSource);
+  updateLevelCache();
   LogStatus("Level Cache Updated", kSource);
   CommonTail(code);
 }

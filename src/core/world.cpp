@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/logger.h"
+#include "core/level_cache.h"
 #include "platform/os/utf16_reader.h"
 #include "script/host/script_host.h"
 
-std::vector<TItemScript> LevelDisplayScripts;
 TProfileVariables* CurrentProfileVariables = nullptr;
 bool WorldLive = false;
 bool MenuOpen = false;
@@ -26,30 +25,15 @@ int32_t CurrentLensID = 0;
 std::string CurrentLens;
 
 std::string GetItemName(int32_t Index) {
-  if (Index < 0 || static_cast<size_t>(Index) >= LevelDisplayScripts.size()) return std::string();
-  return LevelDisplayScripts[static_cast<size_t>(Index)].ItemName.substr(0, 32);
-}
-
-void LoadLevelScripts(const std::string& LevelName, const std::vector<TItemScriptSource>& Items) {
-  LevelDisplayScripts.clear();
-  LevelDisplayScripts.reserve(Items.size());
-  for (const TItemScriptSource& item : Items) LevelDisplayScripts.push_back(TItemScript{item.ItemName, {}});
-  for (size_t i = 0; i < Items.size(); ++i) {
-    if (Items[i].Source.empty()) continue;
-    CurrentItem = static_cast<int32_t>(i);
-    CompileScript(Items[i].Source, LevelDisplayScripts[i].Container);
-    if (!CompileErrorText.empty()) {
-      LogError("Error compiling script for item " + Items[i].ItemName + " in level " + LevelName + ":" +
-                   CompileErrorText,
-               "LoadLevelData");
-    }
-  }
+  const TItemCoreStuff* item = GetWorldItem(Index);
+  return item != nullptr ? item->key.key.substr(0, 32) : std::string();
 }
 
 void RunLevelMainBlocks() {
-  for (size_t i = 0; i < LevelDisplayScripts.size(); ++i) {
+  if (currentLevelDisplay == nullptr) return;
+  for (size_t i = 0; i < currentLevelDisplay->item.size(); ++i) {
     CurrentItem = static_cast<int32_t>(i);
-    ExecuteScript(LevelDisplayScripts[i].Container);
+    ExecuteScript(currentLevelDisplay->item[i].script);
   }
 }
 

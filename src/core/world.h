@@ -1,10 +1,9 @@
 #pragma once
 // The world of the current screen set: the part the script engine relies on, in
-// its least form. It holds the current item, the level display's table of compiled
-// item scripts, the compile step of loading a level's display data and the main
-// block runs of the level reset. The item records of the screen set and the world's
-// per-frame update (which raises the item events) join here with the screen-set
-// model; until then the script table also carries each item's name.
+// its least form. It holds the current item, the main block runs of the level reset
+// and the world's named-variable store. The item records are the screen set's; their
+// compiled scripts are the current level display's (core/level_cache.h). The world's
+// per-frame update (which raises the item events) joins here later.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,34 +13,12 @@
 // The current item (CurrentItem) is the script host's: the world sets it there.
 #include "script/host/script_host.h"
 
-// One item of the level display's script table.
-struct TItemScript {
-  std::string ItemName;   // the item's key
-  std::string Container;  // its compiled script; empty when it has none or did not compile
-};
-// One entry per item of the current screen set, in item order; the event calls get
-// their container from here.
-extern std::vector<TItemScript> LevelDisplayScripts;
-
-// One item as the compile step takes it.
-struct TItemScriptSource {
-  std::string ItemName;
-  std::string Source;  // empty: the item has no script
-};
-
-// The item's name (at most 32 characters, as the item key holds it), or "" for an
-// index outside the current screen set.
+// The item's key in the current screen set (at most 32 characters, as the item key
+// holds it), or "" for an index outside it.
 std::string GetItemName(int32_t Index);
 
-// The compile step of loading a level's display data: compiles the script of
-// every item that has one into LevelDisplayScripts (setting the current item
-// first); a failed compile is logged as "Error compiling script for item " + item
-// + " in level " + LevelName + ":" + the compile error text, and loading goes on
-// with the next item.
-void LoadLevelScripts(const std::string& LevelName, const std::vector<TItemScriptSource>& Items);
-
-// The level reset's run of every item's main block, in item order, with the
-// current item set for each.
+// The level reset's run of every item's main block (the current level display's
+// scripts), in item order, with the current item set for each.
 void RunLevelMainBlocks();
 
 // Item number Index of the current screen set; null for an index outside its items

@@ -21,7 +21,7 @@
 #include "platform/render_test_support.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
-#include "core/level_scene_graph_manager.h"
+#include "core/level_manager.h"
 #include "scene/animation/animation_engine.h"
 #include "scene/mouse_handler.h"
 #include "scene/particles/particle_engine.h"

@@ -72,7 +72,7 @@ class ApiItemsTest : public ScriptHostFixture {
   std::vector<std::string> Run(int32_t Index, const std::string& Source) {
     seen.clear();
     CurrentItem = Index;
-    std::string& container = LevelDisplayScripts[static_cast<size_t>(Index)].Container;
+    std::string& container = Script(static_cast<size_t>(Index));
     CompileScript(Source, container);
     EXPECT_EQ(CompileErrorText, "");
     ExecuteScript(container);
@@ -321,7 +321,7 @@ TEST_F(ApiItemsTest, FaultCases) {
 }
 
 TEST_F(ApiItemsTest, AScriptCallingAPhotoInventoryFunctionLoadsNeverAndSaysSo) {
-  std::string& chest = LevelDisplayScripts[2].Container;
+  std::string& chest = Script(2);
   CurrentItem = 2;
   CompileScript("procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
                 "  SetVisible(true);\r\n"
@@ -335,7 +335,7 @@ TEST_F(ApiItemsTest, AScriptCallingAPhotoInventoryFunctionLoadsNeverAndSaysSo) {
   EXPECT_EQ(lines.size(), 1u) << Log();
 
   // Another item of the screen set runs normally.
-  std::string& door = LevelDisplayScripts[1].Container;
+  std::string& door = Script(1);
   CurrentItem = 1;
   CompileScript("procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  SetVisible(true);\r\nend;\r\nbegin\r\nend.\r\n",
                 door);

@@ -171,7 +171,7 @@ TEST_F(EventsTest, AnEventRaisedInsideAHostCallRunsAfterTheCallerReturns) {
     if (s.Params[0] != "raise") return;
     // What hiding a persistent dialog does: set the dialog's item, raise its click.
     CurrentItem = 1;
-    ExecuteOnDialogClick(LevelDisplayScripts[1].Container, "dlg_done");
+    ExecuteOnDialogClick(Script(1), "dlg_done");
     EXPECT_TRUE(ScriptHostIsRunning());
   };
   CurrentItem = 0;

@@ -80,9 +80,9 @@ const char* const kBroken =
 
 TEST_F(EventScriptsTest, CompiledItemScriptsReceiveTheirEvents) {
   LoadLevelScripts("Harbour", {{"Door", kDoor}, {"Parrot", kParrot}, {"Crate", kBroken}});
-  ASSERT_FALSE(LevelDisplayScripts[0].Container.empty()) << Log();
-  ASSERT_FALSE(LevelDisplayScripts[1].Container.empty()) << Log();
-  EXPECT_TRUE(LevelDisplayScripts[2].Container.empty());
+  ASSERT_FALSE(Script(0).empty()) << Log();
+  ASSERT_FALSE(Script(1).empty()) << Log();
+  EXPECT_TRUE(Script(2).empty());
   // The compile error names the item, the level, the message, its line and column.
   std::vector<std::string> errors = LogLines("Error compiling script for item ");
   ASSERT_EQ(errors.size(), 1u) << Log();
@@ -95,9 +95,9 @@ TEST_F(EventScriptsTest, CompiledItemScriptsReceiveTheirEvents) {
   OnCall = [&](const TSeenCall& s) {
     if (s.Name != "RAISECLICK") return;
     CurrentItem = 1;  // as the dialog display does before the click event
-    ExecuteOnDialogClick(LevelDisplayScripts[1].Container, s.Params[0]);
+    ExecuteOnDialogClick(Script(1), s.Params[0]);
   };
-  const std::string& door = LevelDisplayScripts[0].Container;
+  const std::string& door = Script(0);
   // The world sets the current item before every event call; nothing resets it after.
   CurrentItem = 0;
   ExecuteOnPathNode(door, "toShore", 4);

@@ -57,10 +57,10 @@ TEST_F(ScriptHostTest, LoadingALevelLogsCompileErrorsWithItemAndLevel) {
   LoadLevelScripts("Attic", {{"Door", "var\r\n  x: Foo;\r\nbegin end."},
                              {"Box", "begin end."},
                              {"Floor", ""}});
-  ASSERT_EQ(LevelDisplayScripts.size(), 3u);
-  EXPECT_TRUE(LevelDisplayScripts[0].Container.empty());
-  EXPECT_FALSE(LevelDisplayScripts[1].Container.empty());
-  EXPECT_TRUE(LevelDisplayScripts[2].Container.empty());
+  ASSERT_EQ(display->item.size(), 3u);
+  EXPECT_TRUE(Script(0).empty());
+  EXPECT_FALSE(Script(1).empty());
+  EXPECT_TRUE(Script(2).empty());
   std::vector<std::string> lines = LogLines("Error compiling script for item ");
   ASSERT_EQ(lines.size(), 1u) << Log();
   EXPECT_NE(lines[0].find("Error compiling script for item Door in level Attic:[Error] : Unknown type 'FOO' "

@@ -61,9 +61,9 @@ class HostTableTest : public ScriptHostFixture {
   void Run(const std::string& Source) {
     SetItems({{"Lamp", ""}});
     CurrentItem = 0;
-    CompileScript(Source, LevelDisplayScripts[0].Container);
+    CompileScript(Source, Script(0));
     ASSERT_EQ(CompileErrorText, "");
-    ExecuteScript(LevelDisplayScripts[0].Container);
+    ExecuteScript(Script(0));
   }
 
   THostFunctionTable table{kRows};
@@ -114,9 +114,9 @@ TEST_F(HostTableTest, AThrowingHandlerIsLoggedOncePerNameAndTheScriptGoesOn) {
 TEST_F(HostTableTest, ADeclaredOnlyFunctionCompilesButItsContainerDoesNotLoad) {
   SetItems({{"Lamp", ""}});
   CurrentItem = 0;
-  CompileScript("begin\r\n  Note('never');\r\n  Never();\r\nend.\r\n", LevelDisplayScripts[0].Container);
+  CompileScript("begin\r\n  Note('never');\r\n  Never();\r\nend.\r\n", Script(0));
   EXPECT_EQ(CompileErrorText, "");
-  ExecuteScript(LevelDisplayScripts[0].Container);
+  ExecuteScript(Script(0));
   EXPECT_TRUE(gNotes.empty());
   std::vector<std::string> lines = LogLines("ExecuteScript[item=Lamp]:Cannot Import NEVER");
   EXPECT_EQ(lines.size(), 1u) << Log();

@@ -5,12 +5,15 @@
 // the hook records, so an assembled or compiled script can show what it received.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../test_support.h"
+#include "core/level_cache.h"
 #include "core/world.h"
 #include "platform/logger.h"
 #include "script/api/host_functions.h"
@@ -52,7 +55,9 @@ class ScriptHostFixture : public ::testing::Test {
     UnitiailizeCompiler();
     UninitializeLogger();
     unsetenv("XDG_DATA_HOME");
-    LevelDisplayScripts.clear();
+    currentLevelDisplay = nullptr;
+    CurrentScreenSet.item.clear();
+    CurrentScreenSet.nbItems = 0;
     CurrentItem = -1;
   }
 
@@ -66,13 +71,39 @@ class ScriptHostFixture : public ::testing::Test {
       if (line.find(Part) != std::string::npos) out.push_back(line);
     return out;
   }
-  // Puts items into the level display's script table (containers as given).
-  void SetItems(const std::vector<std::pair<std::string, std::string>>& Items) {
-    LevelDisplayScripts.clear();
-    for (const auto& [name, container] : Items) LevelDisplayScripts.push_back(TItemScript{name, container});
+  // The screen set's items carry the given names (it grows to hold them all).
+  void NameItems(const std::vector<std::pair<std::string, std::string>>& Items) {
+    if (CurrentScreenSet.item.size() < Items.size()) CurrentScreenSet.item.resize(Items.size());
+    for (size_t i = 0; i < Items.size(); ++i) CurrentScreenSet.item[i].key.key = Items[i].first;
+    CurrentScreenSet.nbItems = std::max(CurrentScreenSet.nbItems, static_cast<int32_t>(Items.size()));
   }
+  // Makes a current level display of these items (containers as given); items the
+  // screen set lacks are added to it under their names.
+  void SetItems(const std::vector<std::pair<std::string, std::string>>& Items) {
+    NameItems(Items);
+    display = std::make_unique<TLevelDisplayStuff>();
+    display->nbItems = static_cast<int32_t>(Items.size());
+    for (const auto& item : Items) display->item.push_back(TItemDisplayEntry{item.second});
+    currentLevelDisplay = display.get();
+  }
+  // The level load's compile step on these items (sources as given) for level LevelName.
+  void LoadLevelScripts(const std::string& LevelName, const std::vector<std::pair<std::string, std::string>>& Items) {
+    NameItems(Items);
+    for (size_t i = 0; i < Items.size(); ++i) {
+      TScriptCode& code = CurrentScreenSet.item[i].source;
+      code.script.assign(Items[i].second.begin(), Items[i].second.end());
+      code.size = static_cast<int32_t>(code.script.size());
+    }
+    display = std::make_unique<TLevelDisplayStuff>();
+    display->levelFilename = LevelName;
+    currentLevelDisplay = display.get();
+    CompileLevelItemScripts(*display);
+  }
+  // The compiled script of item Index of the current level display.
+  std::string& Script(size_t Index) { return display->item.at(Index).script; }
 
   TempDir dir;
+  std::unique_ptr<TLevelDisplayStuff> display;
   int handler = 0;
   std::vector<TSeenCall> seen;
   std::function<void(const TSeenCall&)> OnCall;

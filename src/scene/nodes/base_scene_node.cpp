@@ -14,6 +14,7 @@
 
 TBaseSceneNode* SceneRoot = nullptr;
 TBaseSceneNode* OverlayRoot = nullptr;
+std::function<bool(const TBaseSceneNode* node)> IsLevelRootNode;
 
 namespace {
 
@@ -215,7 +216,7 @@ bool TBaseSceneNode::IsGloballyVisible() const {
 bool TBaseSceneNode::IsAttachedToRoot() const {
   const TBaseSceneNode* top = this;
   while (top->m_Parent != nullptr) top = top->m_Parent;
-  return top == SceneRoot || top == OverlayRoot;
+  return top == SceneRoot || top == OverlayRoot || (IsLevelRootNode && IsLevelRootNode(top));
 }
 
 float TBaseSceneNode::GetCumulativeRotation() const {

@@ -328,3 +328,6 @@ class TBaseSceneNode : public TObject {
 // its child and is rendered after the cursor. Null until they exist.
 extern TBaseSceneNode* SceneRoot;
 extern TBaseSceneNode* OverlayRoot;
+// Whether the node is a root node of the current level's layers, which count as attached
+// to the scene; the game core installs it (unset: none is).
+extern std::function<bool(const TBaseSceneNode* node)> IsLevelRootNode;

@@ -1,0 +1,54 @@
+#pragma once
+// Stand-ins for the level classes of the factory table until the levels are written:
+// each carries its class name, registers its location and kind, and keeps the save record
+// it was given. The levels replace them row by row (LevelFactoryTable).
+#include "core/level_base.h"
+
+class TLevelStandIn : public TBaseLevelSceneGraph {
+ public:
+  TLevelStandIn(const std::string& locationName, EBaseLevelEnum kind, TBaseLevelSceneGraphSaveState* record)
+      : TBaseLevelSceneGraph(locationName, kind), m_Record(record) {}
+  TBaseLevelSceneGraphSaveState* Record() const { return m_Record; }
+
+ private:
+  TBaseLevelSceneGraphSaveState* m_Record;  // the profile's, not owned
+};
+
+// The rows of the factory table, in table order: file, class, location, record slot
+// (-1: none), kind.
+#define LEVEL_FACTORY_ROWS(X)                                                                 \
+  X("Underground1b.level", TDozidazisRoomLevel, "MAP_ROOM", 0, EDozidaziRoom)                 \
+  X("PirateCard.level", TPirateCardLevel, "PIRATE", 1, EPirateCard)                           \
+  X("CellDoor.level", TCellDoorLevel, "CELL_DOOR", 26, ECellDoor)                             \
+  X("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
+  X("LibraryBoy.level", TKiteBoyLevel, "BOY", 3, EKiteBoy)                                    \
+  X("WindmillCity.level", TWindmillCityLevel, "WINDMILLCITY", 9, EWindmillCity)               \
+  X("WindmillCityGardener.level", TWindmillCityGardenerLevel, "GARDENER", 4, EWindmillCityGardener) \
+  X("WindmillCitySunMoonDoor.level", TWCSunMoonDoorLevel, "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor) \
+  X("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
+  X("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
+  X("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
+  X("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
+  X("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
+  X("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
+  X("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
+  X("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
+  X("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
+  X("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
+  X("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
+  X("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \
+  X("ToadClose.level", TToadPosterCloseLevel, "CLOSE", 19, EToadPosterClose)                  \
+  X("Ch2Beacon.level", TCh2BeaconLevel, "BASE", -1, ECh2Beacon)                               \
+  X("Chapter2Hub.level", TCh2HubLevel, "HUB", -1, ECh2Hub)                                    \
+  X("Ch2BeaconMid.level", TCh2BeaconMidLevel, "MID", -1, ECh2BeaconMid)                       \
+  X("Chapter3Hub.level", TCh3HubLevel, "HUB", -1, ECh3Hub)                                    \
+  X("StatueBase.level", TStatueBaseLevel, "STATUEBASE", 24, EStatueBase)                      \
+  X("LibraryEntrance.level", TLibraryEntranceLevel, "DOORS", -1, ELibraryEntrance)
+
+#define LEVEL_STAND_IN_CLASS(File, Class, Location, Slot, Kind) \
+  class Class final : public TLevelStandIn {                    \
+   public:                                                      \
+    using TLevelStandIn::TLevelStandIn;                         \
+  };
+LEVEL_FACTORY_ROWS(LEVEL_STAND_IN_CLASS)
+#undef LEVEL_STAND_IN_CLASS

@@ -136,6 +136,43 @@ TEST_F(ScDecl, HostPrototypes) {
   EXPECT_EQ(idle.AddTypeS("T", "Byte"), nullptr);
 }
 
+TEST_F(ScDecl, HostPrototypesDeclaredOnEveryCompileFollowThatCompilesTypes) {
+  // A host declares its texts anew on every compile; the types they name may
+  // stand at other numbers, and the order of the texts may change. Each compile
+  // must declare what a compiler that never saw the texts declares.
+  const char* const protos[] = {"function F(A: TMine; B: Longint): TMine;", "procedure Q(var S: string);",
+                                "procedure P();", "function F(A: TMine; B: Longint): TMine;"};
+  struct Round {
+    const char* extraType;  // declared before TMINE, so that TMINE moves; or none
+    bool reversed;
+  } rounds[] = {{nullptr, false}, {"TOTHER", false}, {"TOTHER", true}, {nullptr, true}, {nullptr, false}};
+  auto declare = [&](TScPascalCompiler& c, const Round& r) {
+    c.CreateTables();
+    c.DefineStandardTypes();
+    if (r.extraType != nullptr) {
+      EXPECT_NE(c.AddTypeS(r.extraType, "Word"), nullptr);
+    }
+    EXPECT_NE(c.AddTypeS("TMine", "Byte"), nullptr);
+    std::vector<std::string> decls;
+    for (size_t i = 0; i < 4; ++i) {
+      const TScRegProc* rp = c.AddFunction(protos[r.reversed ? 3 - i : i]);
+      decls.push_back(rp == nullptr ? "refused" : rp->Name + " " + rp->Decl + " " + std::to_string(rp->NameHash));
+    }
+    return decls;
+  };
+  std::vector<std::string> firstF;
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(std::string(r.extraType != nullptr ? r.extraType : "-") + (r.reversed ? " reversed" : ""));
+    TScPascalCompiler fresh;
+    const std::vector<std::string> seen = declare(comp, r);
+    EXPECT_EQ(seen, declare(fresh, r));
+    firstF.push_back(seen[r.reversed ? 3 : 0]);
+  }
+  // The rounds did move the type: F's declaration is not the same in all.
+  EXPECT_NE(firstF[0], firstF[1]);
+  EXPECT_EQ(firstF[0], firstF[4]);
+}
+
 TEST_F(ScDecl, HostTypesFromText) {
   TScType* point = comp.AddTypeS("TPoint", "record X: Integer; Y: Integer; end");
   ASSERT_NE(point, nullptr);

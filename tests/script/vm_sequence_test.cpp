@@ -259,6 +259,54 @@ begin
   end;
 end.
 )"},
+    {"element indexes of other integer widths, shifted by constants, and branches jumping into runs", R"(
+type
+  TCell = record
+    V: Integer;
+    W: Byte;
+  end;
+var
+  cells: array of TCell;
+  a: array of Integer;
+  b, k: Byte;
+  w: Word;
+  s: ShortInt;
+  i, t: Integer;
+begin
+  SetArrayLength(cells, 8);
+  SetArrayLength(a, 8);
+  for i := 0 to 7 do
+  begin
+    b := i;
+    w := 7 - i;
+    s := i - 1;
+    cells[b].V := i * 3;
+    cells[w].W := b + 250;
+    a[i] := cells[b].V - cells[w].W;
+    if a[i] > 0 then a[i] := -a[i];
+    if cells[b].V > 9 then cells[b].W := cells[b].W + 1 else k := k + 1;
+    if s >= 0 then t := t + a[s + 1] - a[b - 1 + 1];
+  end;
+end.
+)"},
+    {"a field of an element past the end stops in the element access", R"(
+type
+  TCell = record
+    V: Integer;
+    W: Integer;
+  end;
+var
+  cells: array of TCell;
+  i, t: Integer;
+begin
+  SetArrayLength(cells, 5);
+  for i := 0 to 9 do
+  begin
+    cells[i].V := i;
+    if cells[i].V > 2 then t := t + cells[i + 1].W else t := t - 1;
+  end;
+end.
+)"},
     {"a real division by zero stops inside an expression", R"(
 var
   x, y, z: Double;

@@ -52,6 +52,7 @@ void TScPascalCompiler::CreateTables() {
   FAvailableTypes = new TScList<TScType>();
   FUsedTypes = new TScList<TScType>();
   FVars = new TScList<TScVar>();
+  FShapeCursor = 0;
 }
 
 namespace {

@@ -103,6 +103,14 @@ struct TScPrototypeShape {
   std::string Name;
   std::vector<TGroup> Groups;
   std::string ResultTypeName;
+  // Its place in the order hosts declare their texts (see FShapeOrder).
+  size_t Order = 0;
+  uint32_t NameHash = 0;
+  // The declaration string built last time, for the type numbers it was built
+  // with: hosts declare the same texts against the same types on every compile.
+  std::vector<uint32_t> LastTypes;
+  std::string LastDecl;
+  bool HasLastDecl = false;
 };
 
 // Which type list GetBooleanType answers from.
@@ -364,6 +372,11 @@ class TScPascalCompiler {
 
   // Host prototype texts already read, by their exact text.
   std::unordered_map<std::string, TScPrototypeShape> FPrototypeShapes;
+  // The texts in the order they were first declared, and where the declarations
+  // of this compile stand in that order: a host that declares the same texts in
+  // the same order finds each one by one comparison, without hashing it.
+  std::vector<std::pair<const std::string, TScPrototypeShape>*> FShapeOrder;
+  size_t FShapeCursor = 0;
 
   // Nesting of expressions, statements, type expressions and constant
   // expressions: each reader counts its own depth and refuses to go deeper than

@@ -1,5 +1,6 @@
 // Declarations: the predefined types, host prototypes and host types, and the
 // script's TYPE, VAR and LABEL blocks and procedure headers.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -373,38 +374,71 @@ TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
   // Hosts declare the same texts on every compile: each text is read once and
   // its shape kept; only its type names are looked up again, since the types a
   // compile knows may differ.
-  auto found = FPrototypeShapes.find(Proto);
-  if (found == FPrototypeShapes.end()) {
-    TScPrototypeShape shape;
-    shape.Valid = ParsePrototype(Proto, shape);
-    found = FPrototypeShapes.emplace(Proto, std::move(shape)).first;
+  std::pair<const std::string, TScPrototypeShape>* entry = nullptr;
+  if (FShapeCursor < FShapeOrder.size() && FShapeOrder[FShapeCursor]->first == Proto) {
+    entry = FShapeOrder[FShapeCursor++];
+  } else {
+    auto found = FPrototypeShapes.find(Proto);
+    if (found == FPrototypeShapes.end()) {
+      TScPrototypeShape shape;
+      shape.Valid = ParsePrototype(Proto, shape);
+      shape.Order = FShapeOrder.size();
+      shape.NameHash = MakeHash(shape.Name);
+      found = FPrototypeShapes.emplace(Proto, std::move(shape)).first;
+    }
+    entry = &*found;
+    // The order grows while a compile declares past its end (a text declared
+    // twice stands there twice), within a bound for hosts whose order keeps
+    // changing; elsewhere the cursor goes on from where the text first stood.
+    if (FShapeCursor == FShapeOrder.size() && FShapeOrder.size() < 2 * FPrototypeShapes.size() + 64) {
+      FShapeOrder.push_back(entry);
+      FShapeCursor = FShapeOrder.size();
+    } else {
+      FShapeCursor = entry->second.Order + 1;
+    }
   }
-  const TScPrototypeShape& shape = found->second;
+  TScPrototypeShape& shape = entry->second;
   if (!shape.Valid) return nullptr;
-  std::string params;
+  // The type numbers of this compile, in the order the declaration uses them.
+  uint32_t types[64];
+  size_t typeCount = 0;
+  const size_t wanted = shape.Groups.size() + (shape.IsFunction ? 1 : 0);
+  const bool fits = wanted <= sizeof(types) / sizeof(types[0]);
   for (const TScPrototypeShape::TGroup& group : shape.Groups) {
     const uint32_t t = FindAvailableType(group.TypeName);
     if (t == kScNoType) return nullptr;
-    const std::string number = IntToStr(static_cast<int32_t>(t));
-    for (const std::string& n : group.Names) {
-      params += ' ';
-      params += group.Mode;
-      params += n;
-      params += ' ';
-      params += number;
-    }
+    if (fits) types[typeCount++] = t;
   }
   if (shape.BrokenAfterGroups) return nullptr;
-  std::string decl = "-1";
+  uint32_t result = kScNoType;
   if (shape.IsFunction) {
-    const uint32_t t = FindAvailableType(shape.ResultTypeName);
-    if (t == kScNoType) return nullptr;
-    decl = IntToStr(static_cast<int32_t>(t));
+    result = FindAvailableType(shape.ResultTypeName);
+    if (result == kScNoType) return nullptr;
+    if (fits) types[typeCount++] = result;
+  }
+  if (!fits || !shape.HasLastDecl || shape.LastTypes.size() != typeCount ||
+      !std::equal(shape.LastTypes.begin(), shape.LastTypes.end(), types)) {
+    std::string params;
+    for (const TScPrototypeShape::TGroup& group : shape.Groups) {
+      const std::string number = IntToStr(static_cast<int32_t>(FindAvailableType(group.TypeName)));
+      for (const std::string& n : group.Names) {
+        params += ' ';
+        params += group.Mode;
+        params += n;
+        params += ' ';
+        params += number;
+      }
+    }
+    std::string decl = shape.IsFunction ? IntToStr(static_cast<int32_t>(result)) : "-1";
+    shape.LastDecl = decl + params;
+    shape.HasLastDecl = true;
+    if (fits) shape.LastTypes.assign(types, types + typeCount);
+    else shape.LastTypes.clear();
   }
   auto* rp = new TScRegProc;
   rp->Name = shape.Name;
-  rp->NameHash = MakeHash(rp->Name);
-  rp->Decl = decl + params;
+  rp->NameHash = shape.NameHash;
+  rp->Decl = shape.LastDecl;
   rp->FExportName = true;
   FRegProcs->Add(rp);
   return rp;

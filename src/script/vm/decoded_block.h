@@ -133,7 +133,15 @@ enum TMicroOp : uint8_t {
   muCalc,      // A := A op B (Sub)
   muCompare,   // A := B cmp C (Sub)
   muSetFlag,   // flag := A <> 0 (Sub 0) or A = 0
-  muSetPointer // temporary A points at B
+  muSetPointer,  // temporary A points at B
+  // Fused micro-ops: each stands for the Skip micro-ops that follow it, which
+  // stay in place. It writes nothing but temporaries that are not alive before
+  // it, so where it meets anything but its common case it simply goes on with
+  // the first of those micro-ops, which then run one by one.
+  muElemPtr,     // the element pointer idiom: temporary A.N (type T) points at
+                 // element A (an mElem whose index is temporary A.N + 1, of type
+                 // T2), that index being B, or B op C when Sub2 is 1
+  muPushPointer  // a new pointer temporary A.N (type T) pointing at B
 };
 
 // One instruction of a sequence step. The temporaries the run pushes and pops
@@ -147,7 +155,10 @@ struct TMicro {
   uint8_t Sub = 0;
   uint8_t Depth = 0;
   uint8_t Index = 0;
+  uint8_t Sub2 = 0;
+  uint8_t Skip = 0;  // fused micro-ops: how many micro-ops they stand for
   TScTypeRec* T = nullptr;
+  TScTypeRec* T2 = nullptr;
   TMicroRef A, B, C;
 };
 

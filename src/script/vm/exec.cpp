@@ -48,6 +48,7 @@ inline bool RdU32(TCur& c, uint32_t& v) {
 
 TScExec::TScExec() : MM(std::make_unique<TScVariantMemoryManager>()) {
   FReturnAddressType.BaseType = btReturnAddress;
+  for (uint32_t i = 0; i < 16; ++i) FSeqTempRefs[i] = &FSeqTemps[i];
 }
 
 TScExec::~TScExec() {

@@ -254,6 +254,9 @@ class TScExec {
   static constexpr uint32_t kSpareCells = 16;
   // The temporaries of the sequence step that runs (see TMicro; kSeqTemps).
   TScVariant FSeqTemps[16];
+  // A pointer to each of them, so that a micro-op finds a temporary as it finds
+  // a global: through a fixed place of a cell pointer.
+  TScVariant* FSeqTempRefs[16];
   TScVariant* FSpare[kSpareCells] = {};
   uint32_t FSpareCount = 0;
   void ReleaseSpareCells();

@@ -44,6 +44,13 @@ inline uint32_t SmallIntValue(const TScVariant* p) {
   }
 }
 
+// Stores the low bits of V into U8..S32 cell D of base type B.
+SC_VM_INLINE void StoreSmallInt(TScVariant* D, uint8_t B, uint32_t V) {
+  if (B <= btS8) D->tu8 = static_cast<uint8_t>(V);
+  else if (B <= btS16) D->tu16 = static_cast<uint16_t>(V);
+  else D->tu32 = V;
+}
+
 // Scalar types whose whole value lives in the cell's value words.
 inline bool IsPlainScalar(uint8_t b) { return (b >= btU8 && b <= btExtended) || b == btS64; }
 
@@ -130,6 +137,24 @@ SC_VM_INLINE bool FastCalc(TScVariant* D, const TScVariant* A, uint8_t Op) {
       case scXor: x ^= y; return true;
       default: return false;
     }
+  }
+  // Other 8- to 32-bit integers: DoCalc widens both to 32 bits (signed ones
+  // with their sign) and cuts the result to the destination's width.
+  if (IsSmallInt(db) && IsSmallInt(ab) && Op != scDivide && Op != scMod && Op <= scXor) {
+    uint32_t x = SmallIntValue(D);
+    const uint32_t y = SmallIntValue(A);
+    switch (Op) {
+      case scAdd: x += y; break;
+      case scSubtract: x -= y; break;
+      case scMultiply: x *= y; break;
+      case scShl: x <<= (y & 31); break;
+      case scShr: x >>= (y & 31); break;
+      case scAnd: x &= y; break;
+      case scOr: x |= y; break;
+      default: x ^= y; break;
+    }
+    StoreSmallInt(D, db, x);
+    return true;
   }
   if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32) && Op <= scDivide) {
     long double d = RealValue(D, db);

@@ -62,6 +62,7 @@ struct TDecodeEnv {
   TScVariantList* Globals;
   uint32_t ProcCount;
   TDecodedBlock* Block;
+  TScVariant* const* TempRefs;  // the executer's pointers to its sequence temporaries
 
   void Constant(TOperandRef& Ref, TScVariant& K) {
     Block->ConstRefs.push_back(&K);
@@ -304,6 +305,7 @@ struct TSeqBuild {
       if (off - H0 >= Depth) return false;
       Place = mTemp;
       N = static_cast<uint32_t>(off - H0);
+      P = env.TempRefs + N;
       return true;
     }
     Place = mFrame;
@@ -441,9 +443,96 @@ bool SeqInstruction(TDecodeEnv& env, const uint8_t* Code, const TStep& St, uint3
   return true;
 }
 
+// Puts the fused micro-ops in front of the idioms they stand for in the run's
+// micro-ops from First on (see muElemPtr).
+void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
+  std::vector<TMicro> run(Micro.begin() + static_cast<std::ptrdiff_t>(First), Micro.end());
+  Micro.resize(First);
+  const size_t n = run.size();
+  for (size_t k = 0; k < n;) {
+    const TMicro& m0 = run[k];
+    const bool pointer = m0.Op == muPushType && m0.T->BaseType == btPointer;
+    // opPushType ptr; opPushType idx; opAssign idx x; [opCalculate op idx c;]
+    // opSetPointer ptr base.[idx]; (opPop)
+    if (pointer && k + 3 < n) {
+      const uint8_t d = m0.Depth;
+      const TMicro& m1 = run[k + 1];
+      const TMicro& m2 = run[k + 2];
+      size_t j = k + 3;
+      const bool calc = run[j].Op == muCalc && run[j].Depth == d + 2 && run[j].A.Place == mTemp &&
+                        run[j].A.N == d + 1u && run[j].B.Place == mConst;
+      if (calc) ++j;
+      if (m1.Op == muPushType && IsSmallInt(m1.T->BaseType) && m1.Depth == d + 1 && m2.Op == muAssign &&
+          m2.Depth == d + 2 && m2.A.Place == mTemp && m2.A.N == d + 1u && j < n && run[j].Op == muSetPointer &&
+          run[j].Depth == d + 2 && run[j].A.N == d && run[j].B.Place == mElem && run[j].B.IdxPlace == mTemp &&
+          run[j].B.Idx == d + 1u) {
+        TMicro f;
+        f.Op = muElemPtr;
+        f.Depth = d;
+        f.Index = m0.Index;
+        f.Skip = static_cast<uint8_t>(j + 1 - k);
+        f.T = m0.T;
+        f.T2 = m1.T;
+        f.A = run[j].B;
+        f.B = m2.B;
+        if (calc) {
+          f.Sub = run[k + 3].Sub;
+          f.Sub2 = 1;
+          f.C = run[k + 3].B;
+        }
+        Micro.push_back(f);
+        Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                     run.begin() + static_cast<std::ptrdiff_t>(j + 1));
+        k = j + 1;
+        continue;
+      }
+    }
+    // opPushType ptr; opSetPointer ptr target
+    if (pointer && k + 1 < n && run[k + 1].Op == muSetPointer && run[k + 1].Depth == m0.Depth + 1 &&
+        run[k + 1].A.N == m0.Depth) {
+      TMicro f;
+      f.Op = muPushPointer;
+      f.Depth = m0.Depth;
+      f.Index = m0.Index;
+      f.Skip = 2;
+      f.T = m0.T;
+      f.B = run[k + 1].B;
+      Micro.push_back(f);
+      Micro.push_back(run[k]);
+      Micro.push_back(run[k + 1]);
+      k += 2;
+      continue;
+    }
+    Micro.push_back(run[k]);
+    ++k;
+  }
+}
+
+// Steps that a jump, a fused jump or a return can go to: a run does not take
+// them behind its first step, so that they start their own run.
+std::vector<bool> JumpTargets(const std::vector<TStep>& Steps) {
+  std::vector<bool> to(Steps.size(), false);
+  for (uint32_t i = 0; i < Steps.size(); ++i) {
+    const TStep& s = Steps[i];
+    switch (s.Op) {
+      case soGoto: case soJumpIf: case soJumpOnFlag: case soCompareJump: case soTest:
+        if (s.Target < to.size()) to[s.Target] = true;
+        break;
+      case soCall: case soCallCalc:
+        if (s.Next < to.size()) to[s.Next] = true;
+        break;
+      default:
+        break;
+    }
+    if (s.Next != i + s.Count && s.Next < to.size()) to[s.Next] = true;
+  }
+  return to;
+}
+
 void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) {
   std::vector<TStep>& steps = Block.Steps;
   const uint32_t n = static_cast<uint32_t>(steps.size()) - 1;
+  const std::vector<bool> target = JumpTargets(steps);
   for (uint32_t i = 0; i < n;) {
     if (!StartsSeq(steps[i])) {
       ++i;
@@ -456,7 +545,7 @@ void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) 
     uint8_t term = 0, termAtEnd = 0;
     for (uint32_t k = 0; i + k < n && k < 255; ++k) {
       const TStep& st = steps[i + k];
-      if (k > 0 && KeepsOwnStep(st)) break;
+      if (k > 0 && (KeepsOwnStep(st) || target[i + k])) break;
       if (!SeqInstruction(env, Code, st, k, b, term)) break;
       depthMax = std::max(depthMax, b.Depth);
       if (b.Depth == 0) {
@@ -468,14 +557,16 @@ void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) 
       if (term != 0) break;
     }
     Block.Micro.resize(microAtEnd);
-    // Worth a step: two instructions or more, or one the single steps leave to
-    // the byte loop.
-    const bool worth = microAtEnd > first && (taken >= 2 || steps[i].Op == soByte);
+    // Worth a step: two micro-ops or more, or one the single steps leave to the
+    // byte loop (a single step with its jump runs faster alone).
+    const bool worth = microAtEnd > first && (microAtEnd - first >= 2 || steps[i].Op == soByte);
     if (!worth) {
       Block.Micro.resize(first);
       ++i;
       continue;
     }
+    FuseMicro(Block.Micro, first);
+    microAtEnd = Block.Micro.size();
     TStep& s = steps[i];
     const uint32_t jumpTo = termAtEnd != 0 ? steps[i + taken - 1].Target : 0;
     s.Op = soSeq;
@@ -502,7 +593,7 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
   Block.Micro.clear();
   Block.Consts.reserve(2 * (Proc.Length / 6 + 1));
   Block.ConstRefs.reserve(2 * (Proc.Length / 6 + 1));
-  TDecodeEnv env{&FTypes, &FGlobalVars, static_cast<uint32_t>(FProcs.size()), &Block};
+  TDecodeEnv env{&FTypes, &FGlobalVars, static_cast<uint32_t>(FProcs.size()), &Block, FSeqTempRefs};
   TReader r{reinterpret_cast<const uint8_t*>(Proc.Data.data()), Proc.Length, 0};
   // Steps whose Target is still a byte position.
   std::vector<uint32_t> jumps;
@@ -671,21 +762,13 @@ struct TMicroFrame {
   TScVariant* const* Stack;
   uint32_t Base;
   uint32_t Size;
-  TScVariant* Temps;
 };
 
 SC_VM_INLINE TScVariant* MicroVar(const TMicroFrame& F, uint8_t Place, uint32_t N, TScVariant* const* P) {
-  switch (Place) {
-    case mGlobal:
-    case mConst:
-      return *P;
-    case mFrame: {
-      const uint32_t slot = F.Base + N;
-      return slot < F.Size ? F.Stack[slot] : nullptr;
-    }
-    default:
-      return &F.Temps[N];
-  }
+  // Globals, constants and the run's temporaries sit at a fixed place.
+  if (Place != mFrame) return *P;
+  const uint32_t slot = F.Base + N;
+  return slot < F.Size ? F.Stack[slot] : nullptr;
 }
 
 // The cell of an operand as a plain read finds it; null where the byte loop
@@ -731,7 +814,7 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
   static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
   const TMicro* m = M + S->Target;
   const TMicro* const end = m + S->Alt;
-  const TMicroFrame f{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size()), FSeqTemps};
+  const TMicroFrame f{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size())};
   TScVariantMemoryManager* const mm = MM.get();
   for (; m != end; ++m) {
     switch (m->Op) {
@@ -750,6 +833,11 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (d->FType == a->FType && IsPlainScalar(db)) {
           d->tRaw[0] = a->tRaw[0];
           d->tRaw[1] = a->tRaw[1];
+          break;
+        }
+        // Between 8- to 32-bit integers SetVariantValue keeps the low bits.
+        if (IsSmallInt(db) && IsSmallInt(ab)) {
+          StoreSmallInt(d, db, SmallIntValue(a));
           break;
         }
         // Conversions between numbers, and texts: SetVariantValue leaves the
@@ -797,12 +885,41 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         FJumpFlag = m->Sub == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
         break;
       }
-      default: {  // muSetPointer
+      case muSetPointer: {
         TScVariant* target = MicroCell(f, m->B);
         if (target == nullptr) goto fallback;
         // The run's own pointers hold no reference: nothing the run does can
         // release a cell (it assigns numbers and texts only).
         FSeqTemps[m->A.N].tPointer = target;
+        break;
+      }
+      case muElemPtr: {
+        // In the order of the micro-ops it stands for; anything else than
+        // their common case goes on with them (nothing alive is changed yet).
+        TScVariant& p = FSeqTemps[m->Depth];
+        TScVariant& ix = FSeqTemps[m->Depth + 1];
+        p.FType = m->T;
+        p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
+        ix.FType = m->T2;
+        ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
+        const TScVariant* x = MicroValue(f, m->B);
+        if (x == nullptr || !IsSmallInt(x->FType->BaseType)) break;
+        StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x));
+        if (m->Sub2 != 0 && !FastCalc(&ix, *m->C.P, m->Sub)) break;
+        TScVariant* target = MicroCell(f, m->A);
+        if (target == nullptr) break;
+        p.tPointer = target;
+        m += m->Skip;
+        break;
+      }
+      default: {  // muPushPointer
+        TScVariant& p = FSeqTemps[m->Depth];
+        p.FType = m->T;
+        p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
+        TScVariant* target = MicroCell(f, m->B);
+        if (target == nullptr) break;
+        p.tPointer = target;
+        m += m->Skip;
         break;
       }
     }

@@ -23,18 +23,20 @@ void ReportHostCallFailure(const std::string& Name, const std::string& Error) {
 void ScForgetHostCallFailures() { gFailedHostCalls.clear(); }
 
 std::string ScImportDeclOf(const std::string& Decl) {
-  // Words: the result type, then a name ("@X" or "!X") and a type number per parameter.
-  std::vector<std::string> words;
-  size_t i = 0;
+  // Words: the result type, then a name ("@X" or "!X") and a type number per
+  // parameter. Read in place: hosts declare hundreds of functions per compile.
+  std::string out;
+  size_t i = 0, word = 0;
   while (i < Decl.size()) {
     while (i < Decl.size() && Decl[i] == ' ') ++i;
-    size_t start = i;
+    const size_t start = i;
     while (i < Decl.size() && Decl[i] != ' ') ++i;
-    if (i > start) words.push_back(Decl.substr(start, i - start));
+    if (i == start) continue;
+    if (word == 0) out += static_cast<char>(Decl.compare(start, i - start, "-1") != 0 ? 1 : 0);
+    else if (word % 2 == 1) out += static_cast<char>(Decl[start] == '!' ? 1 : 0);
+    ++word;
   }
-  std::string out;
-  out += static_cast<char>(!words.empty() && words[0] != "-1" ? 1 : 0);
-  for (size_t w = 1; w < words.size(); w += 2) out += static_cast<char>(words[w][0] == '!' ? 1 : 0);
+  if (word == 0) out += static_cast<char>(0);
   return out;
 }
 

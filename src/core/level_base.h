@@ -12,44 +12,13 @@
 #include <vector>
 
 #include "platform/hash_map.h"
+#include "core/save_state_registries.h"
 #include "scene/nodes/base_scene_node.h"
 
 class TBaseAnimation;
 class TBinaryReader;
 class TBinaryWriter;
 class TMouseHandler;
-
-// The level kinds; a kind is also the slot of the level's save record.
-enum EBaseLevelEnum : int32_t {
-  EDozidaziRoom = 0,
-  EPirateCard = 1,
-  ELibraryAlley = 2,
-  EKiteBoy = 3,
-  EWindmillCityGardener = 4,
-  EWindmillCitySunMoonDoor = 5,
-  ELBookBridge = 6,
-  ELTreeRoom = 7,
-  ESecondBeacon = 8,
-  EWindmillCity = 9,
-  EToadPoster = 10,
-  EViolinDoor = 11,
-  EGraveyard = 12,
-  EUndertaker = 13,
-  EArtAlleyBeast = 14,
-  EArtAlley = 15,
-  ETheaterCart = 16,
-  ECryptExt = 17,
-  EIrisPhoenix = 18,
-  EToadPosterClose = 19,
-  ECh2Beacon = 20,
-  ECh2Hub = 21,
-  ECh2BeaconMid = 22,
-  ECh3Hub = 23,
-  EStatueBase = 24,
-  ELibraryEntrance = 25,
-  ECellDoor = 26,
-  ENumLevels = 27
-};
 
 // One ordered layer of root nodes, ascending by each node's m_LevelZOrder; equal values
 // keep their adding order. The layer owns its nodes.
@@ -166,12 +135,3 @@ class TBaseLevelSceneGraph {
   tStringHash m_AnimationList{false, 10};
 };
 
-// The base of the level save records: writes and reads nothing. Record classes call the
-// inherited operation first, then write or read their own fields in order.
-class TBaseLevelSceneGraphSaveState {
- public:
-  TBaseLevelSceneGraphSaveState() = default;
-  virtual ~TBaseLevelSceneGraphSaveState() = default;
-  virtual void Encode(TBinaryWriter& /*writer*/) {}
-  virtual void Decode(TBinaryReader& /*reader*/) {}
-};

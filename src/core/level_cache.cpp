@@ -24,6 +24,8 @@
 #include "platform/render/sprite_store.h"
 #include "platform/utilities.h"
 #include "scene/animation/animation_engine.h"
+#include "services/music_manager.h"
+#include "services/sound_manager.h"
 #include "script/host/script_host.h"
 
 TLevelDisplayStuff* currentLevelDisplay = nullptr;
@@ -52,6 +54,8 @@ TLevelSceneGraphManager* Levels() {
 }
 
 IVignetteManager* Vignettes() { return GameEngine != nullptr ? GameEngine->VignetteManager() : nullptr; }
+TSoundManager* Sounds() { return GameEngine != nullptr ? GameEngine->SoundManager() : nullptr; }
+TMusicManager* Music() { return GameEngine != nullptr ? GameEngine->MusicManager() : nullptr; }
 
 const TProfile* CurrentProfile() {
   TGameEngine* engine = PublishedGameEngine();
@@ -99,15 +103,16 @@ void UnloadLevelObjects(const std::string& fileName, bool fromRAM) {
 
 // The sound manager's part of dropping a screen set: its event list and preloaded sounds.
 void ReleaseScreenSetSounds(const std::string& fileName) {
+  TSoundManager* sounds = Sounds();
   LogStatus("THREAD : Removing Event Definitions for " + fileName, kSource);
-  // The sound manager's RemoveLevelEventDefinitions (file-name part) goes here.
+  if (sounds != nullptr) sounds->RemoveLevelEventDefinitions(fileName);
   LogStatus("THREAD : Clearing Preloaded Sounds for " + fileName, kSource);
-  // The sound manager's ClearPreloadedSounds (file-name part) goes here.
+  if (sounds != nullptr) sounds->ClearPreloadedSounds(fileName);
 }
 
 // The music manager's part: the sequence's audio.
-void ReleaseScreenSetMusic(const TScreenSetDefinition& /*definition*/) {
-  // The music manager's UnloadSequenceAssets (definition.musicSequence) goes here.
+void ReleaseScreenSetMusic(const TScreenSetDefinition& definition) {
+  if (TMusicManager* music = Music()) music->UnloadSequenceAssets(definition.musicSequence);
 }
 
 }  // namespace
@@ -353,7 +358,7 @@ void LoadLevelData() {
   LogStatus("Loading Level Scene Graph", kSource);
   if (TLevelSceneGraphManager* levels = Levels()) {
     levels->LoadLevelIntoVRAM(entry->levelFilename);
-    // The screen set's music starts here once the music manager plays sequences.
+    if (TMusicManager* music = Music()) music->PlayCurrentLevelMusic();
     levels->ProcessLevelLoadEventOnCurrentLevel();
   }
   LogStatus("Loading Vignettes", kSource);

@@ -6,6 +6,7 @@
 #include "core/level_stand_ins.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
+#include "core/save_state_registries.h"
 #include "core/screen_set.h"
 #include "core/world_definition.h"
 #include "platform/logger.h"
@@ -31,9 +32,12 @@ const TProfile* TLevelSceneGraphManager::CurrentProfile() const {
   return engine->ProfileEngine()->currProfile.get();
 }
 
-TBaseLevelSceneGraphSaveState* TLevelSceneGraphManager::GetSaveState(int32_t /*slot*/) {
-  // The profile keeps no level save-state registry yet: the levels get no record.
-  return nullptr;
+TBaseLevelSceneGraphSaveState* TLevelSceneGraphManager::GetSaveState(int32_t slot) {
+  // The record lives in the current profile's registry; without a profile the level
+  // gets none.
+  const TProfile* profile = CurrentProfile();
+  if (profile == nullptr || profile->m_LevelSceneGraphSaveStateManager == nullptr) return nullptr;
+  return profile->m_LevelSceneGraphSaveStateManager->GetSaveState(slot);
 }
 
 void TLevelSceneGraphManager::PrepDestroy() {

@@ -26,6 +26,8 @@
 #include "platform/logger.h"
 #include "platform/os/xml_doc.h"
 #include "platform/render/sprite_store.h"
+#include "services/music_manager.h"
+#include "services/sound_manager.h"
 
 std::atomic<int32_t> LoadingPercentage{0};
 std::atomic<bool> StartupJobFailed{false};
@@ -76,16 +78,21 @@ int32_t WorldDefinitionIndex(const std::string& namePart) {
 
 // The sound manager's part of loading a screen set: its event list (read once per file
 // name) and the sounds it preloads.
-void LoadScreenSetSoundEvents(const std::string& namePart, const TScreenSetDefinition& /*definition*/) {
+void LoadScreenSetSoundEvents(const std::string& namePart, const TScreenSetDefinition& definition) {
   LogStatus("THREAD: Adding LevelEventDefinition:" + namePart, "LoadingThread");
-  // The sound manager's GetLevelEventDefinition / LoadLevelEventDefinitions /
-  // AddLevelEventDefintions and the preloads (AddPreloadedSound) go here.
+  TSoundManager* sounds = GameEngine != nullptr ? GameEngine->SoundManager() : nullptr;
+  if (sounds == nullptr) return;
+  const bool added = sounds->LoadScreenSetSoundEvents(
+      namePart, definition.eventDefinition,
+      [](const std::string& soundFile) { SetLoadingProgressText("preloading sound " + soundFile); });
+  if (!added) LogStatus("THREAD: LevelEventDefinition already in Cache:" + namePart, "LoadingThread");
 }
 
 // The music manager's part: the audio of the screen set's music sequence.
-void LoadScreenSetMusic(const std::string& namePart, const TScreenSetDefinition& /*definition*/) {
+void LoadScreenSetMusic(const std::string& namePart, const TScreenSetDefinition& definition) {
   LogStatus("THREAD: Loading Music Sequence:" + namePart, "LoadingThread");
-  // The music manager's LoadSequenceAssets (definition.musicSequence) goes here.
+  if (TMusicManager* music = GameEngine != nullptr ? GameEngine->MusicManager() : nullptr)
+    music->LoadSequenceAssets(definition.musicSequence);
 }
 
 // Everything of one cache entry but its images, which the caller has loaded.

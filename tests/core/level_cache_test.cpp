@@ -26,6 +26,7 @@
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "platform/vectors.h"
+#include "services/sound_manager.h"
 #include "test_support.h"
 
 namespace {
@@ -445,6 +446,32 @@ TEST_F(LevelCacheTest, MainThreadLookUpsDuringTheLoadingJobAreSafe) {
   WaitForThread();
   for (int32_t i = 0; i < LevelCacheCount(); ++i) EXPECT_TRUE(LevelCacheEntry(i)->loaded) << i;
   EXPECT_NE(engine.m_LevelSceneGraphManager->GetCurrentLevel(), nullptr);
+}
+
+// Job 2000 reads a screen set's sound events once per file-name part, and dropping the
+// screen set releases them.
+TEST_F(LevelCacheTest, TheLoadingJobReadsAScreenSetsSoundEventsOnce) {
+  WriteWholeFile(dir / "data/sfx/eventDefinitions/Study.xml",
+                 "<?xml version=\"1.0\"?>\n<events>\n  <event name=\"Tick\" minVolume=\"1\" maxVolume=\"1\">\n"
+                 "    <file name=\"f\" fileName=\"data\\sfx\\tick.ogg\" weight=\"1\" minVolume=\"1\" "
+                 "maxVolume=\"1\" fadeIn=\"0\"/>\n  </event>\n</events>\n");
+  WorldDefinition.screenSet[0].eventDefinition = "data\\sfx\\eventDefinitions\\Study.xml";
+  engine.m_SoundManager = std::make_unique<TSoundManager>();
+  // A second copy of the Study elsewhere has the same file-name part.
+  const std::string copy = dir / "elsewhere/Study.level";
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::copy_file(File("Study"), copy);
+  addLevelCache(File("Study"), false);
+  addLevelCache(copy, true);
+  WaitForThread();
+  TSoundEventList* events = engine.m_SoundManager->GetLevelEventDefinition("Study.level");
+  ASSERT_NE(events, nullptr);
+  EXPECT_NE(engine.m_SoundManager->GetEventDefinition("Study.level", "Tick"), nullptr);
+  EXPECT_TRUE(Logged("THREAD: LevelEventDefinition already in Cache:Study.level"));
+  removeLevelFromCache(copy);
+  EXPECT_EQ(engine.m_SoundManager->GetLevelEventDefinition("Study.level"), nullptr);
+  clearLevelCache();
+  engine.m_SoundManager.reset();
 }
 
 }  // namespace

@@ -399,38 +399,16 @@ bool SaveScreenSetToFile(const std::string& fileName) {
   TLevelCoreStuff& level = CurrentScreenSet;
   level.format = kLevelFormat;
   LogStatus("Saving ScreenSet file:" + fileName, kLogSource);
-  const std::string target = ResolveFileName(fileName);
-  if (target.empty()) {
-    LogError("Cannot save the screen set to " + fileName, kLogSource);
-    return false;
-  }
-  std::string temp = target + ".saving-XXXXXX";
-  const int32_t handle = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (handle < 0) {
-    LogError("Cannot save the screen set beside " + target + ": " + std::strerror(errno), kLogSource);
-    return false;
-  }
-  int32_t written = 0;
-  TLevelWriter writer(handle, written);
-  try {
-    LevelBody(writer, level);
-  } catch (...) {
-    ::close(handle);
-    ::unlink(temp.c_str());
-    throw;
-  }
-  const uint32_t total = static_cast<uint32_t>(written);
-  bool ok = WriteFichier(&total, handle, 0, 4) == 4;
-  struct stat st {};
-  ok = ::fstat(handle, &st) == 0 && st.st_size == static_cast<off_t>(written) && ok;
-  ok = ::fchmod(handle, 0644) == 0 && ok;
-  ok = ::fsync(handle) == 0 && ok;
-  ok = ::close(handle) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    LogError("Saving the screen set to " + target + " failed", kLogSource);
-  }
+  const bool ok = WriteFileBeside(
+      fileName,
+      [&level](int32_t handle, int32_t& written) {
+        TLevelWriter writer(handle, written);
+        LevelBody(writer, level);
+        // The body's size goes into its first four bytes once it is known.
+        const uint32_t total = static_cast<uint32_t>(written);
+        if (WriteFichier(&total, handle, 0, 4) != 4) written = -1;
+      },
+      kLogSource);
   MakeProgramFolderCurrent();
   return ok;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <SDL.h>
+
 #include "platform/d3d9/d3d9.h"
 #include "platform/logger.h"
 #include "platform/matrices.h"
@@ -107,18 +109,21 @@ void EndOpenGL() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   if (gl.BindBuffer != nullptr && gl.BufferData != nullptr) {
+    // The vertex buffer was allocated once at the full batch size when the renderer
+    // started: refill its front instead of allocating it anew for every send. The
+    // triangles are numbered in order, so they are drawn straight from the array.
+    static const auto bufferSubData =
+        reinterpret_cast<PFNGLBUFFERSUBDATAPROC>(SDL_GL_GetProcAddress("glBufferSubData"));
+    const auto bytes = static_cast<GLsizeiptr>(BatchCount) * 3 * sizeof(TBatchVertex);
     gl.BindBuffer(GL_ARRAY_BUFFER, GLVertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(BatchCount) * 3 * sizeof(TBatchVertex), BatchTriangles,
-                  GL_DYNAMIC_DRAW);
+    if (bufferSubData != nullptr) bufferSubData(GL_ARRAY_BUFFER, 0, bytes, BatchTriangles);
+    else gl.BufferData(GL_ARRAY_BUFFER, bytes, BatchTriangles, GL_DYNAMIC_DRAW);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLIndexBuffer);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(BatchCount) * 3 * sizeof(uint16_t), BatchIndices,
-                  GL_DYNAMIC_DRAW);
     glInterleavedArrays(GL_T2F_C4F_N3F_V3F, sizeof(TBatchVertex), nullptr);
-    glDrawElements(GL_TRIANGLES, BatchCount * 3, GL_UNSIGNED_SHORT, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, BatchCount * 3);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);

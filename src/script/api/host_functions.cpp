@@ -8,6 +8,7 @@
 #include "script/api/host_call.h"
 #include "script/api/item_state_api.h"
 #include "script/api/level_api.h"
+#include "script/api/profile_api.h"
 #include "script/api/script_variables_api.h"
 #include "script/api/sound_music_api.h"
 #include "script/host/script_host.h"
@@ -241,7 +242,7 @@ const THostFunction kHostFunctions[] = {
     HostRowNotAvailable("SETMAINGROUNDBACKGROUNDIMAGE", "procedure SetMaingroundBackgroundImage(vLocation:Integer; vVisualName:String);"),
     HostRowNotAvailable("LAUNCHTITLESCREEN", "procedure launchTitleScreen();"),
     HostRowNotAvailable("SETSHOWLOADINGSCREEN", "procedure SetShowLoadingScreen(vValue:Boolean);"),
-    HostRowNotAvailable("GETISBETABUILD", "function GetIsBetaBuild():Boolean;"),
+    HostRow<&GetIsBetaBuild>("GETISBETABUILD", "function GetIsBetaBuild():Boolean;"),
     HostRow<&ExitGame>("EXITGAME", "procedure ExitGame();"),
     HostRowNotAvailable("STARTITEMWARBLE", "procedure StartItemWarble(vItemName:String; vNumXGridPoints:Integer; vNumYGridPoints:Integer; vXAmplitude:Single; vYAmplitude:Single; vXFrequency:Single; vYFrequency:Single; vXWaveLength:Single; vYWaveLength:Single);"),
     HostRowNotAvailable("STOPITEMWARBLE", "procedure StopItemWarble(vItemName:String);"),
@@ -268,10 +269,10 @@ const THostFunction kHostFunctions[] = {
     HostRow<&StartAnimation>("STARTANIMATION", "procedure StartAnimation(vAnimationName:String);"),
     HostRow<&StopAnimation>("STOPANIMATION", "procedure StopAnimation(vAnimationName:String);"),
     HostRow<&IsAnimationRunning>("ISANIMATIONRUNNING", "function IsAnimationRunning(vAnimationName:String):Boolean;"),
-    HostRowNotAvailable("SETACHIEVEMENTCOMPLETE", "procedure SetAchievementComplete(vAchievement:String);"),
-    HostRowNotAvailable("GETFRAMEELAPSEDTIME", "function GetFrameElapsedTime():Single;"),
+    HostRow<&SetAchievementComplete>("SETACHIEVEMENTCOMPLETE", "procedure SetAchievementComplete(vAchievement:String);"),
+    HostRow<&GetFrameElapsedTime>("GETFRAMEELAPSEDTIME", "function GetFrameElapsedTime():Single;"),
     HostRowNotAvailable("SETCURRENTVISUAL", "procedure SetCurrentVisual(vVisualName:String);"),
-    HostRowNotAvailable("ISCOLLECTORSEDITION", "function IsCollectorsEdition():Boolean;"),
+    HostRow<&IsCollectorsEdition>("ISCOLLECTORSEDITION", "function IsCollectorsEdition():Boolean;"),
     HostRowNotAvailable("GETNUMBERITEMS", "function GetNumberItems(vItemName:String):Integer;"),
     HostRow<&SetMusicSequence>("SETMUSICSEQUENCE", "procedure SetMusicSequence(vSequenceID : string);"),
     HostRow<&StopMusicSequence>("STOPMUSICSEQUENCE", "procedure StopMusicSequence();"),
@@ -284,17 +285,17 @@ const THostFunction kHostFunctions[] = {
     HostRow<&IncMusicLayer>("INCMUSICLAYER", "procedure IncMusicLayer();"),
     HostRow<&DecMusicLayer>("DECMUSICLAYER", "procedure DecMusicLayer();"),
     HostRow<&SetMusicLayer>("SETMUSICLAYER", "procedure SetMusicLayer(vLayerID : integer);"),
-    HostRowNotAvailable("SETSTARCOMPLETE", "procedure SetStarComplete(vID:Integer);"),
-    HostRowNotAvailable("GETSTARCOMPLETE", "function GetStarComplete(vID:Integer):Boolean;"),
+    HostRow<&SetStarComplete>("SETSTARCOMPLETE", "procedure SetStarComplete(vID:Integer);"),
+    HostRow<&GetStarComplete>("GETSTARCOMPLETE", "function GetStarComplete(vID:Integer):Boolean;"),
     HostRow<&PlayCurrentLevelMusic>("PLAYCURRENTLEVELMUSIC", "procedure PlayCurrentLevelMusic();"),
-    HostRowNotAvailable("WINDOWOPENED", "procedure WindowOpened();"),
-    HostRowNotAvailable("WINDOWCLOSED", "procedure WindowClosed();"),
-    HostRowNotAvailable("GETUSERNAME", "function GetUserName() : string;"),
-    HostRowNotAvailable("SETISMAINQUESTCOMPLETE", "procedure SetIsMainQuestComplete(vValue:Boolean);"),
-    HostRowNotAvailable("GETISMAINQUESTCOMPLETE", "function GetIsMainQuestComplete():Boolean;"),
-    HostRowNotAvailable("GETDIFFICULTY", "function GetDifficulty():Integer;"),
-    HostRowNotAvailable("SHOWUIBAR", "procedure ShowUIBar(vAutoHide:Boolean);"),
-    HostRowNotAvailable("HIDEUIBAR", "procedure HideUIBar();"),
+    HostRow<&WindowOpened>("WINDOWOPENED", "procedure WindowOpened();"),
+    HostRow<&WindowClosed>("WINDOWCLOSED", "procedure WindowClosed();"),
+    HostRow<&GetUserName>("GETUSERNAME", "function GetUserName() : string;"),
+    HostRow<&SetIsMainQuestComplete>("SETISMAINQUESTCOMPLETE", "procedure SetIsMainQuestComplete(vValue:Boolean);"),
+    HostRow<&GetIsMainQuestComplete>("GETISMAINQUESTCOMPLETE", "function GetIsMainQuestComplete():Boolean;"),
+    HostRow<&GetDifficulty>("GETDIFFICULTY", "function GetDifficulty():Integer;"),
+    HostRow<&ShowUIBar>("SHOWUIBAR", "procedure ShowUIBar(vAutoHide:Boolean);"),
+    HostRow<&HideUIBar>("HIDEUIBAR", "procedure HideUIBar();"),
     HostRowNotAvailable("SETPROGRESSION", "procedure SetProgression(vProgression:Integer);"),
 };
 static_assert(std::size(kHostFunctions) == 274);

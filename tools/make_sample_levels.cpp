@@ -3,6 +3,7 @@
 // scene picture, and a few items with a picture and a script that compiles with the
 // functions the script host registers. The pictures come from make_sample_images.
 // It also writes the sample's particle file (one spark emitter) and its list.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,10 @@
 #include "core/level_file.h"
 #include "core/screen_set.h"
 #include "platform/file_io.h"
+#include "platform/hash_map.h"
+#include "platform/vectors.h"
+#include "scene/collision/bounding_hierarchy.h"
+#include "scene/collision/bounding_volume.h"
 
 namespace {
 
@@ -38,7 +43,9 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.handleEvent[0] = plan.onPhoto;
   item.XStart = item.X = plan.x;
   item.YStart = item.Y = plan.y;
-  item.ZoomStartX = item.ZoomStartY = item.SizeX = item.SizeY = 100.0f;
+  item.ZoomStartX = item.ZoomStartY = 100.0f;
+  item.SizeX = item.SizeY = 1.0f;
+  item.displayMask = 2;  // seen through the plain lens
   item.Alpha = 1.0f;
   item.Red = item.Green = item.Blue = 255;
   item.layer = 1;
@@ -55,6 +62,13 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.currentAnimation = 0;
   item.currentFrame = plan.frame;
   item.defaultMove = KW("", 0);
+  // A clickable item is hit within a circle over its picture.
+  if (plan.onPhoto) {
+    still.m_BoundingHierarchyName = "hit";
+    item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));
+    const float radius = static_cast<float>(std::max(plan.cellWidth, plan.cellHeight)) / 2.0f;
+    item.m_BoundingHierarchy->setValue("hit", new TBoundingHierarchy(new TBoundingCircle(TVec3(), radius, ""), "hit"));
+  }
   return item;
 }
 
@@ -160,10 +174,15 @@ int main(int argc, char** argv) {
       "  SetTaskStepComplete('TASK_STUDY', 'STEP_LIGHTLAMP');\r\n"
       "  SetAchievementComplete('FirstLight');\r\nend;\r\n\r\n"
       "begin\r\n  SetItemVisible('Key', true);\r\nend.\r\n";
+  // The switch shows and hides the lamp.
+  const std::string lampSwitch =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
+      "  if IsItemVisible('Lamp') then SetItemVisible('Lamp', false) else SetItemVisible('Lamp', true);\r\nend;\r\n\r\nbegin\r\nend.\r\n";
   bool ok = Write(data + "Study.level", "study.jpg",
                   {{"Quill", "Quill", 96, 96, 0, 0.30f, 0.62f, true, 14, quill, true},
                    {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, true, 0, lamp, true},
-                   {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""}},
+                   {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""},
+                   {"Switch", "Bell", 64, 80, 0, 0.88f, 0.40f, true, 0, lampSwitch, true}},
                   {1, 2});
   // The garden bell rings its sound event when clicked.
   const std::string bell =

@@ -15,6 +15,8 @@ class IVignetteManager {
   virtual void PrepDestroy() = 0;
   virtual int32_t GetNumOpenVignettes() const = 0;
   virtual int32_t GetNumPersistentVignettesOpen() const = 0;
+  // The mouse is over an open vignette (the world then keeps clicks from the items).
+  virtual bool GetIsMousedOver() const { return false; }
   // Closes every open vignette at once and frees every loaded one.
   virtual void UnloadVignettes() = 0;
   // The vignettes of a screen set, by its file: built on the loading thread, freed with

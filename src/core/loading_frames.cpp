@@ -11,6 +11,7 @@
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
+#include "core/world_events.h"
 #include "core/transitions.h"
 #include "platform/logger.h"
 #include "platform/render/frame_draw.h"

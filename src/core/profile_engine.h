@@ -53,6 +53,7 @@ class TProfile : public TProfileLevelState {
   int32_t m_NumSkipsUsed = 0;
   int32_t m_NumHintsUsed = 0;
   int32_t m_NumSmartGuideUsed = 0;
+  int32_t m_NumCutscenesSkipped = 0;  // counted by the cut-scene clock; not yet saved
   std::unique_ptr<TInventoryManager> m_Inventory;
   std::unique_ptr<TMusicProgressManager> m_musicProgressManager;
   std::unique_ptr<TVignetteSaveStateManager> m_VignetteSaveStateManager;

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/frame_input.h"
 #include "core/keywords.h"
 #include "core/level_cache.h"
 #include "core/screen_set.h"
+#include "core/screen_state.h"
+#include "core/world.h"
+#include "core/world_events.h"
+#include "platform/input.h"
 #include "platform/render/frame_draw.h"
 
 namespace {
@@ -30,8 +35,8 @@ void RenderItem(const TItemCoreStuff& item) {
   const int32_t cell = std::max(0, item.currentFrame);
   const float u = static_cast<float>(cell % columns * cellWidth) / sprite->Width;
   const float v = static_cast<float>(cell / columns * cellHeight) / sprite->Height;
-  const float width = cellWidth * item.SizeX / 100.0f / 1024.0f;
-  const float height = cellHeight * item.SizeY / 100.0f / 768.0f;
+  const float width = cellWidth * item.SizeX / 1024.0f;
+  const float height = cellHeight * item.SizeY / 768.0f;
   RenderSpriteSubArea(item.X - width / 2.0f, item.Y - height / 2.0f, width, height, u, v,
                       static_cast<float>(cellWidth) / sprite->Width, static_cast<float>(cellHeight) / sprite->Height,
                       item.Alpha, animation.FrameSwapX, animation.FrameSwapY, true, item.Red, item.Green, item.Blue,
@@ -40,7 +45,19 @@ void RenderItem(const TItemCoreStuff& item) {
 
 }  // namespace
 
-void ManageGameFrame() {}
+void ManageGameFrame() {
+  const bool interactive = !NonInteractive && !MenuOpen && !MovingLocation && !ScreenSetChangePending;
+  // The press of this frame may reach the items; a new press re-arms the click.
+  WorldClick = FrameLeftHeld && !FramePreviousLeftHeld && interactive;
+  if (WorldClick) ClickConsumed = false;
+  if (isWindowActive()) {
+    if (CutsceneRunning) {
+      UpdateCutsceneFrame();
+    } else {
+      UpdateWorld(1.0f);
+    }
+  }
+}
 
 void RenderGameFrame() {
   const TLevelCoreStuff& level = CurrentScreenSet;

@@ -17,6 +17,7 @@
 #include "core/profile_engine.h"
 #include "core/transitions.h"
 #include "core/world.h"
+#include "core/world_events.h"
 #include "core/world_definition.h"
 #include "platform/debug_text.h"
 #include "platform/logger.h"
@@ -152,8 +153,10 @@ void TitleScreen() {
       if (TBaseLevelSceneGraph* level = levels->GetCurrentLevel()) level->OnScreenExit();
       levels->ProcessLevelUnloadEventOnCurrentLevel();
     }
-    // The scene's exit and unload script events are raised by the world update once it
-    // exists.
+    // One update without time raises the scene's exit and unload script events.
+    ScreenSetUnloadPending = true;
+    ExitScreenPending = true;
+    UpdateWorld(0.0f);
     WorldLive = false;
   }
   clearLevelCache();
@@ -268,8 +271,8 @@ void SceneScreen(int32_t code) {
     LogStatus("SceneGraph: " + level->m_LocationName, kSource);
     level->OnScreenEnter();
   }
-  // The world's screen-set set-up comes with the world update.
   LogStatus("Initialize Screen Set", kSource);
+  InitializeScreenSet();
   LogStatus("Cache Images", kSource);
   ScreenSetChangePending = false;
   LogStatus("Update Level Cache", kSource);
@@ -442,10 +445,6 @@ void ProcessLevelToLaunch(const std::string& screenSetName) {
   }
   profile->startCutscenePlayed = true;
   launchScreen(2);
-}
-
-void UpdateCutsceneFrame() {
-  CutsceneRunning = false;
 }
 
 void ManageCutsceneFrame() {

@@ -36,6 +36,4 @@ void EndTutorial();
 void ProcessLevelToLaunch(const std::string& screenSetName);
 // Screen 3's update.
 void ManageCutsceneFrame();
-// One step of the cut-scene clock. LEAST FORM until the cut-scene player exists: the
-// cut-scene ends at its first step.
-void UpdateCutsceneFrame();
+// The cut-scene clock (UpdateCutsceneFrame) is the world's (core/world_events.h).

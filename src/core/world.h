@@ -1,9 +1,9 @@
 #pragma once
-// The world of the current screen set: the part the script engine relies on, in
-// its least form. It holds the current item, the main block runs of the level reset
-// and the world's named-variable store. The item records are the screen set's; their
-// compiled scripts are the current level display's (core/level_cache.h). The world's
-// per-frame update (which raises the item events) joins here later.
+// The world of the current screen set: its items move along their paths, play their
+// frame animations, are hit-tested against the mouse and receive their script events
+// (UpdateWorld, once per scene frame). The item records are the screen set's; their
+// compiled scripts are the current level display's (core/level_cache.h). Also the
+// main block runs of the level reset and the world's named-variable store.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -68,3 +68,36 @@ extern bool ShakeActive;
 // The current lens (its id in the lens table, and its name).
 extern int32_t CurrentLensID;
 extern std::string CurrentLens;
+
+// Pending flags and the click and hover state of the world update. Each pending flag
+// lives for exactly one update: its owner raises it, the end of the next UpdateWorld
+// clears it (ScreenSetLoadPending, raised by the loading thread, is
+// core/loaded_screen_set.h's).
+extern bool WorldClick;           // a left click of this frame may reach the items
+extern int32_t ItemClicked;       // the item clicked in the last update, -1 none
+extern int32_t ItemUnderMouse;    // GetItemUnderMouse after a click
+extern bool HeldItemDropPending;  // the scene screen's pending drop of the held item
+extern bool ScreenSetUnloadPending;
+extern bool ExitScreenPending;
+extern bool LocationMoveStarted;  // a script started a location move in this update
+extern int32_t MoveTargetLocation;
+extern int32_t MoveMiddleLocation;  // -1 none
+extern int32_t ShakeAmplitude;      // pixels
+extern float ShakeTimeLeft;         // ms
+extern bool ShakeEndless;
+
+// Only the items whose displayMask shares a bit with it are hit.
+constexpr int32_t HitTestMask = 18;
+
+// Prepares the screen set just read: raises the show flag, resets the particle count,
+// raises each item's frame event and places each item at the start of its current step.
+void InitializeScreenSet();
+// One world step of getFrameDuration() x timeFactor ms on the current screen set.
+void UpdateWorld(float timeFactor);
+// The same with an explicit frame time in ms (the step above, and the tests).
+void UpdateWorldFor(float frameTime);
+// The item under the mouse ranked by layer x 1000 + zOrder (the later item on a tie);
+// -1 when none.
+int32_t GetItemUnderMouse();
+// Switches off the warble of every item of the screen set (the grid emptied).
+void StopAllWarbles(TLevelCoreStuff& level);

@@ -5,6 +5,9 @@
 std::string CurrentCutsceneName;
 bool CutsceneMusicStarted = false;
 std::string CutsceneSoundName;
+std::vector<TCutsceneFrameTiming> CutsceneFrames;
+bool CutsceneIsMovie = false;
+bool CutsceneMoviePlaying = false;
 
 void CutSceneLoad(const std::string& fileName, uint32_t /*loadingColour*/, float /*x*/, float /*y*/) {
   LogStatus("Cutscene: " + fileName, "CutSceneLoad");

@@ -6,6 +6,7 @@
 // replaces this file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The name of the cut-scene loaded last; empty when none.
 extern std::string CurrentCutsceneName;
@@ -13,6 +14,17 @@ extern std::string CurrentCutsceneName;
 extern bool CutsceneMusicStarted;
 // The one-shot sound of the cut-scene; empty when none.
 extern std::string CutsceneSoundName;
+
+// The timing of the loaded cut-scene that the cut-scene clock reads: one entry per
+// frame (ms), and for a movie whether its video still plays. Empty until the player
+// fills them.
+struct TCutsceneFrameTiming {
+  float duration = 0.0f;
+  float transitionOutDuration = 0.0f;
+};
+extern std::vector<TCutsceneFrameTiming> CutsceneFrames;
+extern bool CutsceneIsMovie;
+extern bool CutsceneMoviePlaying;
 
 void CutSceneLoad(const std::string& fileName, uint32_t loadingColour, float x, float y);
 void CutSceneClear();

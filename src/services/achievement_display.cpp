@@ -2,12 +2,14 @@
 
 #include "platform/localisation.h"
 #include "platform/text/font_bank.h"
+#include "scene/animation/anim_sequences.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/listeners.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/nodes/text_scene_node.h"
 #include "scene/transform.h"
 #include "services/achievements.h"
+#include "services/sound_manager.h"
 
 TAchievementDisplayManager* ActiveAchievementDisplayManager = nullptr;
 
@@ -39,72 +41,49 @@ TAchievementDisplayManager::TAchievementDisplayManager(TBaseSceneNode* layer) : 
   m_AchievementComplete->Transform()->m_Alpha = 0.6f;
   m_AchievementLabel = MakeText(m_Root, u"", "AchievementDescription", 40.0f);
 
-  m_FadeIn = std::make_unique<TAlphaAnim>(m_Root, 0.0f, 1.0f, kFadeRatePerSec, true);
-  m_PathDelayAnim = std::make_unique<TDelayAnim>(false, kHoldMs);
-  m_FadeOut = std::make_unique<TAlphaAnim>(m_Root, 0.0f, 1.0f, kFadeRatePerSec, false);
-
-  m_FadeIn->AddOnStartAnimationListener(new TShowSceneNodeListener(m_Root));
-  // Each banner's sound plays as it starts, not when it is queued.
-  m_FadeIn->AddOnStartAnimationListener(new TPlaySoundEventListener("SFX_AchievementGET"));
-  // Each step hands over to the next only when it ran to its end.
-  m_FadeIn->AddOnStopAnimationListener([this] {
-    if (m_Closing) return;
-    if (m_Root->Transform()->m_Alpha >= m_FadeIn->m_MaxAlpha) {
-      m_PathDelayAnim->StartAnimation();
-    } else {
-      EndShow();
-    }
-  });
-  m_PathDelayAnim->AddOnStopAnimationListener([this] {
-    if (m_Closing) return;
-    if (m_PathDelayAnim->m_TimeLeft <= 0.0f) {
-      m_FadeOut->StartAnimation();
-    } else {
-      EndShow();
-    }
-  });
-  m_FadeOut->AddOnStopAnimationListener([this] {
-    if (m_Closing) return;
-    const bool finished = m_Root->Transform()->m_Alpha <= m_FadeOut->m_MinAlpha;
-    EndShow();
-    if (finished) OnAchievementAnimationFinished();
-  });
+  m_ShowAnim = std::make_unique<TAnimationPath>(false);
+  m_FadeIn = new TAlphaAnim(m_Root, 0.0f, 1.0f, kFadeRatePerSec, true);
+  m_PathDelayAnim = new TDelayAnim(false, kHoldMs);
+  m_FadeOut = new TAlphaAnim(m_Root, 0.0f, 1.0f, kFadeRatePerSec, false);
+  m_ShowAnim->AddPathNode(m_FadeIn);
+  m_ShowAnim->AddPathNode(m_PathDelayAnim);
+  m_ShowAnim->AddPathNode(m_FadeOut);
+  m_ShowAnim->AddOnStartAnimationListener(new TShowSceneNodeListener(m_Root));
+  m_ShowAnim->AddOnStopAnimationListener(new THideSceneNodeListener(m_Root));
+  m_ShowAnim->AddOnStopAnimationListener([this] { OnAchievementAnimationFinished(); });
 }
 
 TAchievementDisplayManager::~TAchievementDisplayManager() {
   if (ActiveAchievementDisplayManager == this) ActiveAchievementDisplayManager = nullptr;
-  m_Closing = true;
-  m_FadeIn.reset();
-  m_PathDelayAnim.reset();
-  m_FadeOut.reset();
+  // Freeing a running sequence stops it, and its stop would start the next queued banner
+  // on the very sequence being freed: with the queue gone first, the stop only hides the
+  // banner, which is freed after the sequence.
+  m_AchievementQueue.clear();
+  m_ShowAnim.reset();
   if (TBaseSceneNode* parent = m_Root->GetParent()) parent->RemoveChild(m_Root, true);
   delete m_Root;
 }
 
-void TAchievementDisplayManager::ShowAchievement(const TAchievement& achievement) {
-  if (m_Showing) {
-    m_AchievementQueue.push_back(achievement.m_Name);
-  } else {
-    StartShow(achievement.m_Name);
+bool TAchievementDisplayManager::IsShowing() const { return m_ShowAnim->IsRunning(); }
+
+void TAchievementDisplayManager::ShowAchievement(const TAchievement& achievement) { ShowNamed(achievement.m_Name); }
+
+void TAchievementDisplayManager::ShowNamed(const std::string& name) {
+  if (m_ShowAnim->IsRunning()) {
+    m_AchievementQueue.push_back(name);
+    return;
   }
-}
-
-void TAchievementDisplayManager::StartShow(const std::string& name) {
-  m_Showing = true;
   m_AchievementLabel->SetText(GetLabel(name), true, -1.0f);
-  m_FadeIn->StartAnimation();
-}
-
-void TAchievementDisplayManager::EndShow() {
-  THideSceneNodeListener(m_Root).Run();
-  m_Showing = false;
+  m_ShowAnim->StartAnimation();
+  // Each banner's sound plays as it starts, not when it is queued.
+  PlaySoundEvent("SFX_AchievementGET");
 }
 
 void TAchievementDisplayManager::OnAchievementAnimationFinished() {
   if (m_AchievementQueue.empty()) return;
   const std::string name = m_AchievementQueue.front();
   m_AchievementQueue.pop_front();
-  StartShow(name);
+  ShowNamed(name);
 }
 
 void TAchievementDisplayManager::OnLanguageChanged() {

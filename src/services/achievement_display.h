@@ -10,9 +10,10 @@
 // banners may still wait.
 //
 // The banner hangs in the engine's achievement layer, which must outlive the manager.
-// Its show sequence is three animations run one after the other (fade in, hold, fade
-// out); an interrupted step (the animation engine stopping everything at shut-down) ends
-// the banner without starting the next one.
+// Its show sequence is one animation path (fade in, hold, fade out): the path's start
+// shows the banner, its stop hides it and hands over to the next queued banner, whatever
+// stopped it. When the animation engine stops everything at shut-down, the queued
+// banners therefore pass one after another (each with its sound) until none is left.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -20,6 +21,7 @@
 
 class TAchievement;
 class TAlphaAnim;
+class TAnimationPath;
 class TBaseSceneNode;
 class TDelayAnim;
 class TSceneNode;
@@ -42,7 +44,7 @@ class TAchievementDisplayManager {
   // The title again in the new language and fonts; a banner on screen keeps its text.
   virtual void OnLanguageChanged();
 
-  bool IsShowing() const { return m_Showing; }
+  bool IsShowing() const;
   const std::deque<std::string>& Queue() const { return m_AchievementQueue; }
 
   TBaseSceneNode* m_Root;  // owned; a child of the layer
@@ -50,17 +52,15 @@ class TAchievementDisplayManager {
   TTextSceneNode* m_AchievementComplete;
   TTextSceneNode* m_AchievementLabel;
   std::deque<std::string> m_AchievementQueue;
-  std::unique_ptr<TAlphaAnim> m_FadeIn;
-  std::unique_ptr<TDelayAnim> m_PathDelayAnim;
-  std::unique_ptr<TAlphaAnim> m_FadeOut;
+  std::unique_ptr<TAnimationPath> m_ShowAnim;
+  // The sequence's three steps, owned by its nodes.
+  TAlphaAnim* m_FadeIn;
+  TDelayAnim* m_PathDelayAnim;
+  TAlphaAnim* m_FadeOut;
 
  private:
-  void StartShow(const std::string& name);
-  // Hides the banner; the show sequence is over.
-  void EndShow();
-
-  bool m_Showing = false;
-  bool m_Closing = false;  // set while the destructor stops the animations
+  // Shows or queues the banner of the achievement with that name.
+  void ShowNamed(const std::string& name);
 };
 
 // The engine's pop-up manager while the engine holds one (set and cleared by the engine).

@@ -53,7 +53,7 @@ TEST_F(AchievementDisplayTest, ThreeInOneFrameShowThreeAndAHalfSecondsApartEachW
   achievements.CompleteAchievement("Second");
   achievements.CompleteAchievement("Third");
   // The first shows at once; the others wait, without a sound yet.
-  ASSERT_EQ(sounds_.size(), 1u);
+  ASSERT_EQ(Sounds().size(), 1u);
   EXPECT_EQ(display_->Queue(), (std::deque<std::string>{"Second", "Third"}));
   EXPECT_TRUE(display_->m_Root->Transform()->Visible());
 
@@ -102,8 +102,8 @@ TEST_F(AchievementDisplayTest, TheSameAchievementQueuedTwiceShowsTwice) {
   display_->ShowAchievement(stars);
   display_->ShowAchievement(stars);
   RunUntil(11000);
-  ASSERT_EQ(sounds_.size(), 3u);
-  for (const Sound& sound : sounds_) EXPECT_EQ(sound.banner, "CollectRedStars");
+  ASSERT_EQ(Sounds().size(), 3u);
+  for (const Sound& sound : Sounds()) EXPECT_EQ(sound.banner, "CollectRedStars");
 }
 
 TEST_F(AchievementDisplayTest, AProfileLoadWhileBannersWaitShowsTheQueuedNames) {
@@ -116,33 +116,47 @@ TEST_F(AchievementDisplayTest, AProfileLoadWhileBannersWaitShowsTheQueuedNames) 
   achievements = std::make_unique<TAchievementManager>();
   RunUntil(15000);
   std::vector<std::string> banners;
-  for (const Sound& sound : sounds_) banners.push_back(sound.banner);
+  for (const Sound& sound : Sounds()) banners.push_back(sound.banner);
   EXPECT_EQ(banners, (std::vector<std::string>{"First", "Second", "Third"}));
 }
 
-TEST_F(AchievementDisplayTest, ShutDownStopsTheBannerWithoutShowingTheQueue) {
-  TAchievement first("First", "", false), second("Second", "", false);
+TEST_F(AchievementDisplayTest, ShutDownStopsTheBannerAndPassesTheQueuedOnes) {
+  TAchievement first("First", "", false), second("Second", "", false), third("Third", "", false);
   display_->ShowAchievement(first);
   display_->ShowAchievement(second);
+  display_->ShowAchievement(third);
   RunUntil(1000);
-  // The animation engine stops everything at shut-down: the banner ends there.
+  ASSERT_EQ(Sounds().size(), 1u);
+  // The animation engine stops everything at shut-down. Each stop of the sequence hides
+  // the banner and starts the next queued one, with its sound, which the engine stops in
+  // turn, until the queue is empty and nothing runs.
   animations_.PrepDestroy();
   EXPECT_FALSE(display_->IsShowing());
   EXPECT_FALSE(display_->m_Root->Transform()->Visible());
-  EXPECT_EQ(sounds_.size(), 1u);
-  EXPECT_EQ(display_->Queue().size(), 1u);
+  EXPECT_TRUE(display_->Queue().empty());
+  ASSERT_EQ(Sounds().size(), 3u);
+  for (const Sound& sound : Sounds()) EXPECT_EQ(sound.event, "SFX_AchievementGET");
+  EXPECT_EQ(Banner(), "Third");
+  EXPECT_TRUE(animations_.Animations().empty());
+  EXPECT_EQ(animations_.QueuedCount(), 0u);
 }
 
 TEST_F(AchievementDisplayTest, FreeingTheManagerMidBannerLeavesTheLayerEmpty) {
-  TAchievement first("First", "", false);
+  TAchievement first("First", "", false), second("Second", "", false);
   display_->ShowAchievement(first);
+  display_->ShowAchievement(second);
   RunUntil(100);
+  ASSERT_EQ(Sounds().size(), 1u);
   display_.reset();
   ActiveAchievementDisplayManager = nullptr;
   EXPECT_TRUE(layer_.Children().empty());
-  RunUntil(4000);  // nothing left running touches the freed banner
+  // The queued banner does not start on the freed sequence, and nothing left running
+  // touches the freed banner.
+  for (int frame = 0; frame < 800; ++frame) animations_.Update(kFrame);
   EXPECT_TRUE(animations_.Animations().empty());
+  EXPECT_EQ(animations_.QueuedCount(), 0u);
   display_ = std::make_unique<TAchievementDisplayManager>(&layer_);
+  EXPECT_EQ(Sounds().size(), 1u);  // no sound for the queued banner
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
 #pragma once
 // A content folder, an animation engine and the engine's achievement pop-up on a layer
 // of its own, with every sound event recorded with the time and the banner text of the
-// moment it played.
+// moment it played. No sound manager is installed, so each played event leaves its
+// "Event Not Found" line in a private log, which the fixture reads after every call and
+// every frame.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "scene/animation/animation_engine.h"
 #include "scene/animation/listeners.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/nodes/text_scene_node.h"
 #include "services/achievement_display.h"
+#include "services/sound_manager.h"
 #include "test_support.h"
 
 class BannerTest : public ::testing::Test {
@@ -28,10 +32,11 @@ class BannerTest : public ::testing::Test {
   };
 
   void SetUp() override {
+    setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
+    InitializeLogger(dir_ / "bannertest");
     SetContentRoot(dir_.path());
     ActiveAnimationEngine = &animations_;
-    savedPlayer_ = SoundEventPlayer;
-    SoundEventPlayer = [this](const std::string& event) { sounds_.push_back({now_, event, Banner()}); };
+    EngineSoundManager = nullptr;
     display_ = std::make_unique<TAchievementDisplayManager>(&layer_);
     ActiveAchievementDisplayManager = display_.get();
   }
@@ -40,8 +45,20 @@ class BannerTest : public ::testing::Test {
     ActiveAchievementDisplayManager = nullptr;
     animations_.Update(0);
     ActiveAnimationEngine = nullptr;
-    SoundEventPlayer = savedPlayer_;
     SetContentRoot("");
+    UninitializeLogger();
+    unsetenv("XDG_DATA_HOME");
+  }
+  // Records the sound events played since the last look, at the current time and banner.
+  const std::vector<Sound>& Sounds() {
+    const std::string log = Logger != nullptr ? ReadWholeFile(Logger->LogFileName()) : std::string();
+    static const std::string kMark = "Event Not Found:";
+    for (size_t at = log.find(kMark, logRead_); at != std::string::npos; at = log.find(kMark, at + 1)) {
+      const size_t name = at + kMark.size();
+      sounds_.push_back({now_, log.substr(name, log.find(':', name) - name), Banner()});
+    }
+    logRead_ = log.size();
+    return sounds_;
   }
   // The text of the banner last shown.
   std::string Banner() const {
@@ -60,6 +77,7 @@ class BannerTest : public ::testing::Test {
     while (now_ < ms) {
       animations_.Update(kFrame);
       now_ += kFrame;
+      Sounds();
     }
   }
 
@@ -67,7 +85,7 @@ class BannerTest : public ::testing::Test {
   TAnimationEngine animations_;
   TBaseSceneNode layer_;
   std::unique_ptr<TAchievementDisplayManager> display_;
-  std::function<void(const std::string&)> savedPlayer_;
   std::vector<Sound> sounds_;
+  size_t logRead_ = 0;
   float now_ = 0;
 };

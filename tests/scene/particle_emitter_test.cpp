@@ -26,12 +26,12 @@
 namespace {
 
 // Particles of the pool and rate that live ttl milliseconds in stage 1.
-EmitterSpec Spec(int32_t pool, float pps, float ttl) {
-  EmitterSpec spec;
-  spec.pool = pool;
-  spec.pps = pps;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = ttl;
-  return spec;
+EmitterPlan Plan(int32_t pool, float pps, float ttl) {
+  EmitterPlan plan;
+  plan.pool = pool;
+  plan.pps = pps;
+  plan.stages[1].ttlMin = plan.stages[1].ttlMax = ttl;
+  return plan;
 }
 
 int Active(const TParticleEmitter& e) {
@@ -53,9 +53,9 @@ class ParticleEmitterTest : public ::testing::Test {
 // --- emission timing ---------------------------------------------------------------------
 
 TEST_F(ParticleEmitterTest, TheFirstParticleComesWhenTheAccumulatorReachesOnePeriod) {
-  EmitterSpec spec;
-  spec.pps = 10;
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan;
+  plan.pps = 10;
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   for (int frame = 1; frame <= 6; ++frame) {
     e->Update(16);
@@ -67,8 +67,8 @@ TEST_F(ParticleEmitterTest, TheFirstParticleComesWhenTheAccumulatorReachesOnePer
 }
 
 TEST_F(ParticleEmitterTest, AFullPoolCapsTheAccumulatorAtHalfASecond) {
-  EmitterSpec spec = Spec(5, 100, 250);
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan = Plan(5, 100, 250);
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   e->Update(100);
   EXPECT_EQ(Active(*e), 5);
@@ -86,13 +86,13 @@ TEST_F(ParticleEmitterTest, AFullPoolCapsTheAccumulatorAtHalfASecond) {
 }
 
 TEST_F(ParticleEmitterTest, ANonLoopingEmitterPausesAfterItsDurationAndStopsAfterItsLastParticle) {
-  EmitterSpec spec;
-  spec.looping = false;
-  spec.duration = 1000;
-  spec.pps = 10;
-  spec.pool = 20;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = 300;
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan;
+  plan.looping = false;
+  plan.duration = 1000;
+  plan.pps = 10;
+  plan.pool = 20;
+  plan.stages[1].ttlMin = plan.stages[1].ttlMax = 300;
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   for (int i = 0; i < 9; ++i) e->Update(100);
   EXPECT_FALSE(e->m_IsPaused);
@@ -112,10 +112,10 @@ TEST_F(ParticleEmitterTest, ANonLoopingEmitterPausesAfterItsDurationAndStopsAfte
 }
 
 TEST_F(ParticleEmitterTest, StartingPreRunsTheStartDurationInSteps) {
-  EmitterSpec spec;
-  spec.pps = 1;  // one particle per 1,000 ms: the accumulator shows the time run
-  spec.startDuration = 100;
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan;
+  plan.pps = 1;  // one particle per 1,000 ms: the accumulator shows the time run
+  plan.startDuration = 100;
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   EXPECT_FLOAT_EQ(e->m_ElaspedTimeLeft, 132.0f) << "four updates of 33 ms";
   e->SetEmitterPosition(50, 0, 0);
@@ -130,16 +130,16 @@ TEST_F(ParticleEmitterTest, StartingPreRunsTheStartDurationInSteps) {
 }
 
 TEST_F(ParticleEmitterTest, ASeededRunRepeatsItself) {
-  EmitterSpec spec;
-  spec.arc = 180;
-  spec.pps = 50;
-  spec.stages[0].velMin = 10;
-  spec.stages[0].velMax = 90;
-  spec.shapeKind = TCircleEmitterShapeType;
-  spec.shapeBytes = ParticleBytes().F32(40).F32(0).Vec(0, 0, 0).str();
+  EmitterPlan plan;
+  plan.arc = 180;
+  plan.pps = 50;
+  plan.stages[0].velMin = 10;
+  plan.stages[0].velMax = 90;
+  plan.shapeKind = TCircleEmitterShapeType;
+  plan.shapeBytes = ParticleBytes().F32(40).F32(0).Vec(0, 0, 0).str();
   auto run = [&] {
     RandSeed(99);
-    auto e = MakeEmitter(spec);
+    auto e = MakeEmitter(plan);
     e->StartEmitter();
     for (int i = 0; i < 10; ++i) e->Update(16);
     std::vector<float> xs;
@@ -152,8 +152,8 @@ TEST_F(ParticleEmitterTest, ASeededRunRepeatsItself) {
 // --- stages --------------------------------------------------------------------------------
 
 TEST_F(ParticleEmitterTest, AParticleWhoseLastStageEndsFreesItsSlotForTheNextSpawn) {
-  EmitterSpec spec = Spec(1, 1000, 50);
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan = Plan(1, 1000, 50);
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   e->Update(16);
   ASSERT_EQ(Active(*e), 1);
@@ -166,17 +166,17 @@ TEST_F(ParticleEmitterTest, AParticleWhoseLastStageEndsFreesItsSlotForTheNextSpa
 }
 
 TEST_F(ParticleEmitterTest, StagesMoveValuesToTheirTargetsOrKeepThem) {
-  EmitterSpec spec;
-  spec.pool = 1;
-  spec.pps = 1000;
-  spec.stages[0].alphaMin = spec.stages[0].alphaMax = 1;
-  spec.stages[1].alphaMin = spec.stages[1].alphaMax = 0.5f;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = 100;
-  spec.stages.push_back(StageSpec{});
-  spec.stages[2].alphaMin = spec.stages[2].alphaMax = 0;
-  spec.stages[2].useExistingAlpha = true;
-  spec.stages[2].ttlMin = spec.stages[2].ttlMax = 100;
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan;
+  plan.pool = 1;
+  plan.pps = 1000;
+  plan.stages[0].alphaMin = plan.stages[0].alphaMax = 1;
+  plan.stages[1].alphaMin = plan.stages[1].alphaMax = 0.5f;
+  plan.stages[1].ttlMin = plan.stages[1].ttlMax = 100;
+  plan.stages.push_back(StagePlan{});
+  plan.stages[2].alphaMin = plan.stages[2].alphaMax = 0;
+  plan.stages[2].useExistingAlpha = true;
+  plan.stages[2].ttlMin = plan.stages[2].ttlMax = 100;
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   e->Update(10);
   TParticle& p = *e->m_Particles[0];
@@ -188,11 +188,11 @@ TEST_F(ParticleEmitterTest, StagesMoveValuesToTheirTargetsOrKeepThem) {
 }
 
 TEST_F(ParticleEmitterTest, AStageOfNoTimeEndsAtTheNextUpdateWithoutChanges) {
-  EmitterSpec spec = Spec(1, 1000, 0);
-  spec.stages[1].alphaMin = spec.stages[1].alphaMax = 0;
-  spec.stages[1].rotMin = spec.stages[1].rotMax = 90;
-  spec.stages.push_back(StageSpec{});
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan = Plan(1, 1000, 0);
+  plan.stages[1].alphaMin = plan.stages[1].alphaMax = 0;
+  plan.stages[1].rotMin = plan.stages[1].rotMax = 90;
+  plan.stages.push_back(StagePlan{});
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   e->Update(16);
   TParticle& p = *e->m_Particles[0];
@@ -207,11 +207,11 @@ TEST_F(ParticleEmitterTest, AStageOfNoTimeEndsAtTheNextUpdateWithoutChanges) {
 }
 
 TEST_F(ParticleEmitterTest, ColoursAlphaAndLightnessStayWithinZeroAndOne) {
-  EmitterSpec spec = Spec(4, 1000, 100);
-  spec.stages[1].alphaMin = spec.stages[1].alphaMax = 3;
-  spec.stages[1].lightMin = spec.stages[1].lightMax = -2;
-  spec.stages[1].redMin = spec.stages[1].redMax = 4;
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan = Plan(4, 1000, 100);
+  plan.stages[1].alphaMin = plan.stages[1].alphaMax = 3;
+  plan.stages[1].lightMin = plan.stages[1].lightMax = -2;
+  plan.stages[1].redMin = plan.stages[1].redMax = 4;
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   for (int i = 0; i < 6; ++i) e->Update(16);
   for (const auto& p : e->m_Particles) {
@@ -223,16 +223,16 @@ TEST_F(ParticleEmitterTest, ColoursAlphaAndLightnessStayWithinZeroAndOne) {
 }
 
 TEST_F(ParticleEmitterTest, RandomStartCellsAndANonLoopingSheetStopsOnItsLastCell) {
-  EmitterSpec spec;
-  spec.pool = 60;
-  spec.pps = 1000;
-  spec.frames = 4;
-  spec.framesX = 2;
-  spec.framesY = 2;
-  spec.randomStart = true;
-  spec.delayMin = spec.delayMax = 1000;
-  spec.stages[1].ttlMin = spec.stages[1].ttlMax = 20000;
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan;
+  plan.pool = 60;
+  plan.pps = 1000;
+  plan.frames = 4;
+  plan.framesX = 2;
+  plan.framesY = 2;
+  plan.randomStart = true;
+  plan.delayMin = plan.delayMax = 1000;
+  plan.stages[1].ttlMin = plan.stages[1].ttlMax = 20000;
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   for (int i = 0; i < 6; ++i) e->Update(10);
   std::set<int32_t> cells;
@@ -250,16 +250,16 @@ TEST_F(ParticleEmitterTest, RandomStartCellsAndANonLoopingSheetStopsOnItsLastCel
 }
 
 TEST_F(ParticleEmitterTest, A3DEmitterTurnsGravityAndTheBirthVelocityUpsideDown) {
-  EmitterSpec spec;
-  spec.pool = 1;
-  spec.pps = 1000;
-  spec.gravY = 1;
-  spec.gravity = 100;
-  spec.outY = -1;
-  spec.stages[0].velMin = spec.stages[0].velMax = 10;
+  EmitterPlan plan;
+  plan.pool = 1;
+  plan.pps = 1000;
+  plan.gravY = 1;
+  plan.gravity = 100;
+  plan.outY = -1;
+  plan.stages[0].velMin = plan.stages[0].velMax = 10;
   for (bool attached : {false, true}) {
     SCOPED_TRACE(attached);
-    auto e = MakeEmitter(spec);
+    auto e = MakeEmitter(plan);
     e->m_AttachedTo3DObject = attached;
     e->StartEmitter();
     e->Update(1);
@@ -274,10 +274,10 @@ TEST_F(ParticleEmitterTest, A3DEmitterTurnsGravityAndTheBirthVelocityUpsideDown)
 }
 
 TEST_F(ParticleEmitterTest, AnEmitterWithAnEmptyPoolRunsAndFreesCleanly) {
-  EmitterSpec spec;
-  spec.pool = 0;
-  spec.pps = 100;
-  auto e = MakeEmitter(spec);
+  EmitterPlan plan;
+  plan.pool = 0;
+  plan.pps = 100;
+  auto e = MakeEmitter(plan);
   e->StartEmitter();
   e->Update(100);
   EXPECT_EQ(e->m_NumActiveParticles, 0);
@@ -413,7 +413,7 @@ class EmitterGroupTest : public ParticleEmitterTest {
   }
   void TearDown() override { ActiveParticleEngine = nullptr; }
   TParticleEmitter* Live(const std::string& name) {
-    TParticleEmitter* e = MakeEmitter(EmitterSpec{}).release();
+    TParticleEmitter* e = MakeEmitter(EmitterPlan{}).release();
     e->m_EmitterID = name;
     EXPECT_EQ(engine.AddEmitter(name, e), e);
     return e;
@@ -484,7 +484,7 @@ TEST_F(EmitterGroupTest, ANodeClonesItsGroupsAndEachGroupFreesExactlyItsOwnEmitt
 
 TEST_F(EmitterGroupTest, ANodeClonesABaseEmitterByName) {
   TempDir dir;
-  WriteWholeFile(dir / "p.dat", ParticleFile(7, {EmitterSpec{}}));
+  WriteWholeFile(dir / "p.dat", ParticleFile(7, {EmitterPlan{}}));
   SetContentRoot(dir.path());
   engine.LoadDatFile("p.dat");
   SetContentRoot("");

@@ -45,7 +45,7 @@ class ParticleEngineTest : public ::testing::Test {
 };
 
 TEST_F(ParticleEngineTest, AVersion7FileWithTwoEmittersLoadsEveryFieldInItsStoredOrder) {
-  EmitterSpec a;
+  EmitterPlan a;
   a.type = "Smoke";
   a.pool = 40;
   a.startDuration = 250;
@@ -69,7 +69,7 @@ TEST_F(ParticleEngineTest, AVersion7FileWithTwoEmittersLoadsEveryFieldInItsStore
   a.stages[0].greenMin = 0.5f;
   a.stages[0].greenMax = 0.6f;
   a.stages[1].useExistingAlpha = true;
-  a.stages.push_back(StageSpec{});
+  a.stages.push_back(StagePlan{});
   a.stages[2].ttlMin = 300;
   a.frames = 4;
   a.framesX = 2;
@@ -77,7 +77,7 @@ TEST_F(ParticleEngineTest, AVersion7FileWithTwoEmittersLoadsEveryFieldInItsStore
   a.cellW = 16;
   a.cellH = 24;
   a.loopAnimation = true;
-  EmitterSpec b;
+  EmitterPlan b;
   b.type = "Dust";
   b.shapeKind = TRectangleEmitterShapeType;
   b.shapeBytes = ParticleBytes().Vec(-10, -5, 0).Vec(10, 5, 0).Vec(-8, -3, 0).Vec(8, 3, 0).F32(45).str();
@@ -139,7 +139,7 @@ TEST_F(ParticleEngineTest, AVersion7FileWithTwoEmittersLoadsEveryFieldInItsStore
 }
 
 TEST_F(ParticleEngineTest, TheListEndsAtTheFirstMissingSectionAndWrongVersionsAreLoggedTwice) {
-  EmitterSpec a, b, c, d;
+  EmitterPlan a, b, c, d;
   a.type = "A";
   b.type = "B";
   c.type = "C";
@@ -166,7 +166,7 @@ TEST_F(ParticleEngineTest, TheListEndsAtTheFirstMissingSectionAndWrongVersionsAr
 }
 
 TEST_F(ParticleEngineTest, ADuplicateTypeInAnyLetterCaseReplacesTheEarlierOneWithAnError) {
-  EmitterSpec first, second;
+  EmitterPlan first, second;
   first.type = "Glow";
   first.pool = 3;
   second.type = "GLOW";
@@ -181,7 +181,7 @@ TEST_F(ParticleEngineTest, ADuplicateTypeInAnyLetterCaseReplacesTheEarlierOneWit
 }
 
 TEST_F(ParticleEngineTest, TheLoadingPercentageMovesBySixtyPointsOverAllRecords) {
-  EmitterSpec e1, e2, e3, e4;
+  EmitterPlan e1, e2, e3, e4;
   e1.type = "1";
   e2.type = "2";
   e3.type = "3";
@@ -205,28 +205,28 @@ TEST_F(ParticleEngineTest, TheLoadingPercentageMovesBySixtyPointsOverAllRecords)
 TEST_F(ParticleEngineTest, BrokenRecordsAreRefusedWithTheInvalidFormatErrorAndEndTheirFile) {
   struct Case {
     const char* what;
-    EmitterSpec broken;
+    EmitterPlan broken;
   };
   std::vector<Case> cases;
   {
-    EmitterSpec e;
-    e.stages = {StageSpec{}};
+    EmitterPlan e;
+    e.stages = {StagePlan{}};
     cases.push_back({"one stage", e});
   }
   {
-    EmitterSpec e;
+    EmitterPlan e;
     e.shapeKind = 7;
     cases.push_back({"shape kind 7", e});
   }
   {
-    EmitterSpec e;
+    EmitterPlan e;
     e.pool = -4;
     cases.push_back({"negative pool", e});
   }
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     log.Restart();
-    EmitterSpec before, after;
+    EmitterPlan before, after;
     before.type = "Before";
     after.type = "After";
     c.broken.type = "Broken";
@@ -240,7 +240,7 @@ TEST_F(ParticleEngineTest, BrokenRecordsAreRefusedWithTheInvalidFormatErrorAndEn
 }
 
 TEST_F(ParticleEngineTest, ZeroCellsPerRowReadAsOneAndTheKindIsTheLowByte) {
-  EmitterSpec e;
+  EmitterPlan e;
   e.framesX = 0;
   e.shapeKind = 0x100 | TLineEmitterShapeType;
   e.shapeBytes = ParticleBytes().Vec(0, 0, 0).Vec(10, 0, 0).F32(0).str();
@@ -253,7 +253,7 @@ TEST_F(ParticleEngineTest, ZeroCellsPerRowReadAsOneAndTheKindIsTheLowByte) {
 }
 
 TEST_F(ParticleEngineTest, AFileCutShortOrMissingRaisesTheEndOfFileError) {
-  EmitterSpec e;
+  EmitterPlan e;
   const std::string whole = ParticleFile(7, {e});
   const std::string cut = File("cut.dat", whole.substr(0, whole.size() - 3));
   TParticleEngine engine;
@@ -262,7 +262,7 @@ TEST_F(ParticleEngineTest, AFileCutShortOrMissingRaisesTheEndOfFileError) {
 }
 
 TEST_F(ParticleEngineTest, LiveClonesAreRegisteredByNameOnce) {
-  EmitterSpec e;
+  EmitterPlan e;
   e.pool = 6;
   TParticleEngine engine;
   engine.LoadDatFile(File("one.dat", ParticleFile(7, {e})));
@@ -297,7 +297,7 @@ TEST_F(ParticleEngineTest, LiveClonesAreRegisteredByNameOnce) {
 
 // Clones registered from a second thread while this one looks emitters up and steps them.
 TEST_F(ParticleEngineTest, TheLiveTableTakesRegistrationsFromAnotherThread) {
-  EmitterSpec e;
+  EmitterPlan e;
   TParticleEngine engine;
   engine.LoadDatFile(File("one.dat", ParticleFile(7, {e})));
   std::atomic<bool> done{false};
@@ -321,10 +321,10 @@ TEST_F(ParticleEngineTest, TheLiveTableTakesRegistrationsFromAnotherThread) {
 // Damaged files end in a logged refusal or the end-of-file error, never in a crash (run
 // it in the sanitizer build).
 TEST_F(ParticleEngineTest, TruncatedAndBitFlippedFilesNeverCrash) {
-  EmitterSpec a;
+  EmitterPlan a;
   a.shapeKind = TBezierEmitterShapeType;
   a.shapeBytes = ParticleBytes().F32(2).I32(3).Vec(0, 0, 0).Vec(5, 5, 0).Vec(10, 0, 0).F32(0).str();
-  EmitterSpec b;
+  EmitterPlan b;
   b.type = "Seg";
   ParticleBytes seg;
   seg.I32(2).Vec(0, 0, 0).Vec(10, 0, 0).F32(10);
@@ -332,7 +332,7 @@ TEST_F(ParticleEngineTest, TruncatedAndBitFlippedFilesNeverCrash) {
   seg.F32(0).F32(0);
   b.shapeKind = TLineSegmentEmitterShapeType;
   b.shapeBytes = seg.str();
-  EmitterSpec c;
+  EmitterPlan c;
   c.type = "Img";
   c.shapeKind = TImageEmitterShapeType;
   c.shapeBytes = ParticleBytes().Name("data\\none.png").Vec(0, 0, 0).Vec(1, 1, 1).F32(0).str();

@@ -45,7 +45,7 @@ class ParticleBytes {
 };
 
 // One stage's values; every range is min..max, the colour channels as (min, max).
-struct StageSpec {
+struct StagePlan {
   float ttlMin = 1000, ttlMax = 1000;
   float velMin = 0, velMax = 0;
   float turnMin = 0, turnMax = 0;
@@ -60,7 +60,7 @@ struct StageSpec {
   bool useExistingAlpha = false;
 };
 
-inline std::string StageRecord(const StageSpec& s) {
+inline std::string StageRecord(const StagePlan& s) {
   ParticleBytes b;
   b.F32(s.ttlMin).F32(s.ttlMax).F32(s.velMin).F32(s.velMax).F32(s.turnMin).F32(s.turnMax);
   b.F32(s.accDirMin).F32(s.accDirMax).F32(s.accMin).F32(s.accMax);
@@ -78,7 +78,7 @@ inline std::string StageRecord(const StageSpec& s) {
   return b.str();
 }
 
-struct EmitterSpec {
+struct EmitterPlan {
   std::string type = "Spark";
   int32_t pool = 8;
   float startDuration = 0;
@@ -93,7 +93,7 @@ struct EmitterSpec {
   float pps = 10;
   int32_t shapeKind = 0;
   std::string shapeBytes = ParticleBytes().Vec(0, 0, 0).str();  // a point at the origin
-  std::vector<StageSpec> stages = {StageSpec{}, StageSpec{}};
+  std::vector<StagePlan> stages = {StagePlan{}, StagePlan{}};
   int32_t numStagesStored = -1;  // -1: the number of stages given
   int32_t frames = 1, framesX = 1, framesY = 1;
   float cellW = 8, cellH = 8;
@@ -101,7 +101,7 @@ struct EmitterSpec {
   bool loopAnimation = false, randomStart = false;
 };
 
-inline std::string EmitterRecord(const EmitterSpec& e) {
+inline std::string EmitterRecord(const EmitterPlan& e) {
   ParticleBytes b;
   b.Name(e.type).I32(e.pool).F32(e.startDuration).Name(e.sprite).Bool(e.additive);
   b.Vec(e.posX, e.posY, 0).F32(0).Vec(e.outX, e.outY, 0).F32(e.arc);
@@ -109,25 +109,25 @@ inline std::string EmitterRecord(const EmitterSpec& e) {
   b.Bool(false).Bool(false);
   b.I32(e.shapeKind).Append(e.shapeBytes);
   b.I32(e.numStagesStored >= 0 ? e.numStagesStored : static_cast<int32_t>(e.stages.size()));
-  for (const StageSpec& s : e.stages) b.Append(StageRecord(s));
+  for (const StagePlan& s : e.stages) b.Append(StageRecord(s));
   b.I32(e.frames).I32(e.framesX).I32(e.framesY);
   b.F32(e.cellW).F32(e.cellH).F32(e.delayMin).F32(e.delayMax);
   b.Bool(e.loopAnimation).Bool(e.randomStart);
   return b.str();
 }
 
-inline std::string ParticleFile(int32_t version, const std::vector<EmitterSpec>& emitters) {
+inline std::string ParticleFile(int32_t version, const std::vector<EmitterPlan>& emitters) {
   ParticleBytes b;
   b.I32(version).I32(static_cast<int32_t>(emitters.size()));
-  for (const EmitterSpec& e : emitters) b.Append(EmitterRecord(e));
+  for (const EmitterPlan& e : emitters) b.Append(EmitterRecord(e));
   return b.str();
 }
 
 // A live emitter decoded from the record (as a base, then cloned, as the engine does);
 // its image is looked for under the content root given.
-inline std::unique_ptr<TParticleEmitter> MakeEmitter(const EmitterSpec& spec, const std::string& contentRoot = "") {
+inline std::unique_ptr<TParticleEmitter> MakeEmitter(const EmitterPlan& plan, const std::string& contentRoot = "") {
   TempDir dir;
-  WriteWholeFile(dir / "one.dat", EmitterRecord(spec));
+  WriteWholeFile(dir / "one.dat", EmitterRecord(plan));
   SetContentRoot(dir.path());
   int32_t handle = -1, size = 0, position = 0;
   OpenFichierRead("one.dat", handle, size);

@@ -37,12 +37,12 @@ class ParticleRender : public DrawingTest {
   }
   // Motionless particles on the emitter position, drawn from the 8 x 8 white image.
   std::unique_ptr<TParticleEmitter> Still(int32_t pool) {
-    EmitterSpec spec;
-    spec.pool = pool;
-    spec.pps = 1e5f;
-    spec.sprite = "dot.png";
-    spec.stages[1].ttlMin = spec.stages[1].ttlMax = 60000;
-    auto e = MakeEmitter(spec, dir.path());
+    EmitterPlan plan;
+    plan.pool = pool;
+    plan.pps = 1e5f;
+    plan.sprite = "dot.png";
+    plan.stages[1].ttlMin = plan.stages[1].ttlMax = 60000;
+    auto e = MakeEmitter(plan, dir.path());
     e->LoadImageIntoVRAM();
     return e;
   }

@@ -97,12 +97,6 @@ int32_t AddNamedVariable(itemFriendlyVar* Entries, int32_t& Count, int32_t Capac
   return index;
 }
 
-namespace {
-
-constexpr float kPi = 3.14159265358979323846f;
-
-// The item's compiled script from the current level display; "" (runs nothing) when
-// the display does not hold it.
 std::string ItemScript(int32_t index) {
   if (currentLevelDisplay == nullptr || index < 0 ||
       index >= static_cast<int32_t>(currentLevelDisplay->item.size())) {
@@ -110,6 +104,10 @@ std::string ItemScript(int32_t index) {
   }
   return currentLevelDisplay->item[static_cast<size_t>(index)].script;
 }
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
 
 bool HasEvent(int32_t index, int32_t event) {
   const TItemCoreStuff* item = GetWorldItem(index);

@@ -24,6 +24,9 @@ void RunLevelMainBlocks();
 // Item number Index of the current screen set; null for an index outside its items
 // (the current item is not reset when the screen set changes, so it may be stale).
 TItemCoreStuff* GetWorldItem(int32_t Index);
+// The item's compiled script from the current level display; "" (runs nothing) when
+// the display does not hold it.
+std::string ItemScript(int32_t index);
 
 // Named variables (an item's or the profile's): keys are kept upper-cased (ASCII)
 // and at most 64 characters long. A name is upper-cased and cut to 64 characters

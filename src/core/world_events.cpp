@@ -29,18 +29,6 @@ float CutsceneFrameProgress = 0.0f;
 
 namespace {
 
-// The item's compiled script from the current level display; "" when it has none.
-std::string DisplayScript(int32_t index) {
-  if (currentLevelDisplay == nullptr || index < 0 ||
-      index >= static_cast<int32_t>(currentLevelDisplay->item.size())) {
-    return std::string();
-  }
-  return currentLevelDisplay->item[static_cast<size_t>(index)].script;
-}
-
-// The trigger's item when the index lies in the screen set, else null.
-TItemCoreStuff* TriggerItem(int32_t index) { return GetWorldItem(index); }
-
 void EndCutscene() {
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr && engine->SoundManager() != nullptr && !CutsceneSoundName.empty()) {
@@ -71,34 +59,34 @@ std::string Cut(const std::string& text, size_t length) { return text.substr(0, 
 
 void ProcessVideoCompletedEvent() {
   AssertMainThread();
-  const TItemCoreStuff* item = TriggerItem(VideoTriggerItem);
+  const TItemCoreStuff* item = GetWorldItem(VideoTriggerItem);
   if (item == nullptr) return;
   const int32_t index = VideoTriggerItem;
   if (item->handleEvent[EVT_ONVIDEOCOMPLETED]) {
     CurrentItem = index;
-    ExecuteOnVideoCompleted(DisplayScript(index));
+    ExecuteOnVideoCompleted(ItemScript(index));
   }
   VideoTriggerItem = -1;
 }
 
 void ProcessVignetteClosedEvent(int32_t item, const std::string& vignetteName) {
   AssertMainThread();
-  const TItemCoreStuff* record = TriggerItem(item);
+  const TItemCoreStuff* record = GetWorldItem(item);
   if (record == nullptr || !record->handleEvent[EVT_ONVIGNETTECLOSED]) return;
   CurrentItem = item;
-  ExecuteOnVignetteClosed(DisplayScript(item), vignetteName);
+  ExecuteOnVignetteClosed(ItemScript(item), vignetteName);
 }
 
 void ProcessCutsceneCompletedEvent() {
   AssertMainThread();
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr && engine->MusicManager() != nullptr) engine->MusicManager()->PlayCurrentLevelMusic();
-  const TItemCoreStuff* item = TriggerItem(CutsceneTriggerItem);
+  const TItemCoreStuff* item = GetWorldItem(CutsceneTriggerItem);
   if (item == nullptr) return;
   const int32_t index = CutsceneTriggerItem;
   if (item->handleEvent[EVT_ONCUTSCENECOMPLETED]) {
     CurrentItem = index;
-    ExecuteOnCutsceneCompleted(DisplayScript(index));
+    ExecuteOnCutsceneCompleted(ItemScript(index));
   }
   CutsceneTriggerItem = -1;
 }

@@ -350,6 +350,18 @@ std::string PngWithClaimedChunk(const char* type, uint32_t length, const std::st
   return png;
 }
 
+// A run-length true-colour TGA header of the given size with no pixel data after it.
+std::string TgaHeader(int width, int height) {
+  std::string tga(18, '\0');
+  tga[2] = 10;
+  tga[12] = static_cast<char>(width & 0xFF);
+  tga[13] = static_cast<char>(width >> 8);
+  tga[14] = static_cast<char>(height & 0xFF);
+  tga[15] = static_cast<char>(height >> 8);
+  tga[16] = 24;
+  return tga;
+}
+
 TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
   struct Row {
     const char* name;
@@ -365,6 +377,10 @@ TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
       {"trns.png", PngWithClaimedChunk("tRNS", 0x7FFFFFF0u, "\x01\x02"), "its PNG chunks do not fit in the file"},
       {"phys.png", PngWithClaimedChunk("pHYs", 1000, std::string(9, '\0') + "crc!"), "its PNG chunks do not fit in the file"},
       {"cut.png", PngWithClaimedChunk("IDAT", 40, "x"), "its PNG chunks do not fit in the file"},
+      // An 18-byte TGA header declaring 8960 x 3908 run-length pixels, and one with a side
+      // within bounds but too many pixels in all.
+      {"huge.tga", TgaHeader(8960, 3908), "the decoded image has a size beyond 8192 pixels"},
+      {"wide.tga", TgaHeader(8000, 2200), "the decoded image has a size beyond 8192 pixels"},
       {"noend.png", EncodePng(4, 4, 2, [](int, int) { return TRgba{}; }).substr(0, 8 + 25), "its PNG chunks do not fit in the file"},
   };
   for (const Row& r : rows) {
@@ -390,6 +406,11 @@ TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
   TSprite& g = Fresh();
   ASSERT_TRUE(LoadSprite("good.png", "", g));
   EXPECT_EQ(g.Width, 4);
+  // A picture at the side limit still loads.
+  Write("edge.tga", TgaHeader(8192, 2));
+  TSprite& e = Fresh();
+  ASSERT_TRUE(LoadSprite("edge.tga", "", e));
+  EXPECT_EQ(e.Width, 8192);
 }
 
 TEST_F(SpriteStoreTest, AlphaImageRules) {

@@ -20,12 +20,20 @@ uint32_t BigEndian32(const std::string& bytes, size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
 }
 
+// The largest picture the engine takes. Its textures are at most 8192 texels on a side,
+// and a damaged header (a few bytes of a TGA, say) can declare tens of millions of pixels
+// that would then be converted and copied one by one for nothing.
+constexpr int kMaxPictureSide = 8192;
+constexpr int64_t kMaxPicturePixels = int64_t{4096} * 4096;
+
 // Why a decoded surface cannot be read pixel by pixel, or null when it can.
 const char* SurfaceFault(const SDL_Surface* s) {
   if (s->format == nullptr) return "no pixel format";
   const int bytes = s->format->BytesPerPixel;
   if (bytes < 1 || bytes > 4) return "a pixel size outside 1 to 4 bytes";
   if (s->w < 0 || s->h < 0) return "a negative size";
+  if (s->w > kMaxPictureSide || s->h > kMaxPictureSide || int64_t{s->w} * s->h > kMaxPicturePixels)
+    return "a size beyond 8192 pixels on a side or 4096 x 4096 pixels in all";
   if (s->w > 0 && s->h > 0) {
     if (s->pixels == nullptr) return "no pixels";
     if (static_cast<int64_t>(s->pitch) < static_cast<int64_t>(s->w) * bytes) return "rows shorter than its width";

@@ -9,7 +9,8 @@ struct SDL_Surface;
 // Decodes the file at path (a host path). Null, with an error logged that names name,
 // when the file is missing or undecodable, when it is a PNG whose chunks do not fit in
 // the file or that ends before its end chunk, or when the decoded surface has a pixel
-// size outside 1 to 4 bytes, rows shorter than its width, or no pixels. The caller frees
+// size outside 1 to 4 bytes, rows shorter than its width, no pixels, or a size beyond
+// 8192 pixels on a side or 4096 x 4096 pixels in all. The caller frees
 // the surface.
 SDL_Surface* LoadImageFile(const std::string& path, const std::string& name);
 

@@ -42,13 +42,7 @@ class LevelToolsTest : public ::testing::Test {
     UninitializeLogger();
     unsetenv("XDG_DATA_HOME");
   }
-  static void Reset() {
-    CurrentScreenSet = TLevelCoreStuff();
-    loadedScreenSetFile.clear();
-    nextLocationName.clear();
-    ScreenSetLoadPending = false;
-    ScenePrecacheRequested = false;
-  }
+  static void Reset() { ResetScreenSetReader(); }
   std::string Log() const { return ReadWholeFile(Logger->LogFileName()); }
   // The error messages logged since `from` characters of the log.
   std::vector<std::string> ErrorsSince(size_t from) const {
@@ -82,11 +76,7 @@ class LevelToolsTest : public ::testing::Test {
     ASSERT_TRUE(SaveScreenSetToFile(Path(name)));
     Reset();
   }
-  // Reads a current-format file afresh into the current screen set.
-  bool ReadBack(const std::string& path) {
-    loadedScreenSetFile.clear();
-    return LoadScreenSetFromFile(path);
-  }
+  static bool ReadBack(const std::string& path) { return ReadScreenSetAfresh(path); }
   static TLevelCoreStuff Sample() {
     TLevelCoreStuff level;
     MakeSampleScreenSet(level);

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include "core/developer_keys.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
 #include "core/game_settings.h"
@@ -303,7 +304,7 @@ void LoopPass() {
   if (CheckEvent(SDL_QUIT) || (GetSystemKeyState(SDLK_F4) && AltHeld())) GameRunning = false;
   if (AltHeld() && GetSystemKeyState(SDLK_RETURN) && DesktopHeight > 800) ToggleFullScreen();
   UpdateFrameInput();
-  // Developer keys run here with DebugMode once the developer-keys unit exists.
+  ProcessDeveloperKeys();
   if (isWindowActive()) {
     if (PausedByFocusLoss) ResumeAfterFocus();
     const bool loading = isLoadingThreadRunning();

@@ -2,6 +2,7 @@
 
 #include "core/app_main.h"
 #include "core/cursor.h"
+#include "core/developer_keys.h"
 #include "core/game_settings.h"
 #include "core/global_data.h"
 #include "core/level_cache.h"
@@ -286,7 +287,7 @@ void TGameEngine::Render() {
   }
   if (!CutsceneRunning) OverlayRoot->Render(1024, 768, 1.0f, 1.0f, false, true, false, nullptr, false, nullptr);
   ManageAndRenderTransitions();
-  // The developer overlay draws here once the developer keys exist.
+  RenderDebugInfo(*this);
   EndRendering();
 }
 

@@ -12,6 +12,7 @@
 #include "core/level_cache.h"
 #include "core/level_file.h"
 #include "core/level_manager.h"
+#include "core/level_tools.h"
 #include "core/loading_thread.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
@@ -127,8 +128,20 @@ void InitGame() {
   }
   LogStatus("VRAM USED:" + std::to_string(getVRAMUsage() / 1048576) + " MB", source);
   const std::string word = CommandLineWords.empty() ? std::string() : UpperCaseAscii(CommandLineWords[0]);
-  // The level maintenance tools come with their own unit; their words end the game.
-  if (word == "MIGRATE_LEVELS" || word == "VALIDATE_LEVELS" || word == "RESET_LEVELS") GameRunning = false;
+  // The level maintenance tools work on the data folder and end the game.
+  const std::string dataFolder = ProgramFolder + "/data";
+  if (word == "MIGRATE_LEVELS") {
+    MigrateAllLevels(dataFolder);
+    GameRunning = false;
+  }
+  if (word == "VALIDATE_LEVELS") {
+    ValidateLevels(dataFolder);
+    GameRunning = false;
+  }
+  if (word == "RESET_LEVELS") {
+    ResetLevels(dataFolder);
+    GameRunning = false;
+  }
   if (word == "LAUNCH_LEVEL" && profiles != nullptr) {
     if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
       profiles->m_ProfileNames.clear();

@@ -32,18 +32,8 @@ class LevelFileTest : public ::testing::Test {
     ScreenSetFileHooks = TScreenSetFileHooks();
     SetContentRoot("");
   }
-  static void Reset() {
-    CurrentScreenSet = TLevelCoreStuff();
-    loadedScreenSetFile.clear();
-    nextLocationName.clear();
-    ScreenSetLoadPending = false;
-    ScenePrecacheRequested = false;
-  }
-  // Reads name afresh (not skipped as the file read last).
-  bool Load(const std::string& name) {
-    loadedScreenSetFile.clear();
-    return LoadScreenSetFromFile(name);
-  }
+  static void Reset() { ResetScreenSetReader(); }
+  bool Load(const std::string& name) { return ReadScreenSetAfresh(name); }
   std::string Saved(const std::string& name) {
     EXPECT_TRUE(SaveScreenSetToFile(name));
     return ReadWholeFile(dir / name);

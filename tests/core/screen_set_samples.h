@@ -7,7 +7,25 @@
 #include <map>
 #include <string>
 
+#include "core/level_file.h"
+#include "core/loaded_screen_set.h"
 #include "core/screen_set.h"
+
+// The reader's state back to the start: no current screen set, nothing read last, no
+// pending location or load.
+inline void ResetScreenSetReader() {
+  CurrentScreenSet = TLevelCoreStuff();
+  loadedScreenSetFile.clear();
+  nextLocationName.clear();
+  ScreenSetLoadPending = false;
+  ScenePrecacheRequested = false;
+}
+
+// Reads the file afresh (not skipped as the file read last).
+inline bool ReadScreenSetAfresh(const std::string& name) {
+  loadedScreenSetFile.clear();
+  return LoadScreenSetFromFile(name);
+}
 
 // Little-endian bytes, with named offsets for patching fields.
 class TByteBuilder {

@@ -22,6 +22,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "core/level_file.h"
+#include "core/screen_set.h"
+#include "platform/os/content_path.h"
+#include "screen_set_samples.h"
 #include "startup_display.h"
 #include "test_support.h"
 
@@ -363,6 +367,53 @@ TEST(StartupProcess, ShowsTheSplashThenTheLaunchedScreenSet) {
                            "Launch screen 2", "Screen launched", "Disposing Clean Up Manager"});
   // The new profile holds its copies of the screen sets.
   EXPECT_TRUE(fs::exists(StorageFolder(home.path()) + "profile/Player/Study.level"));
+}
+
+TEST(StartupProcess, LevelToolsRunOnTheDataFolderAndEnd) {
+  TempDir home;
+  const std::string folder = home / "game";
+  fs::copy(kSample, folder, fs::copy_options::recursive);
+  const std::string data = folder + "/data";
+  // Two screen sets of the previous format and a file that no reader takes.
+  fs::remove(data + "/Attic.level");
+  for (const char* name : {"/Study.level", "/Garden.level"}) WriteWholeFile(data + name, SampleLevelBytes(true).bytes);
+  WriteWholeFile(data + "/Broken.level", "broken");
+
+  const Process migrate = Start(folder, home.path(), {"MIGRATE_LEVELS"});
+  EXPECT_EQ(WaitFor(migrate.pid, 60000), 0) << ReadWholeFile(migrate.stderrPath);
+  std::vector<std::string> messages = LogMessages(home.path());
+  ExpectInOrder(messages, {"Starting level migration for folder:" + data, "Processing:", "Processing:",
+                           "Processing:", "Scrivel Sample Ended."});
+  EXPECT_EQ(ReadWholeFile(data + "/Broken.level"), "broken");
+  SetContentRoot(folder);
+  for (const char* name : {"/Study.level", "/Garden.level"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadWholeFile(data + name);
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[4]) | (static_cast<uint8_t>(bytes[5]) << 8), 40);
+    ASSERT_TRUE(ReadScreenSetAfresh(data + name));
+    ASSERT_EQ(CurrentScreenSet.nbItems, 1);
+    for (const TMoveStep& step : CurrentScreenSet.item[0].move[0].step) {
+      EXPECT_EQ(step.red, 255);
+      EXPECT_EQ(step.green, 255);
+      EXPECT_EQ(step.blue, 255);
+    }
+  }
+  ResetScreenSetReader();
+  SetContentRoot("");
+
+  // Validating the migrated files finds nothing; only the unreadable file is reported.
+  const Process validate = Start(folder, home.path(), {"validate_levels"});
+  EXPECT_EQ(WaitFor(validate.pid, 60000), 0) << ReadWholeFile(validate.stderrPath);
+  messages = LogMessages(home.path());
+  ExpectInOrder(messages, {"Validating levels  for folder: " + data, "Scrivel Sample Ended."});
+  int unreadable = 0;
+  for (const std::string& message : messages) {
+    if (message.rfind("** ERROR **:Level file not processed: " + data + "/Broken.level", 0) == 0) ++unreadable;
+    for (const char* fault : {"no visual defined", "no paths", "path with no nodes", "Missing visual"})
+      EXPECT_EQ(message.find(fault), std::string::npos) << message;
+  }
+  EXPECT_EQ(unreadable, 1);
 }
 
 }  // namespace

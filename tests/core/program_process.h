@@ -88,6 +88,14 @@ inline int WaitFor(pid_t pid, int milliseconds) {
 
 inline std::string StorageFolder(const std::string& home) { return home + "/.local/share/Tarnwick Games/ScrivelII-CE/"; }
 
+// Settings for a window of the design screen's size at the display's corner, so that
+// design and display pixels are the same.
+inline void WriteDesignScreenWindowSettings(const std::string& home) {
+  WriteWholeFile(StorageFolder(home) + "GameSettings.ini",
+                 "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
+                 "WindowY=0\r\n");
+}
+
 // The messages of the log, without their time of day.
 inline std::vector<std::string> LogMessages(const std::string& home) {
   std::vector<std::string> messages;

@@ -172,9 +172,7 @@ TEST(StartupProcess, ShowsTheSplashThenTheLaunchedScreenSet) {
   PrivateXServer server;
   ASSERT_FALSE(server.display.empty()) << "Xvfb started";
   TempDir home;
-  WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
-                 "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
-                 "WindowY=0\r\n");
+  WriteDesignScreenWindowSettings(home.path());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});

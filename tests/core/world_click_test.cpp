@@ -84,11 +84,7 @@ TEST(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
   FakePointer pointer;
   if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
   TempDir home;
-  // A window of the design screen's size at the display's corner, so that design and
-  // display pixels are the same.
-  WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
-                 "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
-                 "WindowY=0\r\n");
+  WriteDesignScreenWindowSettings(home.path());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});

@@ -72,6 +72,62 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   return item;
 }
 
+// Items that move: the study's quill drifts to and fro along a looping path, and the
+// garden's key turns, a looping animation over the two cells of its picture. The world
+// update steps both, as a reset would leave them: on the first node of their first path.
+struct PathNode {
+  float x, y;  // offset from the item's start, design-screen pixels
+  int32_t dt;  // ms to the next node
+};
+
+struct MotionPlan {
+  std::string file;  // the screen set's file name
+  std::string item;
+  std::vector<PathNode> nodes;
+  int32_t frameEnd;  // last frame of the item's first animation
+  int32_t frameDuration;  // ms
+};
+
+void AddMotions(TLevelCoreStuff& level, const std::string& file) {
+  const std::vector<MotionPlan> plans = {
+      {"Study.level", "Quill", {{0, 0, 900}, {36, -18, 900}, {72, 0, 900}, {36, 18, 900}}, 0, 0},
+      {"Garden.level", "Key", {}, 1, 400}};
+  for (const MotionPlan& plan : plans) {
+    if (std::filesystem::path(file).filename() != plan.file) continue;
+    for (TItemCoreStuff& item : level.item) {
+      if (item.key.key != plan.item) continue;
+      TItemAnimation& animation = item.animation[0];
+      animation.FrameEnd = plan.frameEnd;
+      animation.FrameDuration = plan.frameDuration;
+      animation.FrameLoop = plan.frameDuration > 0;
+      item.currentFrame = animation.FrameStart;
+      if (plan.nodes.empty()) continue;
+      TItemMove move;
+      move.key = KW("drift", 0);
+      move.MoveLoop = true;
+      for (const PathNode& node : plan.nodes) {
+        TMoveStep step;
+        step.x = node.x;
+        step.y = node.y;
+        step.dt = node.dt;
+        step.zoomx = step.zoomy = 100.0f;
+        step.alpha = 100.0f;
+        step.darkness = 255;
+        step.red = step.green = step.blue = 255;
+        step.animation = KW(animation.key.key, 0);
+        move.step.push_back(step);
+      }
+      move.nbSteps = static_cast<int32_t>(move.step.size());
+      item.move = {move};
+      item.nbMoves = 1;
+      item.defaultMove = KW(move.key.key, 0);
+      item.currentMove = 0;
+      item.currentStep = 0;
+      item.MustPlayStartPathEvent = true;
+    }
+  }
+}
+
 // neighbours: the world-definition ids of the screen sets next to the location, which the
 // level cache preloads.
 bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items,
@@ -96,6 +152,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   level.currentLocation = 0;
   for (size_t i = 0; i < items.size(); ++i) level.item.push_back(MakeItem(items[i], static_cast<int32_t>(i)));
   level.nbItems = static_cast<int32_t>(level.item.size());
+  AddMotions(level, file);
   return SaveScreenSetToFile(file);
 }
 
@@ -174,13 +231,13 @@ int main(int argc, char** argv) {
       "  SetTaskStepComplete('TASK_STUDY', 'STEP_LIGHTLAMP');\r\n"
       "  SetAchievementComplete('FirstLight');\r\nend;\r\n\r\n"
       "begin\r\n  SetItemVisible('Key', true);\r\nend.\r\n";
-  // The switch shows and hides the lamp.
+  // The switch shows and hides the lamp, which starts hidden.
   const std::string lampSwitch =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
       "  if IsItemVisible('Lamp') then SetItemVisible('Lamp', false) else SetItemVisible('Lamp', true);\r\nend;\r\n\r\nbegin\r\nend.\r\n";
   bool ok = Write(data + "Study.level", "study.jpg",
                   {{"Quill", "Quill", 96, 96, 0, 0.30f, 0.62f, true, 14, quill, true},
-                   {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, true, 0, lamp, true},
+                   {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, false, 0, lamp, true},
                    {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""},
                    {"Switch", "Bell", 64, 80, 0, 0.88f, 0.40f, true, 0, lampSwitch, true}},
                   {1, 2});

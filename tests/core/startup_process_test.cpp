@@ -13,10 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -28,99 +24,11 @@
 #include "screen_set_samples.h"
 #include "startup_display.h"
 #include "test_support.h"
+#include "program_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ProgramPath() {
-  std::error_code ec;
-  return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "scrivel").string();
-}
-
-const std::string kSample = std::string(ENGINE_SOURCE_DIR) + "/sample";
-
-struct Process {
-  pid_t pid = -1;
-  std::string stderrPath;
-};
-
-// Starts the program in the folder with a home and runtime folder of its own.
-Process Start(const std::string& folder, const std::string& home, const std::vector<std::string>& words = {}) {
-  EXPECT_TRUE(HoldDisplay()) << "the program runs under the virtual display";
-  Process process;
-  process.stderrPath = home + "/stderr-" + std::to_string(std::rand()) + ".txt";
-  const std::string program = ProgramPath();
-  // In the sanitiser build: what the X11 library, SDL and the OpenGL driver keep for the
-  // process's life is not the program's leak.
-  const std::string suppressions = home + "/lsan.supp";
-  WriteWholeFile(suppressions,
-                 "leak:libX11.so\nleak:libSDL-1.2.so\nleak:libGLX\nleak:libGL.so\nleak:libgallium\n"
-                 "leak:swrast_dri\nleak:libLLVM\n");
-  const std::string lsanOptions = "suppressions=" + suppressions;
-  process.pid = fork();
-  if (process.pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(120);
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
-    // The driver preloaded stays loaded to the end, so its memory is named in a leak
-    // report (the sanitiser build only needs to be told the preload is intended).
-    if (access(SoftwareGLDriver(), R_OK) == 0) {
-      setenv("LD_PRELOAD", SoftwareGLDriver(), 1);
-      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-    }
-    const int err = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err >= 0) dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(121);
-  }
-  return process;
-}
-
-// The exit code, or -1 when the process has not ended within the time.
-int WaitFor(pid_t pid, int milliseconds) {
-  for (int waited = 0; waited <= milliseconds; waited += 20) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    usleep(20000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
-std::string StorageFolder(const std::string& home) { return home + "/.local/share/Tarnwick Games/ScrivelII-CE/"; }
-
-// The messages of the log, without their time of day.
-std::vector<std::string> LogMessages(const std::string& home) {
-  std::vector<std::string> messages;
-  std::istringstream in(ReadWholeFile(StorageFolder(home) + "scrivel.log"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string error = "** ERROR **:";
-    std::string prefix;
-    if (line.rfind(error, 0) == 0) prefix = error, line.erase(0, error.size());
-    if (line.size() > 9 && line[2] == ':' && line[5] == ':' && line[8] == ':') line.erase(0, 9);
-    messages.push_back(prefix + line);
-  }
-  return messages;
-}
-
-bool WaitForLog(const std::string& home, const std::string& prefix, int milliseconds) {
-  for (int waited = 0; waited <= milliseconds; waited += 50) {
-    for (const std::string& message : LogMessages(home))
-      if (message.rfind(prefix, 0) == 0) return true;
-    usleep(50000);
-  }
-  return false;
-}
 
 // Each expected message (a prefix) appears in the log after the one before it.
 void ExpectInOrder(const std::vector<std::string>& messages, const std::vector<std::string>& expected) {
@@ -269,82 +177,11 @@ TEST(StartupProcess, RendererThatCannotStartShutsDownWithoutAWindow) {
                            "Saving game options", "Releasing display renderer", "Clear X87 Exceptions"});
 }
 
-// The colour of one pixel of the display's root window.
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
-Rgb RootPixel(Display* display, int x, int y) {
-  Rgb rgb;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return rgb;
-  const unsigned long pixel = XGetPixel(image, 0, 0);
-  rgb.r = static_cast<int>((pixel >> 16) & 255);
-  rgb.g = static_cast<int>((pixel >> 8) & 255);
-  rgb.b = static_cast<int>(pixel & 255);
-  XDestroyImage(image);
-  return rgb;
-}
-
-// An X server of the test's own: windows of tests running beside it on the shared display
-// could cover the pixels it reads from the root window.
-struct PrivateXServer {
-  pid_t pid = -1;
-  std::string display;
-  std::string saved;
-  bool hadDisplay = false;
-  PrivateXServer() {
-    // A display number of its own, free of the shared display's and of other test programs'.
-    for (int n = 300 + getpid() % 2000, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
-      const std::string name = ":" + std::to_string(n);
-      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
-      pid = fork();
-      if (pid == 0) {
-        // Without -noreset the server resets when the probe below disconnects, and the
-        // test's own connection can fall into that reset on a busy machine.
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int waited = 0; waited < 10000; waited += 50) {
-        if (Display* d = XOpenDisplay(name.c_str())) {
-          XCloseDisplay(d);
-          display = name;
-          break;
-        }
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-          pid = -1;
-          break;
-        }
-        usleep(50000);
-      }
-      if (display.empty() && pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-      }
-    }
-    if (display.empty()) return;
-    const char* old = getenv("DISPLAY");
-    hadDisplay = old != nullptr;
-    if (hadDisplay) saved = old;
-    setenv("DISPLAY", display.c_str(), 1);
-  }
-  ~PrivateXServer() {
-    if (hadDisplay) setenv("DISPLAY", saved.c_str(), 1);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 TEST(StartupProcess, ShowsTheSplashThenTheLaunchedScreenSet) {
   PrivateXServer server;
   ASSERT_FALSE(server.display.empty()) << "Xvfb started";
   TempDir home;
-  WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
-                 "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
-                 "WindowY=0\r\n");
+  WriteDesignScreenWindowSettings(home.path());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});

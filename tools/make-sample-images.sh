@@ -15,13 +15,16 @@ convert loading_cursor.rgba 32x32 sample/data/Art/cursors/loading.png -pix_fmt r
 convert paused_bg.rgba 1024x768 sample/data_i18n/EN/Art/UI/pause/Paused_BG.png -pix_fmt rgba
 convert splash0.rgba 1024x768 sample/Splash0.jpg -q:v 6
 convert splash1.rgba 1024x768 sample/Splash1.jpg -q:v 6
-convert black.rgba 16x16 sample/data/Art/black.jpg -q:v 2
+convert black.rgba 8x8 sample/data/Art/black.jpg -q:v 2
 convert white.rgba 16x16 sample/data/Art/white.jpg -q:v 2
 convert line.rgba 8x8 sample/data/Art/line.png -pix_fmt rgba
 mkdir -p sample/data/Art/SmartGuide
 convert ring.rgba 128x128 sample/data/Art/SmartGuide/Ring.png -pix_fmt rgba
 mkdir -p sample/data/Art/UI/Achievements
 convert achievement_bg.rgba 420x72 sample/data/Art/UI/Achievements/Background.png -pix_fmt rgba
+mkdir -p sample/data/Art/UI/Dialog sample/data/Art/UI/General
+convert dialog_circle.rgba 256x256 sample/data/Art/UI/Dialog/Circle.png -pix_fmt rgba
+convert sparkle.rgba 32x32 sample/data/Art/UI/General/sparkle.png -pix_fmt rgba
 c=sample/data/Art/cursors
 convert cursor_pointer.rgba 26x35 $c/Pointer.png -pix_fmt rgba
 for i in 0 1 2 3; do mkdir -p $c/talk; convert cursor_talk$i.rgba 64x64 $c/talk/$i.png -pix_fmt rgba; done

@@ -6,8 +6,10 @@
 //   splash0.rgba         1024 x 768 a dusk sky over rolling hills with a moon
 //   splash1.rgba         1024 x 768 a green-gold dawn with a drawn quill
 //   paused_bg.rgba       1024 x 768 a dimmed veil with a pause sign
-//   black.rgba, white.rgba  16 x 16 plain sheets; line.rgba 8 x 8 white
+//   black.rgba 8 x 8, white.rgba 16 x 16  plain sheets; line.rgba 8 x 8 white
 //   ring.rgba            128 x 128  the smart-guide ring
+//   dialog_circle.rgba   256 x 256  the frame of the dialogs' lit window: a soft gold rim
+//   sparkle.rgba         32 x 32    a glint: a four-pointed star with a glow
 //   achievement_bg.rgba  420 x 72   the achievement banner: a dark plate, gold rim
 //   study.rgba, garden.rgba, attic.rgba  1024 x 768  the sample's three scenes; the
 //                        study's top-left corner is a plain teal (20, 90, 110)
@@ -123,6 +125,30 @@ Picture Ring() {
     for (int x = 0; x < 128; ++x) {
       const float d = std::hypot(x + 0.5f - 64.0f, y + 0.5f - 64.0f);
       if (d > 50.0f && d < 60.0f) p.Set(x, y, 0.85f, 0.10f, 0.10f, 0.9f);
+    }
+  return p;
+}
+
+Picture DialogCircle() {
+  Picture p(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const float d = std::hypot(x + 0.5f - 128.0f, y + 0.5f - 128.0f);
+      const float rim = 1.0f - std::fabs(d - 120.0f) / 8.0f;
+      if (rim > 0.0f) p.Set(x, y, 0.95f, 0.80f, 0.40f, rim);
+    }
+  return p;
+}
+
+Picture Sparkle() {
+  Picture p(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const float dx = std::fabs(x + 0.5f - 16.0f), dy = std::fabs(y + 0.5f - 16.0f);
+      const float star = std::max(0.0f, 1.0f - dx * dy / 6.0f - (dx + dy) / 22.0f);
+      const float glow = std::max(0.0f, 1.0f - std::hypot(dx, dy) / 9.0f);
+      const float a = std::min(1.0f, star + 0.5f * glow);
+      if (a > 0.0f) p.Set(x, y, 1.0f, 0.95f, 0.75f, a);
     }
   return p;
 }
@@ -291,9 +317,10 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const bool ok = LoadingCursor().Save(folder + "/loading_cursor.rgba") && Dusk().Save(folder + "/splash0.rgba") &&
                   Dawn().Save(folder + "/splash1.rgba") && Paused().Save(folder + "/paused_bg.rgba") &&
-                  Plain(16, 16, 0.0f).Save(folder + "/black.rgba") && Plain(16, 16, 1.0f).Save(folder + "/white.rgba") &&
+                  Plain(8, 8, 0.0f).Save(folder + "/black.rgba") && Plain(16, 16, 1.0f).Save(folder + "/white.rgba") &&
                   Plain(8, 8, 1.0f).Save(folder + "/line.rgba") && Ring().Save(folder + "/ring.rgba") &&
                   AchievementPlate().Save(folder + "/achievement_bg.rgba") &&
+                  DialogCircle().Save(folder + "/dialog_circle.rgba") && Sparkle().Save(folder + "/sparkle.rgba") &&
                   SaveCursors(folder) &&
                   Scene(20 / 255.0f, 90 / 255.0f, 110 / 255.0f, 0.55f, 0.45f, 0.35f, 0).Save(folder + "/study.rgba") &&
                   Scene(0.45f, 0.70f, 0.95f, 0.35f, 0.60f, 0.30f, 1).Save(folder + "/garden.rgba") &&

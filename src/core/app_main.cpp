@@ -59,7 +59,10 @@
 #include "script/api/host_functions.h"
 #include "script/host/script_host.h"
 #include "scene/animation/animation_engine.h"
+#include "core/keywords.h"
+#include "script/host/script_events.h"
 #include "services/dialog_manager.h"
+#include "services/glints.h"
 #include "services/inventory_manager.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
@@ -421,9 +424,54 @@ void ProcessEscapeKey(TGameEngine& engine) {
   if (itemHeld) inventory->SetItemOnCursor(nullptr, true);
   TDialogManager* dialogs = engine.DialogManager();
   const bool dialogUp = dialogs != nullptr && dialogs->IsDialogUp();
-  if (dialogUp) dialogs->m_DialogDisplay.OnDialogPressed();
+  if (dialogUp) dialogs->DialogDisplay().OnDialogPressed();
   if (!itemHeld && !dialogUp && engine.MenuSystem() != nullptr) engine.MenuSystem()->ShowPauseMenu();
 }
+
+namespace {
+
+// The dialog box's click reaches the level or the script item that asked for the dialog
+// and gives its item; level glints follow the items of the current screen set, and a new
+// screen set clears the glints.
+void InstallDialogAndGlintHooks() {
+  DialogHooks.LevelDialogClicked = [](const std::string& label) {
+    TGameEngine* engine = PublishedGameEngine();
+    TLevelSceneGraphManager* levels = engine != nullptr ? engine->LevelSceneGraphManager() : nullptr;
+    if (TBaseLevelSceneGraph* level = levels != nullptr ? levels->GetCurrentLevel() : nullptr)
+      level->OnDialogClicked(label);
+  };
+  DialogHooks.ItemDialogClicked = [](int32_t item, const std::string& label) {
+    const TItemCoreStuff* record = GetWorldItem(item);
+    if (record == nullptr) return;
+    CurrentItem = item;
+    if (record->handleEvent[EVT_ONDIALOGCLICK]) ExecuteOnDialogClick(ItemScript(item), label);
+  };
+  DialogHooks.AddToInventory = [](std::unique_ptr<TInventoryItem> item, float, float) {
+    TGameEngine* engine = PublishedGameEngine();
+    TProfile* profile = engine != nullptr && engine->ProfileEngine() != nullptr
+                            ? engine->ProfileEngine()->currProfile.get() : nullptr;
+    if (profile == nullptr || profile->m_Inventory == nullptr) return;
+    profile->m_Inventory->m_Items.push_back(std::move(item));
+    PlaySoundEvent("SFX_ItemFound");
+  };
+  GlintHooks.LevelItem = [](const std::string& itemID, TGlintItemState& state) {
+    const TItemCoreStuff* item = GetWorldItem(GetItemKeyword(itemID));
+    if (item == nullptr) return false;
+    const int32_t here = CurrentScreenSet.currentLocation;
+    const bool valid = here >= 0 && here < std::min(CurrentScreenSet.nbLocations, kMaxLocations);
+    state.active = item->active;
+    state.inCurrentLocation =
+        valid && SameKeyWord(item->location.key, CurrentScreenSet.location[static_cast<size_t>(here)].key.key);
+    state.x = item->X * 1024.0f;
+    state.y = item->Y * 768.0f;
+    return true;
+  };
+  ScreenSetFileHooks.OnLevelChanged = [] {
+    if (GameEngine != nullptr && GameEngine->GlintManager() != nullptr) GameEngine->GlintManager()->OnLevelChanged();
+  };
+}
+
+}  // namespace
 
 void InstallLayerCallbacks() {
   SoundEventPlayer = PlaySoundEvent;
@@ -483,6 +531,7 @@ void InstallLayerCallbacks() {
     TBaseLevelSceneGraph* level = levels != nullptr ? levels->GetCurrentLevel() : nullptr;
     return level != nullptr && level->IsBaseSceneNodeARoot(node);
   };
+  InstallDialogAndGlintHooks();
   // A screen set of the previous format sizes the current level display's item table.
   ScreenSetFileHooks.OnPreviousScreenSetRead = [](int32_t nbItems) {
     if (currentLevelDisplay == nullptr) return;

@@ -103,7 +103,7 @@ TEngineFactories DefaultEngineFactories() {
   f.InventoryItemsManager = Make<TInventoryItemsManager>();
   f.VignetteManager = [] { return std::unique_ptr<IVignetteManager>(); };
   f.LevelSceneGraphManager = Make<TLevelSceneGraphManager>();
-  f.DialogManager = Make<TDialogManager>();
+  f.DialogManager = [] { return std::make_unique<TDialogManager>(DialogLayer); };
   f.TimerManager = Make<TTimerManager>();
   f.GlintManager = MakeOnLayer<TGlintManager>();
   f.SoundSweetnersManager = Make<TSoundSweetnersManager>();

@@ -238,7 +238,7 @@ TEST_F(GameEngineTest, NudgesOncePerProfileAfterFortyFiveSecondsWithoutADialog) 
   dialogs.ShowDialog("intro", "");
   Frames(100, 500);
   EXPECT_EQ(TutorialNudgeCountdown, TutorialNudgeDelay);
-  dialogs.CloseCurrentDialog();
+  dialogs.ClearDialog();
   // So does an open menu.
   MenuOpen = true;
   Frames(10, 500);
@@ -248,11 +248,11 @@ TEST_F(GameEngineTest, NudgesOncePerProfileAfterFortyFiveSecondsWithoutADialog) 
   Frames(90, 500);  // exactly 45 s: not yet below zero
   EXPECT_FALSE(dialogs.IsDialogUp());
   Frames(1, 500);
-  EXPECT_EQ(dialogs.m_Up, "tutorial_gentlenudge");
+  EXPECT_EQ(dialogs.GetCurrentDialogDisplayedString(), "tutorial_gentlenudge");
   EXPECT_TRUE(engine_->UIBar()->m_Shown);
   EXPECT_TRUE(profile.m_hasNoticedHint);
 
-  dialogs.CloseCurrentDialog();
+  dialogs.ClearDialog();
   TutorialNudgeCountdown = TutorialNudgeDelay;
   Frames(200, 500);
   EXPECT_FALSE(dialogs.IsDialogUp()) << "once per profile";
@@ -313,8 +313,14 @@ TEST_F(GameEngineTest, EscapeReturnsTheHeldItemClosesTheDialogOrOpensThePauseMen
   for (const auto& row : rows) {
     Calls.clear();
     if (row.held) profile.m_Inventory->SetItemOnCursor(profile.m_Inventory->AddItem("Key"), false);
-    if (row.dialog) dialogs.ShowDialog("hello", "");
+    // A dialog takes its click once it has faded in and waited a second; its fade-out
+    // then ends it.
+    if (row.dialog) {
+      dialogs.ShowDialog("hello", "");
+      for (int frame = 0; frame < 14; ++frame) engine_->AnimationEngine()->Update(100.0f);
+    }
     ProcessEscapeKey(*engine_);
+    for (int frame = 0; frame < 4; ++frame) engine_->AnimationEngine()->Update(100.0f);
     EXPECT_EQ(profile.m_Inventory->GetItemOnCursor(), nullptr) << row.held << row.dialog;
     EXPECT_FALSE(dialogs.IsDialogUp()) << row.held << row.dialog;
     EXPECT_EQ(Calls == std::vector<std::string>{"pause menu"}, row.pause) << row.held << row.dialog;

@@ -161,10 +161,11 @@ TEST_F(ApiProfileTest, TheToolBarShowsAndHidesExceptUnderTheTutorialDialog) {
   engine_.m_DialogManager = std::make_unique<TDialogManager>();
   CallHost("SHOWUIBAR", {false});
   EXPECT_TRUE(bar.m_Shown);
-  engine_.m_DialogManager->m_Up = "Tutorial_Dozidazi";
+  engine_.m_DialogManager->ShowDialog("Tutorial_Dozidazi", "");
   CallHost("HIDEUIBAR");
   EXPECT_TRUE(bar.m_Shown);
-  engine_.m_DialogManager->m_Up = "Other";
+  engine_.m_DialogManager->ClearDialog();
+  engine_.m_DialogManager->ShowDialog("Other", "");
   CallHost("HIDEUIBAR");
   EXPECT_FALSE(bar.m_Shown);
   ActiveUIBar = nullptr;

@@ -99,6 +99,6 @@ void HideUIBar() {
   if (ActiveUIBar == nullptr) return;
   TGameEngine* engine = PublishedGameEngine();
   const TDialogManager* dialogs = engine != nullptr ? engine->DialogManager() : nullptr;
-  if (dialogs != nullptr && dialogs->m_Up == "Tutorial_Dozidazi") return;
+  if (dialogs != nullptr && dialogs->GetCurrentDialogDisplayedString() == "Tutorial_Dozidazi") return;
   ActiveUIBar->Hide();
 }

@@ -5,15 +5,90 @@
 
 #include "platform/binary_codec.h"
 #include "platform/matrices.h"
+#include "platform/os/ini_file.h"
 #include "platform/random.h"
 #include "platform/render/draw_line.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite_store.h"
 #include "scene/animation/curve_functions.h"
 
+const char* const kDefaultEmitterShapeImage = "data\\Art\\Particles\\EmitterShapes\\Smile.jpg";
+
 namespace {
 
 const TVec3 kUnitScale(1, 1, 1);
+
+// The stored layout of each kind, written once for reading (TBinaryReader, a shape) and
+// writing (TBinaryWriter, a const shape), so both ways keep the same order.
+template <class IO, class Shape>
+void PointLayout(IO& io, Shape& s) {
+  io.Vec3(s.m_Point);
+}
+
+template <class IO, class Shape>
+void CircleLayout(IO& io, Shape& s) {
+  io.F32(s.m_OuterRadius);
+  io.F32(s.m_InnerRadius);
+  io.Vec3(s.m_Center);
+}
+
+template <class IO, class Shape>
+void LineLayout(IO& io, Shape& s) {
+  io.Vec3(s.m_Point1);
+  io.Vec3(s.m_Point2);
+  io.F32(s.m_Radius);
+}
+
+template <class IO, class Shape>
+void RectangleLayout(IO& io, Shape& s) {
+  io.Vec3(s.m_OuterMin);
+  io.Vec3(s.m_OuterMax);
+  io.Vec3(s.m_InnerMin);
+  io.Vec3(s.m_InnerMax);
+  io.F32(s.m_Rotation);
+}
+
+// The curve functions keep their own binary forms.
+template <class IO, class Function>
+void CurveLayout(IO& io, Function& function) {
+  if constexpr (IO::kReading) {
+    function.Decode(io.Handle(), io.Position());
+  } else {
+    function.Encode(io.Handle(), io.Position());
+  }
+}
+
+template <class IO, class Shape>
+void BezierLayout(IO& io, Shape& s) {
+  io.F32(s.m_Radius);
+  CurveLayout(io, *s.m_BezierFunction);
+  io.F32(s.m_Rotation);
+}
+
+template <class IO, class Shape>
+void LineSegmentLayout(IO& io, Shape& s) {
+  CurveLayout(io, *s.m_LineSegmentFunction);
+  io.F32(s.m_Radius);
+  io.F32(s.m_Rotation);
+}
+
+template <class IO, class Shape>
+void ImageLayout(IO& io, Shape& s) {
+  io.Name(s.m_ImagePath);
+  io.Vec3(s.m_Center);
+  io.Vec3(s.m_Scale);
+  io.F32(s.m_Rotation);
+}
+
+std::string IniSection(const std::string& name) { return name + "Shape"; }
+
+float ReadSingle(const TIniFile& ini, const std::string& section, const char* key) {
+  return static_cast<float>(ini.ReadFloat(section, key, 0));
+}
+
+TVec3 ReadVector(const TIniFile& ini, const std::string& section, const char* key) {
+  return TVec3::CreateDecode(ini, section, key, 0, 0, 0);
+}
 
 // A debug line between two design-screen points.
 void Line(const TVec3& a, const TVec3& b, uint8_t red, uint8_t green, uint8_t blue) {
@@ -95,6 +170,11 @@ std::unique_ptr<TBaseEmitterShape> CreateEmitterShape(TBinaryReader& in) {
   }
 }
 
+void EncodeEmitterShape(TBinaryWriter& out, const TBaseEmitterShape& shape) {
+  out.I32(static_cast<int32_t>(shape.GetType()));
+  shape.EncodeBinary(out);
+}
+
 // ---------------------------------------------------------------------------------------
 // Point
 
@@ -108,7 +188,17 @@ std::unique_ptr<TBaseEmitterShape> TPointEmitterShape::Clone() const {
   return std::make_unique<TPointEmitterShape>(m_Point);
 }
 
-void TPointEmitterShape::DecodeBinary(TBinaryReader& in) { in.Vec3(m_Point); }
+void TPointEmitterShape::EncodeBinary(TBinaryWriter& out) const { PointLayout(out, *this); }
+
+void TPointEmitterShape::DecodeBinary(TBinaryReader& in) { PointLayout(in, *this); }
+
+void TPointEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
+  m_Point.Encode(ini, IniSection(name), "Point");
+}
+
+void TPointEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
+  m_Point = ReadVector(ini, IniSection(name), "Point");
+}
 
 // ---------------------------------------------------------------------------------------
 // Line
@@ -132,10 +222,22 @@ std::unique_ptr<TBaseEmitterShape> TLineEmitterShape::Clone() const {
   return std::make_unique<TLineEmitterShape>(m_Point1, m_Point2, m_Radius);
 }
 
-void TLineEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.Vec3(m_Point1);
-  in.Vec3(m_Point2);
-  in.F32(m_Radius);
+void TLineEmitterShape::EncodeBinary(TBinaryWriter& out) const { LineLayout(out, *this); }
+
+void TLineEmitterShape::DecodeBinary(TBinaryReader& in) { LineLayout(in, *this); }
+
+void TLineEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
+  const std::string section = IniSection(name);
+  m_Point1.Encode(ini, section, "Point1");
+  m_Point2.Encode(ini, section, "Point2");
+  ini.WriteFloat(section, "Radius", m_Radius);
+}
+
+void TLineEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
+  const std::string section = IniSection(name);
+  m_Point1 = ReadVector(ini, section, "Point1");
+  m_Point2 = ReadVector(ini, section, "Point2");
+  m_Radius = ReadSingle(ini, section, "Radius");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -168,18 +270,40 @@ std::unique_ptr<TBaseEmitterShape> TCircleEmitterShape::Clone() const {
   return std::make_unique<TCircleEmitterShape>(m_OuterRadius, m_InnerRadius, m_Center);
 }
 
-void TCircleEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.F32(m_OuterRadius);
-  in.F32(m_InnerRadius);
-  in.Vec3(m_Center);
+void TCircleEmitterShape::EncodeBinary(TBinaryWriter& out) const { CircleLayout(out, *this); }
+
+void TCircleEmitterShape::DecodeBinary(TBinaryReader& in) { CircleLayout(in, *this); }
+
+void TCircleEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
+  const std::string section = IniSection(name);
+  ini.WriteFloat(section, "OuterRadius", m_OuterRadius);
+  ini.WriteFloat(section, "InnerRadius", m_InnerRadius);
+  m_Center.Encode(ini, section, "Center");
+}
+
+void TCircleEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
+  const std::string section = IniSection(name);
+  m_OuterRadius = ReadSingle(ini, section, "OuterRadius");
+  m_InnerRadius = ReadSingle(ini, section, "InnerRadius");
+  m_Center = ReadVector(ini, section, "Center");
 }
 
 // ---------------------------------------------------------------------------------------
 // Rectangle
 
 TRectangleEmitterShape::TRectangleEmitterShape(const TVec3& outerMin, const TVec3& outerMax, const TVec3& innerMin,
-                                               const TVec3& innerMax, float rotation)
-    : m_OuterMin(outerMin), m_OuterMax(outerMax), m_InnerMin(innerMin), m_InnerMax(innerMax), m_Rotation(rotation) {}
+                                               const TVec3& innerMax, float rotation) {
+  Init(outerMin, outerMax, innerMin, innerMax, rotation);
+}
+
+void TRectangleEmitterShape::Init(const TVec3& outerMin, const TVec3& outerMax, const TVec3& innerMin,
+                                  const TVec3& innerMax, float rotation) {
+  m_OuterMin = outerMin;
+  m_OuterMax = outerMax;
+  m_InnerMin = innerMin;
+  m_InnerMax = innerMax;
+  m_Rotation = rotation;
+}
 
 TVec3 TRectangleEmitterShape::GetParticlePosition(bool, float) {
   TVec3 p(0, 0, 0);
@@ -218,12 +342,26 @@ std::unique_ptr<TBaseEmitterShape> TRectangleEmitterShape::Clone() const {
   return std::make_unique<TRectangleEmitterShape>(m_OuterMin, m_OuterMax, m_InnerMin, m_InnerMax, m_Rotation);
 }
 
-void TRectangleEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.Vec3(m_OuterMin);
-  in.Vec3(m_OuterMax);
-  in.Vec3(m_InnerMin);
-  in.Vec3(m_InnerMax);
-  in.F32(m_Rotation);
+void TRectangleEmitterShape::EncodeBinary(TBinaryWriter& out) const { RectangleLayout(out, *this); }
+
+void TRectangleEmitterShape::DecodeBinary(TBinaryReader& in) { RectangleLayout(in, *this); }
+
+void TRectangleEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
+  const std::string section = IniSection(name);
+  m_OuterMin.Encode(ini, section, "OuterMin");
+  m_OuterMax.Encode(ini, section, "OuterMax");
+  m_InnerMin.Encode(ini, section, "InnerMin");
+  m_InnerMax.Encode(ini, section, "InnerMax");
+  ini.WriteFloat(section, "Rotation", m_Rotation);
+}
+
+void TRectangleEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
+  const std::string section = IniSection(name);
+  m_OuterMin = ReadVector(ini, section, "OuterMin");
+  m_OuterMax = ReadVector(ini, section, "OuterMax");
+  m_InnerMin = ReadVector(ini, section, "InnerMin");
+  m_InnerMax = ReadVector(ini, section, "InnerMax");
+  m_Rotation = ReadSingle(ini, section, "Rotation");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -265,10 +403,22 @@ std::unique_ptr<TBaseEmitterShape> TBezierEmitterShape::Clone() const {
                                                m_Rotation);
 }
 
-void TBezierEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.F32(m_Radius);
-  m_BezierFunction->Decode(in.Handle(), in.Position());
-  in.F32(m_Rotation);
+void TBezierEmitterShape::EncodeBinary(TBinaryWriter& out) const { BezierLayout(out, *this); }
+
+void TBezierEmitterShape::DecodeBinary(TBinaryReader& in) { BezierLayout(in, *this); }
+
+void TBezierEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
+  const std::string section = IniSection(name);
+  ini.WriteFloat(section, "Radius", m_Radius);
+  m_BezierFunction->Encode(ini, section, "Bezier");
+  ini.WriteFloat(section, "Rotation", m_Rotation);
+}
+
+void TBezierEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
+  const std::string section = IniSection(name);
+  m_Radius = ReadSingle(ini, section, "Radius");
+  m_BezierFunction = TBezierFunction::CreateDecode(ini, section, "Bezier");
+  m_Rotation = ReadSingle(ini, section, "Rotation");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -299,11 +449,13 @@ std::unique_ptr<TBaseEmitterShape> TLineSegmentEmitterShape::Clone() const {
   return std::make_unique<TLineSegmentEmitterShape>(*this);
 }
 
-void TLineSegmentEmitterShape::DecodeBinary(TBinaryReader& in) {
-  m_LineSegmentFunction->Decode(in.Handle(), in.Position());
-  in.F32(m_Radius);
-  in.F32(m_Rotation);
-}
+void TLineSegmentEmitterShape::EncodeBinary(TBinaryWriter& out) const { LineSegmentLayout(out, *this); }
+
+void TLineSegmentEmitterShape::DecodeBinary(TBinaryReader& in) { LineSegmentLayout(in, *this); }
+
+void TLineSegmentEmitterShape::Encode(TIniFile&, const std::string&) const {}
+
+void TLineSegmentEmitterShape::Decode(const TIniFile&, const std::string&) {}
 
 // ---------------------------------------------------------------------------------------
 // Image
@@ -452,9 +604,23 @@ std::unique_ptr<TBaseEmitterShape> TImageEmitterShape::Clone() const {
   return std::make_unique<TImageEmitterShape>(m_ImagePath, m_Center, m_Scale, m_Rotation);
 }
 
-void TImageEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.Name(m_ImagePath);
-  in.Vec3(m_Center);
-  in.Vec3(m_Scale);
-  in.F32(m_Rotation);
+void TImageEmitterShape::EncodeBinary(TBinaryWriter& out) const { ImageLayout(out, *this); }
+
+void TImageEmitterShape::DecodeBinary(TBinaryReader& in) { ImageLayout(in, *this); }
+
+void TImageEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
+  const std::string section = IniSection(name);
+  ini.WriteString(section, "ImagePath", m_ImagePath);
+  m_Center.Encode(ini, section, "Center");
+  m_Scale.Encode(ini, section, "Scale");
+  ini.WriteFloat(section, "Rotation", m_Rotation);
+}
+
+void TImageEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
+  const std::string section = IniSection(name);
+  const std::string path = ini.ReadString(section, "ImagePath", kDefaultEmitterShapeImage);
+  const TVec3 center = ReadVector(ini, section, "Center");
+  const TVec3 scale = TVec3::CreateDecode(ini, section, "Scale", 1, 1, 1);
+  const float rotation = ReadSingle(ini, section, "Rotation");
+  Init(path, center, scale, rotation);
 }

@@ -495,14 +495,16 @@ void TImageEmitterShape::Init(TSprite* sprite, const TVec3& center, const TVec3&
     m_ArrayLength = w * h;
     m_ImageData.assign(static_cast<size_t>(m_ArrayLength), 0);
     m_RandomDataArray.assign(static_cast<size_t>(m_ArrayLength), 0);
-    int32_t sum = 0;
+    // The sums are signed 32-bit and wrap past 2^31 (a dark image of more than about
+    // 8.4 million pixels), counted unsigned so that the wrap is defined.
+    uint32_t sum = 0;
     for (int32_t k = 0; k < m_ArrayLength; ++k) {
       const uint8_t blue = sprite->ColorData[3 * static_cast<size_t>(k)];
-      sum += 255 - blue;
+      sum += 255u - blue;
       m_ImageData[static_cast<size_t>(k)] = blue;
-      m_RandomDataArray[static_cast<size_t>(k)] = sum;
+      m_RandomDataArray[static_cast<size_t>(k)] = static_cast<int32_t>(sum);
     }
-    m_RandomLimit = sum;
+    m_RandomLimit = static_cast<int32_t>(sum);
   } else {
     m_ImageWidth = m_ImageHeight = m_ArrayLength = m_RandomLimit = 0;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
+#include <type_traits>
 
 #include "platform/binary_codec.h"
 #include "platform/matrices.h"
@@ -18,76 +20,137 @@ namespace {
 
 const TVec3 kUnitScale(1, 1, 1);
 
-// The stored layout of each kind, written once for reading (TBinaryReader, a shape) and
-// writing (TBinaryWriter, a const shape), so both ways keep the same order.
-template <class IO, class Shape>
-void PointLayout(IO& io, Shape& s) {
-  io.Vec3(s.m_Point);
-}
+// Each kind lists its fields once, with their INI keys, in the order of its stored bytes
+// (which is also the order of its INI keys). Four field walkers run that list: the
+// binary reader and writer (which pass over the keys) and the INI reader and writer, so
+// no direction can drift from another.
 
-template <class IO, class Shape>
-void CircleLayout(IO& io, Shape& s) {
-  io.F32(s.m_OuterRadius);
-  io.F32(s.m_InnerRadius);
-  io.Vec3(s.m_Center);
-}
+template <class Shape, class Kind>
+concept ShapeOf = std::same_as<std::remove_const_t<Shape>, Kind>;
 
-template <class IO, class Shape>
-void LineLayout(IO& io, Shape& s) {
-  io.Vec3(s.m_Point1);
-  io.Vec3(s.m_Point2);
-  io.F32(s.m_Radius);
-}
-
-template <class IO, class Shape>
-void RectangleLayout(IO& io, Shape& s) {
-  io.Vec3(s.m_OuterMin);
-  io.Vec3(s.m_OuterMax);
-  io.Vec3(s.m_InnerMin);
-  io.Vec3(s.m_InnerMax);
-  io.F32(s.m_Rotation);
-}
-
-// The curve functions keep their own binary forms.
-template <class IO, class Function>
-void CurveLayout(IO& io, Function& function) {
-  if constexpr (IO::kReading) {
-    function.Decode(io.Handle(), io.Position());
-  } else {
-    function.Encode(io.Handle(), io.Position());
+template <class Codec>
+struct TBinaryFields {
+  Codec& io;
+  template <class V>
+  void Single(const char*, V& v) {
+    io.F32(v);
   }
+  template <class V>
+  void Vector(const char*, V& v, float = 0) {
+    io.Vec3(v);
+  }
+  template <class V>
+  void Text(const char*, V& text, const char*) {
+    io.Name(text);
+  }
+  // The curve functions keep their own binary forms.
+  template <class F>
+  void Curve(const char*, F& function) {
+    if constexpr (Codec::kReading) {
+      function->Decode(io.Handle(), io.Position());
+    } else {
+      function->Encode(io.Handle(), io.Position());
+    }
+  }
+};
+
+struct TIniWriteFields {
+  TIniFile& ini;
+  std::string section;
+  void Single(const char* key, float v) { ini.WriteFloat(section, key, v); }
+  void Vector(const char* key, const TVec3& v, float = 0) { v.Encode(ini, section, key); }
+  void Text(const char* key, const std::string& text, const char*) { ini.WriteString(section, key, text); }
+  void Curve(const char* key, const std::unique_ptr<TBezierFunction>& function) {
+    function->Encode(ini, section, key);
+  }
+};
+
+// Missing or unreadable values give the defaults.
+struct TIniReadFields {
+  const TIniFile& ini;
+  std::string section;
+  void Single(const char* key, float& v) { v = static_cast<float>(ini.ReadFloat(section, key, 0)); }
+  void Vector(const char* key, TVec3& v, float def = 0) { v = TVec3::CreateDecode(ini, section, key, def, def, def); }
+  void Text(const char* key, std::string& text, const char* def) { text = ini.ReadString(section, key, def); }
+  // A new curve replaces the old one.
+  void Curve(const char* key, std::unique_ptr<TBezierFunction>& function) {
+    function = TBezierFunction::CreateDecode(ini, section, key);
+  }
+};
+
+template <class IO, ShapeOf<TPointEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Vector("Point", s.m_Point);
 }
 
-template <class IO, class Shape>
-void BezierLayout(IO& io, Shape& s) {
-  io.F32(s.m_Radius);
-  CurveLayout(io, *s.m_BezierFunction);
-  io.F32(s.m_Rotation);
+template <class IO, ShapeOf<TCircleEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Single("OuterRadius", s.m_OuterRadius);
+  io.Single("InnerRadius", s.m_InnerRadius);
+  io.Vector("Center", s.m_Center);
 }
 
-template <class IO, class Shape>
-void LineSegmentLayout(IO& io, Shape& s) {
-  CurveLayout(io, *s.m_LineSegmentFunction);
-  io.F32(s.m_Radius);
-  io.F32(s.m_Rotation);
+template <class IO, ShapeOf<TLineEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Vector("Point1", s.m_Point1);
+  io.Vector("Point2", s.m_Point2);
+  io.Single("Radius", s.m_Radius);
 }
 
-template <class IO, class Shape>
-void ImageLayout(IO& io, Shape& s) {
-  io.Name(s.m_ImagePath);
-  io.Vec3(s.m_Center);
-  io.Vec3(s.m_Scale);
-  io.F32(s.m_Rotation);
+template <class IO, ShapeOf<TRectangleEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Vector("OuterMin", s.m_OuterMin);
+  io.Vector("OuterMax", s.m_OuterMax);
+  io.Vector("InnerMin", s.m_InnerMin);
+  io.Vector("InnerMax", s.m_InnerMax);
+  io.Single("Rotation", s.m_Rotation);
 }
 
-std::string IniSection(const std::string& name) { return name + "Shape"; }
-
-float ReadSingle(const TIniFile& ini, const std::string& section, const char* key) {
-  return static_cast<float>(ini.ReadFloat(section, key, 0));
+template <class IO, ShapeOf<TBezierEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Single("Radius", s.m_Radius);
+  io.Curve("Bezier", s.m_BezierFunction);
+  io.Single("Rotation", s.m_Rotation);
 }
 
-TVec3 ReadVector(const TIniFile& ini, const std::string& section, const char* key) {
-  return TVec3::CreateDecode(ini, section, key, 0, 0, 0);
+// Binary only: the polyline shape has no INI form.
+template <class IO, ShapeOf<TLineSegmentEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Curve("", s.m_LineSegmentFunction);
+  io.Single("Radius", s.m_Radius);
+  io.Single("Rotation", s.m_Rotation);
+}
+
+template <class IO, ShapeOf<TImageEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Text("ImagePath", s.m_ImagePath, kDefaultEmitterShapeImage);
+  io.Vector("Center", s.m_Center);
+  io.Vector("Scale", s.m_Scale, 1);
+  io.Single("Rotation", s.m_Rotation);
+}
+
+template <class S>
+void WriteBytes(TBinaryWriter& out, const S& shape) {
+  TBinaryFields<TBinaryWriter> io{out};
+  Fields(io, shape);
+}
+
+template <class S>
+void ReadBytes(TBinaryReader& in, S& shape) {
+  TBinaryFields<TBinaryReader> io{in};
+  Fields(io, shape);
+}
+
+template <class S>
+void WriteKeys(TIniFile& ini, const std::string& name, const S& shape) {
+  TIniWriteFields io{ini, name + "Shape"};
+  Fields(io, shape);
+}
+
+template <class S>
+void ReadKeys(const TIniFile& ini, const std::string& name, S& shape) {
+  TIniReadFields io{ini, name + "Shape"};
+  Fields(io, shape);
 }
 
 // A debug line between two design-screen points.
@@ -188,17 +251,13 @@ std::unique_ptr<TBaseEmitterShape> TPointEmitterShape::Clone() const {
   return std::make_unique<TPointEmitterShape>(m_Point);
 }
 
-void TPointEmitterShape::EncodeBinary(TBinaryWriter& out) const { PointLayout(out, *this); }
+void TPointEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
 
-void TPointEmitterShape::DecodeBinary(TBinaryReader& in) { PointLayout(in, *this); }
+void TPointEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
 
-void TPointEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
-  m_Point.Encode(ini, IniSection(name), "Point");
-}
+void TPointEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
 
-void TPointEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
-  m_Point = ReadVector(ini, IniSection(name), "Point");
-}
+void TPointEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Line
@@ -222,23 +281,13 @@ std::unique_ptr<TBaseEmitterShape> TLineEmitterShape::Clone() const {
   return std::make_unique<TLineEmitterShape>(m_Point1, m_Point2, m_Radius);
 }
 
-void TLineEmitterShape::EncodeBinary(TBinaryWriter& out) const { LineLayout(out, *this); }
+void TLineEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
 
-void TLineEmitterShape::DecodeBinary(TBinaryReader& in) { LineLayout(in, *this); }
+void TLineEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
 
-void TLineEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
-  const std::string section = IniSection(name);
-  m_Point1.Encode(ini, section, "Point1");
-  m_Point2.Encode(ini, section, "Point2");
-  ini.WriteFloat(section, "Radius", m_Radius);
-}
+void TLineEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
 
-void TLineEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
-  const std::string section = IniSection(name);
-  m_Point1 = ReadVector(ini, section, "Point1");
-  m_Point2 = ReadVector(ini, section, "Point2");
-  m_Radius = ReadSingle(ini, section, "Radius");
-}
+void TLineEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Circle
@@ -270,23 +319,13 @@ std::unique_ptr<TBaseEmitterShape> TCircleEmitterShape::Clone() const {
   return std::make_unique<TCircleEmitterShape>(m_OuterRadius, m_InnerRadius, m_Center);
 }
 
-void TCircleEmitterShape::EncodeBinary(TBinaryWriter& out) const { CircleLayout(out, *this); }
+void TCircleEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
 
-void TCircleEmitterShape::DecodeBinary(TBinaryReader& in) { CircleLayout(in, *this); }
+void TCircleEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
 
-void TCircleEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
-  const std::string section = IniSection(name);
-  ini.WriteFloat(section, "OuterRadius", m_OuterRadius);
-  ini.WriteFloat(section, "InnerRadius", m_InnerRadius);
-  m_Center.Encode(ini, section, "Center");
-}
+void TCircleEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
 
-void TCircleEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
-  const std::string section = IniSection(name);
-  m_OuterRadius = ReadSingle(ini, section, "OuterRadius");
-  m_InnerRadius = ReadSingle(ini, section, "InnerRadius");
-  m_Center = ReadVector(ini, section, "Center");
-}
+void TCircleEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Rectangle
@@ -342,27 +381,13 @@ std::unique_ptr<TBaseEmitterShape> TRectangleEmitterShape::Clone() const {
   return std::make_unique<TRectangleEmitterShape>(m_OuterMin, m_OuterMax, m_InnerMin, m_InnerMax, m_Rotation);
 }
 
-void TRectangleEmitterShape::EncodeBinary(TBinaryWriter& out) const { RectangleLayout(out, *this); }
+void TRectangleEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
 
-void TRectangleEmitterShape::DecodeBinary(TBinaryReader& in) { RectangleLayout(in, *this); }
+void TRectangleEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
 
-void TRectangleEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
-  const std::string section = IniSection(name);
-  m_OuterMin.Encode(ini, section, "OuterMin");
-  m_OuterMax.Encode(ini, section, "OuterMax");
-  m_InnerMin.Encode(ini, section, "InnerMin");
-  m_InnerMax.Encode(ini, section, "InnerMax");
-  ini.WriteFloat(section, "Rotation", m_Rotation);
-}
+void TRectangleEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
 
-void TRectangleEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
-  const std::string section = IniSection(name);
-  m_OuterMin = ReadVector(ini, section, "OuterMin");
-  m_OuterMax = ReadVector(ini, section, "OuterMax");
-  m_InnerMin = ReadVector(ini, section, "InnerMin");
-  m_InnerMax = ReadVector(ini, section, "InnerMax");
-  m_Rotation = ReadSingle(ini, section, "Rotation");
-}
+void TRectangleEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Bezier
@@ -403,23 +428,13 @@ std::unique_ptr<TBaseEmitterShape> TBezierEmitterShape::Clone() const {
                                                m_Rotation);
 }
 
-void TBezierEmitterShape::EncodeBinary(TBinaryWriter& out) const { BezierLayout(out, *this); }
+void TBezierEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
 
-void TBezierEmitterShape::DecodeBinary(TBinaryReader& in) { BezierLayout(in, *this); }
+void TBezierEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
 
-void TBezierEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
-  const std::string section = IniSection(name);
-  ini.WriteFloat(section, "Radius", m_Radius);
-  m_BezierFunction->Encode(ini, section, "Bezier");
-  ini.WriteFloat(section, "Rotation", m_Rotation);
-}
+void TBezierEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
 
-void TBezierEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
-  const std::string section = IniSection(name);
-  m_Radius = ReadSingle(ini, section, "Radius");
-  m_BezierFunction = TBezierFunction::CreateDecode(ini, section, "Bezier");
-  m_Rotation = ReadSingle(ini, section, "Rotation");
-}
+void TBezierEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Line segments
@@ -449,9 +464,9 @@ std::unique_ptr<TBaseEmitterShape> TLineSegmentEmitterShape::Clone() const {
   return std::make_unique<TLineSegmentEmitterShape>(*this);
 }
 
-void TLineSegmentEmitterShape::EncodeBinary(TBinaryWriter& out) const { LineSegmentLayout(out, *this); }
+void TLineSegmentEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
 
-void TLineSegmentEmitterShape::DecodeBinary(TBinaryReader& in) { LineSegmentLayout(in, *this); }
+void TLineSegmentEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
 
 void TLineSegmentEmitterShape::Encode(TIniFile&, const std::string&) const {}
 
@@ -606,23 +621,16 @@ std::unique_ptr<TBaseEmitterShape> TImageEmitterShape::Clone() const {
   return std::make_unique<TImageEmitterShape>(m_ImagePath, m_Center, m_Scale, m_Rotation);
 }
 
-void TImageEmitterShape::EncodeBinary(TBinaryWriter& out) const { ImageLayout(out, *this); }
+void TImageEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
 
-void TImageEmitterShape::DecodeBinary(TBinaryReader& in) { ImageLayout(in, *this); }
+void TImageEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
 
-void TImageEmitterShape::Encode(TIniFile& ini, const std::string& name) const {
-  const std::string section = IniSection(name);
-  ini.WriteString(section, "ImagePath", m_ImagePath);
-  m_Center.Encode(ini, section, "Center");
-  m_Scale.Encode(ini, section, "Scale");
-  ini.WriteFloat(section, "Rotation", m_Rotation);
-}
+void TImageEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
 
 void TImageEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
-  const std::string section = IniSection(name);
-  const std::string path = ini.ReadString(section, "ImagePath", kDefaultEmitterShapeImage);
-  const TVec3 center = ReadVector(ini, section, "Center");
-  const TVec3 scale = TVec3::CreateDecode(ini, section, "Scale", 1, 1, 1);
-  const float rotation = ReadSingle(ini, section, "Rotation");
-  Init(path, center, scale, rotation);
+  ReadKeys(ini, name, *this);
+  const std::string path = m_ImagePath;
+  const TVec3 center = m_Center;
+  const TVec3 scale = m_Scale;
+  Init(path, center, scale, m_Rotation);
 }

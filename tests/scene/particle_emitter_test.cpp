@@ -3,6 +3,7 @@
 // by their nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -377,6 +378,25 @@ TEST_F(ImageShape, ASingleBlackPixelEmitsInsideItsCell) {
   EXPECT_EQ(shape.m_ArrayLength, 0);
   EXPECT_TRUE(shape.m_canEmit) << "clearing the tables keeps the flag";
   EXPECT_TRUE(shape.GetParticlePosition(false, 1).Equals(0, 0, 0, 1e-6f));
+}
+
+// The running sums are signed 32-bit: a dark image of more than 2^31 / 255 pixels wraps
+// them (as the stored tables always did) without leaving the image.
+TEST_F(ImageShape, TheWeightsOfAHugeDarkImageWrapTheirSums) {
+  const int w = 4096, h = 2061;
+  CreateSprite(sprite);
+  ASSERT_TRUE(ReserveSprite(w, h, sprite));
+  std::fill(sprite.ColorData, sprite.ColorData + 3 * static_cast<size_t>(w) * h, uint8_t{0});
+  TImageEmitterShape shape("", TVec3(0, 0, 0), TVec3(1, 1, 1), 0);
+  shape.SetImage(&sprite, true);
+  EXPECT_EQ(shape.m_ArrayLength, w * h);
+  EXPECT_EQ(shape.m_RandomLimit, static_cast<int32_t>(static_cast<uint32_t>(w) * h * 255u));
+  EXPECT_LT(shape.m_RandomLimit, 0);
+  EXPECT_TRUE(shape.m_canEmit);
+  for (int i = 0; i < 200; ++i) {
+    const TVec3 p = shape.GetParticlePosition(false, 1);
+    ASSERT_TRUE(p.m_X >= 0 && p.m_X < w && p.m_Y >= 0 && p.m_Y < h) << p.ToString();
+  }
 }
 
 TEST_F(ParticleEmitterTest, CurveShapesCloneAndFollowTheirCurve) {

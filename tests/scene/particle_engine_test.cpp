@@ -261,6 +261,21 @@ TEST_F(ParticleEngineTest, AFileCutShortOrMissingRaisesTheEndOfFileError) {
   EXPECT_THROW(engine.LoadDatFile("data\\particles\\missing.dat"), EEngineError);
 }
 
+// The announced counts are only summed for the loading percentage: counts out of range
+// wrap like the 32-bit total they are, and the short files then end the start-up.
+TEST_F(ParticleEngineTest, AnnouncedCountsBeyondTheTotalsRangeWrap) {
+  const std::string huge = ParticleBytes().I32(7).I32(INT32_MAX).str();
+  File("a.dat", huge);
+  File("b.dat", huge);
+  File("c.dat", ParticleBytes().I32(7).I32(3).str());
+  List("[Particle File 0]\nFilePath=data\\particles\\a.dat\n"
+       "[Particle File 1]\nFilePath=data\\particles\\b.dat\n"
+       "[Particle File 2]\nFilePath=data\\particles\\c.dat\n");
+  TParticleEngine engine;
+  EXPECT_THROW(engine.LoadAllDatFiles(), EEngineError);
+  EXPECT_EQ(engine.m_TotalEmitterCount, 1) << "2 x (2^31 - 1) + 3 wraps to 1";
+}
+
 TEST_F(ParticleEngineTest, LiveClonesAreRegisteredByNameOnce) {
   EmitterPlan e;
   e.pool = 6;

@@ -2,18 +2,156 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
+#include <type_traits>
 
 #include "platform/binary_codec.h"
 #include "platform/matrices.h"
+#include "platform/os/ini_file.h"
 #include "platform/random.h"
 #include "platform/render/draw_line.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite_store.h"
 #include "scene/animation/curve_functions.h"
 
+const char* const kDefaultEmitterShapeImage = "data\\Art\\Particles\\EmitterShapes\\Smile.jpg";
+
 namespace {
 
 const TVec3 kUnitScale(1, 1, 1);
+
+// Each kind lists its fields once, with their INI keys, in the order of its stored bytes
+// (which is also the order of its INI keys). Four field walkers run that list: the
+// binary reader and writer (which pass over the keys) and the INI reader and writer, so
+// no direction can drift from another.
+
+template <class Shape, class Kind>
+concept ShapeOf = std::same_as<std::remove_const_t<Shape>, Kind>;
+
+template <class Codec>
+struct TBinaryFields {
+  Codec& io;
+  template <class V>
+  void Single(const char*, V& v) {
+    io.F32(v);
+  }
+  template <class V>
+  void Vector(const char*, V& v, float = 0) {
+    io.Vec3(v);
+  }
+  template <class V>
+  void Text(const char*, V& text, const char*) {
+    io.Name(text);
+  }
+  // The curve functions keep their own binary forms.
+  template <class F>
+  void Curve(const char*, F& function) {
+    if constexpr (Codec::kReading) {
+      function->Decode(io.Handle(), io.Position());
+    } else {
+      function->Encode(io.Handle(), io.Position());
+    }
+  }
+};
+
+struct TIniWriteFields {
+  TIniFile& ini;
+  std::string section;
+  void Single(const char* key, float v) { ini.WriteFloat(section, key, v); }
+  void Vector(const char* key, const TVec3& v, float = 0) { v.Encode(ini, section, key); }
+  void Text(const char* key, const std::string& text, const char*) { ini.WriteString(section, key, text); }
+  void Curve(const char* key, const std::unique_ptr<TBezierFunction>& function) {
+    function->Encode(ini, section, key);
+  }
+};
+
+// Missing or unreadable values give the defaults.
+struct TIniReadFields {
+  const TIniFile& ini;
+  std::string section;
+  void Single(const char* key, float& v) { v = static_cast<float>(ini.ReadFloat(section, key, 0)); }
+  void Vector(const char* key, TVec3& v, float def = 0) { v = TVec3::CreateDecode(ini, section, key, def, def, def); }
+  void Text(const char* key, std::string& text, const char* def) { text = ini.ReadString(section, key, def); }
+  // A new curve replaces the old one.
+  void Curve(const char* key, std::unique_ptr<TBezierFunction>& function) {
+    function = TBezierFunction::CreateDecode(ini, section, key);
+  }
+};
+
+template <class IO, ShapeOf<TPointEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Vector("Point", s.m_Point);
+}
+
+template <class IO, ShapeOf<TCircleEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Single("OuterRadius", s.m_OuterRadius);
+  io.Single("InnerRadius", s.m_InnerRadius);
+  io.Vector("Center", s.m_Center);
+}
+
+template <class IO, ShapeOf<TLineEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Vector("Point1", s.m_Point1);
+  io.Vector("Point2", s.m_Point2);
+  io.Single("Radius", s.m_Radius);
+}
+
+template <class IO, ShapeOf<TRectangleEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Vector("OuterMin", s.m_OuterMin);
+  io.Vector("OuterMax", s.m_OuterMax);
+  io.Vector("InnerMin", s.m_InnerMin);
+  io.Vector("InnerMax", s.m_InnerMax);
+  io.Single("Rotation", s.m_Rotation);
+}
+
+template <class IO, ShapeOf<TBezierEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Single("Radius", s.m_Radius);
+  io.Curve("Bezier", s.m_BezierFunction);
+  io.Single("Rotation", s.m_Rotation);
+}
+
+// Binary only: the polyline shape has no INI form.
+template <class IO, ShapeOf<TLineSegmentEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Curve("", s.m_LineSegmentFunction);
+  io.Single("Radius", s.m_Radius);
+  io.Single("Rotation", s.m_Rotation);
+}
+
+template <class IO, ShapeOf<TImageEmitterShape> S>
+void Fields(IO& io, S& s) {
+  io.Text("ImagePath", s.m_ImagePath, kDefaultEmitterShapeImage);
+  io.Vector("Center", s.m_Center);
+  io.Vector("Scale", s.m_Scale, 1);
+  io.Single("Rotation", s.m_Rotation);
+}
+
+template <class S>
+void WriteBytes(TBinaryWriter& out, const S& shape) {
+  TBinaryFields<TBinaryWriter> io{out};
+  Fields(io, shape);
+}
+
+template <class S>
+void ReadBytes(TBinaryReader& in, S& shape) {
+  TBinaryFields<TBinaryReader> io{in};
+  Fields(io, shape);
+}
+
+template <class S>
+void WriteKeys(TIniFile& ini, const std::string& name, const S& shape) {
+  TIniWriteFields io{ini, name + "Shape"};
+  Fields(io, shape);
+}
+
+template <class S>
+void ReadKeys(const TIniFile& ini, const std::string& name, S& shape) {
+  TIniReadFields io{ini, name + "Shape"};
+  Fields(io, shape);
+}
 
 // A debug line between two design-screen points.
 void Line(const TVec3& a, const TVec3& b, uint8_t red, uint8_t green, uint8_t blue) {
@@ -95,6 +233,11 @@ std::unique_ptr<TBaseEmitterShape> CreateEmitterShape(TBinaryReader& in) {
   }
 }
 
+void EncodeEmitterShape(TBinaryWriter& out, const TBaseEmitterShape& shape) {
+  out.I32(static_cast<int32_t>(shape.GetType()));
+  shape.EncodeBinary(out);
+}
+
 // ---------------------------------------------------------------------------------------
 // Point
 
@@ -108,7 +251,13 @@ std::unique_ptr<TBaseEmitterShape> TPointEmitterShape::Clone() const {
   return std::make_unique<TPointEmitterShape>(m_Point);
 }
 
-void TPointEmitterShape::DecodeBinary(TBinaryReader& in) { in.Vec3(m_Point); }
+void TPointEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
+
+void TPointEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
+
+void TPointEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
+
+void TPointEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Line
@@ -132,11 +281,13 @@ std::unique_ptr<TBaseEmitterShape> TLineEmitterShape::Clone() const {
   return std::make_unique<TLineEmitterShape>(m_Point1, m_Point2, m_Radius);
 }
 
-void TLineEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.Vec3(m_Point1);
-  in.Vec3(m_Point2);
-  in.F32(m_Radius);
-}
+void TLineEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
+
+void TLineEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
+
+void TLineEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
+
+void TLineEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Circle
@@ -168,18 +319,30 @@ std::unique_ptr<TBaseEmitterShape> TCircleEmitterShape::Clone() const {
   return std::make_unique<TCircleEmitterShape>(m_OuterRadius, m_InnerRadius, m_Center);
 }
 
-void TCircleEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.F32(m_OuterRadius);
-  in.F32(m_InnerRadius);
-  in.Vec3(m_Center);
-}
+void TCircleEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
+
+void TCircleEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
+
+void TCircleEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
+
+void TCircleEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Rectangle
 
 TRectangleEmitterShape::TRectangleEmitterShape(const TVec3& outerMin, const TVec3& outerMax, const TVec3& innerMin,
-                                               const TVec3& innerMax, float rotation)
-    : m_OuterMin(outerMin), m_OuterMax(outerMax), m_InnerMin(innerMin), m_InnerMax(innerMax), m_Rotation(rotation) {}
+                                               const TVec3& innerMax, float rotation) {
+  Init(outerMin, outerMax, innerMin, innerMax, rotation);
+}
+
+void TRectangleEmitterShape::Init(const TVec3& outerMin, const TVec3& outerMax, const TVec3& innerMin,
+                                  const TVec3& innerMax, float rotation) {
+  m_OuterMin = outerMin;
+  m_OuterMax = outerMax;
+  m_InnerMin = innerMin;
+  m_InnerMax = innerMax;
+  m_Rotation = rotation;
+}
 
 TVec3 TRectangleEmitterShape::GetParticlePosition(bool, float) {
   TVec3 p(0, 0, 0);
@@ -218,13 +381,13 @@ std::unique_ptr<TBaseEmitterShape> TRectangleEmitterShape::Clone() const {
   return std::make_unique<TRectangleEmitterShape>(m_OuterMin, m_OuterMax, m_InnerMin, m_InnerMax, m_Rotation);
 }
 
-void TRectangleEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.Vec3(m_OuterMin);
-  in.Vec3(m_OuterMax);
-  in.Vec3(m_InnerMin);
-  in.Vec3(m_InnerMax);
-  in.F32(m_Rotation);
-}
+void TRectangleEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
+
+void TRectangleEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
+
+void TRectangleEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
+
+void TRectangleEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Bezier
@@ -265,11 +428,13 @@ std::unique_ptr<TBaseEmitterShape> TBezierEmitterShape::Clone() const {
                                                m_Rotation);
 }
 
-void TBezierEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.F32(m_Radius);
-  m_BezierFunction->Decode(in.Handle(), in.Position());
-  in.F32(m_Rotation);
-}
+void TBezierEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
+
+void TBezierEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
+
+void TBezierEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
+
+void TBezierEmitterShape::Decode(const TIniFile& ini, const std::string& name) { ReadKeys(ini, name, *this); }
 
 // ---------------------------------------------------------------------------------------
 // Line segments
@@ -299,11 +464,13 @@ std::unique_ptr<TBaseEmitterShape> TLineSegmentEmitterShape::Clone() const {
   return std::make_unique<TLineSegmentEmitterShape>(*this);
 }
 
-void TLineSegmentEmitterShape::DecodeBinary(TBinaryReader& in) {
-  m_LineSegmentFunction->Decode(in.Handle(), in.Position());
-  in.F32(m_Radius);
-  in.F32(m_Rotation);
-}
+void TLineSegmentEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
+
+void TLineSegmentEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
+
+void TLineSegmentEmitterShape::Encode(TIniFile&, const std::string&) const {}
+
+void TLineSegmentEmitterShape::Decode(const TIniFile&, const std::string&) {}
 
 // ---------------------------------------------------------------------------------------
 // Image
@@ -343,14 +510,16 @@ void TImageEmitterShape::Init(TSprite* sprite, const TVec3& center, const TVec3&
     m_ArrayLength = w * h;
     m_ImageData.assign(static_cast<size_t>(m_ArrayLength), 0);
     m_RandomDataArray.assign(static_cast<size_t>(m_ArrayLength), 0);
-    int32_t sum = 0;
+    // The sums are signed 32-bit and wrap past 2^31 (a dark image of more than about
+    // 8.4 million pixels), counted unsigned so that the wrap is defined.
+    uint32_t sum = 0;
     for (int32_t k = 0; k < m_ArrayLength; ++k) {
       const uint8_t blue = sprite->ColorData[3 * static_cast<size_t>(k)];
-      sum += 255 - blue;
+      sum += 255u - blue;
       m_ImageData[static_cast<size_t>(k)] = blue;
-      m_RandomDataArray[static_cast<size_t>(k)] = sum;
+      m_RandomDataArray[static_cast<size_t>(k)] = static_cast<int32_t>(sum);
     }
-    m_RandomLimit = sum;
+    m_RandomLimit = static_cast<int32_t>(sum);
   } else {
     m_ImageWidth = m_ImageHeight = m_ArrayLength = m_RandomLimit = 0;
   }
@@ -452,9 +621,16 @@ std::unique_ptr<TBaseEmitterShape> TImageEmitterShape::Clone() const {
   return std::make_unique<TImageEmitterShape>(m_ImagePath, m_Center, m_Scale, m_Rotation);
 }
 
-void TImageEmitterShape::DecodeBinary(TBinaryReader& in) {
-  in.Name(m_ImagePath);
-  in.Vec3(m_Center);
-  in.Vec3(m_Scale);
-  in.F32(m_Rotation);
+void TImageEmitterShape::EncodeBinary(TBinaryWriter& out) const { WriteBytes(out, *this); }
+
+void TImageEmitterShape::DecodeBinary(TBinaryReader& in) { ReadBytes(in, *this); }
+
+void TImageEmitterShape::Encode(TIniFile& ini, const std::string& name) const { WriteKeys(ini, name, *this); }
+
+void TImageEmitterShape::Decode(const TIniFile& ini, const std::string& name) {
+  ReadKeys(ini, name, *this);
+  const std::string path = m_ImagePath;
+  const TVec3 center = m_Center;
+  const TVec3 scale = m_Scale;
+  Init(path, center, scale, m_Rotation);
 }

@@ -8,7 +8,12 @@
 // each GetParticlePosition states, so one seed repeats a run.
 //
 // Stored form: a signed 32-bit kind number (its low byte is the kind) in front of the
-// kind's own bytes, inside an emitter record. CreateEmitterShape reads both.
+// kind's own bytes, inside an emitter record. CreateEmitterShape reads both and
+// EncodeEmitterShape writes them; each kind describes its bytes once for both ways.
+//
+// INI form: the keys of a shape lie in the section named after the emitter followed by
+// "Shape"; missing or unreadable values read as 0 (vectors (0, 0, 0)) unless a kind
+// gives another default. The polyline shape has no INI form.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +23,8 @@
 #include "platform/vectors.h"
 
 class TBinaryReader;
+class TBinaryWriter;
+class TIniFile;
 class TBezierFunction;
 class TLineSegmentFunction;
 struct TSprite;
@@ -47,8 +54,12 @@ class TBaseEmitterShape : public TObject {
   virtual void Render(const TVec3& emitterPosition, bool attachedTo3D);
   // A copy of the same kind; its item scale is left for the emitter to hand over.
   virtual std::unique_ptr<TBaseEmitterShape> Clone() const = 0;
-  // Reads the kind's bytes (after the kind number).
+  // Writes and reads the kind's bytes (those after the kind number).
+  virtual void EncodeBinary(TBinaryWriter& out) const = 0;
   virtual void DecodeBinary(TBinaryReader& in) = 0;
+  // Writes and reads the keys of the section name + "Shape".
+  virtual void Encode(TIniFile& ini, const std::string& name) const = 0;
+  virtual void Decode(const TIniFile& ini, const std::string& name) = 0;
   virtual bool CanEmitParticles() const { return true; }
 
   // Keeps a reference to the emitter's item-scale field, so the shape always sees its
@@ -63,6 +74,8 @@ class TBaseEmitterShape : public TObject {
 // Reads a kind number and the shape bytes that follow it. A kind outside 0..6 is refused
 // (EBinaryFormatRefused): the record's length cannot be known past it.
 std::unique_ptr<TBaseEmitterShape> CreateEmitterShape(TBinaryReader& in);
+// Writes the kind number and the shape's bytes, as CreateEmitterShape reads them.
+void EncodeEmitterShape(TBinaryWriter& out, const TBaseEmitterShape& shape);
 
 class TPointEmitterShape : public TBaseEmitterShape {
  public:
@@ -72,7 +85,10 @@ class TPointEmitterShape : public TBaseEmitterShape {
   TBaseEmitterShapeType GetType() const override { return TPointEmitterShapeType; }
   void Render(const TVec3& emitterPosition, bool attachedTo3D) override;
   std::unique_ptr<TBaseEmitterShape> Clone() const override;
+  void EncodeBinary(TBinaryWriter& out) const override;
   void DecodeBinary(TBinaryReader& in) override;
+  void Encode(TIniFile& ini, const std::string& name) const override;
+  void Decode(const TIniFile& ini, const std::string& name) override;
 
   TVec3 m_Point;
 };
@@ -86,7 +102,10 @@ class TLineEmitterShape : public TBaseEmitterShape {
   TBaseEmitterShapeType GetType() const override { return TLineEmitterShapeType; }
   void Render(const TVec3& emitterPosition, bool attachedTo3D) override;
   std::unique_ptr<TBaseEmitterShape> Clone() const override;
+  void EncodeBinary(TBinaryWriter& out) const override;
   void DecodeBinary(TBinaryReader& in) override;
+  void Encode(TIniFile& ini, const std::string& name) const override;
+  void Decode(const TIniFile& ini, const std::string& name) override;
 
   TVec3 m_Point1;
   TVec3 m_Point2;
@@ -103,7 +122,10 @@ class TCircleEmitterShape : public TBaseEmitterShape {
   TBaseEmitterShapeType GetType() const override { return TCircleEmitterShapeType; }
   void Render(const TVec3& emitterPosition, bool attachedTo3D) override;
   std::unique_ptr<TBaseEmitterShape> Clone() const override;
+  void EncodeBinary(TBinaryWriter& out) const override;
   void DecodeBinary(TBinaryReader& in) override;
+  void Encode(TIniFile& ini, const std::string& name) const override;
+  void Decode(const TIniFile& ini, const std::string& name) override;
 
   float m_OuterRadius = 0;
   float m_InnerRadius = 0;
@@ -120,12 +142,17 @@ class TRectangleEmitterShape : public TBaseEmitterShape {
   TRectangleEmitterShape(const TVec3& outerMin, const TVec3& outerMax, const TVec3& innerMin, const TVec3& innerMax,
                          float rotation);
   explicit TRectangleEmitterShape(TBinaryReader& in) { DecodeBinary(in); }
+  void Init(const TVec3& outerMin, const TVec3& outerMax, const TVec3& innerMin, const TVec3& innerMax,
+            float rotation);
   // The frame between the two rectangles as four bands of equal chance.
   TVec3 GetParticlePosition(bool attachedTo3D, float itemScaleX) override;
   TBaseEmitterShapeType GetType() const override { return TRectangleEmitterShapeType; }
   void Render(const TVec3& emitterPosition, bool attachedTo3D) override;
   std::unique_ptr<TBaseEmitterShape> Clone() const override;
+  void EncodeBinary(TBinaryWriter& out) const override;
   void DecodeBinary(TBinaryReader& in) override;
+  void Encode(TIniFile& ini, const std::string& name) const override;
+  void Decode(const TIniFile& ini, const std::string& name) override;
 
   TVec3 m_OuterMin;
   TVec3 m_OuterMax;
@@ -145,7 +172,11 @@ class TBezierEmitterShape : public TBaseEmitterShape {
   void Render(const TVec3& emitterPosition, bool attachedTo3D) override;
   // Copies the nodes as they are, also a curve of fewer than three nodes.
   std::unique_ptr<TBaseEmitterShape> Clone() const override;
+  void EncodeBinary(TBinaryWriter& out) const override;
   void DecodeBinary(TBinaryReader& in) override;
+  // The curve's keys start with "Bezier"; Decode replaces the curve with the one read.
+  void Encode(TIniFile& ini, const std::string& name) const override;
+  void Decode(const TIniFile& ini, const std::string& name) override;
 
   std::unique_ptr<TBezierFunction> m_BezierFunction;
   float m_Radius = 0;
@@ -163,12 +194,19 @@ class TLineSegmentEmitterShape : public TBaseEmitterShape {
   TBaseEmitterShapeType GetType() const override { return TLineSegmentEmitterShapeType; }
   void Render(const TVec3& emitterPosition, bool attachedTo3D) override;
   std::unique_ptr<TBaseEmitterShape> Clone() const override;
+  void EncodeBinary(TBinaryWriter& out) const override;
   void DecodeBinary(TBinaryReader& in) override;
+  // No INI form: Encode writes nothing and Decode leaves the shape as it is.
+  void Encode(TIniFile& ini, const std::string& name) const override;
+  void Decode(const TIniFile& ini, const std::string& name) override;
 
   std::unique_ptr<TLineSegmentFunction> m_LineSegmentFunction;
   float m_Radius = 0;
   float m_Rotation = 0;
 };
+
+// The image an image shape's INI form names when it names none.
+extern const char* const kDefaultEmitterShapeImage;
 
 // Emits from the pixels of an image, weighted by how dark they are: a pixel's weight is
 // 255 minus its blue byte, so pixels with blue 255 never emit. A pixel is found from a
@@ -185,7 +223,12 @@ class TImageEmitterShape : public TBaseEmitterShape {
   void Render(const TVec3& emitterPosition, bool attachedTo3D) override;
   // Built from the path again: the image is loaded anew and the tables rebuilt.
   std::unique_ptr<TBaseEmitterShape> Clone() const override;
+  void EncodeBinary(TBinaryWriter& out) const override;
   void DecodeBinary(TBinaryReader& in) override;
+  // Decode loads the image it names (kDefaultEmitterShapeImage when the key is missing)
+  // and rebuilds the tables; a missing scale reads as (1, 1, 1).
+  void Encode(TIniFile& ini, const std::string& name) const override;
+  void Decode(const TIniFile& ini, const std::string& name) override;
   bool CanEmitParticles() const override;
 
   void Init(const std::string& imagePath, const TVec3& center, const TVec3& scale, float rotation);

@@ -79,7 +79,11 @@ void TParticleEngine::LoadAllDatFiles() {
     }
     if (!path.empty()) pck_EndFile(path);
   }
-  for (const std::string& file : files) m_TotalEmitterCount += GetNumEmitters(file);
+  // Counts come from the files: their sum wraps like the 32-bit total it is.
+  for (const std::string& file : files) {
+    m_TotalEmitterCount = static_cast<int32_t>(static_cast<uint32_t>(m_TotalEmitterCount) +
+                                               static_cast<uint32_t>(GetNumEmitters(file)));
+  }
   for (const std::string& file : files) LoadDatFile(file);
 }
 

@@ -2,7 +2,11 @@
 // moves between locations, and item cells, clipping and tints, on the Direct3D 9
 // stand-in (its recorded draw calls) and on OpenGL under the virtual display (pixels
 // read back).
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,6 +27,11 @@
 #include "platform/drawing_test_support.h"
 #include "platform/os/content_path.h"
 #include "platform/render/stretched_draw.h"
+#include "services/video.h"
+#include "test_support.h"
+
+// The item whose script started the level video (kept by the world's hand-offs).
+extern int32_t VideoTriggerItem;
 
 namespace {
 
@@ -76,6 +85,9 @@ class SceneRenderFixture : public DrawingTest {
     return true;
   }
   void TearDown() override {
+    GlobalVideo.reset();
+    VideoTriggerItem = -1;
+    VideoZOrder = 0;
     if (!skipped) {
       currentLevelDisplay = nullptr;
       display.reset();
@@ -361,6 +373,70 @@ TEST_F(SceneRenderFixture, WarbleIsOneBatchOfTheGridCells) {
   DrawCalls().clear();
   RenderScene(1);
   EXPECT_TRUE(DrawCalls().empty());
+}
+
+// A tiny clip made at test time, playing as the level video with its first picture shown.
+bool PlayLevelVideo(const std::string& folder) {
+  std::filesystem::create_directories(folder + "/data/Videos");
+  const std::string command =
+      "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'testsrc=size=32x32:rate=25' -frames:v 10 -c:v mpeg4 -bf 0 "
+      "-pix_fmt yuv420p '" + folder + "/data/Videos/clip.mp4' </dev/null";
+  if (std::system(command.c_str()) != 0) return false;
+  SetContentRoot(folder);
+  GlobalVideo = std::make_unique<TVideo>("data\\Videos\\clip.mp4", "", false);
+  GlobalVideo->Play();
+  for (int i = 0; i < 500 && !GlobalVideo->FinishedDecoding(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  GlobalVideo->Update(40);
+  SetContentRoot("");
+  return GlobalVideo->IsPlaying();
+}
+
+TEST_F(SceneRenderFixture, LevelVideoAmongTheItemsOfItsTriggersLayer) {
+  if (!Start(tDirect3D9, kFive)) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir clip;
+  ASSERT_TRUE(PlayLevelVideo(clip.path())) << "ffmpeg writes the clip";
+  const int cur = AddLocation(0, -1);
+  const int other = AddLocation(0, -1);
+  AddItem(cur, 1, 2, 1);
+  AddItem(cur, 1, 6, 2);
+  TItemCoreStuff& elsewhere = AddItem(other, 1, 0, 3);
+  CurrentScreenSet.currentLocation = cur;
+  struct Row {
+    int32_t trigger, videoZ;
+    float triggerAlpha;
+    std::vector<int> drawn;  // -1 the video
+  } const rows[] = {
+      {0, 4, 1.0f, {1, -1, 2}},
+      {0, 2, 1.0f, {-1, 1, 2}},
+      {0, 1, 1.0f, {-1, 1, 2}},
+      {0, 6, 1.0f, {1, -1, 2}},
+      {0, 9, 1.0f, {1, -1, 2}},  // above every item: still just below the topmost
+      {0, VideoZOrderHidden, 1.0f, {1, 2}},
+      {0, 4, 0.0f, {1, 2}},  // the trigger item is not shown
+      {5, 4, 1.0f, {1, 2}},  // no such item
+  };
+  for (const Row& row : rows) {
+    VideoTriggerItem = row.trigger;
+    VideoZOrder = row.videoZ;
+    CurrentScreenSet.item[0].Alpha = row.triggerAlpha;
+    DrawCalls().clear();
+    RenderScene(1);
+    EXPECT_EQ(DrawnVisuals(), row.drawn) << row.trigger << " at " << row.videoZ;
+  }
+  CurrentScreenSet.item[0].Alpha = 1.0f;
+  // On a layer without items of the location, after the level nodes.
+  std::vector<size_t> marks;
+  auto level = std::make_unique<TestLevel>("Loc1");
+  level->AddNode(3, new MarkNode(marks), 1);
+  engine.m_LevelSceneGraphManager->AddLocation("STUDY.LEVEL", "LOC1", std::move(level));
+  elsewhere.layer = 2;
+  VideoTriggerItem = 0;
+  VideoZOrder = 4;
+  DrawCalls().clear();
+  RenderLayer(1, other, 0.0f, 0.0f, 1, true);
+  EXPECT_EQ(DrawnVisuals(), (std::vector<int>{-1}));
+  EXPECT_EQ(marks, (std::vector<size_t>{0}));
 }
 
 // OpenGL under the virtual display: the pixels of sprite-sheet cells and clipping.

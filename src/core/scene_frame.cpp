@@ -1,55 +1,151 @@
 #include "core/scene_frame.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "core/frame_input.h"
-#include "core/keywords.h"
+#include "core/game_engine.h"
+#include "core/level_base.h"
 #include "core/level_cache.h"
+#include "core/level_file.h"
+#include "core/level_manager.h"
+#include "core/loaded_screen_set.h"
+#include "core/new_game.h"
+#include "core/profile_engine.h"
+#include "core/scene_render.h"
 #include "core/screen_set.h"
 #include "core/screen_state.h"
+#include "core/transitions.h"
 #include "core/world.h"
+#include "core/world_definition.h"
 #include "core/world_events.h"
 #include "platform/input.h"
-#include "platform/render/frame_draw.h"
+#include "platform/render/render_state.h"
+#include "platform/utilities.h"
+#include "scene/mouse_handler.h"
+#include "services/cutscene_player.h"
+#include "services/dialog_manager.h"
+#include "services/inventory_manager.h"
+#include "services/ui_bar.h"
+
+std::string NextScreenSetFile;
+std::string PendingFadeTarget;
+bool SwitchFadeIn = false;
+bool HeldItemPressed = false;
+float MoveDuration = 0.0f;
 
 namespace {
 
-TSprite* Visual(const std::string& name) {
-  const int32_t index = GetVisualKeyword(name);
-  if (currentLevelDisplay == nullptr || index < 0 || static_cast<size_t>(index) >= currentLevelDisplay->visual.size())
-    return nullptr;
-  TSprite* sprite = &currentLevelDisplay->visual[static_cast<size_t>(index)];
-  return sprite->Width > 0 && sprite->Height > 0 ? sprite : nullptr;
+TProfile* CurrentProfile() {
+  TGameEngine* engine = PublishedGameEngine();
+  TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
+  return profiles != nullptr ? profiles->currProfile.get() : nullptr;
 }
 
-void RenderItem(const TItemCoreStuff& item) {
-  if (item.currentAnimation < 0 || item.currentAnimation >= std::min<int32_t>(item.nbAnimations, kMaxItemAnimations))
-    return;
-  const TItemAnimation& animation = item.animation[static_cast<size_t>(item.currentAnimation)];
-  TSprite* sprite = Visual(animation.FrameVisual.key);
-  if (sprite == nullptr) return;
-  const int32_t cellWidth = animation.CellWidth > 0 ? animation.CellWidth : sprite->Width;
-  const int32_t cellHeight = animation.CellHeight > 0 ? animation.CellHeight : sprite->Height;
-  const int32_t columns = std::max(1, sprite->Width / cellWidth);
-  const int32_t cell = std::max(0, item.currentFrame);
-  const float u = static_cast<float>(cell % columns * cellWidth) / sprite->Width;
-  const float v = static_cast<float>(cell / columns * cellHeight) / sprite->Height;
-  const float width = cellWidth * item.SizeX / 1024.0f;
-  const float height = cellHeight * item.SizeY / 768.0f;
-  RenderSpriteSubArea(item.X - width / 2.0f, item.Y - height / 2.0f, width, height, u, v,
-                      static_cast<float>(cellWidth) / sprite->Width, static_cast<float>(cellHeight) / sprite->Height,
-                      item.Alpha, animation.FrameSwapX, animation.FrameSwapY, true, item.Red, item.Green, item.Blue,
-                      sprite);
+TInventoryItem* ItemOnCursor() {
+  TProfile* profile = CurrentProfile();
+  return profile != nullptr && profile->m_Inventory != nullptr ? profile->m_Inventory->GetItemOnCursor() : nullptr;
+}
+
+bool DialogIsUp() {
+  TGameEngine* engine = PublishedGameEngine();
+  return engine != nullptr && engine->DialogManager() != nullptr && engine->DialogManager()->IsDialogUp();
+}
+
+TLevelSceneGraphManager* Levels() {
+  TGameEngine* engine = PublishedGameEngine();
+  return engine != nullptr ? engine->LevelSceneGraphManager() : nullptr;
+}
+
+void CurrentLevelScreenExit() {
+  TLevelSceneGraphManager* levels = Levels();
+  if (levels == nullptr) return;
+  if (TBaseLevelSceneGraph* level = levels->GetCurrentLevel()) level->OnScreenExit();
+}
+
+bool MouseOverVignette() {
+  TGameEngine* engine = PublishedGameEngine();
+  return engine != nullptr && engine->VignetteManager() != nullptr && engine->VignetteManager()->GetIsMousedOver();
+}
+
+// The toolbar has no hit area of its own yet: its zone at the bottom of the screen stands
+// for it.
+bool MouseOverToolbar() { return FrameMouseY >= ToolbarZoneTop; }
+
+bool IsNavigationCursor(int32_t kind) {
+  switch (kind) {
+    case 2: case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 15: return true;
+    default: return false;
+  }
+}
+
+constexpr int32_t kVignetteCursor = 6;
+
+int32_t CursorKindOf(int32_t item) {
+  const TItemCoreStuff* record = GetWorldItem(item);
+  return record != nullptr ? record->specificCursor : -1;
+}
+
+// Leaves the current screen set for NextScreenSetFile: its exit and unload events, the
+// profile saved, then the new one launched at nextLocationName.
+void ChangeScreenSet() {
+  WorldLive = false;
+  CurrentLevelScreenExit();
+  if (TLevelSceneGraphManager* levels = Levels()) levels->ProcessLevelUnloadEventOnCurrentLevel();
+  ScreenSetUnloadPending = true;
+  ExitScreenPending = true;
+  UpdateWorld(0.0f);
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine != nullptr && engine->ProfileEngine() != nullptr) engine->ProfileEngine()->SaveCurrentProfile();
+  TProfile* profile = CurrentProfile();
+  const std::string target = ScreenSetFileNamePart(NextScreenSetFile);
+  // Every entry is compared: the last one with the same file name wins.
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets && i < MaxScreenSets; ++i) {
+    if (ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename) != target) continue;
+    if (profile != nullptr) profile->currentScreenSetID = i;
+    CurrentScreenSetIndex = i;
+  }
+  if (target == ScreenSetFileNamePart("data\\tutorial.level")) {
+    if (profile != nullptr) profile->currentScreenSetID = -1;
+    CurrentScreenSetIndex = -1;
+  }
+  launchScreen(2);
+  SwitchFadeIn = true;
+  TransitionRed = TransitionGreen = TransitionBlue = 0;
+  NextScreenSetFile.clear();
 }
 
 }  // namespace
 
 void ManageGameFrame() {
+  // 1
   const bool interactive = !NonInteractive && !MenuOpen && !MovingLocation && !ScreenSetChangePending;
-  // The press of this frame may reach the items; a new press re-arms the click.
+  const bool dialogUp = DialogIsUp();
+  // 2: the fade that precedes a screen-set change (none while a dialog is up, so the
+  // change then happens at once).
+  if (!PendingFadeTarget.empty() && ClosingAlpha <= 0.0f && !dialogUp)
+    launchCloseTransition(102, 0, 0, 0, TransitionFadeTime, 0.0f);
+  // 3
+  if (SwitchFadeIn && OpeningAlpha <= 0.0f) {
+    ScreenSetChangePending = false;
+    SwitchFadeIn = false;
+  }
+  // 4
+  if (!NextScreenSetFile.empty() && NextScreenSetFile != loadedScreenSetFile && ClosingAlpha <= 0.0f) {
+    ChangeScreenSet();
+    return;
+  }
+  TProfile* profile = CurrentProfile();
+  // 5
+  if (profile != nullptr && profile->screensetComplete && ClosingAlpha <= 0.0f && !DialogIsUp())
+    launchCloseTransition(103, 0, 0, 0, 500.0f, 0.0f);
+  // 6: the press of this frame may reach the items; a new press re-arms the click.
   WorldClick = FrameLeftHeld && !FramePreviousLeftHeld && interactive;
   if (WorldClick) ClickConsumed = false;
+  // 7
+  HeldItemPressed = ItemOnCursor() != nullptr && interactive && FrameLeftHeld;
+  // 8
+  ItemUnderMouse = GetItemUnderMouse();
+  // 9
+  if (!FrameLeftHeld && HeldItemDropPending && FrameMouseY >= ToolbarZoneTop) HeldItemDropPending = false;
+  // 10
   if (isWindowActive()) {
     if (CutsceneRunning) {
       UpdateCutsceneFrame();
@@ -57,24 +153,68 @@ void ManageGameFrame() {
       UpdateWorld(1.0f);
     }
   }
+  // 11
+  profile = CurrentProfile();
+  if (profile != nullptr && profile->levelComplete && ClosingAlpha <= 0.0f)
+    launchCloseTransition(104, 0, 0, 0, 500.0f, 0.0f);
+  // 12: dragging the held item.
+  if (HeldItemPressed && ItemOnCursor() != nullptr && interactive && !HeldItemChanged && !MouseOverVignette() &&
+      !ClickConsumed) {
+    HeldItemDropPending = true;
+    // The vignette manager's just-picked flag has no place yet in the vignette interface.
+  }
+  // 13: a scene node (a level node, a toolbar button) took the press.
+  TGameEngine* engine = PublishedGameEngine();
+  TMouseHandler* handler = engine != nullptr ? engine->MouseHandler() : nullptr;
+  if (handler != nullptr && handler->m_CurrentMouseLeftButtonDownTarget != nullptr) {
+    HeldItemChanged = true;
+    HeldItemDropPending = false;
+  }
+  // 14: a click on empty scene (or on an item that takes no held item) puts the held
+  // item back.
+  if (!VignetteOpen && WorldClick && !MouseOverToolbar()) {
+    const bool onNothing = ItemUnderMouse < 0;
+    const bool keeps = IsNavigationCursor(CursorKindOf(CurrentItem)) || CursorKindOf(ItemUnderMouse) == kVignetteCursor;
+    profile = CurrentProfile();
+    if ((onNothing || !keeps) && ItemOnCursor() != nullptr && !HeldItemChanged)
+      profile->m_Inventory->SetItemOnCursor(nullptr, true);
+  }
+  // 15: the end of a move between two locations.
+  if (MovingLocation) {
+    MoveProgress += FrameElapsedTime / (MoveDuration * 1000.0f);
+    if (MoveProgress >= 1.0f) {
+      CurrentLevelScreenExit();
+      MovingLocation = false;
+      PurgeOnDemandVisuals();
+      CurrentScreenSet.currentLocation = MoveTargetLocation;
+      updateLevelCache();
+      ShowScreenPending = true;
+      WorldLive = false;
+    }
+  }
+  // 16
+  HeldItemChanged = false;
 }
 
 void RenderGameFrame() {
-  const TLevelCoreStuff& level = CurrentScreenSet;
-  if (level.currentLocation < 0 || level.currentLocation >= std::min(level.nbLocations, kMaxLocations)) return;
-  const TLocationEntry& location = level.location[static_cast<size_t>(level.currentLocation)];
-  if (TSprite* backdrop = Visual(location.mainLayer.key)) {
-    RenderSprite(-location.BgX / 1024.0f, -location.BgY / 768.0f, backdrop->Width / 1024.0f,
-                 backdrop->Height / 768.0f, 1.0f, true, backdrop);
+  SetZBuffer(false);
+  SetZBufferTest(false);
+  SetZBufferWrite(false);
+  if (CutsceneRunning) {
+    CutsceneRenderFrame(CutsceneFrameIndex, CutsceneFrameProgress, true);
+    return;
   }
-  std::vector<const TItemCoreStuff*> shown;
-  const int32_t count = std::min(level.nbItems, static_cast<int32_t>(level.item.size()));
-  for (int32_t i = 0; i < count; ++i) {
-    const TItemCoreStuff& item = level.item[static_cast<size_t>(i)];
-    if (item.visible && SameKeyWord(item.location.key, location.key.key)) shown.push_back(&item);
-  }
-  std::stable_sort(shown.begin(), shown.end(), [](const TItemCoreStuff* a, const TItemCoreStuff* b) {
-    return a->layer != b->layer ? a->layer < b->layer : a->zOrder < b->zOrder;
-  });
-  for (const TItemCoreStuff* item : shown) RenderItem(*item);
+  if (ScenePrecacheRequested.exchange(false)) PrecacheSceneImages();
+  RenderScene(1);
+}
+
+void SendToolToBar(TInventoryItem* item, float /*x*/, float /*y*/, bool /*stackItem*/) {
+  if (item == nullptr) return;
+  // The flights to the toolbar come with their own unit; until then the item only brings
+  // the toolbar up, with auto-hide (the toolbar has no lock yet).
+  if (ActiveUIBar != nullptr) ActiveUIBar->Show(true);
+}
+
+void SendToolToBar(TInventoryItem* item, bool stackItem) {
+  SendToolToBar(item, FrameMouseX * 1024.0f, FrameMouseY * 768.0f, stackItem);
 }

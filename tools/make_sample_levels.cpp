@@ -33,6 +33,21 @@ struct ItemPlan {
   bool onPhoto = false;  // the script handles a click ("OnPhoto")
 };
 
+// The item pictures, stored after the backdrop: visual ids 1 onwards.
+std::vector<std::pair<std::string, std::string>> ItemVisuals() {
+  return {{"Quill", "data\\Art\\levels\\quill.png"},
+          {"Lamp", "data\\Art\\levels\\lamp.png"},
+          {"Key", "data\\Art\\levels\\key.png"},
+          {"Bell", "data\\Art\\levels\\bell.png"}};
+}
+
+int32_t VisualId(const std::string& name) {
+  const auto visuals = ItemVisuals();
+  for (size_t i = 0; i < visuals.size(); ++i)
+    if (visuals[i].first == name) return static_cast<int32_t>(i) + 1;
+  return -1;
+}
+
 TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   TItemCoreStuff item;
   item.key = KW(plan.key, 0);
@@ -45,7 +60,8 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.YStart = item.Y = plan.y;
   item.ZoomStartX = item.ZoomStartY = 100.0f;
   item.SizeX = item.SizeY = 1.0f;
-  item.displayMask = 2;  // seen through the plain lens
+  item.displayMask = 3;  // seen in the plain scene and through the plain lens
+  item.Darkness = 255;  // untinted
   item.Alpha = 1.0f;
   item.Red = item.Green = item.Blue = 255;
   item.layer = 1;
@@ -55,19 +71,23 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.nbAnimations = 1;
   TItemAnimation& still = item.animation[0];
   still.key = KW("still", 0);
-  still.FrameVisual = KW(plan.visual, 0);
+  still.FrameVisual = KW(plan.visual, VisualId(plan.visual));
+  // The picture hangs from its middle, where the hit circle is.
+  still.m_CenterX = static_cast<float>(plan.cellWidth) / 2.0f;
+  still.m_CenterY = static_cast<float>(plan.cellHeight) / 2.0f;
   still.FrameStart = still.FrameEnd = plan.frame;
   still.CellWidth = plan.cellWidth;
   still.CellHeight = plan.cellHeight;
   item.currentAnimation = 0;
   item.currentFrame = plan.frame;
   item.defaultMove = KW("", 0);
-  // A clickable item is hit within a circle over its picture.
+  // A clickable item is hit within a circle over its picture (item space starts at the
+  // picture's top-left corner).
   if (plan.onPhoto) {
     still.m_BoundingHierarchyName = "hit";
     item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));
     const float radius = static_cast<float>(std::max(plan.cellWidth, plan.cellHeight)) / 2.0f;
-    item.m_BoundingHierarchy->setValue("hit", new TBoundingHierarchy(new TBoundingCircle(TVec3(), radius, ""), "hit"));
+    item.m_BoundingHierarchy->setValue("hit", new TBoundingHierarchy(new TBoundingCircle(TVec3(static_cast<float>(plan.cellWidth) / 2.0f, static_cast<float>(plan.cellHeight) / 2.0f, 0.0f), radius, ""), "hit"));
   }
   return item;
 }
@@ -134,15 +154,14 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
            const std::vector<int32_t>& neighbours = {}) {
   TLevelCoreStuff& level = CurrentScreenSet;
   level = TLevelCoreStuff();
-  const std::vector<std::pair<std::string, std::string>> visuals = {
-      {"Backdrop", "data\\Art\\levels\\" + backdrop},
-      {"Quill", "data\\Art\\levels\\quill.png"},
-      {"Lamp", "data\\Art\\levels\\lamp.png"},
-      {"Key", "data\\Art\\levels\\key.png"},
-      {"Bell", "data\\Art\\levels\\bell.png"}};
+  std::vector<std::pair<std::string, std::string>> visuals = ItemVisuals();
+  visuals.insert(visuals.begin(), {"Backdrop", "data\\Art\\levels\\" + backdrop});
   level.nbVisuals = static_cast<int32_t>(visuals.size());
   for (size_t i = 0; i < visuals.size(); ++i)
     level.visual[i] = TVisualEntry{KW(visuals[i].first, static_cast<int32_t>(i)), visuals[i].second, false};
+  // No tiled backdrop: the location's main image is the backdrop.
+  for (auto& column : level.backgroundLayer)
+    for (TKeyWord& tile : column) tile = KW("", -1);
   level.nbLocations = 1;
   level.location[0].key = KW("Main", 0);
   level.location[0].mainLayer = KW("Backdrop", 0);

@@ -393,6 +393,11 @@ class TScPascalCompiler {
 
   mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
 
+  // An expression node already found not to read its destination (see
+  // WriteExpression), with that destination.
+  TScValue* FClearedNode = nullptr;
+  TScValue* FClearedDest = nullptr;
+
   // Code ranges of the loops and CASE statements of the procedure being
   // compiled, checked again once all of its gotos are known: 4 bytes start and
   // 4 bytes end per block, like the label and goto records.

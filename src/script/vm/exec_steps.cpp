@@ -825,17 +825,6 @@ SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
   else D->tu32 = V;
 }
 
-SC_VM_INLINE bool CompareReal(uint8_t Cmp, long double l, long double r) {
-  switch (Cmp) {
-    case scGreaterEqual: return l >= r;
-    case scLessEqual: return l <= r;
-    case scGreater: return l > r;
-    case scLess: return l < r;
-    case scNotEqual: return l != r;
-    default: return l == r;
-  }
-}
-
 inline bool IsTextBase(uint8_t b) { return b == btString || b == btPChar; }
 }  // namespace
 
@@ -978,11 +967,16 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         d->tRaw[1] = a->tRaw[1];
         break;
       }
-      case muCalcI: {
+      case muCalcI:
+      case muCalcR: {
         TScVariant* d = MicroTyped(f, m->A, m->T);
         if (d == nullptr) goto calc_general;
         const TScVariant* a = MicroTyped(f, m->B, m->T2);
         if (a == nullptr) goto calc_general;
+        if (m->Op == muCalcR) {
+          if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
+          break;
+        }
         uint32_t& x = d->tu32;
         const uint32_t y = a->tu32;
         switch (m->Sub) {
@@ -997,39 +991,7 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         }
         break;
       }
-      case muCalcR: {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto calc_general;
-        const TScVariant* a = MicroTyped(f, m->B, m->T2);
-        if (a == nullptr) goto calc_general;
-        // As FastCalc: in long double, rounded once to the destination's type.
-        const uint8_t db = m->T->BaseType;
-        long double x = RealValue(d, db);
-        const long double y = RealValue(a, m->T2->BaseType);
-        switch (m->Sub) {
-          case scAdd: x += y; break;
-          case scSubtract: x -= y; break;
-          case scMultiply: x *= y; break;
-          default:
-            if (y == 0) goto calc_general;
-            x /= y;
-            break;
-        }
-        if (db == btDouble) d->tdouble = static_cast<double>(x);
-        else if (db == btSingle) d->tsingle = static_cast<float>(x);
-        else d->textended = x;
-        break;
-      }
-      case muCompareI: {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto compare_general;
-        const TScVariant* l = MicroTyped(f, m->B, m->T2);
-        if (l == nullptr) goto compare_general;
-        const TScVariant* r = MicroTyped(f, m->C, m->T3);
-        if (r == nullptr) goto compare_general;
-        StoreBool(d, m->T->BaseType, CompareS32(m->Sub, l->ts32, r->ts32));
-        break;
-      }
+      case muCompareI:
       case muCompareR: {
         TScVariant* d = MicroTyped(f, m->A, m->T);
         if (d == nullptr) goto compare_general;
@@ -1038,7 +1000,9 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         const TScVariant* r = MicroTyped(f, m->C, m->T3);
         if (r == nullptr) goto compare_general;
         StoreBool(d, m->T->BaseType,
-                  CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
+                  m->Op == muCompareI
+                      ? CompareS32(m->Sub, l->ts32, r->ts32)
+                      : CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
         break;
       }
       default: {  // muPushPointer

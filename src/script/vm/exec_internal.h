@@ -104,6 +104,21 @@ SC_VM_INLINE long double RealValue(const TScVariant* p, uint8_t b) {
   }
 }
 
+// X := X op Y on 32-bit words, wrapping, for + - * SHL SHR AND OR XOR (any
+// other Op is taken as XOR: callers pass only these).
+SC_VM_INLINE void CalcWord(uint32_t& X, uint32_t Y, uint8_t Op) {
+  switch (Op) {
+    case scAdd: X += Y; break;
+    case scSubtract: X -= Y; break;
+    case scMultiply: X *= Y; break;
+    case scShl: X <<= (Y & 31); break;
+    case scShr: X >>= (Y & 31); break;
+    case scAnd: X &= Y; break;
+    case scOr: X |= Y; break;
+    default: X ^= Y; break;
+  }
+}
+
 // D := D op Y for a real D of base type Db and Op + - * /, in long double and
 // rounded once to D's type, as DoCalc computes it. False, with D unchanged, for
 // a division by zero.
@@ -175,17 +190,7 @@ SC_VM_INLINE bool FastCalc(TScVariant* D, const TScVariant* A, uint8_t Op) {
   // with their sign) and cuts the result to the destination's width.
   if (IsSmallInt(db) && IsSmallInt(ab) && Op != scDivide && Op != scMod && Op <= scXor) {
     uint32_t x = SmallIntValue(D);
-    const uint32_t y = SmallIntValue(A);
-    switch (Op) {
-      case scAdd: x += y; break;
-      case scSubtract: x -= y; break;
-      case scMultiply: x *= y; break;
-      case scShl: x <<= (y & 31); break;
-      case scShr: x >>= (y & 31); break;
-      case scAnd: x &= y; break;
-      case scOr: x |= y; break;
-      default: x ^= y; break;
-    }
+    CalcWord(x, SmallIntValue(A), Op);
     StoreSmallInt(D, db, x);
     return true;
   }

@@ -977,18 +977,7 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
           if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
           break;
         }
-        uint32_t& x = d->tu32;
-        const uint32_t y = a->tu32;
-        switch (m->Sub) {
-          case scAdd: x += y; break;
-          case scSubtract: x -= y; break;
-          case scMultiply: x *= y; break;
-          case scShl: x <<= (y & 31); break;
-          case scShr: x >>= (y & 31); break;
-          case scAnd: x &= y; break;
-          case scOr: x |= y; break;
-          default: x ^= y; break;
-        }
+        CalcWord(d->tu32, a->tu32, m->Sub);
         break;
       }
       case muCompareI:

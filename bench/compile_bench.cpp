@@ -68,6 +68,15 @@ std::string LuaSource(int Lines) {
   return s;
 }
 
+// One assignment whose right side is a chain of Terms operands joined by + and -.
+std::string ChainSource(int Terms) {
+  std::string s = "var a, b, x: Integer;\nbegin\n  x := a";
+  s.reserve(static_cast<size_t>(Terms) * 4 + 64);
+  for (int i = 1; i < Terms; ++i) s += i % 2 != 0 ? " + b" : " - a";
+  s += ";\nend.\n";
+  return s;
+}
+
 const char* const kSmallSource = R"(
 var
   Count: Integer;
@@ -116,14 +125,35 @@ double LuaLoadMs(const std::string& Source) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   TScPascalCompiler c;
   c.FOnUses = ScriptOnUses;
+
+  // "empty N": N compiles of the empty script; "chain N": one compile of a
+  // chain of N operands; nothing else, for instruction counts (valgrind
+  // --tool=callgrind).
+  if (argc == 3 && (std::string(argv[1]) == "empty" || std::string(argv[1]) == "chain")) {
+    const int n = std::atoi(argv[2]);
+    if (argv[1][0] == 'e') {
+      for (int i = 0; i < n; ++i) c.Compile("");
+    } else {
+      c.Compile(ChainSource(n));
+    }
+    std::printf("%s %d, %u messages\n", argv[1], n, c.GetMsgCount());
+    return 0;
+  }
 
   const double empty = TimeCompile(c, "", false, 5, 20000);
   const double small = TimeCompile(c, kSmallSource, true, 5, 20000);
   std::printf("empty script        %8.2f us per compile\n", empty * 1e6);
   std::printf("small script        %8.2f us per compile\n", small * 1e6);
+  double firstTerm = 0;
+  for (int terms : {1000, 2000, 4000, 8000}) {
+    const double t = TimeCompile(c, ChainSource(terms), true, 3, 2);
+    if (firstTerm == 0) firstTerm = t / terms;
+    std::printf("chain of %5d operands %8.2f ms  (x%.2f of the 1,000-operand time per operand)\n", terms, t * 1e3,
+                t / terms / firstTerm);
+  }
   std::printf("%8s %10s %12s %12s %12s\n", "lines", "ms", "lines/s", "ns/line", "lua load ms");
   double first = 0;
   for (int lines : {10000, 50000, 100000, 200000}) {

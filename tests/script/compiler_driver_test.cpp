@@ -260,4 +260,56 @@ TEST(ScCompileDriver, PrototypeTextsDeclareTheSameOnEveryCompile) {
   EXPECT_EQ(rounds[2], without);
   EXPECT_EQ(rounds[3], with);
 }
+// A compiler keeps the records of declared host functions for the next compile
+// that declares the same texts. Whatever a host did to a record in one compile
+// must not show in the next, a text declared twice in one compile must give
+// two records, and the container must come out the same every time.
+TEST(ScCompileDriver, DeclarationRecordsStartFreshOnEveryCompile) {
+  std::vector<std::string> seen;
+  std::vector<TScRegProc*> records;
+  int round = 0;
+  TScPascalCompiler c;
+  c.FOnUses = [&](TScPascalCompiler* C, const std::string&) {
+    for (const char* text : {"function Speed(A: Longint): Longint;", "procedure Beep;",
+                             "function Speed(A: Longint): Longint;"}) {
+      TScRegProc* rp = C->AddFunction(text);
+      if (rp == nullptr) return false;
+      seen.push_back(rp->Name + "|" + rp->Decl + "|" + rp->ImportDecl + "|" + (rp->FExportName ? "x" : "-"));
+      records.push_back(rp);
+      if (round == 0) {
+        // What hosts do to the records they get back.
+        rp->Name = "RENAMED";
+        rp->Decl += " !V -1";
+        rp->ImportDecl = "\x01\x01";
+        rp->FExportName = false;
+      }
+    }
+    return true;
+  };
+  const char* source = "var n: Longint;\nbegin\n  n := Speed(3);\n  Beep;\nend.";
+  std::string outputs[3];
+  for (round = 0; round < 3; ++round) {
+    seen.clear();
+    records.clear();
+    const bool ok = c.Compile(source);
+    if (round == 0) {
+      // The renamed SPEED is not found.
+      EXPECT_FALSE(ok);
+      continue;
+    }
+    ASSERT_TRUE(ok) << round;
+    ASSERT_TRUE(c.GetOutput(outputs[round]));
+    EXPECT_EQ(seen, (std::vector<std::string>{"SPEED|6 @A 6||x", "BEEP|-1||x", "SPEED|6 @A 6||x"})) << round;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_NE(records[0], records[2]);
+  }
+  EXPECT_EQ(outputs[1], outputs[2]);
+  TScPascalCompiler fresh;
+  fresh.FOnUses = c.FOnUses;
+  round = 1;
+  ASSERT_TRUE(fresh.Compile(source));
+  std::string once;
+  ASSERT_TRUE(fresh.GetOutput(once));
+  EXPECT_EQ(outputs[1], once);
+}
 }  // namespace

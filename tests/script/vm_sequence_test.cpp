@@ -340,6 +340,51 @@ begin
     ps[i].X := ps[i].X div ps[i].D;
 end.
 )"},
+    {"operations that have run on numbers meet NaN, infinities and integer operands later", R"(
+var
+  x, y, inf, nan: Double;
+  s: Single;
+  e: Extended;
+  c: Cardinal;
+  i, k, hits: Integer;
+begin
+  inf := 1.0;
+  for i := 1 to 400 do
+    inf := inf * 10.0;
+  nan := inf - inf;
+  y := 1.0;
+  for i := 1 to 14 do
+  begin
+    if i = 9 then y := nan;
+    if i = 10 then y := inf;
+    if i = 11 then y := 0.0 - inf;
+    if i = 12 then y := 3.0;
+    x := x * 0.5 + y * i - i / 4;
+    s := s + x;
+    e := e * s - x;
+    if x < y then hits := hits + 1;
+    if y >= i then hits := hits + 10;
+    if e <> x then hits := hits + 100;
+    if s = e then hits := hits + 1000;
+    c := c * 2654435761 + i;
+    k := (k shl 3) xor (k shr 2) + i and 255 or 16;
+    if k > i then hits := hits + 10000;
+  end;
+end.
+)"},
+    {"a real division that has run stops on a zero divisor", R"(
+var
+  x, z: Double;
+  i: Integer;
+begin
+  x := 1.0;
+  for i := 1 to 8 do
+  begin
+    z := 5 - i;
+    x := x + 3.0 / z;
+  end;
+end.
+)"},
     {"an integer division by zero stops inside a test", R"(
 var
   i, s: Integer;
@@ -397,5 +442,66 @@ TEST_P(VmSequenceTest, CompiledShapesEndAlikeInBothLoops) {
 
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));
 INSTANTIATE_TEST_SUITE_P(DecodeAtOnce, VmSequenceTest, ::testing::Values(1u));
+
+}  // namespace
+
+namespace {
+
+// Long chains of operators: the expression reader combines each precedence
+// level in one pass over the chain, and the code writer checks a chain's
+// destination once. The value must still follow the precedence rules, and a
+// type error deep in a chain must stop the compile at its operand.
+TEST(VmLongExpressions, LongOperatorChainsKeepPrecedence) {
+  for (int terms : {1, 2, 3, 700, 3000}) {
+    SCOPED_TRACE(terms);
+    std::string expr;
+    uint32_t expected = 0;     // wraps like the script's Integer
+    uint32_t product = 0;      // the running product of the current term
+    const uint32_t a = 5, b = 11;
+    bool minus = false;
+    for (int k = 0; k < terms; ++k) {
+      const uint32_t operand = k % 3 == 0 ? a : k % 3 == 1 ? b : 7;
+      const char* name = k % 3 == 0 ? "a" : k % 3 == 1 ? "b" : "7";
+      if (k % 4 == 1) {
+        // Binds to the operand before it.
+        expr += " * ";
+        product *= operand;
+      } else {
+        if (k > 0) {
+          expected = minus ? expected - product : expected + product;
+          minus = k % 2 == 0;
+          expr += minus ? " - " : " + ";
+        }
+        product = operand;
+      }
+      expr += name;
+    }
+    expected = minus ? expected - product : expected + product;
+    const std::string source = "var a, b, x: Integer;\nbegin\n  a := 5;\n  b := 11;\n  x := " + expr + ";\nend.\n";
+    const std::string data = Compile(source.c_str());
+    ASSERT_FALSE(data.empty());
+    TScExec exec;
+    RegisterStandardLibrary_R(&exec);
+    exec.FCallCleanup = false;  // keep the globals for reading after the run
+    ASSERT_TRUE(exec.LoadData(data));
+    ASSERT_TRUE(exec.RunScript());
+    EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+    EXPECT_EQ(exec.GetGlobalVar(2)->tu32, expected);
+  }
+}
+
+TEST(VmLongExpressions, TypeErrorDeepInAChainStopsAtItsOperand) {
+  std::string source = "var a, b, x: Integer;\nbegin\n  x := a";
+  for (int k = 0; k < 2000; ++k) source += k % 2 == 0 ? " + b" : " * a";
+  const size_t at = source.size() + 3;
+  source += " - 'text'";
+  for (int k = 0; k < 500; ++k) source += " + a * 2";
+  source += ";\nend.\n";
+  TScPascalCompiler c;
+  c.FOnUses = [](TScPascalCompiler* C, const std::string&) { return RegisterStandardLibrary_C(C); };
+  EXPECT_FALSE(c.Compile(source));
+  ASSERT_GT(c.GetMsgCount(), 0u);
+  EXPECT_EQ(c.GetMsg(0)->Position, at);
+}
 
 }  // namespace

@@ -163,7 +163,12 @@ bool TScPascalCompiler::WriteCalculation(TScValue* Value, TScValue* Dest) {
 }
 
 bool TScPascalCompiler::WriteExpression(TScValue* Node, TScValue* Dest) {
-  if (CheckOutreg(Node, Dest)) {
+  // The left operand of a chain is itself an expression written into the same
+  // destination: when the check below has cleared the whole chain it has
+  // cleared that operand too, so a long chain is not checked again per operator.
+  const bool cleared = Node == FClearedNode && Dest == FClearedDest;
+  FClearedNode = nullptr;
+  if (!cleared && CheckOutreg(Node, Dest)) {
     TScValue* t = AllocStackReg(GetTypeNo(Dest));
     bool ok = WriteExpression(Node, t);
     if (ok) ok = WriteCalculation(t, Dest);
@@ -179,7 +184,13 @@ bool TScPascalCompiler::WriteExpression(TScValue* Node, TScValue* Dest) {
   first->Modifiers |= Node->Modifiers & (kScModIgnoreTypes | kScModOverrideType);
   if ((Node->Modifiers & kScModOverrideType) != 0) first->FNewTypeNo = Node->FNewTypeNo;
   const uint8_t firstCmd = items->ItemAs<TCalc_Item>(1)->calcCmd;
-  if (firstCmd < 10 && !WriteCalculation(first, Dest)) return false;
+  if (firstCmd < 10) {
+    FClearedNode = first;
+    FClearedDest = Dest;
+    const bool ok = WriteCalculation(first, Dest);
+    FClearedNode = nullptr;
+    if (!ok) return false;
+  }
   for (uint32_t i = 1; i + 1 < items->Count(); i += 2) {
     const uint8_t cmd = items->ItemAs<TCalc_Item>(i)->calcCmd;
     TScValue* operand = items->ItemAs<TCalc_Item>(i + 1)->OutRec;

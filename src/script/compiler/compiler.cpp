@@ -107,6 +107,15 @@ void TScPascalCompiler::FreeTables() {
   FRegProcIndex.Reset();
   FVarIndex.Reset();
   FConstIndex.Reset();
+  // Declared host functions go back to their prototype texts: hosts declare
+  // the same texts on every compile, and a record kept saves its allocations.
+  for (uint32_t i = 0; FRegProcs != nullptr && i < FRegProcs->Count(); ++i) {
+    TScRegProc* rp = FRegProcs->GetItem(i);
+    if (rp != nullptr && rp->Home != nullptr && rp->Home->Spare == nullptr) {
+      rp->Home->Spare.reset(rp);
+      FRegProcs->SetItem(i, nullptr);
+    }
+  }
   DeleteAll(FRegProcs);
   DeleteAll(FConstants);
   DeleteAll(FProcs);

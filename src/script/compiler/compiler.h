@@ -14,6 +14,7 @@
 // does nothing. Messages and the output survive until the next Clear.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -111,6 +112,9 @@ struct TScPrototypeShape {
   std::vector<uint32_t> LastTypes;
   std::string LastDecl;
   bool HasLastDecl = false;
+  // The record of the last compile that declared this text, kept with its
+  // strings' storage for the next one.
+  std::unique_ptr<TScRegProc> Spare;
 };
 
 // Which type list GetBooleanType answers from.
@@ -377,6 +381,10 @@ class TScPascalCompiler {
   // the same order finds each one by one comparison, without hashing it.
   std::vector<std::pair<const std::string, TScPrototypeShape>*> FShapeOrder;
   size_t FShapeCursor = 0;
+  // Host type texts already tokenized, by their exact text (nullptr: the text
+  // does not tokenize), at most kMaxTypeTexts of them.
+  static constexpr size_t kMaxTypeTexts = 256;
+  std::unordered_map<std::string, std::unique_ptr<TScPascalParser>> FTypeTextTokens;
 
   // Nesting of expressions, statements, type expressions and constant
   // expressions: each reader counts its own depth and refuses to go deeper than
@@ -392,6 +400,11 @@ class TScPascalCompiler {
   uint32_t FNesting[nkKinds] = {};
 
   mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
+
+  // An expression node already found not to read its destination (see
+  // WriteExpression), with that destination.
+  TScValue* FClearedNode = nullptr;
+  TScValue* FClearedDest = nullptr;
 
   // Code ranges of the loops and CASE statements of the procedure being
   // compiled, checked again once all of its gotos are known: 4 bytes start and

@@ -111,6 +111,8 @@ struct TScProcedure : TScProcBase {
 };
 
 // One host function declared by prototype.
+struct TScPrototypeShape;
+
 struct TScRegProc {
   uint32_t NameHash = 0;
   std::string Name;         // upper case
@@ -119,6 +121,9 @@ struct TScRegProc {
   // One byte "returns a result" (1/0), then per parameter 1 for var and 0 for
   // value; empty for the standard library.
   std::string ImportDecl;
+  // The prototype text it was declared from; the record goes back to it when
+  // the tables are freed, for the next compile that declares the same text.
+  TScPrototypeShape* Home = nullptr;
 };
 
 // Procedure-list entry of a host function the script calls.

@@ -435,23 +435,45 @@ TScRegProc* TScPascalCompiler::AddFunction(const std::string& Proto) {
     if (fits) shape.LastTypes.assign(types, types + typeCount);
     else shape.LastTypes.clear();
   }
-  auto* rp = new TScRegProc;
+  std::unique_ptr<TScRegProc> rp = std::move(shape.Spare);
+  if (rp == nullptr) rp = std::make_unique<TScRegProc>();
   rp->Name = shape.Name;
   rp->NameHash = shape.NameHash;
   rp->Decl = shape.LastDecl;
   rp->FExportName = true;
-  FRegProcs->Add(rp);
-  return rp;
+  rp->ImportDecl.clear();
+  rp->Home = &shape;
+  FRegProcs->Add(rp.get());
+  return rp.release();
 }
 
 TScType* TScPascalCompiler::AddTypeS(const std::string& Name, const std::string& Decl) {
   if (FProcs == nullptr) return nullptr;
-  TScPascalParser p;
-  TScParserError e;
-  if (!p.SetText(Decl, e)) return nullptr;
+  // Hosts declare the same type texts on every compile: each text is tokenized
+  // once and read again from its first token (reading leaves the tokens as they
+  // are). A bounded number of texts is kept; others are tokenized each time.
+  TScPascalParser local;
+  TScPascalParser* p = nullptr;
+  auto found = FTypeTextTokens.find(Decl);
+  if (found != FTypeTextTokens.end()) {
+    p = found->second.get();
+    if (p == nullptr) return nullptr;  // the text does not tokenize
+  } else {
+    TScParserError e;
+    const bool ok = local.SetText(Decl, e);
+    if (FTypeTextTokens.size() < kMaxTypeTexts) {
+      auto kept = ok ? std::make_unique<TScPascalParser>() : nullptr;
+      if (kept != nullptr) kept->FTokens = std::move(local.FTokens);
+      p = FTypeTextTokens.emplace(Decl, std::move(kept)).first->second.get();
+    } else {
+      p = &local;
+    }
+    if (!ok) return nullptr;
+  }
+  p->FCurrToken = 0;
   // Errors in a host's type text are not the script's: drop their messages.
   uint32_t messages = FMessages->Count();
-  uint32_t n = ReadType(FastUpperCase(Name), &p);
+  uint32_t n = ReadType(FastUpperCase(Name), p);
   while (FMessages->Count() > messages) {
     delete FMessages->ItemAs<TScPascalCompilerMessage>(FMessages->Count() - 1);
     FMessages->Delete(FMessages->Count() - 1);

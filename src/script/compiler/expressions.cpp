@@ -129,26 +129,41 @@ TScValue* TScPascalCompiler::SortItems(TScList<TCalc_Item>* Items) {
   for (uint32_t i = 0; i < Items->Count(); i += 2) ApplyModifiers(Items->ItemAs<TCalc_Item>(i)->OutRec);
   static const uint8_t kFirst[3] = {2, 0, 10};
   for (int pass = 0; pass < 3; ++pass) {
+    // One pass over the list, compacting as it goes: the operand at W is the
+    // left side of the next operator; the items from I on are not read yet.
+    // Removing each pair from the middle instead made long chains quadratic.
+    const uint32_t count = Items->Count();
+    uint32_t w = 0;
     uint32_t i = 1;
-    while (i < Items->Count()) {
+    // Leaves the list as the items up to W followed by those from I on.
+    auto close = [&]() {
+      for (uint32_t k = i; k < count; ++k) Items->SetItem(++w, Items->GetItem(k));
+      while (Items->Count() > w + 1) Items->Delete(Items->Count() - 1);
+    };
+    for (; i < count; i += 2) {
       TCalc_Item* op = Items->ItemAs<TCalc_Item>(i);
+      TCalc_Item* ri = Items->ItemAs<TCalc_Item>(i + 1);
       const uint8_t c = op->calcCmd;
       bool inPass = pass == 0 ? (c >= 2 && c <= 7) : pass == 1 ? (c <= 1 || c == 8 || c == 9) : c >= kFirst[2];
       if (!inPass) {
-        i += 2;
+        Items->SetItem(++w, op);
+        Items->SetItem(++w, ri);
         continue;
       }
-      TCalc_Item* li = Items->ItemAs<TCalc_Item>(i - 1);
-      TCalc_Item* ri = Items->ItemAs<TCalc_Item>(i + 1);
+      TCalc_Item* li = Items->ItemAs<TCalc_Item>(w);
       TScValue* left = li->OutRec;
       TScValue* right = ri->OutRec;
       if (left->FType == vkConstant && right->FType == vkConstant) {
-        if (!PreCalc(FUsedTypes, left->FData, right->FData, c, right->DPos)) return nullptr;
+        if (!PreCalc(FUsedTypes, left->FData, right->FData, c, right->DPos)) {
+          close();
+          return nullptr;
+        }
         DisposePValue(right);
       } else {
         const uint32_t rt = GetResultType(left, right, c);
         if (rt == kScNoType) {
           MakeError("", ecTypeMismatch, "")->Position = right->DPos;
+          close();
           return nullptr;
         }
         auto* node = new TScValue;
@@ -166,9 +181,8 @@ TScValue* TScPascalCompiler::SortItems(TScList<TCalc_Item>* Items) {
       }
       delete op;
       delete ri;
-      Items->Delete(i + 1);
-      Items->Delete(i);
     }
+    close();
   }
   return Items->ItemAs<TCalc_Item>(0)->OutRec;
 }

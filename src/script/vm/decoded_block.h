@@ -141,7 +141,16 @@ enum TMicroOp : uint8_t {
   muElemPtr,     // the element pointer idiom: temporary A.N (type T) points at
                  // element A (an mElem whose index is temporary A.N + 1, of type
                  // T2), that index being B, or B op C when Sub2 is 1
-  muPushPointer  // a new pointer temporary A.N (type T) pointing at B
+  muPushPointer, // a new pointer temporary A.N (type T) pointing at B
+  // Typed kinds: a muAssign, muCalc or muCompare whose fast case has run with
+  // certain operand value types turns into the kind for exactly those types
+  // (kept in T for A, T2 for B, T3 for C), which checks them by identity and
+  // runs the general micro-op again for anything else.
+  muAssignT,     // A := B, one plain scalar type
+  muCalcI,       // A := A op B, 32-bit integers of one base type, no division
+  muCalcR,       // A := A op B, A real, B real or a 32-bit signed integer
+  muCompareI,    // A := B cmp C, B and C 32-bit signed integers
+  muCompareR     // A := B cmp C, B real, C real or a 32-bit signed integer
 };
 
 // One instruction of a sequence step. The temporaries the run pushes and pops
@@ -159,6 +168,7 @@ struct TMicro {
   uint8_t Skip = 0;  // fused micro-ops: how many micro-ops they stand for
   TScTypeRec* T = nullptr;
   TScTypeRec* T2 = nullptr;
+  TScTypeRec* T3 = nullptr;  // typed kinds only
   TMicroRef A, B, C;
 };
 

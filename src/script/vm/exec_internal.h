@@ -104,6 +104,54 @@ SC_VM_INLINE long double RealValue(const TScVariant* p, uint8_t b) {
   }
 }
 
+// X := X op Y on 32-bit words, wrapping, for + - * SHL SHR AND OR XOR (any
+// other Op is taken as XOR: callers pass only these).
+SC_VM_INLINE void CalcWord(uint32_t& X, uint32_t Y, uint8_t Op) {
+  switch (Op) {
+    case scAdd: X += Y; break;
+    case scSubtract: X -= Y; break;
+    case scMultiply: X *= Y; break;
+    case scShl: X <<= (Y & 31); break;
+    case scShr: X >>= (Y & 31); break;
+    case scAnd: X &= Y; break;
+    case scOr: X |= Y; break;
+    default: X ^= Y; break;
+  }
+}
+
+// D := D op Y for a real D of base type Db and Op + - * /, in long double and
+// rounded once to D's type, as DoCalc computes it. False, with D unchanged, for
+// a division by zero.
+SC_VM_INLINE bool CalcReal(TScVariant* D, uint8_t Db, long double Y, uint8_t Op) {
+  long double x = RealValue(D, Db);
+  switch (Op) {
+    case scAdd: x += Y; break;
+    case scSubtract: x -= Y; break;
+    case scMultiply: x *= Y; break;
+    default:
+      if (Y == 0) return false;
+      x /= Y;
+      break;
+  }
+  if (Db == btSingle) D->tsingle = static_cast<float>(x);
+  else if (Db == btDouble) D->tdouble = static_cast<double>(x);
+  else D->textended = x;
+  return true;
+}
+
+// The truth of comparison Cmp (scGreaterEqual .. scEqual) of two reals; a NaN
+// compares unordered.
+SC_VM_INLINE bool CompareReal(uint8_t Cmp, long double l, long double r) {
+  switch (Cmp) {
+    case scGreaterEqual: return l >= r;
+    case scLessEqual: return l <= r;
+    case scGreater: return l > r;
+    case scLess: return l < r;
+    case scNotEqual: return l != r;
+    default: return l == r;
+  }
+}
+
 // D := D op A for the common operand types, computed exactly as DoCalc computes
 // them (32-bit integers wrapping, reals in long double and rounded to D's
 // type). False, with D unchanged, for anything else and for a division by
@@ -142,37 +190,11 @@ SC_VM_INLINE bool FastCalc(TScVariant* D, const TScVariant* A, uint8_t Op) {
   // with their sign) and cuts the result to the destination's width.
   if (IsSmallInt(db) && IsSmallInt(ab) && Op != scDivide && Op != scMod && Op <= scXor) {
     uint32_t x = SmallIntValue(D);
-    const uint32_t y = SmallIntValue(A);
-    switch (Op) {
-      case scAdd: x += y; break;
-      case scSubtract: x -= y; break;
-      case scMultiply: x *= y; break;
-      case scShl: x <<= (y & 31); break;
-      case scShr: x >>= (y & 31); break;
-      case scAnd: x &= y; break;
-      case scOr: x |= y; break;
-      default: x ^= y; break;
-    }
+    CalcWord(x, SmallIntValue(A), Op);
     StoreSmallInt(D, db, x);
     return true;
   }
-  if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32) && Op <= scDivide) {
-    long double d = RealValue(D, db);
-    const long double a = RealValue(A, ab);
-    switch (Op) {
-      case scAdd: d += a; break;
-      case scSubtract: d -= a; break;
-      case scMultiply: d *= a; break;
-      default:
-        if (a == 0) return false;
-        d /= a;
-        break;
-    }
-    if (db == btSingle) D->tsingle = static_cast<float>(d);
-    else if (db == btDouble) D->tdouble = static_cast<double>(d);
-    else D->textended = d;
-    return true;
-  }
+  if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32) && Op <= scDivide) return CalcReal(D, db, RealValue(A, ab), Op);
   return false;
 }
 
@@ -187,15 +209,7 @@ SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t 
     return true;
   }
   if (IsRealBase(lb) && (IsRealBase(rb) || rb == btS32)) {
-    const long double l = RealValue(L, lb), r = RealValue(R, rb);
-    switch (Cmp) {
-      case scGreaterEqual: V = l >= r; break;
-      case scLessEqual: V = l <= r; break;
-      case scGreater: V = l > r; break;
-      case scLess: V = l < r; break;
-      case scNotEqual: V = l != r; break;
-      default: V = l == r; break;
-    }
+    V = CompareReal(Cmp, RealValue(L, lb), RealValue(R, rb));
     return true;
   }
   return false;

@@ -807,6 +807,24 @@ SC_VM_INLINE TScVariant* MicroValue(const TMicroFrame& F, const TMicroRef& R) {
   return b == btPointer || b == btVariant ? nullptr : p;
 }
 
+// The value cell behind an operand when its type is T itself (a pointer
+// followed once, as MicroValue does); null for anything else. T is never a
+// pointer or variant type, so what MicroValue refuses is refused here too.
+SC_VM_INLINE TScVariant* MicroTyped(const TMicroFrame& F, const TMicroRef& R, const TScTypeRec* T) {
+  TScVariant* p = MicroCell(F, R);
+  if (p == nullptr) return nullptr;
+  if (p->FType == T) return p;
+  if (p->FType->BaseType != btPointer) return nullptr;
+  p = p->tPointer;
+  return p != nullptr && p->FType == T ? p : nullptr;
+}
+
+SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
+  if (B <= btS8) D->tu8 = V;
+  else if (B <= btS16) D->tu16 = V;
+  else D->tu32 = V;
+}
+
 inline bool IsTextBase(uint8_t b) { return b == btString || b == btPChar; }
 }  // namespace
 
@@ -824,7 +842,8 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
         break;
       }
-      case muAssign: {
+      case muAssign:
+      assign_general: {
         TScVariant* d = MicroValue(f, m->A);
         if (d == nullptr) goto fallback;
         const TScVariant* a = MicroValue(f, m->B);
@@ -833,6 +852,11 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (d->FType == a->FType && IsPlainScalar(db)) {
           d->tRaw[0] = a->tRaw[0];
           d->tRaw[1] = a->tRaw[1];
+          if (m->Op == muAssign) {
+            TMicro* q = const_cast<TMicro*>(m);
+            q->T = d->FType;
+            q->Op = muAssignT;
+          }
           break;
         }
         // Between 8- to 32-bit integers SetVariantValue keeps the low bits.
@@ -847,19 +871,35 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
         break;
       }
-      case muCalc: {
+      case muCalc:
+      calc_general: {
         TScVariant* d = MicroValue(f, m->A);
         if (d == nullptr) goto fallback;
         const TScVariant* a = MicroValue(f, m->B);
         if (a == nullptr) goto fallback;
-        if (FastCalc(d, a, m->Sub)) break;
+        if (FastCalc(d, a, m->Sub)) {
+          if (m->Op == muCalc) {
+            const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
+            uint8_t typed = muCalc;
+            if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod) typed = muCalcI;
+            else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
+            if (typed != muCalc) {
+              TMicro* q = const_cast<TMicro*>(m);
+              q->T = d->FType;
+              q->T2 = a->FType;
+              q->Op = typed;
+            }
+          }
+          break;
+        }
         const uint8_t db = d->FType->BaseType;
         if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
         break;
       }
-      case muCompare: {
+      case muCompare:
+      compare_general: {
         TScVariant* d = MicroValue(f, m->A);
         if (d == nullptr) goto fallback;
         const TScVariant* l = MicroValue(f, m->B);
@@ -870,9 +910,15 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (!IsSmallInt(db)) goto fallback;
         bool v;
         if (FastCompare(l, r, m->Sub, v)) {
-          if (db <= btS8) d->tu8 = v;
-          else if (db <= btS16) d->tu16 = v;
-          else d->tu32 = v;
+          StoreBool(d, db, v);
+          if (m->Op == muCompare) {
+            // FastCompare takes two S32 or a real against a real or an S32.
+            TMicro* q = const_cast<TMicro*>(m);
+            q->T = d->FType;
+            q->T2 = l->FType;
+            q->T3 = r->FType;
+            q->Op = l->FType->BaseType == btS32 && r->FType->BaseType == btS32 ? muCompareI : muCompareR;
+          }
           break;
         }
         // DoBooleanCalc writes its destination only when it succeeds.
@@ -910,6 +956,42 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (target == nullptr) break;
         p.tPointer = target;
         m += m->Skip;
+        break;
+      }
+      case muAssignT: {
+        TScVariant* d = MicroTyped(f, m->A, m->T);
+        if (d == nullptr) goto assign_general;
+        const TScVariant* a = MicroTyped(f, m->B, m->T);
+        if (a == nullptr) goto assign_general;
+        d->tRaw[0] = a->tRaw[0];
+        d->tRaw[1] = a->tRaw[1];
+        break;
+      }
+      case muCalcI:
+      case muCalcR: {
+        TScVariant* d = MicroTyped(f, m->A, m->T);
+        if (d == nullptr) goto calc_general;
+        const TScVariant* a = MicroTyped(f, m->B, m->T2);
+        if (a == nullptr) goto calc_general;
+        if (m->Op == muCalcR) {
+          if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
+          break;
+        }
+        CalcWord(d->tu32, a->tu32, m->Sub);
+        break;
+      }
+      case muCompareI:
+      case muCompareR: {
+        TScVariant* d = MicroTyped(f, m->A, m->T);
+        if (d == nullptr) goto compare_general;
+        const TScVariant* l = MicroTyped(f, m->B, m->T2);
+        if (l == nullptr) goto compare_general;
+        const TScVariant* r = MicroTyped(f, m->C, m->T3);
+        if (r == nullptr) goto compare_general;
+        StoreBool(d, m->T->BaseType,
+                  m->Op == muCompareI
+                      ? CompareS32(m->Sub, l->ts32, r->ts32)
+                      : CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
         break;
       }
       default: {  // muPushPointer

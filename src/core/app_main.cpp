@@ -415,7 +415,7 @@ void LoadPauseBackground() {
 
 void ProcessEscapeKey(TGameEngine& engine) {
   TProfile* profile = engine.ProfileEngine() != nullptr ? engine.ProfileEngine()->currProfile.get() : nullptr;
-  TInventoryManager* inventory = profile != nullptr ? profile->m_Inventory.get() : nullptr;
+  TInventoryManager* inventory = profile != nullptr ? profile->m_InventoryManager.get() : nullptr;
   const bool itemHeld = inventory != nullptr && inventory->GetItemOnCursor() != nullptr;
   if (itemHeld) inventory->SetItemOnCursor(nullptr, true);
   TDialogManager* dialogs = engine.DialogManager();

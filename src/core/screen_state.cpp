@@ -123,15 +123,15 @@ void InitGame() {
   TProfileEngine* profiles = Profiles();
   if (profiles != nullptr) {
     profiles->GetProfilesList();
-    if (StartProfileName.empty() && !profiles->m_ProfileNames.empty()) StartProfileName = profiles->m_ProfileNames[0];
+    if (StartProfileName.empty() && !profiles->profileList.empty()) StartProfileName = profiles->profileList[0];
   }
   LogStatus("VRAM USED:" + std::to_string(getVRAMUsage() / 1048576) + " MB", source);
   const std::string word = CommandLineWords.empty() ? std::string() : UpperCaseAscii(CommandLineWords[0]);
   // The level maintenance tools come with their own unit; their words end the game.
   if (word == "MIGRATE_LEVELS" || word == "VALIDATE_LEVELS" || word == "RESET_LEVELS") GameRunning = false;
   if (word == "LAUNCH_LEVEL" && profiles != nullptr) {
-    if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
-      profiles->m_ProfileNames.clear();
+    if (profiles->profileList.empty() || StartProfileName.empty()) {
+      profiles->profileList.clear();
       profiles->CreateProfile("Player", true);
       if (Profile() != nullptr) GenerateLevel(Profile()->levelID);
     } else {
@@ -174,7 +174,7 @@ void LeaveTitle() {
   if (menus != nullptr) menus->OnTitleScreenExit();
   TProfileEngine* profiles = Profiles();
   if (profiles == nullptr) return;
-  if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
+  if (profiles->profileList.empty() || StartProfileName.empty()) {
     StartIntroMovie(true);
     LogStatus("Launch Create Profile thread", kSource);
     LaunchLoadingThread(110);
@@ -202,8 +202,8 @@ void LeaveTitle() {
       return;
     }
   }
-  if (profile->m_MainQuestFinished && !profile->m_BonusCutscenePlayed) {
-    profile->m_BonusCutscenePlayed = true;
+  if (profile->m_MainQuestFinished && !profile->m_BonusQuestCutscenePlayed) {
+    profile->m_BonusQuestCutscenePlayed = true;
     profile->currentGameScreen = 2;
     profile->currentScreenSetID = 42;
     if (Engine()->MusicManager() != nullptr) Engine()->MusicManager()->StopSequence(true);
@@ -218,7 +218,7 @@ void CutsceneScreen() {
   LogStatus("Launch Screen Cutscene " + CutsceneFile, kSource);
   if (TProfile* profile = Profile()) {
     SaveProfile();
-    if (profile->m_Inventory != nullptr) profile->m_Inventory->SetItemOnCursor(nullptr, false);
+    if (profile->m_InventoryManager != nullptr) profile->m_InventoryManager->SetItemOnCursor(nullptr, false);
   }
   if (CutsceneFile == "data\\Videos\\Sizzle.mp4") {
     CutSceneLoad(CutsceneFile, 0, 0.0f, 159.0f);
@@ -421,8 +421,8 @@ void ProcessLevelToLaunch(const std::string& screenSetName) {
   CurrentScreenSetIndex = -1;
   TProfileEngine* profiles = Profiles();
   if (profiles == nullptr) return;
-  if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
-    profiles->m_ProfileNames.clear();
+  if (profiles->profileList.empty() || StartProfileName.empty()) {
+    profiles->profileList.clear();
     profiles->CreateProfile("Player", true);
     if (Profile() != nullptr) Profile()->currentScreenSetID = -1;
   } else {

@@ -419,7 +419,7 @@ void LoadPauseBackground() {
 
 void ProcessEscapeKey(TGameEngine& engine) {
   TProfile* profile = engine.ProfileEngine() != nullptr ? engine.ProfileEngine()->currProfile.get() : nullptr;
-  TInventoryManager* inventory = profile != nullptr ? profile->m_Inventory.get() : nullptr;
+  TInventoryManager* inventory = profile != nullptr ? profile->m_InventoryManager.get() : nullptr;
   const bool itemHeld = inventory != nullptr && inventory->GetItemOnCursor() != nullptr;
   if (itemHeld) inventory->SetItemOnCursor(nullptr, true);
   TDialogManager* dialogs = engine.DialogManager();
@@ -450,8 +450,8 @@ void InstallDialogAndGlintHooks() {
     TGameEngine* engine = PublishedGameEngine();
     TProfile* profile = engine != nullptr && engine->ProfileEngine() != nullptr
                             ? engine->ProfileEngine()->currProfile.get() : nullptr;
-    if (profile == nullptr || profile->m_Inventory == nullptr) return;
-    profile->m_Inventory->m_Items.push_back(std::move(item));
+    if (profile == nullptr || profile->m_InventoryManager == nullptr) return;
+    profile->m_InventoryManager->m_Items.push_back(std::move(item));
     PlaySoundEvent("SFX_ItemFound");
   };
   GlintHooks.LevelItem = [](const std::string& itemID, TGlintItemState& state) {

@@ -93,11 +93,11 @@ void TaskScreenShot(TProfile* profile) {
 
 void GiveDebugItem(TProfile* profile) {
   if (CurrentLens == "LENS_ORDINARY") CurrentLens = "LENS_NORMAL";
-  if (profile == nullptr || profile->m_Inventory == nullptr) return;
-  for (const auto& item : profile->m_Inventory->m_Items) {
+  if (profile == nullptr || profile->m_InventoryManager == nullptr) return;
+  for (const auto& item : profile->m_InventoryManager->m_Items) {
     if (item != nullptr && item->m_Name == "debug") return;
   }
-  profile->m_Inventory->AddItem("debug");
+  profile->m_InventoryManager->AddItem("debug");
 }
 
 // A whole decimal integer with an optional sign, nothing else; false otherwise.
@@ -274,8 +274,8 @@ TDebugOverlayFigures GatherDebugOverlayFigures(TGameEngine& engine) {
   f.previousLeftHeld = FramePreviousLeftHeld;
   f.leftClick = FrameLeftClick;
   TProfile* profile = CurrentProfile(&engine);
-  f.itemHeld = profile != nullptr && profile->m_Inventory != nullptr &&
-               profile->m_Inventory->GetItemOnCursor() != nullptr;
+  f.itemHeld = profile != nullptr && profile->m_InventoryManager != nullptr &&
+               profile->m_InventoryManager->GetItemOnCursor() != nullptr;
   f.screenWidth = ConfiguredScreenWidth;
   f.screenHeight = ConfiguredScreenHeight;
   f.desktopWidth = DesktopWidth;

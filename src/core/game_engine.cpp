@@ -313,7 +313,7 @@ void TGameEngine::PrepDestroy() {
   if (m_VignetteManager != nullptr) m_VignetteManager->PrepDestroy();
   if (m_LevelSceneGraphManager != nullptr) m_LevelSceneGraphManager->PrepDestroy();
   TProfile* profile = m_ProfileEngine != nullptr ? m_ProfileEngine->currProfile.get() : nullptr;
-  if (profile != nullptr && profile->m_Inventory != nullptr) profile->m_Inventory->PrepDestroy();
+  if (profile != nullptr && profile->m_InventoryManager != nullptr) profile->m_InventoryManager->PrepDestroy();
   ClearNodeOnCursor();
   if (OverlayRoot != nullptr) OverlayRoot->PrepDestroy();
   if (SceneRoot != nullptr) SceneRoot->PrepDestroy();

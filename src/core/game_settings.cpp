@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/game_engine.h"
+#include "core/profile_engine.h"
+#include "core/screen_state.h"
 #include "platform/render/d3d9_setup.h"
 #include "platform/render/renderer.h"
 #include "platform/localisation.h"
@@ -37,7 +40,13 @@ float SavedMusicVolume = 0.0f;
 
 namespace {
 
-std::string NoProfile() { return {}; }
+// The current profile's name; none during the tutorial.
+std::string CurrentProfileName() {
+  TGameEngine* engine = PublishedGameEngine();
+  TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
+  if (TutorialPlaying || profiles == nullptr || profiles->currProfile == nullptr) return {};
+  return profiles->currProfile->name;
+}
 
 const char* const kProperties = "properties.ini";
 const char* const kSettingsFile = "GameSettings.ini";
@@ -60,7 +69,7 @@ std::string Round100(float volume) { return std::to_string(static_cast<int32_t>(
 
 }  // namespace
 
-std::string (*CurrentProfileNameForSave)() = NoProfile;
+std::string (*CurrentProfileNameForSave)() = CurrentProfileName;
 
 std::string NarrowText(const std::u16string& text) {
   std::string out;

@@ -30,7 +30,7 @@ extern int32_t PortalValue;
 // save takes the larger of it and the current music volume.
 extern float SavedMusicVolume;
 // The current profile's name for the save, or empty when there is no profile or the
-// tutorial level is played. Until the profile engine exists there is none.
+// tutorial level is played.
 extern std::string (*CurrentProfileNameForSave)();
 
 // Window and renderer settings of the player (GameSettings.ini or the command line),

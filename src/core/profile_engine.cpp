@@ -1,92 +1,91 @@
 #include "core/profile_engine.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "core/game_engine.h"
 #include "core/game_settings.h"
-#include "core/level_file.h"
-#include "core/loading_thread.h"
-#include "core/save_state_registries.h"
+#include "core/new_game.h"
 #include "core/screen_state.h"
 #include "core/world_definition.h"
-#include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
-#include "services/achievements.h"
+#include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
-#include "services/music_progress.h"
-#include "services/tasks.h"
+#include "services/ui_bar.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kSource = "ProfileEngine";
+constexpr size_t kMaxListedProfiles = 6;
+constexpr int32_t kLastSnapshot = 7;
+
 std::string ProfilesFolder() { return StorageFolder + "profile/"; }
+
+bool Holds(const std::vector<std::string>& list, const std::string& name) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return SameTextAscii(entry, name); });
+}
+
+bool FolderHoldsAnything(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  return !ec && it != fs::directory_iterator();
+}
 
 }  // namespace
 
-bool IsValidProfileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-TProfile::TProfile(std::string name)
-    : m_Name(std::move(name)),
-      m_Inventory(std::make_unique<TInventoryManager>()),
-      m_musicProgressManager(std::make_unique<TMusicProgressManager>()),
-      m_VignetteSaveStateManager(std::make_unique<TVignetteSaveStateManager>()),
-      m_LevelSceneGraphSaveStateManager(std::make_unique<TLevelSceneGraphSaveStateManager>()),
-      m_TaskList(std::make_unique<TTaskList>(!m_Name.empty())),
-      m_AchievementManager(std::make_unique<TAchievementManager>()) {}
-
-TProfile::~TProfile() = default;
-
-std::string TProfile::ProfileFolder() const { return ProfilesFolder() + m_Name + "/"; }
-
-void TProfile::CopyLevels() {
-  const int32_t n = WorldDefinition.numberOfScreenSets;
-  for (int32_t i = 0; i < n; ++i) {
-    LoadingPercentage = ((i * 240) / n) / 3 + 10;
-    const std::string part = ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename);
-    const std::string source = pck_LoadFile("DATA\\" + part, false);
-    std::error_code ec;
-    if (source.empty() || !fs::exists(source, ec)) {
-      LogError("Cannot copy level " + part + " into the profile", "CopyLevels");
-      continue;
-    }
-    fs::copy_file(source, ProfileFolder() + part, fs::copy_options::overwrite_existing, ec);
-    if (ec) LogError("Cannot copy level " + part + " into the profile: " + ec.message(), "CopyLevels");
-    pck_EndFile(source);
+TProfileEngine::TProfileEngine() {
+  GetProfilesList();
+  if (!StartProfileName.empty() && !IsListed(StartProfileName)) {
+    LogWarning("Start profile " + StartProfileName + " is not among the profiles", kSource);
+    StartProfileName.clear();
   }
-  m_LevelsCopied = true;
 }
 
-TProfileEngine::~TProfileEngine() = default;
+TProfileEngine::~TProfileEngine() { SetCurrentProfile(nullptr); }
+
+void TProfileEngine::SetCurrentProfile(std::unique_ptr<TProfile> profile) {
+  currProfile = std::move(profile);
+  CurrentProfileVariables = currProfile.get();
+}
 
 void TProfileEngine::GetProfilesList() {
-  m_ProfileNames.clear();
+  profileList.clear();
+  std::vector<std::string> emptyFolders;
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(ProfilesFolder(), ec)) {
-    if (m_ProfileNames.size() >= 6) break;
-    if (!entry.is_directory(ec)) continue;
-    const std::string name = entry.path().filename().string().substr(0, 32);
-    bool known = false;
-    for (const std::string& listed : m_ProfileNames) known = known || UpperCaseAscii(listed) == UpperCaseAscii(name);
-    if (known || fs::is_empty(entry.path(), ec)) continue;
-    m_ProfileNames.push_back(name);
+  for (fs::directory_iterator it(ProfilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (profileList.size() >= kMaxListedProfiles) break;
+    std::error_code typeError;
+    if (!it->is_directory(typeError)) continue;
+    const std::string candidate = it->path().filename().string().substr(0, kProfileNameLength);
+    if (Holds(profileList, candidate) || Holds(emptyFolders, candidate)) continue;
+    if (FolderHoldsAnything(it->path())) {
+      profileList.push_back(candidate);
+    } else {
+      emptyFolders.push_back(candidate);
+    }
   }
 }
+
+bool TProfileEngine::IsListed(const std::string& name) const { return Holds(profileList, name); }
 
 void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   if (!IsValidProfileName(name)) {
-    LogError("Invalid profile name: " + name, "CreateProfile");
+    LogError("Refused profile name \"" + name + "\"", kSource);
     return;
   }
   std::error_code ec;
   if (!TutorialPlaying) fs::create_directories(ProfilesFolder() + name, ec);
-  currProfile = std::make_unique<TProfile>(name);
-  LoadingPercentage = 10;
-  if (copyLevels) currProfile->CopyLevels();
-  m_ProfileNames.push_back(name);
+  if (currProfile != nullptr) {
+    if (TUIBar* toolbar = GameEngine != nullptr ? GameEngine->UIBar() : nullptr) toolbar->Reset();
+    currProfile->m_InventoryManager->ClearInventory();
+    SetCurrentProfile(nullptr);
+  }
+  SetCurrentProfile(std::make_unique<TProfile>(name));
+  currProfile->Init(copyLevels);
+  profileList.push_back(name);
   StartProfileName = name;
   if (!TutorialPlaying) {
     GenerateLevel(currProfile->levelID);
@@ -94,19 +93,68 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   }
 }
 
-bool TProfileEngine::LoadProfile(const std::string& name, bool /*checkVersion*/) {
-  LogStatus("Loading profile " + name, "LoadProfile");
-  if (!IsValidProfileName(name) || !fs::exists(ProfilesFolder() + name + "/progress.save")) {
-    LogStatus("Profile path doesnt exist", "LoadProfile");
+void TProfileEngine::DeleteProfile(const std::string& name) {
+  if (!IsValidProfileName(name)) {
+    LogError("Refused profile name \"" + name + "\"", kSource);
+    return;
+  }
+  if (currProfile != nullptr && currProfile->name == name) SetCurrentProfile(nullptr);
+  const std::string folder = ProfileFolderOf(name);
+  std::vector<std::string> files = {"progress.save", "achievement.save"};
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
+    files.push_back(ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename));
+  std::error_code ec;
+  for (const std::string& file : files) fs::remove(folder + file, ec);
+  // Only an empty folder goes; anything else the player put there keeps it.
+  if (!FolderHoldsAnything(folder)) fs::remove(ProfilesFolder() + name, ec);
+  GetProfilesList();
+}
+
+bool TProfileEngine::LoadProfile(const std::string& name, bool checkVersion) {
+  LogStatus("Loading profile " + name, kSource);
+  std::error_code ec;
+  if (!IsValidProfileName(name) || !fs::is_regular_file(ProfileFolderOf(name) + "progress.save", ec)) {
+    LogStatus("Profile path doesnt exist", kSource);
     return true;
   }
-  // Saved progress is read once the profile file exists.
+  GetProfilesList();
+  if (currProfile == nullptr) SetCurrentProfile(std::make_unique<TProfile>(std::string()));
+  LogStatus("Load the profile", kSource);
+  if (currProfile->LoadProfile(name, checkVersion)) {
+    LogStatus("Bad version detected", kSource);
+    if (TDialogManager* dialogs = GameEngine != nullptr ? GameEngine->DialogManager() : nullptr)
+      dialogs->ShowDialog("LOAD_SNAPSHOT", "", [this] { ExecuteLoadSnapshot(); });
+    return false;
+  }
+  CurrentLensID = currProfile->currLens;
+  CurrentLens = LensIDToStr(currProfile->currLens);
+  LogStatus("Profile: Profile Successfully loaded", kSource);
+  currProfile->Loaded = true;
   return true;
 }
 
+void TProfileEngine::ExecuteLoadSnapshot() {
+  if (currProfile == nullptr) return;
+  const int32_t mode = currProfile->m_DifficultyMode;
+  const std::string name = currProfile->name;
+  int32_t snapshot = currProfile->progressionID;
+  if (snapshot > kLastSnapshot) snapshot = 0;
+  if (snapshot >= 1) {
+    currProfile->LoadSnapshot(snapshot);
+    LogWarning("Saved data was out of date, profile snapshot #" + std::to_string(snapshot) + " was reloaded.", kSource);
+    LoadProfile(name, false);
+    if (currProfile != nullptr) currProfile->version = kProfileVersion;
+  } else {
+    CreateProfile(name, true);
+    if (currProfile != nullptr) GenerateLevel(currProfile->levelID);
+    LogWarning("Saved data was out of date, snapshot = 0, profile was recreated.", kSource);
+  }
+  if (currProfile == nullptr) return;
+  currProfile->SetDifficultyMode(mode);
+  currProfile->m_BadVersion = false;
+}
+
 void TProfileEngine::SaveCurrentProfile() {
-  if (currProfile == nullptr || TutorialPlaying) return;
-  const int32_t index = currProfile->currentScreenSetID;
-  if (index < 0 || index >= WorldDefinition.numberOfScreenSets || loadedScreenSetFile.empty()) return;
-  SaveScreenSetToFile(currProfile->ProfileFolder() + ScreenSetFileNamePart(WorldDefinition.screenSet[index].filename));
+  if (currProfile == nullptr || TutorialPlaying || currProfile->m_BadVersion) return;
+  currProfile->SaveProfile();
 }

@@ -41,7 +41,7 @@ TProfile* CurrentProfile() {
 
 TInventoryItem* ItemOnCursor() {
   TProfile* profile = CurrentProfile();
-  return profile != nullptr && profile->m_Inventory != nullptr ? profile->m_Inventory->GetItemOnCursor() : nullptr;
+  return profile != nullptr && profile->m_InventoryManager != nullptr ? profile->m_InventoryManager->GetItemOnCursor() : nullptr;
 }
 
 bool DialogIsUp() {
@@ -177,7 +177,7 @@ void ManageGameFrame() {
     const bool keeps = IsNavigationCursor(CursorKindOf(CurrentItem)) || CursorKindOf(ItemUnderMouse) == kVignetteCursor;
     profile = CurrentProfile();
     if ((onNothing || !keeps) && ItemOnCursor() != nullptr && !HeldItemChanged)
-      profile->m_Inventory->SetItemOnCursor(nullptr, true);
+      profile->m_InventoryManager->SetItemOnCursor(nullptr, true);
   }
   // 15: the end of a move between two locations.
   if (MovingLocation) {

@@ -124,7 +124,7 @@ void InitGame() {
   TProfileEngine* profiles = Profiles();
   if (profiles != nullptr) {
     profiles->GetProfilesList();
-    if (StartProfileName.empty() && !profiles->m_ProfileNames.empty()) StartProfileName = profiles->m_ProfileNames[0];
+    if (StartProfileName.empty() && !profiles->profileList.empty()) StartProfileName = profiles->profileList[0];
   }
   LogStatus("VRAM USED:" + std::to_string(getVRAMUsage() / 1048576) + " MB", source);
   const std::string word = CommandLineWords.empty() ? std::string() : UpperCaseAscii(CommandLineWords[0]);
@@ -143,8 +143,8 @@ void InitGame() {
     GameRunning = false;
   }
   if (word == "LAUNCH_LEVEL" && profiles != nullptr) {
-    if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
-      profiles->m_ProfileNames.clear();
+    if (profiles->profileList.empty() || StartProfileName.empty()) {
+      profiles->profileList.clear();
       profiles->CreateProfile("Player", true);
       if (Profile() != nullptr) GenerateLevel(Profile()->levelID);
     } else {
@@ -187,7 +187,7 @@ void LeaveTitle() {
   if (menus != nullptr) menus->OnTitleScreenExit();
   TProfileEngine* profiles = Profiles();
   if (profiles == nullptr) return;
-  if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
+  if (profiles->profileList.empty() || StartProfileName.empty()) {
     StartIntroMovie(true);
     LogStatus("Launch Create Profile thread", kSource);
     LaunchLoadingThread(110);
@@ -215,8 +215,8 @@ void LeaveTitle() {
       return;
     }
   }
-  if (profile->m_MainQuestFinished && !profile->m_BonusCutscenePlayed) {
-    profile->m_BonusCutscenePlayed = true;
+  if (profile->m_MainQuestFinished && !profile->m_BonusQuestCutscenePlayed) {
+    profile->m_BonusQuestCutscenePlayed = true;
     profile->currentGameScreen = 2;
     profile->currentScreenSetID = 42;
     if (Engine()->MusicManager() != nullptr) Engine()->MusicManager()->StopSequence(true);
@@ -231,7 +231,7 @@ void CutsceneScreen() {
   LogStatus("Launch Screen Cutscene " + CutsceneFile, kSource);
   if (TProfile* profile = Profile()) {
     SaveProfile();
-    if (profile->m_Inventory != nullptr) profile->m_Inventory->SetItemOnCursor(nullptr, false);
+    if (profile->m_InventoryManager != nullptr) profile->m_InventoryManager->SetItemOnCursor(nullptr, false);
   }
   if (CutsceneFile == "data\\Videos\\Sizzle.mp4") {
     CutSceneLoad(CutsceneFile, 0, 0.0f, 159.0f);
@@ -434,8 +434,8 @@ void ProcessLevelToLaunch(const std::string& screenSetName) {
   CurrentScreenSetIndex = -1;
   TProfileEngine* profiles = Profiles();
   if (profiles == nullptr) return;
-  if (profiles->m_ProfileNames.empty() || StartProfileName.empty()) {
-    profiles->m_ProfileNames.clear();
+  if (profiles->profileList.empty() || StartProfileName.empty()) {
+    profiles->profileList.clear();
     profiles->CreateProfile("Player", true);
     if (Profile() != nullptr) Profile()->currentScreenSetID = -1;
   } else {

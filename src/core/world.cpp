@@ -118,7 +118,7 @@ TInventoryManager* CurrentInventory() {
   TGameEngine* engine = PublishedGameEngine();
   if (engine == nullptr || engine->ProfileEngine() == nullptr) return nullptr;
   TProfile* profile = engine->ProfileEngine()->currProfile.get();
-  return profile != nullptr ? profile->m_Inventory.get() : nullptr;
+  return profile != nullptr ? profile->m_InventoryManager.get() : nullptr;
 }
 
 // The name of the inventory item on the cursor, "" when none.

@@ -262,10 +262,10 @@ TEST_F(GameEngineTest, NudgesOncePerProfileAfterFortyFiveSecondsWithoutADialog) 
 TEST_F(GameEngineTest, DestroysInItsLoggedOrderAndItemsFreedLastTouchNothingFreed) {
   Build();
   TProfile& profile = GiveProfile();
-  profile.m_Inventory->AddItem("Quill");
-  profile.m_Inventory->SetItemOnCursor(profile.m_Inventory->AddItem("Key"), false);
+  profile.m_InventoryManager->AddItem("Quill");
+  profile.m_InventoryManager->SetItemOnCursor(profile.m_InventoryManager->AddItem("Key"), false);
   engine_->PrepDestroy();
-  EXPECT_EQ(profile.m_Inventory->GetItemOnCursor(), nullptr);
+  EXPECT_EQ(profile.m_InventoryManager->GetItemOnCursor(), nullptr);
   log_.Restart();
   engine_->Destroy();
   const std::vector<std::string> lines = {
@@ -297,8 +297,8 @@ TEST_F(GameEngineTest, DestroysInItsLoggedOrderAndItemsFreedLastTouchNothingFree
 TEST_F(GameEngineTest, InventoryItemsTellTheLiveToolbarAndFlyingItems) {
   Build();
   TProfile& profile = GiveProfile();
-  profile.m_Inventory->AddItem("Quill");
-  profile.m_Inventory->m_Items.clear();
+  profile.m_InventoryManager->AddItem("Quill");
+  profile.m_InventoryManager->m_Items.clear();
   EXPECT_EQ(Calls, (std::vector<std::string>{"toolbar forgets", "flying forgets"}));
 }
 
@@ -312,7 +312,7 @@ TEST_F(GameEngineTest, EscapeReturnsTheHeldItemClosesTheDialogOrOpensThePauseMen
   } rows[] = {{true, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
   for (const auto& row : rows) {
     Calls.clear();
-    if (row.held) profile.m_Inventory->SetItemOnCursor(profile.m_Inventory->AddItem("Key"), false);
+    if (row.held) profile.m_InventoryManager->SetItemOnCursor(profile.m_InventoryManager->AddItem("Key"), false);
     // A dialog takes its click once it has faded in and waited a second; its fade-out
     // then ends it.
     if (row.dialog) {
@@ -321,7 +321,7 @@ TEST_F(GameEngineTest, EscapeReturnsTheHeldItemClosesTheDialogOrOpensThePauseMen
     }
     ProcessEscapeKey(*engine_);
     for (int frame = 0; frame < 4; ++frame) engine_->AnimationEngine()->Update(100.0f);
-    EXPECT_EQ(profile.m_Inventory->GetItemOnCursor(), nullptr) << row.held << row.dialog;
+    EXPECT_EQ(profile.m_InventoryManager->GetItemOnCursor(), nullptr) << row.held << row.dialog;
     EXPECT_FALSE(dialogs.IsDialogUp()) << row.held << row.dialog;
     EXPECT_EQ(Calls == std::vector<std::string>{"pause menu"}, row.pause) << row.held << row.dialog;
   }

@@ -35,7 +35,7 @@ class SceneFrameTest : public ::testing::Test {
   void SetUp() override {
     engine.m_ProfileEngine = std::make_unique<TProfileEngine>();
     engine.m_ProfileEngine->currProfile = std::make_unique<TProfile>("");
-    engine.m_ProfileEngine->currProfile->m_Inventory = std::make_unique<TInventoryManager>();
+    engine.m_ProfileEngine->currProfile->m_InventoryManager = std::make_unique<TInventoryManager>();
     engine.m_MouseHandler = std::make_unique<TMouseHandler>();
     GameEngine = &engine;
     GameEnginePublished = true;
@@ -67,7 +67,7 @@ class SceneFrameTest : public ::testing::Test {
     MoveProgress = 0.0f;
     MoveDuration = 0.0f;
   }
-  TInventoryManager& Inventory() { return *engine.m_ProfileEngine->currProfile->m_Inventory; }
+  TInventoryManager& Inventory() { return *engine.m_ProfileEngine->currProfile->m_InventoryManager; }
   void Hold(const std::string& name) { Inventory().SetItemOnCursor(Inventory().AddItem(name), false); }
   static void Press() {
     FramePreviousLeftHeld = false;

@@ -97,7 +97,7 @@ class ScreenFlowTest : public ::testing::Test {
   }
   TProfile& GiveProfile(const std::string& name) {
     GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>(name);
-    GameEngine->ProfileEngine()->m_ProfileNames = {name};
+    GameEngine->ProfileEngine()->profileList = {name};
     StartProfileName = name;
     return *GameEngine->ProfileEngine()->currProfile;
   }
@@ -263,11 +263,11 @@ TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
   // Without any profile, "Player" is created; a number outside the world definition
   // shows an empty scene.
   GameEngine->ProfileEngine()->currProfile.reset();
-  GameEngine->ProfileEngine()->m_ProfileNames.clear();
+  GameEngine->ProfileEngine()->profileList.clear();
   StartProfileName.clear();
   ProcessLevelToLaunch("CELLAR");
   ASSERT_NE(GameEngine->ProfileEngine()->currProfile, nullptr);
-  EXPECT_EQ(GameEngine->ProfileEngine()->currProfile->m_Name, "Player");
+  EXPECT_EQ(GameEngine->ProfileEngine()->currProfile->name, "Player");
   EXPECT_EQ(GameEngine->ProfileEngine()->currProfile->currentScreenSetID, -1);
   EXPECT_EQ(CurrentScreenSet.nbItems, 0);
   EXPECT_TRUE(log_.Has("No screen set -1 in the world definition"));

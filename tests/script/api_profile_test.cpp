@@ -28,7 +28,7 @@ class ApiProfileTest : public SoundServicesTest {
     Manager();
     engine_.m_ProfileEngine = std::make_unique<TProfileEngine>();
     auto profile = std::make_unique<TProfile>("");
-    profile->m_Name = "anna";
+    profile->name = "anna";
     profile->m_AchievementManager = std::make_unique<TAchievementManager>();
     for (const char* name : {"CollectRedStars", "CatBurglar", "Explorer"})
       profile->m_AchievementManager->m_Achievements.push_back(std::make_unique<TAchievement>(name, "", false));
@@ -120,7 +120,7 @@ TEST_F(ApiProfileTest, WithoutTheCollectorsEditionOnlyTheWindowSoundsRemain) {
 
 TEST_F(ApiProfileTest, ProfileQueriesReadAndWriteTheCurrentProfile) {
   EXPECT_EQ(CallHost("GETUSERNAME").tstring, "ANNA");
-  Profile().m_Name = "j\xC3\xBCrgen 7";  // "jürgen 7"
+  Profile().name = "j\xC3\xBCrgen 7";  // "jürgen 7"
   const std::string upper = CallHost("GETUSERNAME").tstring;
   EXPECT_EQ(upper.substr(0, 1), "J");
   EXPECT_EQ(upper.substr(3), "RGEN 7");

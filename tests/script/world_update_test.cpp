@@ -53,7 +53,7 @@ class WorldUpdateTest : public ScriptHostFixture {
     ScHostCallHook = PROCESS_FUNCTION;
     engine.m_ProfileEngine = std::make_unique<TProfileEngine>();
     engine.m_ProfileEngine->currProfile = std::make_unique<TProfile>("");
-    engine.m_ProfileEngine->currProfile->m_Inventory = std::make_unique<TInventoryManager>();
+    engine.m_ProfileEngine->currProfile->m_InventoryManager = std::make_unique<TInventoryManager>();
     GameEngine = &engine;
     GameEnginePublished = true;
     FrameMouseX = 0.5f;
@@ -75,7 +75,7 @@ class WorldUpdateTest : public ScriptHostFixture {
     ShakeActive = false;
     CurrentLens = "";
   }
-  TInventoryManager& Inventory() { return *engine.m_ProfileEngine->currProfile->m_Inventory; }
+  TInventoryManager& Inventory() { return *engine.m_ProfileEngine->currProfile->m_InventoryManager; }
   void Hold(const std::string& name) { Inventory().SetItemOnCursor(Inventory().AddItem(name), false); }
 
   // Items all at the screen's centre under a 40-pixel circle, in location 0; the mouse

@@ -77,7 +77,7 @@ float GetFrameElapsedTime() { return FrameElapsedTime; }
 
 std::string GetUserName() {
   TProfile* profile = Profile();
-  return profile != nullptr ? UpperCaseText(profile->m_Name) : std::string();
+  return profile != nullptr ? UpperCaseText(profile->name) : std::string();
 }
 void SetIsMainQuestComplete(bool vValue) {
   if (TProfile* profile = Profile()) profile->m_MainQuestFinished = vValue;

@@ -1,0 +1,398 @@
+#include "core/profile.h"
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include "core/game_engine.h"
+#include "core/game_settings.h"
+#include "core/level_file.h"
+#include "core/loading_thread.h"
+#include "core/save_state_registries.h"
+#include "core/screen_state.h"
+#include "core/world_definition.h"
+#include "platform/binary_codec.h"
+#include "platform/file_io.h"
+#include "platform/logger.h"
+#include "services/achievements.h"
+#include "services/dialog_manager.h"
+#include "services/inventory_manager.h"
+#include "services/music_progress.h"
+#include "services/tasks.h"
+#include "services/ui_bar.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSource = "Profile";
+const char* const kProgressFile = "progress.save";
+const char* const kAchievementFile = "achievement.save";
+const char* const kAchievementDefinitions = "data\\Achievements.xml";
+constexpr int32_t kFriendlyStringLength = 64;
+
+struct TLensName {
+  int32_t id;
+  const char* name;
+};
+constexpr std::array<TLensName, 9> kLenses = {{{0, "LENS_ORDINARY"},
+                                                {1, "LENS_NORMAL"},
+                                                {2, "LENS_XRAY"},
+                                                {4, "LENS_UNDERWATER"},
+                                                {8, "LENS_SLOWMOTION"},
+                                                {16, "LENS_LIGHT"},
+                                                {32, "LENS_SPIRIT"},
+                                                {64, "LENS_INFRARED"},
+                                                {128, "LENS_TELEPHOTO"}}};
+
+TDialogManager* EngineDialogs() { return GameEngine != nullptr ? GameEngine->DialogManager() : nullptr; }
+TUIBar* EngineToolbar() { return GameEngine != nullptr ? GameEngine->UIBar() : nullptr; }
+
+// The file-name part of every screen set of the world definition, in order.
+std::vector<std::string> ScreenSetFileParts() {
+  std::vector<std::string> parts;
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
+    parts.push_back(ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename));
+  return parts;
+}
+
+bool HostFileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// The size on disk and the total size that a scene copy stores in its first 4 bytes (the
+// bytes present when the file is shorter).
+void SceneFileSizes(const std::string& path, int64_t& onDisk, uint32_t& stored) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  onDisk = ec ? 0 : static_cast<int64_t>(size);
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes), 4);
+  stored = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The fields of progress.save that lie between the task list and the inventory, in
+// both directions.
+template <class IO>
+void MiddleFields(IO& io, TProfile& p) {
+  io.I32(p.currentGameScreen);
+  io.Bool(p.startCutscenePlayed);
+  io.Bool(p.endCutscenePlayed);
+  io.Str(p.startCutsceneFile, 255);
+  io.Str(p.endCutsceneFile, 255);
+  for (itemVar& v : p.variable) {
+    io.F32(v.floatValue);
+    io.Str(v.stringValue, 255);
+  }
+  io.I32(p.nbFriendlyVariables);
+  for (itemFriendlyVar& v : p.friendlyVariable) {
+    io.Str(v.key, kFriendlyStringLength);
+    io.F32(v.floatValue);
+    io.Str(v.stringValue, kFriendlyStringLength);
+  }
+  io.Bool(p.levelComplete);
+  io.Bool(p.screensetComplete);
+  io.I32(p.m_NumHintsUsed);
+  io.I32(p.m_NumSkipsUsed);
+  io.I32(p.m_NumCutscenesSkipped);
+  io.F32(p.m_GameTimePlayed);
+  io.I32(p.m_NumSmartGuideUsed);
+  io.Bool(p.m_MainQuestFinished);
+  io.Bool(p.m_BonusQuestCutscenePlayed);
+  io.I32(p.m_DifficultyMode);
+  io.Bool(p.m_hasNoticedHint);
+}
+
+template <class IO>
+void HeadFields(IO& io, TProfile& p) {
+  io.I32(p.currLens);
+  io.I32(p.levelID);
+  io.I32(p.currentScreenSetID);
+  io.Bool(p.m_LevelsCopied);
+  io.I32(p.currLoc);
+}
+
+}  // namespace
+
+bool IsValidProfileName(const std::string& name) {
+  if (name.empty() || name.size() > kProfileNameLength) return false;
+  if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+std::string ProfileFolderOf(const std::string& name) { return StorageFolder + "profile/" + name + "/"; }
+
+std::string LensIDToStr(int32_t id) {
+  for (const TLensName& lens : kLenses)
+    if (lens.id == id) return lens.name;
+  return std::string();
+}
+
+int32_t LensStrToID(const std::string& name) {
+  for (const TLensName& lens : kLenses)
+    if (name == lens.name) return lens.id;
+  return 1;
+}
+
+TProfile::TProfile(std::string profileName)
+    : m_InventoryManager(std::make_unique<TInventoryManager>()),
+      m_VignetteSaveStateManager(std::make_unique<TVignetteSaveStateManager>()),
+      m_LevelSceneGraphSaveStateManager(std::make_unique<TLevelSceneGraphSaveStateManager>()),
+      m_TaskList(std::make_unique<TTaskList>(!profileName.empty())),
+      m_AchievementManager(std::make_unique<TAchievementManager>()),
+      m_musicProgressManager(std::make_unique<TMusicProgressManager>()),
+      name(std::move(profileName)) {}
+
+TProfile::~TProfile() {
+  if (CurrentProfileVariables == this) CurrentProfileVariables = nullptr;
+}
+
+void TProfile::Init(bool copyLevels) {
+  LoadingPercentage = 10;
+  m_musicProgressManager = std::make_unique<TMusicProgressManager>();
+  m_InventoryManager = std::make_unique<TInventoryManager>();
+  Reset();
+  m_AchievementManager = std::make_unique<TAchievementManager>();
+  m_LevelsCopied = false;
+  if (copyLevels) CopyLevels();
+}
+
+void TProfile::Reset() {
+  version = kProfileVersion;
+  progressionID = 0;
+  currLens = 1;
+  CurrentLens = "LENS_NORMAL";
+  m_TaskList->Reset();
+  currentGameScreen = 2;
+  levelComplete = false;
+  screensetComplete = false;
+  m_LevelsCopied = false;
+  for (itemVar& v : variable) v = itemVar();
+  nbFriendlyVariables = 0;
+  for (itemFriendlyVar& v : friendlyVariable) v = itemFriendlyVar();
+  LoadingPercentage = 10;
+  m_NumHintsUsed = 0;
+  m_NumSkipsUsed = 0;
+  m_NumCutscenesSkipped = 0;
+  m_GameTimePlayed = 0.0f;
+  m_NumSmartGuideUsed = 0;
+  levelID = 0;
+  CurrentLevelNumber = 0;
+  m_MainQuestFinished = false;
+  m_BonusQuestCutscenePlayed = false;
+  currentScreenSetID = 0;
+  currLoc = 0;
+  startCutscenePlayed = false;
+  endCutscenePlayed = false;
+  m_musicProgressManager->ClearProgress(true);
+  m_InventoryManager->ClearInventory();
+  if (TDialogManager* dialogs = EngineDialogs()) dialogs->ClearDialog();
+  if (TUIBar* toolbar = EngineToolbar()) toolbar->Reset();
+  m_VignetteSaveStateManager = std::make_unique<TVignetteSaveStateManager>();
+  m_LevelSceneGraphSaveStateManager = std::make_unique<TLevelSceneGraphSaveStateManager>();
+}
+
+void TProfile::CopyLevels() {
+  const std::vector<std::string> parts = ScreenSetFileParts();
+  const int32_t n = static_cast<int32_t>(parts.size());
+  for (int32_t i = 0; i < n; ++i) {
+    LoadingPercentage = ((i * 240) / n) / 3 + 10;
+    if (!FileCopy("DATA\\" + parts[static_cast<size_t>(i)], ProfileFolder() + parts[static_cast<size_t>(i)]))
+      LogError("Cannot copy level " + parts[static_cast<size_t>(i)] + " into the profile", kSource);
+  }
+  m_LevelsCopied = true;
+}
+
+int32_t TProfile::GetFriendlyVariableID(const std::string& key) const {
+  return FindNamedVariable(friendlyVariable.data(), nbFriendlyVariables, kMaxGlobalFriendlyVariables, key);
+}
+
+int32_t TProfile::AddFriendlyVariableID(const std::string& key) {
+  return AddNamedVariable(friendlyVariable.data(), nbFriendlyVariables, kMaxGlobalFriendlyVariables, key);
+}
+
+void TProfile::SetDifficultyMode(int32_t mode) {
+  m_DifficultyMode = mode;
+  if (TUIBar* toolbar = EngineToolbar()) toolbar->SetLock(mode == 0);
+  m_hasNoticedHint = mode != 0;
+}
+
+void TProfile::EncodeProgress(int32_t handle, int32_t& position) {
+  // The layouts are shared with the reader; writing leaves the profile as it is.
+  TProfile& self = *this;
+  TBinaryWriter out(handle, position, "profile", kSource);
+  int32_t storedVersion = version;
+  int32_t storedProgression = progressionID;
+  out.I32(storedVersion);
+  out.I32(storedProgression);
+  HeadFields(out, self);
+  m_TaskList->Encode(handle, position);
+  MiddleFields(out, self);
+  m_InventoryManager->Encode(handle, position);
+  m_VignetteSaveStateManager->Encode(handle, position);
+  m_LevelSceneGraphSaveStateManager->Encode(handle, position);
+  m_musicProgressManager->Encode(out);
+  if (TDialogManager* dialogs = EngineDialogs()) {
+    dialogs->Encode(handle, position);
+  } else {
+    out.I32(0);  // no queued dialogs
+  }
+  if (TUIBar* toolbar = EngineToolbar()) {
+    toolbar->Encode(handle, position);
+  } else {
+    out.Bool(false);
+  }
+}
+
+bool TProfile::SaveProfile() {
+  currLens = LensStrToID(CurrentLens);
+  levelID = CurrentLevelNumber;
+  currLoc = CurrentScreenSet.currentLocation;
+  currentGameScreen = CurrentScreen;
+  const std::string folder = ProfileFolder();
+  bool ok = true;
+  if (CurrentScreen == 2 && currentScreenSetID >= 0 && currentScreenSetID < WorldDefinition.numberOfScreenSets &&
+      CurrentScreenSet.format != 0) {
+    ok = SaveScreenSetToFile(folder + ScreenSetFileNamePart(WorldDefinition.screenSet[currentScreenSetID].filename));
+  }
+  ok = WriteFileBeside(
+           folder + kProgressFile, [this](int32_t handle, int32_t& position) { EncodeProgress(handle, position); },
+           kSource) &&
+       ok;
+  ok = m_AchievementManager->Encode(folder + kAchievementFile) && ok;
+  return ok;
+}
+
+bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
+  name = profileName;
+  bool bad = false;
+  const std::string folder = ProfileFolder();
+
+  for (const std::string& part : ScreenSetFileParts()) {
+    const std::string path = folder + part;
+    if (!HostFileExists(path)) continue;
+    LogStatus("Test filesize for file " + path, kSource);
+    int64_t onDisk = 0;
+    uint32_t stored = 0;
+    SceneFileSizes(path, onDisk, stored);
+    // A file too short to hold its size is as damaged as one whose size differs.
+    if (onDisk < 4 || onDisk != static_cast<int64_t>(stored)) {
+      LogError("profile level [" + part + "] is corrupted, bad file size." + " Expected=" + std::to_string(onDisk) +
+                   " Actual=" + std::to_string(stored),
+               kSource);
+      bad = true;
+      break;
+    }
+    LogStatus("Filesize ok for " + path, kSource);
+  }
+
+  int32_t handle = -1;
+  int32_t size = 0;
+  OpenFichierRead(folder + kProgressFile, handle, size);
+  try {
+    if (handle < 0) throw EEngineError("Error reading out of EOF");
+    int32_t position = 0;
+    TBinaryReader in(handle, position, size);
+    in.I32(version);
+    in.I32(progressionID);
+    LogStatus("Test Profile version", kSource);
+    if (version != kProfileVersion && checkVersion) {
+      LogError("Profile version incorrect. Expecting: " + std::to_string(kProfileVersion) +
+                   " Recieved: " + std::to_string(version),
+               kSource);
+      bad = true;
+    } else {
+      HeadFields(in, *this);
+      LogStatus("Profile: Clear Task List", kSource);
+      m_TaskList->Clear();
+      m_TaskList->Decode(handle, position);
+      MiddleFields(in, *this);
+      // Each piece goes into a fresh object that takes the old one's place before it is
+      // read, so a file that ends inside a piece leaves what was read and never no object.
+      LogStatus("Profile: Create inventory manager", kSource);
+      m_InventoryManager = std::make_unique<TInventoryManager>();
+      m_InventoryManager->Decode(handle, position);
+      LogStatus("Profile: Create vignette save state", kSource);
+      m_VignetteSaveStateManager = std::make_unique<TVignetteSaveStateManager>();
+      m_VignetteSaveStateManager->Decode(handle, position);
+      LogStatus("Profile: Create level scene graph save state", kSource);
+      m_LevelSceneGraphSaveStateManager = std::make_unique<TLevelSceneGraphSaveStateManager>();
+      m_LevelSceneGraphSaveStateManager->Decode(handle, position);
+      LogStatus("Profile: Music progression manager", kSource);
+      m_musicProgressManager = std::make_unique<TMusicProgressManager>();
+      m_musicProgressManager->Decode(in);
+      TDialogManager* dialogs = EngineDialogs();
+      if (dialogs != nullptr) dialogs->ClearDialog();
+      LogStatus("Profile: Decode dialog manager", kSource);
+      if (dialogs != nullptr) {
+        dialogs->Decode(handle, position);
+      } else {
+        TDialogManager skipped;
+        skipped.Decode(handle, position);
+      }
+      LogStatus("Profile: Decode Inventory bar", kSource);
+      if (TUIBar* toolbar = EngineToolbar()) {
+        toolbar->Decode(handle, position);
+      } else {
+        bool locked = false;
+        in.Bool(locked);
+      }
+      // The toolbar shows the new inventory once it has a strip of its own.
+      LogStatus("Profile: Update Inventory bar", kSource);
+    }
+  } catch (const std::exception& e) {
+    LogError(std::string("Profile: ") + e.what(), kSource);
+    progressionID = 0;
+    bad = true;
+  }
+  if (handle >= 0) CloseFichier(handle);
+
+  if (!bad) {
+    LogStatus("Profile: Create achievement manager", kSource);
+    try {
+      m_AchievementManager = TAchievementManager::CreateDecode(folder + kAchievementFile);
+    } catch (const std::exception& e) {
+      // The rest of the profile is good: the achievements start anew rather than leave
+      // the profile without any.
+      LogWarning("Profile: " + std::string(kAchievementFile) + " unreadable (" + e.what() +
+                     "), achievements start anew from " + kAchievementDefinitions,
+                 kSource);
+      m_AchievementManager = std::make_unique<TAchievementManager>();
+    }
+  }
+  m_BadVersion = bad;
+  return bad;
+}
+
+void TProfile::SaveSnapshot(int32_t n) {
+  if (n == 0) return;
+  const std::string target = StorageFolder + "snapshots/" + std::to_string(n) + "/";
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (ec) LogError("Cannot create " + target + ": " + ec.message(), kSource);
+  const std::string folder = ProfileFolder();
+  std::vector<std::string> files = ScreenSetFileParts();
+  files.push_back(kProgressFile);
+  files.push_back(kAchievementFile);
+  for (const std::string& file : files) FileCopy(folder + file, target + file);
+}
+
+void TProfile::LoadSnapshot(int32_t n) {
+  const std::string developer = StorageFolder + "snapshots/" + std::to_string(n) + "/";
+  const std::string source =
+      HostFileExists(developer + kProgressFile) ? developer : "DATA\\snapshots\\" + std::to_string(n) + "\\";
+  const std::string folder = ProfileFolder();
+  for (const std::string& part : ScreenSetFileParts()) FileCopy(source + part, folder + part);
+  FileCopy(source + kProgressFile, folder + kProgressFile);
+  if (!HostFileExists(folder + kAchievementFile)) FileCopy(source + kAchievementFile, folder + kAchievementFile);
+  m_InventoryManager = std::make_unique<TInventoryManager>();
+  m_VignetteSaveStateManager = std::make_unique<TVignetteSaveStateManager>();
+}

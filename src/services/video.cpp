@@ -20,7 +20,7 @@ extern "C" {
 #include "scene/animation/listeners.h"
 #include "services/sound_manager.h"
 
-std::function<void()> ProcessVideoCompletedEvent;
+std::function<void()> VideoCompletedHook;
 std::unique_ptr<TVideo> GlobalVideo;
 
 namespace {
@@ -141,7 +141,7 @@ void TVideo::AddFrameListener(int32_t frame, TVideoCallback callback) {
 }
 
 void TVideo::ProcessLevelVideoCompleteEvent() {
-  if (ProcessVideoCompletedEvent) ProcessVideoCompletedEvent();
+  if (VideoCompletedHook) VideoCompletedHook();
 }
 
 TSprite* TVideo::GetFrame() { return m_FirstFrameDecoded ? &m_Sprite : nullptr; }

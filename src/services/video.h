@@ -140,6 +140,7 @@ class TVideo {
   bool FinishedDecoding() const { return m_FinishedDecoding.load(); }
   int32_t CurrentFrame() const { return m_CurrentFrame; }
   float TotalElaspedTime() const { return m_TotalElaspedTime; }
+  float NextRenderElaspedTime() const { return m_NextRenderElaspedTime; }
   int32_t DecodeThreadErrorCode() const { return m_DecodeThreadErrorCode.load(); }
   const TSprite& Sprite() const { return m_Sprite; }
 
@@ -200,7 +201,7 @@ class TVideo {
 
 // The item event run when the global video completes lives in the game core, which
 // installs it at start-up; until then nothing runs.
-extern std::function<void()> ProcessVideoCompletedEvent;
+extern std::function<void()> VideoCompletedHook;
 
 // The global video driven by the script API; made when the program starts and kept for
 // the whole run.

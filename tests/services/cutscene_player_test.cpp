@@ -15,6 +15,7 @@
 #include "platform/os/content_path.h"
 #include "platform/sound.h"
 #include "services/sound_wrp.h"
+#include "services/subtitles.h"
 #include "services/video.h"
 #include "sound_services_support.h"
 #include "test_support.h"
@@ -383,6 +384,37 @@ TEST_F(CutsceneSoundTest, MusicAlreadyPlayingIsKept) {
   CutSceneLaunchSounds(0);
   EXPECT_FALSE(CutsceneMusicStarted);
   EXPECT_EQ(GetCurrentlyPlayingMusic(), "data\\sfx\\long.ogg");
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's cut-scenes (made by scripts/prepare-sample.sh): the slide show's pictures,
+// sounds and music exist, and the movie's subtitles and sound sit beside it.
+TEST(SampleCutscenes, EveryFileTheyNameIsThere) {
+  const std::string root = std::string(ENGINE_SOURCE_DIR) + "/sample";
+  SetContentRoot(root);
+  TCutScene slides;
+  ReadCutsceneFile("data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene", slides);
+  ASSERT_EQ(slides.numberOfFrames, 2);
+  EXPECT_TRUE(ContentFileExists(slides.MusicFile)) << slides.MusicFile;
+  for (const TCutSceneFrame& frame : slides.frame) {
+    EXPECT_TRUE(ContentFileExists(frame.SoundFile)) << frame.SoundFile;
+    for (int l = 0; l < frame.numberOfLayers; ++l) {
+      const std::string& image = frame.layer[l].visualFilename;
+      if (!image.empty()) {
+        EXPECT_TRUE(ContentFileExists(image)) << image;
+      }
+    }
+  }
+  const std::string movie = "data\\Cutscenes\\AtticDream\\AtticDream.mp4";
+  EXPECT_TRUE(ContentFileExists(movie));
+  EXPECT_TRUE(ContentFileExists(CutsceneCompanionFile(movie, ".ogg")));
+  TSubtitleEngine subtitles;
+  subtitles.LoadSubtitle(CutsceneCompanionFile(movie, ".xml"), 0, 128);
+  EXPECT_EQ(subtitles.Count(), 2);
+  SetContentRoot("");
 }
 
 }  // namespace

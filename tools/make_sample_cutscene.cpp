@@ -26,6 +26,15 @@ TCutSceneLayer Picture(const std::string& image, float zoomFrom, float zoomTo, f
   return layer;
 }
 
+// The frame's subtitle line along the bottom and its sound.
+void SubtitleAndSound(TCutSceneFrame& frame, const std::string& label, const std::string& sound) {
+  frame.subTitleText = label;
+  frame.subTitleX = 0.1f;
+  frame.subTitleY = 0.85f;
+  frame.subTitleWidth = 0.8f;
+  frame.SoundFile = sound;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,11 +52,7 @@ int main(int argc, char** argv) {
   dusk.duration = 3999;
   dusk.transitionInDuration = 800;
   dusk.transitionOutDuration = 1000;
-  dusk.subTitleText = "ATTIC_SLIDES_1";
-  dusk.subTitleX = 0.1f;
-  dusk.subTitleY = 0.85f;
-  dusk.subTitleWidth = 0.8f;
-  dusk.SoundFile = "data\\sfx\\bell_low.ogg";
+  SubtitleAndSound(dusk, "ATTIC_SLIDES_1", "data\\sfx\\bell_low.ogg");
   dusk.layer[0] = Picture("dusk.png", 1.0f, 1.15f, 0.0f, 10);
   dusk.layer[0].keyframe[1].screenX = 0.46f;
   // A title above the picture, fading in as the frame goes on.
@@ -66,11 +71,7 @@ int main(int argc, char** argv) {
   dawn.numberOfLayers = 1;
   dawn.duration = 3999;
   dawn.transitionOutDuration = 800;
-  dawn.subTitleText = "ATTIC_SLIDES_2";
-  dawn.subTitleX = 0.1f;
-  dawn.subTitleY = 0.85f;
-  dawn.subTitleWidth = 0.8f;
-  dawn.SoundFile = "data\\sfx\\chime.ogg";
+  SubtitleAndSound(dawn, "ATTIC_SLIDES_2", "data\\sfx\\chime.ogg");
   dawn.layer[0] = Picture("dawn.png", 1.1f, 1.0f, 0.05f, 10);
 
   if (!WriteCutsceneFile(argv[1], cutscene)) {

@@ -10,6 +10,7 @@
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/main_thread.h"
+#include "platform/open_content_file.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/sprite_store.h"
 #include "platform/sound.h"
@@ -97,28 +98,6 @@ void FrameFields(IO& io, F& frame) {
   // Every frame holds all 32 layers, in use or not.
   for (auto& layer : frame.layer) LayerFields(io, layer);
 }
-
-// The file resolved through the data archive, open for reading; closed and released on
-// every way out, also when a read raises.
-class TOpenCutsceneFile {
- public:
-  explicit TOpenCutsceneFile(const std::string& fileName) : path_(pck_LoadFile(fileName, false)) {
-    OpenFichierRead(path_, handle_, size_);
-  }
-  ~TOpenCutsceneFile() {
-    if (handle_ >= 0) CloseFichier(handle_);
-    if (!path_.empty()) pck_EndFile(path_);
-  }
-  TOpenCutsceneFile(const TOpenCutsceneFile&) = delete;
-  TOpenCutsceneFile& operator=(const TOpenCutsceneFile&) = delete;
-  int32_t handle() const { return handle_; }
-  int32_t size() const { return size_; }
-
- private:
-  std::string path_;
-  int32_t handle_ = -1;
-  int32_t size_ = 0;
-};
 
 void ReleaseMovieFile() {
   if (!MovieFile.empty()) pck_EndFile(MovieFile);
@@ -274,7 +253,7 @@ void LoadSlideShow(const std::string& name) {
 
 void ReadCutsceneFile(const std::string& fileName, TCutScene& cutscene) {
   cutscene = TCutScene();
-  TOpenCutsceneFile file(fileName);
+  TOpenContentFile file(fileName, false);
   if (file.handle() < 0) throw EEngineError("Error reading out of EOF");
   int32_t position = 0;
   TBinaryReader in(file.handle(), position, file.size());

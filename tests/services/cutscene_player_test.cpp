@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "../platform/drawing_test_support.h"
+#include "cutscene_test_support.h"
 #include "platform/binary_codec.h"
 #include "platform/hash_map.h"
 #include "platform/localisation.h"
@@ -242,24 +242,13 @@ TEST(CutsceneCompanionFile, TakesTheNameUpToItsFirstDot) {
 }
 
 // Loads on the software back end (the load draws one frame that readies every image).
-class CutsceneLoadTest : public DrawingTest {
+class CutsceneLoadTest : public CutsceneDrawingTest {
  protected:
-  void SetUp() override {
-    SetContentRoot(dir_.path());
-    ASSERT_TRUE(Open(tSoftware));
-    InitializeCutSceneEngine();
-  }
-  void TearDown() override {
-    CutSceneClear();
-    EndCutSceneEngine();
-    SetContentRoot("");
-    DrawingTest::TearDown();
-  }
+  void SetUp() override { ASSERT_TRUE(OpenPlayer(tSoftware)); }
   void Write(const TCutScene& cutscene) {
     std::filesystem::create_directories(dir_ / "data/Cutscenes");
     ASSERT_TRUE(WriteCutsceneFile(dir_ / "data/Cutscenes/x.cutscene", cutscene));
   }
-  TempDir dir_;
 };
 
 TEST_F(CutsceneLoadTest, LayersShareTheirImagesAndTheCacheHoldsAHundred) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "../platform/drawing_test_support.h"
+#include "cutscene_test_support.h"
 #include "platform/os/content_path.h"
 #include "services/cutscene_player.h"
 #include "services/subtitles.h"
@@ -37,18 +37,10 @@ TCutSceneLayer FullScreenLayer(const std::string& image) {
   return layer;
 }
 
-class CutsceneRender : public DrawingTest {
+class CutsceneRender : public CutsceneDrawingTest {
  protected:
   void SetUp() override {
-    SetContentRoot(dir_.path());
-    if (!Open(tOpenGL)) GTEST_SKIP() << "no display";
-    InitializeCutSceneEngine();
-  }
-  void TearDown() override {
-    CutSceneClear();
-    EndCutSceneEngine();
-    SetContentRoot("");
-    DrawingTest::TearDown();
+    if (!OpenPlayer(tOpenGL)) GTEST_SKIP() << "no display";
   }
   // One frame of the cut-scene over a white screen; the pixel at (x, y).
   TRgb Draw(int32_t frame, float t, int x, int y) {
@@ -62,7 +54,6 @@ class CutsceneRender : public DrawingTest {
     EXPECT_NEAR(got.g, want.g, 6) << Text(got);
     EXPECT_NEAR(got.b, want.b, 6) << Text(got);
   }
-  TempDir dir_;
 };
 
 TEST_F(CutsceneRender, TheSlideShowCrossFadesIntoTheNextFrame) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/render/sprite.h"
 
@@ -161,6 +162,11 @@ class TVideo {
   void ShowPicture();
   void CloseDecoder();
   float FrameDuration() const;
+  // The debug text belongs to the main thread: the reading thread's lines wait here
+  // until the main thread hands them on (after the wait in Play, after the join in Stop,
+  // at each Update).
+  void ThreadDebugLog(const std::string& message);
+  void FlushThreadDebugLog();
 
   std::string m_UnpackedFilePath;
   std::string m_AudioFileName;
@@ -193,6 +199,8 @@ class TVideo {
   std::atomic<int32_t> m_DecodeThreadErrorCode{0};
   std::atomic<int32_t> m_Quit{0};
   bool m_PlayCallbackFunctionCalled = false;
+  std::mutex m_ThreadDebugLock;
+  std::vector<std::string> m_ThreadDebugLines;
   TVideoCallback m_OnStopCallbackFunction;
   TVideoCallback m_OnPlayCallbackFunction;
   TVideoCallback m_OnPauseCallbackFunction;

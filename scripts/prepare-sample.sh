@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Readies sample/ for a run, after a build: places the start-up font, taken from Debian's
 # fonts-dejavu-core, under the file name the program asks for, makes the sample's sounds
-# (tools/make-sample-sounds.sh) and music layers (scripts/make-sample-music.sh), and packs
-# the data folders into sample/data.pak with the key that sample/properties.ini names.
+# (tools/make-sample-sounds.sh), music layers (scripts/make-sample-music.sh) and cut-scene
+# media (scripts/make-sample-cutscenes.sh), and packs the data folders into
+# sample/data.pak with the key that sample/properties.ini names.
 # None of these is committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,5 +13,6 @@ mkdir -p sample/data/font
 ln -sfn "$font" sample/data/font/KozGoPro-Heavy.ttf
 bash scripts/make-sample-music.sh
 bash tools/make-sample-sounds.sh sample/data
+bash scripts/make-sample-cutscenes.sh "$build"
 key=$(sed -n 's/^[[:space:]]*ArchiveKey[[:space:]]*=[[:space:]]*//p' sample/properties.ini | tr -d '\r' | head -n 1)
 "$build/pack_archive" sample sample/data.pak "$key" data data_i18n >/dev/null

@@ -21,6 +21,7 @@
 #include "core/level_file.h"
 #include "core/level_manager.h"
 #include "core/new_game.h"
+#include "core/profile.h"
 #include "core/profile_engine.h"
 #include "core/world.h"
 #include "core/world_definition.h"
@@ -61,6 +62,8 @@
 #include "scene/animation/animation_engine.h"
 #include "core/keywords.h"
 #include "script/host/script_events.h"
+#include "core/world_events.h"
+#include "services/cutscene_player.h"
 #include "services/dialog_manager.h"
 #include "services/glints.h"
 #include "services/inventory_manager.h"
@@ -68,6 +71,7 @@
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
 #include "services/sweeteners.h"
+#include "services/video.h"
 #include "frontend/menu_engine.h"
 #include "vignettes/vignette_manager.h"
 
@@ -188,14 +192,19 @@ void StartUp() {
   BeginRendering();
   ClearScreen(0, 0, 0, 1.0f);
   EndRendering();
-  // 17: the FFmpeg libraries in use register their decoders themselves.
+  // 17: the FFmpeg libraries in use register their decoders themselves. The script
+  // video lives from here to the end of the run; when it stops, the item that started it
+  // hears of it.
   LogStatus("AV register", "Initialization");
+  GlobalVideo = std::make_unique<TVideo>();
+  GlobalVideo->SetOnStopCallbackFunction([] { GlobalVideo->ProcessLevelVideoCompleteEvent(); });
   // 18
   LogStatus("Initilize font", "Initialization");
   InitTTFEngine();
   InitializeFontBank();
-  // 19: the cut-scene engine has nothing to start until the cut-scene player exists.
+  // 19
   LogStatus("Initialize cutscene", "Initialization");
+  InitializeCutSceneEngine();
   // 20
   DisableX87Exceptions();
   if (Force16BitMode) {
@@ -262,6 +271,8 @@ void ResumeAfterFocus() {
     MouseLeftLatch = false;
   }
   MouseLeftPressed = false;
+  for (TVideo* video : {GlobalVideo.get(), CutsceneVideo.get()})
+    if (video != nullptr && video->IsPlaying() && video->IsPaused()) video->Play();
   if (TSoundManager* sounds = EngineSoundManager ? EngineSoundManager() : nullptr) sounds->GlobalResumeAll();
   SetMusicVolume(SavedMusicVolume);
   if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
@@ -271,6 +282,8 @@ void ResumeAfterFocus() {
 
 void PauseForFocus() {
   PausedByFocusLoss = true;
+  for (TVideo* video : {GlobalVideo.get(), CutsceneVideo.get()})
+    if (video != nullptr && video->IsPlaying()) video->Pause();
   FloorFaderVolume();
   if (TSoundManager* sounds = EngineSoundManager ? EngineSoundManager() : nullptr) sounds->GlobalPauseAll();
   SavedMusicVolume = GetMusicVolume();
@@ -360,7 +373,7 @@ void ShutDown() {
   JoinLoadingThread();
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr) engine->PrepDestroy();
-  // The cut-scene and video stops act on players that do not exist until their units land.
+  if (GlobalVideo != nullptr && GlobalVideo->IsPlaying()) GlobalVideo->Stop();
   if (engine != nullptr && engine->ProfileEngine() != nullptr) engine->ProfileEngine()->SaveCurrentProfile();
   SaveGameOptions();
   SetGamma(1.0f);
@@ -369,7 +382,9 @@ void ShutDown() {
   SetScreenSaverActive(ScreenSaverWasActive);
   Log("Kill Game Data");
   KillGameData();
+  GlobalVideo.reset();
   Log("End Cutscene engine");
+  EndCutSceneEngine();
   Log("Free Level Dynamic Data");
   LogStatus("SoundEngine: MaxChannels:" + std::to_string(MaxChannelsInUse), "Finalization");
   Log("Stopping sound engine");
@@ -475,6 +490,17 @@ void InstallDialogAndGlintHooks() {
 
 void InstallLayerCallbacks() {
   SoundEventPlayer = PlaySoundEvent;
+  VideoCompletedHook = [] { ProcessVideoCompletedEvent(); };
+  CutsceneHooks.LoadingThreadRunning = isLoadingThreadRunning;
+  // The movie frame's overlay hook stays unset: every frame the engine draws already ends
+  // with the developer overlay.
+  SnapshotHooks.ProgressionID = [](TProfile& profile) { return profile.progressionID; };
+  SnapshotHooks.SaveSnapshot = [](TProfile& profile, int32_t id) { profile.SaveSnapshot(id); };
+  CutsceneHooks.RenderWaitingFrame = ManageAndRenderWaitingFrame;
+  CutsceneHooks.MusicManager = []() -> TMusicManager* {
+    TGameEngine* engine = PublishedGameEngine();
+    return engine != nullptr ? engine->MusicManager() : nullptr;
+  };
   CurrentScreenSetName = GetCurrentScreenSetFileName;
   // Only once the start-up job has published the engine: its managers are complete then.
   EngineSoundManager = []() -> TSoundManager* {

@@ -20,7 +20,7 @@ extern "C" {
 #include "scene/animation/listeners.h"
 #include "services/sound_manager.h"
 
-std::function<void()> ProcessVideoCompletedEvent;
+std::function<void()> VideoCompletedHook;
 std::unique_ptr<TVideo> GlobalVideo;
 
 namespace {
@@ -141,7 +141,7 @@ void TVideo::AddFrameListener(int32_t frame, TVideoCallback callback) {
 }
 
 void TVideo::ProcessLevelVideoCompleteEvent() {
-  if (ProcessVideoCompletedEvent) ProcessVideoCompletedEvent();
+  if (VideoCompletedHook) VideoCompletedHook();
 }
 
 TSprite* TVideo::GetFrame() { return m_FirstFrameDecoded ? &m_Sprite : nullptr; }
@@ -157,7 +157,7 @@ bool TVideo::OpenStream(int32_t streamIndex) {
       avcodec_open2(context, codec, nullptr) < 0) {
     avcodec_free_context(&context);
     const std::string message = std::string("Unsupported codec: ") + avcodec_get_name(stream->codecpar->codec_id);
-    DebugLog(message);
+    ThreadDebugLog(message);
     LogError(message);
     return false;
   }
@@ -171,9 +171,23 @@ bool TVideo::OpenStream(int32_t streamIndex) {
   return true;
 }
 
+void TVideo::ThreadDebugLog(const std::string& message) {
+  std::lock_guard<std::mutex> lock(m_ThreadDebugLock);
+  m_ThreadDebugLines.push_back(message);
+}
+
+void TVideo::FlushThreadDebugLog() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(m_ThreadDebugLock);
+    lines.swap(m_ThreadDebugLines);
+  }
+  for (const std::string& line : lines) DebugLog(line);
+}
+
 void TVideo::ReadingThread() {
   auto fail = [this](const std::string& text, int32_t result, int32_t code) {
-    DebugLog(text);
+    ThreadDebugLog(text);
     LogError(text + " Error Code: " + std::to_string(result));
     m_DecodeThreadErrorCode = code;
     m_DecodeThreadEnded = true;
@@ -196,7 +210,7 @@ void TVideo::ReadingThread() {
   }
   if (videoIndex >= 0 && !OpenStream(videoIndex)) {
     const std::string text = "Error: Could not open stream - " + m_UnpackedFilePath;
-    DebugLog(text);
+    ThreadDebugLog(text);
     LogError(text);
     m_DecodeThreadErrorCode = -3;
     m_DecodeThreadEnded = true;
@@ -204,7 +218,7 @@ void TVideo::ReadingThread() {
   }
   if (m_VideoStreamIndex < 0) {
     const std::string text = "could not open codecs: " + m_UnpackedFilePath;
-    DebugLog(text);
+    ThreadDebugLog(text);
     LogError(text);
     m_DecodeThreadErrorCode = -4;
     m_DecodeThreadEnded = true;
@@ -222,7 +236,7 @@ void TVideo::ReadingThread() {
       } else {
         // A read error at the end counts as the end too: otherwise the last picture would
         // stay up forever and no finished callback would come.
-        if (context->pb == nullptr || context->pb->error == 0) DebugLog("Finished Decoding");
+        if (context->pb == nullptr || context->pb->error == 0) ThreadDebugLog("Finished Decoding");
         m_FinishedDecoding = true;
         break;
       }
@@ -267,6 +281,7 @@ void TVideo::Play() {
   // The reading thread has ended when it failed: waiting for the decoder alone would
   // never end then.
   while (!m_VideoCodecInitialized && !m_DecodeThreadEnded) SleepMs(10);
+  FlushThreadDebugLog();
   if (!m_VideoCodecInitialized) {
     DebugLog("Error Code: " + std::to_string(m_DecodeThreadErrorCode.load()) + " Playing Video: " + m_VideoFileName);
     Stop();
@@ -303,6 +318,7 @@ void TVideo::Stop() {
   m_IsPlaying = false;
   m_Quit = 1;
   if (m_DecodeThreadID.joinable()) m_DecodeThreadID.join();
+  FlushThreadDebugLog();
   m_FinishedDecoding = false;
   m_FirstFrameUpdateCompleted = false;
   m_TriggerStopVideo = false;
@@ -438,6 +454,7 @@ void TVideo::Update(float dt) {
   if (!m_IsPlaying || m_IsPaused) return;
   AssertMainThread();
   m_TotalElaspedTime += dt;
+  FlushThreadDebugLog();
   DecodeStep();
   RefreshVideoTimer();
   if (m_TriggerStopVideo) {

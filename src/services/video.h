@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/render/sprite.h"
 
@@ -140,6 +141,7 @@ class TVideo {
   bool FinishedDecoding() const { return m_FinishedDecoding.load(); }
   int32_t CurrentFrame() const { return m_CurrentFrame; }
   float TotalElaspedTime() const { return m_TotalElaspedTime; }
+  float NextRenderElaspedTime() const { return m_NextRenderElaspedTime; }
   int32_t DecodeThreadErrorCode() const { return m_DecodeThreadErrorCode.load(); }
   const TSprite& Sprite() const { return m_Sprite; }
 
@@ -160,6 +162,11 @@ class TVideo {
   void ShowPicture();
   void CloseDecoder();
   float FrameDuration() const;
+  // The debug text belongs to the main thread: the reading thread's lines wait here
+  // until the main thread hands them on (after the wait in Play, after the join in Stop,
+  // at each Update).
+  void ThreadDebugLog(const std::string& message);
+  void FlushThreadDebugLog();
 
   std::string m_UnpackedFilePath;
   std::string m_AudioFileName;
@@ -192,6 +199,8 @@ class TVideo {
   std::atomic<int32_t> m_DecodeThreadErrorCode{0};
   std::atomic<int32_t> m_Quit{0};
   bool m_PlayCallbackFunctionCalled = false;
+  std::mutex m_ThreadDebugLock;
+  std::vector<std::string> m_ThreadDebugLines;
   TVideoCallback m_OnStopCallbackFunction;
   TVideoCallback m_OnPlayCallbackFunction;
   TVideoCallback m_OnPauseCallbackFunction;
@@ -200,7 +209,7 @@ class TVideo {
 
 // The item event run when the global video completes lives in the game core, which
 // installs it at start-up; until then nothing runs.
-extern std::function<void()> ProcessVideoCompletedEvent;
+extern std::function<void()> VideoCompletedHook;
 
 // The global video driven by the script API; made when the program starts and kept for
 // the whole run.

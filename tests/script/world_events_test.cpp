@@ -110,6 +110,8 @@ TEST_F(WorldEventsTest, SlideShowClock) {
   int n = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(n++);
+    // Starting a frame's sounds resets the frame timing; each step is 500 ms again.
+    FrameDuration = 500;
     UpdateCutsceneFrame();
     EXPECT_EQ(CutsceneFrameIndex, s.index);
     EXPECT_FLOAT_EQ(CutsceneFrameTime, s.time);

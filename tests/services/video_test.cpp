@@ -139,7 +139,11 @@ TEST_F(VideoTest, MissingFileReportsTheErrorAndStopsOnce) {
     EXPECT_FALSE(video.IsPlaying());
     EXPECT_FALSE(video.IsPaused());
     EXPECT_EQ(stops, 1);
-    EXPECT_NE(DebugText.find(std::string("Error Code: -1 Playing Video: ") + name), std::string::npos) << DebugText;
+    const size_t code = DebugText.find(std::string("Error Code: -1 Playing Video: ") + name);
+    EXPECT_NE(code, std::string::npos) << DebugText;
+    // The reading thread's own line reaches the debug text through the main thread,
+    // before the line that reports its code.
+    EXPECT_LT(DebugText.find("Error: Could not open file - "), code) << DebugText;
   }
 }
 

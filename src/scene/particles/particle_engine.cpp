@@ -8,6 +8,7 @@
 #include "platform/file_io.h"
 #include "platform/hash_map.h"
 #include "platform/logger.h"
+#include "platform/open_content_file.h"
 #include "platform/os/ini_file.h"
 #include "scene/particles/particle_emitter.h"
 
@@ -21,28 +22,6 @@ const char* const kListFile = "data\\particles\\ParticleFiles.ini";
 const char* const kInvalidFormat = "Error Decoding Emitter: Invalid Particle Format ";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// One emitter file resolved through the data archive and open for reading; closed and
-// released on every way out, also when a read raises.
-class TOpenParticleFile {
- public:
-  explicit TOpenParticleFile(const std::string& fileName) : path_(pck_LoadFile(fileName, true)) {
-    OpenFichierRead(path_, handle_, size_);
-  }
-  ~TOpenParticleFile() {
-    if (handle_ >= 0) CloseFichier(handle_);
-    if (!path_.empty()) pck_EndFile(path_);
-  }
-  TOpenParticleFile(const TOpenParticleFile&) = delete;
-  TOpenParticleFile& operator=(const TOpenParticleFile&) = delete;
-  int32_t handle() const { return handle_; }
-  int32_t size() const { return size_; }
-
- private:
-  std::string path_;
-  int32_t handle_ = -1;
-  int32_t size_ = 0;
-};
 
 }  // namespace
 
@@ -88,7 +67,7 @@ void TParticleEngine::LoadAllDatFiles() {
 }
 
 int32_t TParticleEngine::GetNumEmitters(const std::string& fileName) {
-  TOpenParticleFile file(fileName);
+  TOpenContentFile file(fileName, true);
   int32_t position = 0;
   int32_t version = 0;
   ReadVariable(version, file.handle(), position, DInteger);
@@ -102,7 +81,7 @@ int32_t TParticleEngine::GetNumEmitters(const std::string& fileName) {
 }
 
 void TParticleEngine::LoadDatFile(const std::string& fileName) {
-  TOpenParticleFile file(fileName);
+  TOpenContentFile file(fileName, true);
   int32_t position = 0;
   DecodeEmitters(file.handle(), position, file.size(), true);
 }

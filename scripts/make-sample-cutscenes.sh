@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes the sample's cut-scene media, written only when missing: a short movie of the
+# attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, and the two
+# pictures and the .cutscene file of the attic's slide show (tools/make_sample_cutscene.cpp).
+# The movie's subtitle file beside it is committed. Run after a build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+
+movie=sample/data/Cutscenes/AtticDream
+mkdir -p "$movie"
+if [ ! -s "$movie/AtticDream.mp4" ]; then
+  ff -f lavfi -i "life=s=128x64:mold=10:r=25:ratio=0.12:seed=39:death_color=#1a1020:life_color=#d8b070,scale=1024:512:flags=neighbor" \
+    -t 4 -c:v mpeg4 -q:v 10 -pix_fmt yuv420p "$movie/AtticDream.tmp.mp4"
+  mv "$movie/AtticDream.tmp.mp4" "$movie/AtticDream.mp4"
+fi
+if [ ! -s "$movie/AtticDream.ogg" ]; then
+  ff -f lavfi -i "aevalsrc=exprs='0.25*sin(2*PI*(196+40*sin(2*PI*0.5*t))*t)*(1-exp(-3*t))*exp(-0.3*t)':s=22050:d=4" \
+    -c:a libvorbis -q:a 2 "$movie/AtticDream.tmp.ogg"
+  mv "$movie/AtticDream.tmp.ogg" "$movie/AtticDream.ogg"
+fi
+
+slides=sample/data/Cutscenes/AtticSlides
+mkdir -p "$slides"
+[ -s "$slides/dusk.png" ] ||
+  ff -f lavfi -i "gradients=s=1024x768:c0=#2a1838:c1=#c06030:x0=0:y0=0:x1=0:y1=768:seed=1" -frames:v 1 "$slides/dusk.png"
+[ -s "$slides/dawn.png" ] ||
+  ff -f lavfi -i "gradients=s=1024x768:c0=#f0d090:c1=#4070a0:x0=0:y0=768:x1=0:y1=0:seed=2" -frames:v 1 "$slides/dawn.png"
+[ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" "$slides/AtticSlides.cutscene"

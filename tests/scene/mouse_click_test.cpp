@@ -14,9 +14,13 @@
 
 // Last: the X11 headers it pulls in define macros that clash with the ones above.
 #include "fake_input.h"
+#include "private_x_server.h"
 
 TEST(MouseClickTest, ANodeTreeOnTheDesignScreenCanBeClicked) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  // A display of its own, so no other test's window takes the click.
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
   // A window of the design screen's size, at the X screen's corner.
   ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, false, "Scrivel", tSoftware));
   FakeInput input;

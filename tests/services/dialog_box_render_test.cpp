@@ -18,6 +18,7 @@
 
 // Last: the X11 headers it pulls in define macros that clash with the ones above.
 #include "fake_input.h"
+#include "private_x_server.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class DialogBoxRender : public DrawingTest {
                            (dir_ / "DATA/ART/UI/Dialog/Circle.png") + "' </dev/null").c_str()), 0);
     SetContentRoot(dir_.path());
     InitFactorialArray();
+    if (server_.display.empty()) GTEST_SKIP() << "no Xvfb of its own";
     if (!Open(tOpenGL)) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     ActiveAnimationEngine = &animations_;
   }
@@ -54,6 +56,9 @@ class DialogBoxRender : public DrawingTest {
     layer_.Render(1024, 768, 1, 1, false, false, false, nullptr, false, nullptr);
   }
 
+  // A display of its own, so no other test's window takes the click; made before SetUp
+  // opens the window and ended last.
+  PrivateXServer server_;
   // Released after the renderer has closed the display (at the fixture's end).
   FakeInput input_;
   TempDir dir_;

@@ -110,7 +110,7 @@ void RenderGameLoadingFrame() {
   SetZBufferTest(false);
   SetZBufferWrite(false);
   ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
-  if (CutsceneRunning) CutsceneRenderFrame(CutsceneFrameIndex, 0.0f, true);
+  if (CutsceneRunning) CutsceneRenderFrame(CutsceneFrameIndex, CutsceneFrameProgress, true);
   SetFontColor(255, 255, 255, StartupFont);
   DisplayCenteredText(Percent(LoadingPercentage), false, StartupFont, 0.5f, 0.5f, ProgressTextAlpha, 1.0f);
   const int32_t index = SplashIndex;
@@ -133,7 +133,7 @@ void RenderCutsceneFrame() {
   SetZBufferTest(false);
   SetZBufferWrite(false);
   ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
-  CutsceneRenderFrame(CutsceneFrameIndex, 0.0f, true);
+  CutsceneRenderFrame(CutsceneFrameIndex, CutsceneFrameProgress, true);
   SetFontColor(255, 255, 255, StartupFont);
   // The developer overlay's lines come with the developer keys.
 }

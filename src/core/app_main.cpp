@@ -492,8 +492,6 @@ void InstallLayerCallbacks() {
   SoundEventPlayer = PlaySoundEvent;
   VideoCompletedHook = [] { ProcessVideoCompletedEvent(); };
   CutsceneHooks.LoadingThreadRunning = isLoadingThreadRunning;
-  // The movie frame's overlay hook stays unset: every frame the engine draws already ends
-  // with the developer overlay.
   SnapshotHooks.ProgressionID = [](TProfile& profile) { return profile.progressionID; };
   SnapshotHooks.SaveSnapshot = [](TProfile& profile, int32_t id) { profile.SaveSnapshot(id); };
   CutsceneHooks.RenderWaitingFrame = ManageAndRenderWaitingFrame;

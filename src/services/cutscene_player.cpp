@@ -451,7 +451,6 @@ void CutsceneRenderFrame(int32_t frame, float t, bool withTransitions) {
       CutsceneMoviePlaying = false;
     }
     if (CutsceneSubtitles) CutsceneSubtitles->Render();
-    if (CutsceneHooks.RenderDebugInfo) CutsceneHooks.RenderDebugInfo();
     return;
   }
   ClearScreen(0, 0, 0, 1.0f);

@@ -117,7 +117,6 @@ struct TCutsceneHooks {
   std::function<bool()> LoadingThreadRunning;
   std::function<void()> RenderWaitingFrame;
   std::function<TMusicManager*()> MusicManager;
-  std::function<void()> RenderDebugInfo;
 };
 extern TCutsceneHooks CutsceneHooks;
 

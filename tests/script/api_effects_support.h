@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "host_test_support.h"
-#include "script/compiler/compiler.h"
 
 class EffectsScriptFixture : public ScriptHostFixture {
  protected:
   void SetUp() override {
     ScriptHostFixture::SetUp();
-    ScriptCompiler->FOnUses = [](TScPascalCompiler* C, const std::string& Name) {
-      if (!ScriptOnUses(C, Name)) return false;
-      RegisterHostFunctionC(C, "procedure Seen1(A: string);");
-      return true;
-    };
-    TScHostCallHook record = ScHostCallHook;
-    ScHostCallHook = [record](const std::string& Name, const TScVariantList& Params, TScVariant* Res) {
-      PROCESS_FUNCTION(Name, Params, Res);
-      if (Name == "SEEN1") record(Name, Params, Res);
-    };
+    DispatchToGameRecordingSeen1();
   }
   // Items of these names (and scripts), compiled into the current level display.
   void MakeItems(const std::vector<std::pair<std::string, std::string>>& items) {

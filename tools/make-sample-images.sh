@@ -46,4 +46,10 @@ convert quill.rgba 96x96 $l/quill.png -pix_fmt rgba
 convert lamp.rgba 64x128 $l/lamp.png -pix_fmt rgba
 convert key.rgba 128x64 $l/key.png -pix_fmt rgba
 convert bell.rgba 64x80 $l/bell.png -pix_fmt rgba
+convert study_window.rgba 1024x768 $l/study_window.png -pix_fmt rgba
+convert night_sky.rgba 1024x768 $l/night_sky.jpg -q:v 3
+convert alcove.rgba 1024x768 $l/alcove.jpg -q:v 3
+for piece in moon:48x48 cards:360x160 candle:96x192 weight:40x140 door:80x180; do
+  convert "${piece%%:*}.rgba" "${piece#*:}" "$l/${piece%%:*}.png" -pix_fmt rgba
+done
 "$build/make_sample_levels" sample/data

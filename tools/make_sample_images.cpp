@@ -15,6 +15,10 @@
 //                        study's top-left corner is a plain teal (20, 90, 110)
 //   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
 //                        64 x 80  scene items
+//   study_window.rgba 1024 x 768 (clear window panes), night_sky.rgba 1024 x 768,
+//   moon.rgba 48 x 48, cards.rgba 3 cells of 120 x 160, candle.rgba 2 x 2 cells of
+//   48 x 96, weight.rgba 40 x 140, door.rgba 80 x 180, alcove.rgba 1024 x 768
+//                        the study's show pieces for the scene drawing
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 #include <algorithm>
@@ -281,6 +285,118 @@ Picture Key() {
   return p;
 }
 
+// The study's show pieces for the scene drawing: the study with a window cut into its
+// wall (clear panes), the night sky behind it and the moon that drifts past, three
+// overlapping cards in one sheet, a candle whose flame flickers over four cells, a
+// swinging weight for the clock case, a door and the alcove next to the study.
+Picture WindowedStudy() {
+  Picture p = Scene(20 / 255.0f, 90 / 255.0f, 110 / 255.0f, 0.55f, 0.45f, 0.35f, 0);
+  for (int y = 90; y < 280; ++y)
+    for (int x = 300; x < 470; ++x) {
+      const bool frame = x < 310 || x >= 460 || y < 100 || y >= 270 || std::abs(x - 385) < 4 || std::abs(y - 185) < 4;
+      if (frame) p.Set(x, y, 0.30f, 0.20f, 0.12f);
+      else p.Set(x, y, 0, 0, 0, 0);
+    }
+  // The clock case: a dark niche with a wooden rim, where the weight swings.
+  for (int y = 70; y < 238; ++y)
+    for (int x = 525; x < 621; ++x) {
+      const bool rim = x < 532 || x >= 614 || y < 77 || y >= 230;
+      if (rim) p.Set(x, y, 0.45f, 0.30f, 0.15f);
+      else p.Set(x, y, 0.08f, 0.07f, 0.06f);
+    }
+  return p;
+}
+
+Picture NightSky() {
+  Picture p(1024, 768);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const float t = y / 767.0f;
+      const bool star = (x * 7919 + y * 104729) % 997 == 0;
+      if (star) p.Set(x, y, 1.0f, 1.0f, 0.9f);
+      else p.Set(x, y, Mix(0.02f, 0.10f, t), Mix(0.03f, 0.08f, t), Mix(0.15f, 0.30f, t));
+    }
+  return p;
+}
+
+Picture Moon() {
+  Picture p(48, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const float d = std::hypot(x + 0.5f - 24.0f, y + 0.5f - 24.0f);
+      if (d < 22.0f) p.Set(x, y, 0.98f, 0.96f, 0.80f, std::min(1.0f, 22.0f - d));
+    }
+  return p;
+}
+
+// Three 120 x 160 cards side by side: red, green, blue, each with a pale border.
+Picture Cards() {
+  Picture p(360, 160);
+  const float colours[3][3] = {{0.85f, 0.15f, 0.12f}, {0.15f, 0.70f, 0.20f}, {0.15f, 0.25f, 0.85f}};
+  for (int cell = 0; cell < 3; ++cell)
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const bool border = x < 5 || x >= 115 || y < 5 || y >= 155;
+        const float* c = colours[cell];
+        if (border) p.Set(cell * 120 + x, y, 0.95f, 0.90f, 0.80f);
+        else p.Set(cell * 120 + x, y, c[0], c[1], c[2]);
+      }
+  return p;
+}
+
+// Four 48 x 96 cells in two rows: a candle whose flame leans and stretches from cell to
+// cell.
+Picture Candle() {
+  Picture p(96, 192);
+  const float lean[4] = {0.0f, 3.0f, -2.0f, 1.5f}, height[4] = {22.0f, 28.0f, 18.0f, 25.0f};
+  for (int cell = 0; cell < 4; ++cell) {
+    const int ox = (cell % 2) * 48, oy = (cell / 2) * 96;
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 48; ++x) {
+        if (y >= 44 && std::abs(x - 24) < 9) p.Set(ox + x, oy + y, 0.92f, 0.88f, 0.78f);  // the wax
+        const float fy = (40.0f - y) / height[cell];  // 0 at the wick, 1 at the tip
+        if (fy < 0.0f || fy > 1.0f) continue;
+        const float half = 7.0f * std::sin(3.14159265f * std::sqrt(fy)) * (1.0f - 0.3f * fy);
+        const float fx = x + 0.5f - 24.0f - lean[cell] * fy;
+        if (std::fabs(fx) < half) p.Set(ox + x, oy + y, 1.0f, Mix(0.95f, 0.55f, fy), Mix(0.6f, 0.1f, fy));
+      }
+  }
+  return p;
+}
+
+// A brass weight on a rod, hanging from the top of its picture.
+Picture Weight() {
+  Picture p(40, 140);
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 40; ++x) {
+      if (y < 100 && std::abs(x - 20) < 2) p.Set(x, y, 0.6f, 0.5f, 0.3f);
+      if (std::hypot(x + 0.5f - 20.0f, y + 0.5f - 118.0f) < 18.0f) p.Set(x, y, 0.90f, 0.70f, 0.25f);
+    }
+  return p;
+}
+
+Picture Door() {
+  Picture p(80, 180);
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const bool frame = x < 6 || x >= 74 || y < 6;
+      const bool panel = (y > 20 && y < 80 && x > 16 && x < 64) || (y > 100 && y < 165 && x > 16 && x < 64);
+      if (frame) p.Set(x, y, 0.30f, 0.18f, 0.08f);
+      else if (panel) p.Set(x, y, 0.55f, 0.36f, 0.18f);
+      else p.Set(x, y, 0.45f, 0.28f, 0.12f);
+      if (std::hypot(x + 0.5f - 62.0f, y + 0.5f - 95.0f) < 4.0f) p.Set(x, y, 0.95f, 0.80f, 0.30f);  // the knob
+    }
+  return p;
+}
+
+bool SaveStudyShowcase(const std::string& folder) {
+  return WindowedStudy().Save(folder + "/study_window.rgba") && NightSky().Save(folder + "/night_sky.rgba") &&
+         Moon().Save(folder + "/moon.rgba") && Cards().Save(folder + "/cards.rgba") &&
+         Candle().Save(folder + "/candle.rgba") && Weight().Save(folder + "/weight.rgba") &&
+         Door().Save(folder + "/door.rgba") &&
+         Scene(0.40f, 0.30f, 0.45f, 0.50f, 0.38f, 0.28f, 3).Save(folder + "/alcove.rgba");
+}
+
 struct CursorShape {
   const char* name;
   int w, h;
@@ -326,7 +442,8 @@ int main(int argc, char** argv) {
                   Scene(0.45f, 0.70f, 0.95f, 0.35f, 0.60f, 0.30f, 1).Save(folder + "/garden.rgba") &&
                   Scene(0.30f, 0.22f, 0.18f, 0.50f, 0.40f, 0.30f, 2).Save(folder + "/attic.rgba") &&
                   Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
-                  Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba");
+                  Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba") &&
+                  SaveStudyShowcase(folder);
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -148,6 +148,123 @@ void AddMotions(TLevelCoreStuff& level, const std::string& file) {
   }
 }
 
+// The study's show pieces for the scene drawing. Its wall gets a window whose panes are
+// clear: the night sky (the background tile) shows through them, and the moon (at z-order
+// -1, drawn before the wall) drifts past behind it. Three overlapping cards come to the
+// front when clicked. A candle flickers over the four cells of its picture sheet. A
+// weight swings in the clock case, cut off at the case's edges. A door leads to the
+// alcove, a second location a screen to the right, whose doors lead back and to the
+// garden; the doors move once their script functions are in the game.
+struct ShowPiece {
+  std::string key, visual;
+  int32_t cellWidth, cellHeight, frame;
+  float x, y;
+  int32_t zOrder;
+  int32_t location;
+  uint8_t cursor;
+  std::string script;
+};
+
+std::string CardScript(const std::string& self) {
+  return "procedure OnPhoto(Held, Lens: string);\r\nvar top: integer;\r\nbegin\r\n"
+         "  top := GetItemZOrder('CardRed');\r\n"
+         "  if GetItemZOrder('CardGreen') > top then top := GetItemZOrder('CardGreen');\r\n"
+         "  if GetItemZOrder('CardBlue') > top then top := GetItemZOrder('CardBlue');\r\n"
+         "  if GetItemZOrder('" + self + "') < top then SetItemZOrder('" + self + "', top + 1);\r\n"
+         "end;\r\n\r\nbegin\r\nend.\r\n";
+}
+
+std::string ClickScript(const std::string& call) {
+  return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  " + call + ";\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+}
+
+// A looping path through the offsets (design-screen pixels from the start), dt ms apart.
+void LoopPath(TItemCoreStuff& item, const std::vector<std::pair<float, float>>& offsets, int32_t dt) {
+  TItemMove move;
+  move.key = KW("loop", 0);
+  move.MoveLoop = true;
+  for (const auto& [x, y] : offsets) {
+    TMoveStep step;
+    step.x = x, step.y = y, step.dt = dt;
+    step.zoomx = step.zoomy = step.alpha = 100.0f;
+    step.darkness = step.red = step.green = step.blue = 255;
+    step.animation = KW(item.animation[0].key.key, 0);
+    move.step.push_back(step);
+  }
+  move.nbSteps = static_cast<int32_t>(move.step.size());
+  item.move = {move};
+  item.nbMoves = 1;
+  item.defaultMove = KW(move.key.key, 0);
+  item.MustPlayStartPathEvent = true;
+}
+
+void AddStudyShowcase(TLevelCoreStuff& level, const std::string& file) {
+  if (std::filesystem::path(file).filename() != "Study.level") return;
+  auto addVisual = [&](const std::string& name, const std::string& picture) {
+    const int32_t id = level.nbVisuals++;
+    level.visual[static_cast<size_t>(id)] = TVisualEntry{KW(name, id), "data\\Art\\levels\\" + picture, false};
+    return id;
+  };
+  level.visual[0].filename = "data\\Art\\levels\\study_window.png";
+  level.backgroundLayer[0][0] = KW("NightSky", addVisual("NightSky", "night_sky.jpg"));
+  const int32_t alcove = level.nbLocations++;
+  TLocationEntry& room = level.location[static_cast<size_t>(alcove)];
+  room.key = KW("Alcove", alcove);
+  room.mainLayer = KW("Alcove", addVisual("Alcove", "alcove.jpg"));
+  room.BgX = 2;
+  const std::vector<ShowPiece> pieces = {
+      {"Moon", "moon.png", 48, 48, 0, 0.31f, 0.20f, -1, 0, 0, ""},
+      {"CardRed", "cards.png", 120, 160, 0, 0.10f, 0.36f, 10, 0, 1, CardScript("CardRed")},
+      {"CardGreen", "cards.png", 120, 160, 1, 0.15f, 0.39f, 11, 0, 1, CardScript("CardGreen")},
+      {"CardBlue", "cards.png", 120, 160, 2, 0.20f, 0.42f, 12, 0, 1, CardScript("CardBlue")},
+      {"Candle", "candle.png", 48, 96, 0, 0.60f, 0.76f, 5, 0, 0, ""},
+      {"Weight", "weight.png", 40, 140, 0, 553.0f / 1024.0f, 92.0f / 768.0f, 5, 0, 0, ""},
+      {"DoorToAlcove", "door.png", 80, 180, 0, 0.95f, 0.68f, 5, 0, 3,
+       ClickScript("MoveToLocation('Alcove', 'RIGHT', '', 1.0, 'TRANSITION_TYPE_ACC_DEC')")},
+      {"DoorToStudy", "door.png", 80, 180, 0, 0.05f, 0.68f, 5, alcove, 2,
+       ClickScript("MoveToLocation('Main', 'LEFT', '', 1.0, 'TRANSITION_TYPE_ACC_DEC')")},
+      {"DoorToGarden", "door.png", 80, 180, 0, 0.70f, 0.66f, 5, alcove, 11,
+       ClickScript("GotoScreenSet('data\\Garden.level', 'Main')")}};
+  std::vector<std::pair<std::string, int32_t>> pictures;
+  for (const ShowPiece& piece : pieces) {
+    auto known = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.first == piece.visual; });
+    const std::string name = std::filesystem::path(piece.visual).stem().string();
+    if (known == pictures.end()) known = pictures.emplace(pictures.end(), piece.visual, addVisual(name, piece.visual));
+    const bool clickable = !piece.script.empty();
+    TItemCoreStuff item = MakeItem({piece.key, piece.key, piece.cellWidth, piece.cellHeight, piece.frame, piece.x, piece.y,
+                                    true, piece.cursor, piece.script, clickable},
+                                   piece.zOrder);
+    item.location = KW(level.location[static_cast<size_t>(piece.location)].key.key, piece.location);
+    item.animation[0].FrameVisual = KW(name, known->second);
+    if (clickable) {
+      // Hit over the whole picture: a card's visible edge takes the click.
+      item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));
+      const TVec3 corner(static_cast<float>(piece.cellWidth), static_cast<float>(piece.cellHeight), 0.0f);
+      item.m_BoundingHierarchy->setValue("hit", new TBoundingHierarchy(new TBoundingBox(TVec3(0, 0, 0), corner, ""), "hit"));
+    }
+    level.item.push_back(std::move(item));
+  }
+  for (TItemCoreStuff& item : level.item) {
+    if (item.key.key == "Candle") {
+      item.animation[0].FrameEnd = 3;
+      item.animation[0].FrameDuration = 140;
+      item.animation[0].FrameLoop = true;
+    } else if (item.key.key == "Moon") {
+      LoopPath(item, {{0, 0}, {140, 12}}, 4000);
+    } else if (item.key.key == "Weight") {
+      // The weight swings past the case's sides. A clipped item's pivot is measured in
+      // the clip rectangle's view, not in design pixels, so this one is placed by its
+      // top-left corner.
+      item.animation[0].m_CenterX = item.animation[0].m_CenterY = 0.0f;
+      LoopPath(item, {{-60, 0}, {60, 0}}, 1200);
+      item.MustApplyClipping = true;
+      item.ClipX = 532.0f / 1024.0f, item.ClipY = 77.0f / 768.0f;
+      item.ClipWidth = 82.0f / 1024.0f, item.ClipHeight = 153.0f / 768.0f;
+    }
+  }
+  level.nbItems = static_cast<int32_t>(level.item.size());
+}
+
 // neighbours: the world-definition ids of the screen sets next to the location, which the
 // level cache preloads.
 bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items,
@@ -172,6 +289,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   for (size_t i = 0; i < items.size(); ++i) level.item.push_back(MakeItem(items[i], static_cast<int32_t>(i)));
   level.nbItems = static_cast<int32_t>(level.item.size());
   AddMotions(level, file);
+  AddStudyShowcase(level, file);
   return SaveScreenSetToFile(file);
 }
 
@@ -230,20 +348,21 @@ bool WriteParticles(const std::string& data) {
   return static_cast<bool>(list);
 }
 
-// The study's candle (the lamp's picture, left of the quill): when the screen set loads,
-// its script makes and starts a spark emitter in the candle's first emitter slot, drawn
-// above the candle, and adds a glint that follows the lamp switch, hinting at it. Appended to the study that Write
+// The study's lantern (the lamp's picture, left of the quill, below the cards): when the
+// screen set loads, its script makes and starts a spark emitter in the lantern's first
+// emitter slot, drawn above the lantern, and adds a glint that follows the lamp switch,
+// hinting at it. Appended to the study that Write
 // has just stored, which is still the current screen set.
 bool AddStudyEffects(const std::string& file) {
   TLevelCoreStuff& level = CurrentScreenSet;
   if (std::none_of(level.item.begin(), level.item.end(), [](const TItemCoreStuff& i) { return i.key.key == "Quill"; }))
     return false;
-  const std::string candle =
+  const std::string lantern =
       "procedure OnScreenSetLoad;\r\nbegin\r\n"
-      "  CreateEmitter('CandleSparks', 'LampSparks', true, false, false, false, 0);\r\n"
-      "  StartEmitter('CandleSparks');\r\n"
+      "  CreateEmitter('LanternSparks', 'LampSparks', true, false, false, false, 0);\r\n"
+      "  StartEmitter('LanternSparks');\r\n"
       "  AddGlint('Switch', '');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
-  TItemCoreStuff item = MakeItem({"Candle", "Lamp", 64, 128, 0, 0.12f, 0.62f, true, 0, candle}, level.nbItems);
+  TItemCoreStuff item = MakeItem({"Lantern", "Lamp", 64, 128, 0, 0.12f, 0.62f, true, 0, lantern}, level.nbItems);
   item.handleEvent[EVT_ONSCREENSETLOAD] = true;
   level.item.push_back(std::move(item));
   level.nbItems = static_cast<int32_t>(level.item.size());

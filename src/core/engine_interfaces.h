@@ -26,6 +26,10 @@ class IVignetteManager {
   virtual void UnloadVignettesFromRAM(const std::string& /*levelFile*/) {}
   virtual void LoadVignettesToVRAM(const std::string& /*levelFile*/) {}
   virtual void UnloadVignettesFromVRAM(const std::string& /*levelFile*/) {}
+
+  // Set by the scene frame when the held item is pressed while a vignette that stops the
+  // world is open; the vignettes read it.
+  bool justPicked = false;
 };
 
 class IMenuEngine {

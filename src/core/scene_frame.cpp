@@ -1,5 +1,6 @@
 #include "core/scene_frame.h"
 
+#include "core/app_main.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
 #include "core/level_base.h"
@@ -18,6 +19,7 @@
 #include "core/world_events.h"
 #include "platform/input.h"
 #include "platform/render/render_state.h"
+#include "platform/text/fonts.h"
 #include "platform/utilities.h"
 #include "scene/mouse_handler.h"
 #include "services/cutscene_player.h"
@@ -136,8 +138,9 @@ void ManageGameFrame() {
   // 5
   if (profile != nullptr && profile->screensetComplete && ClosingAlpha <= 0.0f && !DialogIsUp())
     launchCloseTransition(103, 0, 0, 0, 500.0f, 0.0f);
-  // 6: the press of this frame may reach the items; a new press re-arms the click.
-  WorldClick = FrameLeftHeld && !FramePreviousLeftHeld && interactive;
+  // 6: the press of this frame may reach the items; a new press re-arms the click. The
+  // input layer's edge also catches a press released within the same frame.
+  WorldClick = MouseLeftPressed && interactive;
   if (WorldClick) ClickConsumed = false;
   // 7
   HeldItemPressed = ItemOnCursor() != nullptr && interactive && FrameLeftHeld;
@@ -158,13 +161,13 @@ void ManageGameFrame() {
   if (profile != nullptr && profile->levelComplete && ClosingAlpha <= 0.0f)
     launchCloseTransition(104, 0, 0, 0, 500.0f, 0.0f);
   // 12: dragging the held item.
+  TGameEngine* engine = PublishedGameEngine();
   if (HeldItemPressed && ItemOnCursor() != nullptr && interactive && !HeldItemChanged && !MouseOverVignette() &&
       !ClickConsumed) {
     HeldItemDropPending = true;
-    // The vignette manager's just-picked flag has no place yet in the vignette interface.
+    if (VignetteOpen && engine != nullptr && engine->VignetteManager() != nullptr) engine->VignetteManager()->justPicked = true;
   }
   // 13: a scene node (a level node, a toolbar button) took the press.
-  TGameEngine* engine = PublishedGameEngine();
   TMouseHandler* handler = engine != nullptr ? engine->MouseHandler() : nullptr;
   if (handler != nullptr && handler->m_CurrentMouseLeftButtonDownTarget != nullptr) {
     HeldItemChanged = true;
@@ -206,13 +209,15 @@ void RenderGameFrame() {
   }
   if (ScenePrecacheRequested.exchange(false)) PrecacheSceneImages();
   RenderScene(1);
+  // Whatever the scene's nodes left, text drawn after the scene starts out white.
+  SetFontColor(255, 255, 255, StartupFont);
 }
 
 void SendToolToBar(TInventoryItem* item, float /*x*/, float /*y*/, bool /*stackItem*/) {
   if (item == nullptr) return;
   // The flights to the toolbar come with their own unit; until then the item only brings
-  // the toolbar up, with auto-hide (the toolbar has no lock yet).
-  if (ActiveUIBar != nullptr) ActiveUIBar->Show(true);
+  // the toolbar up: with auto-hide, unless the player locked it open.
+  if (ActiveUIBar != nullptr) ActiveUIBar->Show(!ActiveUIBar->GetLock());
 }
 
 void SendToolToBar(TInventoryItem* item, bool stackItem) {

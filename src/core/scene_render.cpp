@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/developer_keys.h"
 #include "core/game_engine.h"
 #include "core/global_data.h"
 #include "core/level_base.h"
@@ -21,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_store.h"
 #include "platform/utilities.h"
+#include "scene/collision/bounding_hierarchy.h"
 #include "scene/particles/particle_engine.h"
 #include "services/video.h"
 
@@ -203,6 +205,16 @@ void RenderBackdrop(uint8_t layer, const TLocationEntry& location, float dx, flo
     }
     RenderSprite(dx, dy, sprite->Width / 1024.0f, sprite->Height / 768.0f, 1.0f, true, sprite);
   }
+}
+
+// The hit volumes of the item's current animation, where the world's hit test last
+// placed them.
+void RenderItemHitVolumes(TItemCoreStuff& item) {
+  if (item.m_BoundingHierarchy == nullptr || item.currentAnimation < 0 || item.currentAnimation >= kMaxItemAnimations)
+    return;
+  const std::string& name = item.animation[static_cast<size_t>(item.currentAnimation)].m_BoundingHierarchyName;
+  if (auto* hierarchy = dynamic_cast<TBoundingHierarchy*>(item.m_BoundingHierarchy->getValue(name)))
+    hierarchy->RenderBoundingVolumes();
 }
 
 }  // namespace
@@ -455,6 +467,7 @@ void RenderItem(int32_t index, int32_t animation, int32_t frame, float x, float 
   }
 
   if (item.MustApplyClipping) PopRenderingRectangle();
+  if (HitVolumesDisplay) RenderItemHitVolumes(item);
 }
 
 void PurgeOnDemandVisuals() {

@@ -2,26 +2,36 @@
 // putting a held item back on a click, the press a scene node takes, and the end of a
 // move between two locations.
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/frame_input.h"
 #include "core/game_engine.h"
+#include "core/game_settings.h"
 #include "core/level_file.h"
+#include "core/loaded_screen_set.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
 #include "core/scene_frame.h"
 #include "core/scene_render.h"
 #include "core/screen_set.h"
+#include "core/screen_state.h"
 #include "core/transitions.h"
 #include "core/world.h"
+#include "core/world_definition.h"
+#include "platform/input.h"
+#include "platform/os/content_path.h"
 #include "platform/render_test_support.h"
 #include "platform/utilities.h"
 #include "scene/mouse_handler.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
+#include "services/ui_bar.h"
+#include "test_support.h"
 
 namespace {
 
@@ -62,6 +72,7 @@ class SceneFrameTest : public ::testing::Test {
     NonInteractive = MenuOpen = VignetteOpen = MovingLocation = ScreenSetChangePending = false;
     HeldItemChanged = HeldItemDropPending = ShowScreenPending = WorldLive = false;
     FrameLeftHeld = FramePreviousLeftHeld = false;
+    MouseLeftPressed = false;
     FrameMouseX = FrameMouseY = 0.5f;
     FrameElapsedTime = 0.0f;
     MoveProgress = 0.0f;
@@ -72,6 +83,7 @@ class SceneFrameTest : public ::testing::Test {
   static void Press() {
     FramePreviousLeftHeld = false;
     FrameLeftHeld = true;
+    MouseLeftPressed = true;
   }
 
   TestLog log;
@@ -99,6 +111,15 @@ TEST_F(SceneFrameTest, AClickOnEmptySceneSendsTheHeldItemBackButNotOverTheToolba
     EXPECT_EQ(Inventory().GetItemOnCursor() == nullptr, row.back) << row.mouseY << " " << row.interactive;
     EXPECT_EQ(WorldClick, row.interactive);
   }
+  // A press released within the same frame is still a click.
+  Hold("Quill");
+  NonInteractive = false;
+  FrameMouseY = 0.5f;
+  MouseLeftPressed = true;
+  FrameLeftHeld = false;
+  ManageGameFrame();
+  EXPECT_TRUE(WorldClick);
+  EXPECT_EQ(Inventory().GetItemOnCursor(), nullptr);
 }
 
 TEST_F(SceneFrameTest, APressTakenByASceneNodeKeepsTheHeldItemForThatFrame) {
@@ -113,6 +134,7 @@ TEST_F(SceneFrameTest, APressTakenByASceneNodeKeepsTheHeldItemForThatFrame) {
   engine.m_MouseHandler->m_CurrentMouseLeftButtonDownTarget = nullptr;
   // Held down over the scene in the next frame: the drag arms the drop.
   FramePreviousLeftHeld = true;
+  MouseLeftPressed = false;
   ManageGameFrame();
   EXPECT_TRUE(HeldItemPressed);
   EXPECT_TRUE(HeldItemDropPending);
@@ -172,6 +194,156 @@ TEST_F(SceneFrameTest, AHalfSecondMoveEndsInTheFirstFrameAfter500Ms) {
   EXPECT_EQ(CurrentScreenSet.currentLocation, 1);
   EXPECT_TRUE(ShowScreenPending) << "the next world update raises the arrival events";
   EXPECT_FALSE(WorldLive);
+}
+
+class PlainVignettes : public IVignetteManager {
+ public:
+  void Update() override {}
+  void PrepDestroy() override {}
+  int32_t GetNumOpenVignettes() const override { return 1; }
+  int32_t GetNumPersistentVignettesOpen() const override { return 0; }
+  void UnloadVignettes() override {}
+};
+
+TEST_F(SceneFrameTest, PressingTheHeldItemOverAWorldStoppingVignetteMarksItJustPicked) {
+  engine.m_VignetteManager = std::make_unique<PlainVignettes>();
+  for (const bool open : {false, true}) {
+    engine.m_VignetteManager->justPicked = false;
+    VignetteOpen = open;
+    Hold("Quill");
+    FramePreviousLeftHeld = FrameLeftHeld = true;  // held down from an earlier frame
+    ClickConsumed = false;
+    ManageGameFrame();
+    EXPECT_TRUE(HeldItemDropPending) << open;
+    EXPECT_EQ(engine.m_VignetteManager->justPicked, open);
+  }
+}
+
+// Records how the toolbar was asked to show.
+class ShowRecordingBar : public TUIBar {
+ public:
+  ShowRecordingBar() : TUIBar(nullptr) {}
+  void Show(bool autoHide) override { shows.push_back(autoHide); }
+  std::vector<bool> shows;
+};
+
+TEST_F(SceneFrameTest, AnItemSentBackShowsTheToolbarWithAutoHideUnlessItIsLocked) {
+  ShowRecordingBar bar;
+  ActiveUIBar = &bar;
+  TInventoryItem* item = Inventory().AddItem("Quill");
+  SendToolToBar(item, false);
+  bar.SetLock(true);
+  SendToolToBar(item, 0.5f, 0.5f, true);
+  SendToolToBar(nullptr, false);
+  ActiveUIBar = nullptr;
+  EXPECT_EQ(bar.shows, (std::vector<bool>{true, false}));
+}
+
+// The whole change from a script's request to the new screen set: the fade, code 102,
+// then in the next update the old screen set's exit and unload, the profile saved, the
+// world-definition entry found (the last of equal file names), and the new screen set
+// read from the profile folder at the location asked for.
+class ScreenSetChangeTest : public SceneFrameTest {
+ protected:
+  void SetUp() override {
+    SceneFrameTest::SetUp();
+    // The profile folder lies in the content folder, where files may be written.
+    SetContentRoot(home.path());
+    StorageFolder = home.path() + "/";
+    WorldDefinition = TWorldDefinition();
+    WorldDefinition.numberOfScreenSets = 3;
+    WorldDefinition.screenSet[0].filename = "data\\Study.level";
+    WorldDefinition.screenSet[1].filename = "data\\Garden.level";
+    WorldDefinition.screenSet[2].filename = "DATA\\Garden.level";
+    TProfile& profile = *engine.m_ProfileEngine->currProfile;
+    profile.name = "Ada";
+    profile.currentScreenSetID = 0;
+    std::filesystem::create_directories(profile.ProfileFolder());
+    ASSERT_TRUE(WriteScreenSet(profile.ProfileFolder() + "Study.level", {"Main"}));
+    ASSERT_TRUE(WriteScreenSet(profile.ProfileFolder() + "Garden.level", {"Gate", "Pond"}));
+    ASSERT_TRUE(LoadScreenSetFromFile(profile.ProfileFolder() + "Study.level"));
+    CurrentScreen = 2;
+  }
+  void TearDown() override {
+    SceneFrameTest::TearDown();
+    WorldDefinition = TWorldDefinition();
+    StorageFolder.clear();
+    SetContentRoot("");
+    nextLocationName.clear();
+    CurrentScreenSetIndex = 0;
+  }
+  static bool WriteScreenSet(const std::string& path, const std::vector<std::string>& locations) {
+    CurrentScreenSet = TLevelCoreStuff();
+    CurrentScreenSet.nbLocations = static_cast<int32_t>(locations.size());
+    for (size_t i = 0; i < locations.size(); ++i)
+      CurrentScreenSet.location[i].key = TKeyWord{locations[i], static_cast<int32_t>(i)};
+    CurrentScreenSet.defaultLocation = TKeyWord{locations[0], 0};
+    return SaveScreenSetToFile(path);
+  }
+  // What GotoScreenSet leaves behind.
+  static void Request(const std::string& file, const std::string& location) {
+    NextScreenSetFile = file;
+    PendingFadeTarget = file;
+    nextLocationName = location;
+    TransitionFadeTime = 250.0f;
+    ScreenSetChangePending = true;
+  }
+  TProfile& Profile() { return *engine.m_ProfileEngine->currProfile; }
+  TempDir home;
+};
+
+TEST_F(ScreenSetChangeTest, FadeThenCode102ThenTheNewScreenSetAtTheRequestedLocation) {
+  Request("data\\Garden.level", "Pond");
+  ManageGameFrame();
+  EXPECT_EQ(TransitionNextScreen, 102);
+  EXPECT_GT(ClosingAlpha, 0.0f);
+  EXPECT_EQ(ScreenSetFileNamePart(loadedScreenSetFile), "Study.level") << "nothing changes while the fade runs";
+  // The fade is over: the transition launches 102, which only ends the fade's request.
+  ClosingAlpha = 0.0f;
+  launchScreen(102);
+  EXPECT_TRUE(PendingFadeTarget.empty());
+  EXPECT_EQ(CurrentScreen, 2);
+  ASSERT_FALSE(std::filesystem::exists(Profile().ProfileFolder() + "progress.save"));
+
+  TransitionNextScreen = -1;
+  ManageGameFrame();
+  EXPECT_EQ(TransitionNextScreen, -1) << "no second fade";
+  EXPECT_EQ(ScreenSetFileNamePart(loadedScreenSetFile), "Garden.level");
+  EXPECT_EQ(CurrentScreenSet.currentLocation, 1) << "the location asked for";
+  EXPECT_TRUE(nextLocationName.empty());
+  EXPECT_EQ(Profile().currentScreenSetID, 2) << "the last entry of that file name";
+  EXPECT_EQ(CurrentScreenSetIndex, 2);
+  EXPECT_TRUE(std::filesystem::exists(Profile().ProfileFolder() + "progress.save")) << "the profile was saved";
+  EXPECT_FALSE(ScreenSetUnloadPending) << "the old screen set's unload went through the world update";
+  EXPECT_TRUE(NextScreenSetFile.empty());
+  EXPECT_TRUE(SwitchFadeIn);
+  EXPECT_EQ(CurrentScreen, 2);
+  EXPECT_FLOAT_EQ(OpeningAlpha, 1.0f) << "the new screen opens with its fade";
+  // The scene is interactive again once the opening fade is over.
+  ManageGameFrame();
+  EXPECT_TRUE(SwitchFadeIn);
+  OpeningAlpha = 0.0f;
+  ManageGameFrame();
+  EXPECT_FALSE(SwitchFadeIn);
+  EXPECT_FALSE(ScreenSetChangePending);
+}
+
+TEST_F(ScreenSetChangeTest, DuringADialogTheChangeHappensInTheNextFrameWithoutAFade) {
+  engine.m_DialogManager = std::make_unique<UpDialog>();
+  Request("data\\Garden.level", "Gate");
+  ManageGameFrame();
+  EXPECT_EQ(TransitionNextScreen, -1);
+  EXPECT_EQ(ScreenSetFileNamePart(loadedScreenSetFile), "Garden.level");
+  EXPECT_EQ(CurrentScreenSet.currentLocation, 0);
+}
+
+TEST_F(ScreenSetChangeTest, TheTutorialsFileGivesNoScreenSetNumber) {
+  engine.m_DialogManager = std::make_unique<UpDialog>();
+  Request("data\\tutorial.level", "Main");
+  ManageGameFrame();
+  EXPECT_EQ(Profile().currentScreenSetID, -1);
+  EXPECT_EQ(CurrentScreenSetIndex, -1);
+  EXPECT_TRUE(NextScreenSetFile.empty());
 }
 
 }  // namespace

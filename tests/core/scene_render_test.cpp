@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/developer_keys.h"
 #include "core/game_engine.h"
 #include "core/global_data.h"
 #include "core/level_base.h"
@@ -25,8 +26,12 @@
 #include "core/screen_set.h"
 #include "core/world.h"
 #include "platform/drawing_test_support.h"
+#include "platform/hash_map.h"
+#include "platform/matrices.h"
 #include "platform/os/content_path.h"
 #include "platform/render/stretched_draw.h"
+#include "scene/collision/bounding_hierarchy.h"
+#include "scene/collision/bounding_volume.h"
 #include "services/video.h"
 #include "test_support.h"
 
@@ -354,6 +359,53 @@ TEST_F(SceneRenderFixture, MaskTestAndDarkenedTint) {
   EXPECT_EQ((diffuse >> 16) & 255, 128u);
   EXPECT_EQ((diffuse >> 8) & 255, 1u);
   EXPECT_EQ(diffuse & 255, 2u);
+}
+
+TEST_F(SceneRenderFixture, TheDeveloperSwitchDrawsTheCurrentAnimationsHitVolumes) {
+  if (!Start(tDirect3D9, kFive)) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  const int cur = AddLocation(0, -1);
+  TItemCoreStuff& item = AddItem(cur, 1, 0, 1);
+  item.nbAnimations = 2;
+  item.animation[1].FrameVisual = TKeyWord{"", 2};
+  item.animation[0].m_BoundingHierarchyName = "hit";
+  item.animation[1].m_BoundingHierarchyName = "other";
+  item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));
+  auto* hit = new TBoundingHierarchy(new TBoundingBox(TVec3(0, 0, 0), TVec3(64, 32, 0), ""), "hit");
+  item.m_BoundingHierarchy->setValue("hit", hit);
+  TMatrix world, invert;
+  world.MakeIdentityMatrix().Translate(102.4f, 76.8f, 0.0f);
+  invert = world;
+  invert.Invert();
+  hit->UpdateBoundingVolumes(&world, &invert, nullptr);
+  auto lines = [&] {
+    int count = 0;
+    for (const TD3D9DrawCall& call : DrawCalls()) count += call.PrimitiveType == D3DPT_LINELIST ? 1 : 0;
+    return count;
+  };
+  struct Row {
+    bool on;
+    int32_t current;  // the animation the world shows; the drawing's own stays 0
+    int lines;
+  } const rows[] = {{false, 0, 0}, {true, 0, 4}, {true, 1, 0}};
+  for (const Row& row : rows) {
+    HitVolumesDisplay = row.on;
+    item.currentAnimation = row.current;
+    DrawCalls().clear();
+    RenderItem(0, 0, 0, 0.1f, 0.1f, 0.0f, 1.0f, 1.0f, 1.0f, 255, 255, 255);
+    EXPECT_EQ(lines(), row.lines) << row.on << " " << row.current;
+    ASSERT_FALSE(DrawCalls().empty());
+    EXPECT_NE(DrawCalls()[0].PrimitiveType, D3DPT_LINELIST) << "the item first, its volumes over it";
+  }
+  // The box's top edge, where the world placed it.
+  HitVolumesDisplay = true;
+  item.currentAnimation = 0;
+  DrawCalls().clear();
+  RenderItem(0, 0, 0, 0.1f, 0.1f, 0.0f, 1.0f, 1.0f, 1.0f, 255, 255, 255);
+  HitVolumesDisplay = false;
+  ASSERT_EQ(DrawCalls().size(), 5u);
+  EXPECT_NEAR(Vertex(DrawCalls()[1], 0).x, 0.1f, 1e-4f);
+  EXPECT_NEAR(Vertex(DrawCalls()[1], 0).y, 0.1f, 1e-4f);
+  EXPECT_NEAR(Vertex(DrawCalls()[1], 1).x, 0.1f + 64.0f / 1024.0f, 1e-4f);
 }
 
 TEST_F(SceneRenderFixture, WarbleIsOneBatchOfTheGridCells) {

@@ -4,7 +4,6 @@
 // the study's switch shows the lamp. What the player sees is read back from the display;
 // what the game keeps is read from the player's copy of the study written at shut-down.
 #include <cmath>
-#include <dlfcn.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,35 +15,9 @@
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "program_process.h"
+#include "study_program.h"
 
 namespace {
-
-// XTEST's two calls, found at run time (the tests link Xlib alone).
-struct FakePointer {
-  using MotionFn = int (*)(Display*, int, int, int, unsigned long);
-  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
-  void* library = dlopen("libXtst.so.6", RTLD_NOW);
-  MotionFn motion = library != nullptr ? reinterpret_cast<MotionFn>(dlsym(library, "XTestFakeMotionEvent")) : nullptr;
-  ButtonFn button = library != nullptr ? reinterpret_cast<ButtonFn>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
-  ~FakePointer() {
-    if (library != nullptr) dlclose(library);
-  }
-  bool Ready() const { return motion != nullptr && button != nullptr; }
-  void Click(Display* display, int x, int y) {
-    motion(display, -1, x, y, 0);
-    XSync(display, False);
-    usleep(150000);  // some frames with the pointer over the switch
-    button(display, 1, True, 0);
-    XSync(display, False);
-    usleep(150000);
-    button(display, 1, False, 0);
-    XSync(display, False);
-  }
-};
-
-bool Near(const Rgb& c, int r, int g, int b, int tolerance) {
-  return std::abs(c.r - r) < tolerance && std::abs(c.g - g) < tolerance && std::abs(c.b - b) < tolerance;
-}
 
 // The lamp's glass: a warm yellow disc (the lamp picture's top) over the study's shelf.
 bool LampLit(Display* display) {
@@ -72,31 +45,9 @@ void QuillCentre(Display* display, double& x, double& y) {
   if (count > 0) x = left + sumX / count, y = top + sumY / count;
 }
 
-const TItemCoreStuff* FindItem(const std::string& key) {
-  for (const TItemCoreStuff& item : CurrentScreenSet.item)
-    if (item.key.key == key) return &item;
-  return nullptr;
-}
+using WorldClickProcess = StudyProgramTest;
 
-TEST(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
-  PrivateXServer server;
-  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-  FakePointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-  TempDir home;
-  WriteDesignScreenWindowSettings(home.path());
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
-
-  // The study's plain teal corner once the splash is gone.
-  bool study = false;
-  for (int waited = 0; waited < 30000 && !study; waited += 40) {
-    study = Near(RootPixel(display, 100, 75), 20, 90, 110, 16);
-    if (!study) usleep(40000);
-  }
-  ASSERT_TRUE(study) << ReadWholeFile(process.stderrPath);
-  usleep(300000);  // the screen's opening fade
+TEST_F(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
   EXPECT_FALSE(LampLit(display)) << "the lamp starts hidden";
 
   // The quill walks its path: its feather is elsewhere a third of a round later.
@@ -119,14 +70,8 @@ TEST(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
   // One press, one click: the lamp stays.
   usleep(300000);
   EXPECT_TRUE(LampLit(display));
-  XCloseDisplay(display);
-
-  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
-  ASSERT_EQ(WaitFor(process.pid, 30000), 0);
-  SetContentRoot(StorageFolder(home.path()) + "profile/Player");
-  const bool read = LoadScreenSetFromFile("Study.level");
-  SetContentRoot("");
-  ASSERT_TRUE(read);
+  StopAndReadPlayersStudy();
+  if (HasFatalFailure()) return;
   const TItemCoreStuff* lamp = FindItem("Lamp");
   const TItemCoreStuff* quill = FindItem("Quill");
   ASSERT_NE(lamp, nullptr);
@@ -138,9 +83,6 @@ TEST(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
   EXPECT_FALSE(quill->MoveFinished);
   EXPECT_GE(quill->X, quill->XStart - 0.001f);
   EXPECT_LE(quill->X, quill->XStart + 72.0f / 1024.0f + 0.001f);
-  CurrentScreenSet = TLevelCoreStuff();
-  loadedScreenSetFile.clear();
-  ScreenSetLoadPending = false;
 }
 
 }  // namespace

@@ -348,6 +348,27 @@ bool WriteParticles(const std::string& data) {
   return static_cast<bool>(list);
 }
 
+// The study's lantern (the lamp's picture, left of the quill, below the cards): when the
+// screen set loads, its script makes and starts a spark emitter in the lantern's first
+// emitter slot, drawn above the lantern, and adds a glint that follows the lamp switch,
+// hinting at it. Appended to the study that Write
+// has just stored, which is still the current screen set.
+bool AddStudyEffects(const std::string& file) {
+  TLevelCoreStuff& level = CurrentScreenSet;
+  if (std::none_of(level.item.begin(), level.item.end(), [](const TItemCoreStuff& i) { return i.key.key == "Quill"; }))
+    return false;
+  const std::string lantern =
+      "procedure OnScreenSetLoad;\r\nbegin\r\n"
+      "  CreateEmitter('LanternSparks', 'LampSparks', true, false, false, false, 0);\r\n"
+      "  StartEmitter('LanternSparks');\r\n"
+      "  AddGlint('Switch', '');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  TItemCoreStuff item = MakeItem({"Lantern", "Lamp", 64, 128, 0, 0.12f, 0.62f, true, 0, lantern}, level.nbItems);
+  item.handleEvent[EVT_ONSCREENSETLOAD] = true;
+  level.item.push_back(std::move(item));
+  level.nbItems = static_cast<int32_t>(level.item.size());
+  return SaveScreenSetToFile(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,6 +399,7 @@ int main(int argc, char** argv) {
                    {"Key", "Key", 64, 64, 1, 0.50f, 0.85f, false, 14, ""},
                    {"Switch", "Bell", 64, 80, 0, 0.88f, 0.40f, true, 0, lampSwitch, true}},
                   {1, 2});
+  ok = AddStudyEffects(data + "Study.level") && ok;
   // The garden bell rings its sound event when clicked.
   const std::string bell =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Bell');\r\nend;\r\n\r\nbegin\r\nend.\r\n";

@@ -42,6 +42,7 @@
 #include "services/sweeteners.h"
 #include "services/top_bar.h"
 #include "services/ui_bar.h"
+#include "services/video.h"
 
 TGameEngine* GameEngine = nullptr;
 std::atomic<bool> GameEnginePublished{false};
@@ -241,6 +242,8 @@ void TGameEngine::Update() {
   switch (CurrentScreen) {
     case 2:
       if (profile != nullptr) profile->m_GameTimePlayed += dt;
+      // The scene video started by a script advances with the scene.
+      if (GlobalVideo != nullptr && GlobalVideo->IsPlaying()) GlobalVideo->Update(dt);
       ManageGameFrame();
       break;
     case 3:

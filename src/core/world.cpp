@@ -522,12 +522,14 @@ int32_t GetItemUnderMouse() {
   return result;
 }
 
+void StopWarble(TItemCoreStuff& item) {
+  item.m_EnableWarble = false;
+  item.m_WarbleGridPoints.clear();
+  item.m_WarbleNumXGridPoints = 0;
+  item.m_WarbleNumYGridPoints = 0;
+}
+
 void StopAllWarbles(TLevelCoreStuff& level) {
-  for (int32_t i = 0; i < level.nbItems && i < static_cast<int32_t>(level.item.size()); ++i) {
-    TItemCoreStuff& item = level.item[static_cast<size_t>(i)];
-    item.m_EnableWarble = false;
-    item.m_WarbleGridPoints.clear();
-    item.m_WarbleNumXGridPoints = 0;
-    item.m_WarbleNumYGridPoints = 0;
-  }
+  for (int32_t i = 0; i < level.nbItems && i < static_cast<int32_t>(level.item.size()); ++i)
+    StopWarble(level.item[static_cast<size_t>(i)]);
 }

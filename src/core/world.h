@@ -102,5 +102,7 @@ void UpdateWorldFor(float frameTime);
 // The item under the mouse ranked by layer x 1000 + zOrder (the later item on a tie);
 // -1 when none.
 int32_t GetItemUnderMouse();
-// Switches off the warble of every item of the screen set (the grid emptied).
+// Switches off the item's warble: the grid emptied, both point counts 0.
+void StopWarble(TItemCoreStuff& item);
+// The same for every item of the screen set.
 void StopAllWarbles(TLevelCoreStuff& level);

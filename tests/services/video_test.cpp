@@ -17,16 +17,9 @@ extern "C" {
 #include "platform/render/renderer.h"
 #include "services/video.h"
 #include "test_support.h"
+#include "video_clip_support.h"
 
 namespace {
-
-bool WriteClip(const std::string& path, int frames) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  const std::string command =
-      "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'testsrc=size=32x32:rate=25' -frames:v " +
-      std::to_string(frames) + " -c:v mpeg4 -bf 0 -pix_fmt yuv420p '" + path + "' </dev/null";
-  return std::system(command.c_str()) == 0;
-}
 
 const std::string& ClipFolder() {
   static TempDir folder;

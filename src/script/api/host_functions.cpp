@@ -4,13 +4,16 @@
 
 #include "core/world.h"
 #include "script/api/debug_api.h"
+#include "script/api/emitter_api.h"
 #include "script/api/game_flow_api.h"
+#include "script/api/glint_api.h"
 #include "script/api/host_call.h"
 #include "script/api/item_state_api.h"
 #include "script/api/level_api.h"
 #include "script/api/profile_api.h"
 #include "script/api/script_variables_api.h"
 #include "script/api/sound_music_api.h"
+#include "script/api/visuals_api.h"
 #include "script/host/script_host.h"
 #include "script/vm/host_bridge.h"
 #include "script/vm/stdlib.h"
@@ -199,17 +202,17 @@ const THostFunction kHostFunctions[] = {
     HostRowNotAvailable("RAND", "function Rand(min, max : integer) : integer;"),
     HostRowNotAvailable("PICKUPTOOL", "procedure PickupTool(itemName : string);"),
     HostRowNotAvailable("PUTDOWNTOOL", "procedure PutdownTool();"),
-    HostRowNotAvailable("CREATEEMITTER", "procedure CreateEmitter(vEmitterID:String; vEmitterType:String; vRenderAboveItem:Boolean; vInheritRotation:Boolean; vInheritScale:Boolean; vInheritAlpha:Boolean; vIndex:Integer);"),
-    HostRowNotAvailable("DELETEEMITTER", "procedure DeleteEmitter(vEmitterID:String);"),
-    HostRowNotAvailable("STARTEMITTER", "procedure StartEmitter(vEmitterID:String);"),
-    HostRowNotAvailable("STOPEMITTER", "procedure StopEmitter(vEmitterID:String);"),
-    HostRowNotAvailable("PAUSEEMITTER", "procedure PauseEmitter(vEmitterID:String);"),
-    HostRowNotAvailable("UPDATEEMITTER", "procedure UpdateEmitter(vEmitterID:String);"),
-    HostRowNotAvailable("DOESEMITTEREXIST", "function DoesEmitterExist(vEmitterID:String):Boolean;"),
-    HostRowNotAvailable("SETRENDEREMITTERABOVEITEM", "procedure SetRenderEmitterAboveItem(vEmitterID:String; vRenderAboveItem:Boolean);"),
-    HostRowNotAvailable("SETEMITTERINHERITROTATION", "procedure SetEmitterInheritRotation(vEmitterID:String; vInheritRotation:Boolean);"),
-    HostRowNotAvailable("SETEMITTERINHERITSCALE", "procedure SetEmitterInheritScale(vEmitterID:String; vInheritScale:Boolean);"),
-    HostRowNotAvailable("SETEMITTERINHERITALPHA", "procedure SetEmitterInheritAlpha(vEmitterID:String; vInheritAlpha:Boolean);"),
+    HostRow<&CreateEmitter>("CREATEEMITTER", "procedure CreateEmitter(vEmitterID:String; vEmitterType:String; vRenderAboveItem:Boolean; vInheritRotation:Boolean; vInheritScale:Boolean; vInheritAlpha:Boolean; vIndex:Integer);"),
+    HostRow<&DeleteEmitter>("DELETEEMITTER", "procedure DeleteEmitter(vEmitterID:String);"),
+    HostRow<&StartEmitter>("STARTEMITTER", "procedure StartEmitter(vEmitterID:String);"),
+    HostRow<&StopEmitter>("STOPEMITTER", "procedure StopEmitter(vEmitterID:String);"),
+    HostRow<&PauseEmitter>("PAUSEEMITTER", "procedure PauseEmitter(vEmitterID:String);"),
+    HostRow<&UpdateEmitter>("UPDATEEMITTER", "procedure UpdateEmitter(vEmitterID:String);"),
+    HostRow<&DoesEmitterExist>("DOESEMITTEREXIST", "function DoesEmitterExist(vEmitterID:String):Boolean;"),
+    HostRow<&SetRenderEmitterAboveItem>("SETRENDEREMITTERABOVEITEM", "procedure SetRenderEmitterAboveItem(vEmitterID:String; vRenderAboveItem:Boolean);"),
+    HostRow<&SetEmitterInheritRotation>("SETEMITTERINHERITROTATION", "procedure SetEmitterInheritRotation(vEmitterID:String; vInheritRotation:Boolean);"),
+    HostRow<&SetEmitterInheritScale>("SETEMITTERINHERITSCALE", "procedure SetEmitterInheritScale(vEmitterID:String; vInheritScale:Boolean);"),
+    HostRow<&SetEmitterInheritAlpha>("SETEMITTERINHERITALPHA", "procedure SetEmitterInheritAlpha(vEmitterID:String; vInheritAlpha:Boolean);"),
     HostRow<&SetGlobalVariableValue>("SETGLOBALVARIABLEVALUE", "procedure SetGlobalVariableValue(varID : integer; value : single);"),
     HostRow<&GetGlobalVariableValue>("GETGLOBALVARIABLEVALUE", "function GetGlobalVariableValue(varID : integer) : single;"),
     HostRow<&SetGlobalVariableString>("SETGLOBALVARIABLESTRING", "procedure SetGlobalVariableString(varID : integer; value : string);"),
@@ -226,28 +229,28 @@ const THostFunction kHostFunctions[] = {
     HostRowNotAvailable("HIDEUI", "procedure HideUI;"),
     HostRowNotAvailable("SHOWUI", "procedure ShowUI;"),
     HostRowNotAvailable("SHOWCARDBUTTON", "procedure ShowCardButton();"),
-    HostRowNotAvailable("ADDGLINT", "procedure AddGlint(vItemID : string; vGroupID : string);"),
-    HostRowNotAvailable("REMOVEGLINT", "procedure RemoveGlint(vItemID : string; vGroupID : string);"),
-    HostRowNotAvailable("SETGLINTACTIVE", "procedure SetGlintActive(vItemID : string; vGroupID : string; vActive : boolean);"),
-    HostRowNotAvailable("ISGLINTACTIVE", "function IsGlintActive(vItemID : string; vGroupID : string) : boolean;"),
-    HostRowNotAvailable("ADDGLINTGROUP", "procedure AddGlintGroup(vGroupID : string);"),
-    HostRowNotAvailable("REMOVEGLINTGROUP", "procedure RemoveGlintGroup(vGroupID : string);"),
-    HostRowNotAvailable("SETGLINTGROUPACTIVE", "procedure SetGlintGroupActive(vGroupID : string; vActive : boolean);"),
-    HostRowNotAvailable("ISGLINTGROUPACTIVE", "function IsGlintGroupActive(vGroupID : string) : boolean;"),
-    HostRowNotAvailable("ADDPOSITIONGLINT", "procedure AddPositionGlint(vItemID : string; vGroupID : string; vX : single; vY : single);"),
-    HostRowNotAvailable("PLAYVIDEO", "procedure PlayVideo(vVideoPath:String; vAudioPath:String; vXPos:Single; vYPos:Single; vLoop:Boolean);"),
-    HostRowNotAvailable("PAUSEVIDEO", "procedure PauseVideo();"),
-    HostRowNotAvailable("STOPVIDEO", "procedure StopVideo();"),
-    HostRowNotAvailable("RESUMEVIDEO", "procedure ResumeVideo();"),
-    HostRowNotAvailable("SETMAINGROUNDBACKGROUNDIMAGE", "procedure SetMaingroundBackgroundImage(vLocation:Integer; vVisualName:String);"),
+    HostRow<&AddGlint>("ADDGLINT", "procedure AddGlint(vItemID : string; vGroupID : string);"),
+    HostRow<&RemoveGlint>("REMOVEGLINT", "procedure RemoveGlint(vItemID : string; vGroupID : string);"),
+    HostRow<&SetGlintActive>("SETGLINTACTIVE", "procedure SetGlintActive(vItemID : string; vGroupID : string; vActive : boolean);"),
+    HostRow<&IsGlintActive>("ISGLINTACTIVE", "function IsGlintActive(vItemID : string; vGroupID : string) : boolean;"),
+    HostRow<&AddGlintGroup>("ADDGLINTGROUP", "procedure AddGlintGroup(vGroupID : string);"),
+    HostRow<&RemoveGlintGroup>("REMOVEGLINTGROUP", "procedure RemoveGlintGroup(vGroupID : string);"),
+    HostRow<&SetGlintGroupActive>("SETGLINTGROUPACTIVE", "procedure SetGlintGroupActive(vGroupID : string; vActive : boolean);"),
+    HostRow<&IsGlintGroupActive>("ISGLINTGROUPACTIVE", "function IsGlintGroupActive(vGroupID : string) : boolean;"),
+    HostRow<&AddPositionGlint>("ADDPOSITIONGLINT", "procedure AddPositionGlint(vItemID : string; vGroupID : string; vX : single; vY : single);"),
+    HostRow<&PlayVideo>("PLAYVIDEO", "procedure PlayVideo(vVideoPath:String; vAudioPath:String; vXPos:Single; vYPos:Single; vLoop:Boolean);"),
+    HostRow<&PauseVideo>("PAUSEVIDEO", "procedure PauseVideo();"),
+    HostRow<&StopVideo>("STOPVIDEO", "procedure StopVideo();"),
+    HostRow<&ResumeVideo>("RESUMEVIDEO", "procedure ResumeVideo();"),
+    HostRow<&SetMaingroundBackgroundImage>("SETMAINGROUNDBACKGROUNDIMAGE", "procedure SetMaingroundBackgroundImage(vLocation:Integer; vVisualName:String);"),
     HostRowNotAvailable("LAUNCHTITLESCREEN", "procedure launchTitleScreen();"),
-    HostRowNotAvailable("SETSHOWLOADINGSCREEN", "procedure SetShowLoadingScreen(vValue:Boolean);"),
+    HostRow<&SetShowLoadingScreen>("SETSHOWLOADINGSCREEN", "procedure SetShowLoadingScreen(vValue:Boolean);"),
     HostRow<&GetIsBetaBuild>("GETISBETABUILD", "function GetIsBetaBuild():Boolean;"),
     HostRow<&ExitGame>("EXITGAME", "procedure ExitGame();"),
-    HostRowNotAvailable("STARTITEMWARBLE", "procedure StartItemWarble(vItemName:String; vNumXGridPoints:Integer; vNumYGridPoints:Integer; vXAmplitude:Single; vYAmplitude:Single; vXFrequency:Single; vYFrequency:Single; vXWaveLength:Single; vYWaveLength:Single);"),
-    HostRowNotAvailable("STOPITEMWARBLE", "procedure StopItemWarble(vItemName:String);"),
-    HostRowNotAvailable("SETITEMWARBLEXANCHOR", "procedure SetItemWarbleXAnchor(vItemName:String; vAnchor:Integer);"),
-    HostRowNotAvailable("SETITEMWARBLEYANCHOR", "procedure SetItemWarbleYAnchor(vItemName:String; vAnchor:Integer);"),
+    HostRow<&StartItemWarble>("STARTITEMWARBLE", "procedure StartItemWarble(vItemName:String; vNumXGridPoints:Integer; vNumYGridPoints:Integer; vXAmplitude:Single; vYAmplitude:Single; vXFrequency:Single; vYFrequency:Single; vXWaveLength:Single; vYWaveLength:Single);"),
+    HostRow<&StopItemWarble>("STOPITEMWARBLE", "procedure StopItemWarble(vItemName:String);"),
+    HostRow<&SetItemWarbleXAnchor>("SETITEMWARBLEXANCHOR", "procedure SetItemWarbleXAnchor(vItemName:String; vAnchor:Integer);"),
+    HostRow<&SetItemWarbleYAnchor>("SETITEMWARBLEYANCHOR", "procedure SetItemWarbleYAnchor(vItemName:String; vAnchor:Integer);"),
     HostRow<&SetTaskStepComplete>("SETTASKSTEPCOMPLETE", "procedure SetTaskStepComplete(vTaskLabel:String; vStepLabel:String);"),
     HostRow<&GetNumTaskStepsLeft>("GETNUMTASKSTEPSLEFT", "function GetNumTaskStepsLeft(vTaskLabel:String):Integer;"),
     HostRow<&IsTaskComplete>("ISTASKCOMPLETE", "function IsTaskComplete(vTaskLabel:String):Boolean;"),
@@ -271,7 +274,7 @@ const THostFunction kHostFunctions[] = {
     HostRow<&IsAnimationRunning>("ISANIMATIONRUNNING", "function IsAnimationRunning(vAnimationName:String):Boolean;"),
     HostRow<&SetAchievementComplete>("SETACHIEVEMENTCOMPLETE", "procedure SetAchievementComplete(vAchievement:String);"),
     HostRow<&GetFrameElapsedTime>("GETFRAMEELAPSEDTIME", "function GetFrameElapsedTime():Single;"),
-    HostRowNotAvailable("SETCURRENTVISUAL", "procedure SetCurrentVisual(vVisualName:String);"),
+    HostRow<&SetCurrentVisual>("SETCURRENTVISUAL", "procedure SetCurrentVisual(vVisualName:String);"),
     HostRow<&IsCollectorsEdition>("ISCOLLECTORSEDITION", "function IsCollectorsEdition():Boolean;"),
     HostRowNotAvailable("GETNUMBERITEMS", "function GetNumberItems(vItemName:String):Integer;"),
     HostRow<&SetMusicSequence>("SETMUSICSEQUENCE", "procedure SetMusicSequence(vSequenceID : string);"),

@@ -46,4 +46,9 @@ convert quill.rgba 96x96 $l/quill.png -pix_fmt rgba
 convert lamp.rgba 64x128 $l/lamp.png -pix_fmt rgba
 convert key.rgba 128x64 $l/key.png -pix_fmt rgba
 convert bell.rgba 64x80 $l/bell.png -pix_fmt rgba
+i=sample/data/Art/inventory
+mkdir -p $i
+convert inv_quill_icon.rgba 64x64 $i/quill_icon.png -pix_fmt rgba
+for n in 1 2 3; do convert inv_key_icon$n.rgba 64x64 $i/key_icon0$n.png -pix_fmt rgba; done
+convert inv_key_cursor.rgba 64x64 $i/key_cursor.png -pix_fmt rgba
 "$build/make_sample_levels" sample/data

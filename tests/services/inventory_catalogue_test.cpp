@@ -8,6 +8,9 @@
 #include "platform/os/content_path.h"
 #include "platform/render_test_support.h"
 #include "services/inventory.h"
+#include "platform/render/sprite.h"
+#include "platform/sprite_wrappers.h"
+#include "scene/nodes/scene_node.h"
 #include "services/inventory_image.h"
 #include "test_support.h"
 
@@ -123,6 +126,24 @@ TEST_F(InventoryCatalogueTest, EachLookUpIsAFreshCopyWithNodes) {
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->m_FormedItems, (std::vector<std::string>{"TOOL_OpenBox"}));
   EXPECT_EQ(catalogue.GetInventoryItem("TOOL_Nothing"), nullptr);
+}
+
+TEST_F(InventoryCatalogueTest, TheSampleStudysFindableItemsComeWithTheirPictures) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  TInventoryItemsManager catalogue(Files({"STUDY", "GARDEN", "ATTIC"}));
+  auto quill = catalogue.GetInventoryItem("TOOL_Quill");
+  auto key = catalogue.GetInventoryItem("TOOL_Key");
+  ASSERT_NE(quill, nullptr);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(quill->m_IconImage->GetCurrentVisualWidth(), 64);
+  EXPECT_EQ(quill->m_CursorImage, nullptr);
+  TVisual* frames = key->m_IconImage->m_InventoryImage->GetCurrentVisual();
+  ASSERT_NE(frames, nullptr);
+  EXPECT_EQ(frames->NumFrames(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(frames->Sprite()->GetFrame(i)->Width, 64) << i;
+  ASSERT_NE(key->m_CursorImage, nullptr);
+  EXPECT_EQ(key->m_CursorImage->GetCurrentVisualHeight(), 64);
+  EXPECT_FALSE(key->m_RenderCursor);
 }
 
 }  // namespace

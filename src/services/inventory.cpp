@@ -1,6 +1,7 @@
 #include "services/inventory.h"
 
 #include "platform/binary_codec.h"
+#include "platform/utilities.h"
 #include "scene/transform.h"
 #include "services/inventory_image.h"
 #include "services/item_found_anim_manager.h"
@@ -102,7 +103,8 @@ void TInventoryItem::PopulateCombineList(const std::string& combinations) {
   for (;;) {
     const size_t stop = combinations.find(';', start);
     const std::string pair = combinations.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-    const std::vector<std::string> pieces = SplitDelimitedText(pair, ',');
+    std::vector<std::string> pieces;
+    SplitString(',', pair, pieces);
     if (pieces.size() >= 2) {
       m_CombineItems.push_back(pieces[0]);
       m_FormedItems.push_back(pieces[1]);

@@ -1,9 +1,9 @@
 #include "services/inventory_image.h"
 
-#include <algorithm>
 
 #include "platform/binary_codec.h"
 #include "platform/sprite_wrappers.h"
+#include "platform/utilities.h"
 #include "platform/vectors.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/base_animation.h"
@@ -15,8 +15,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c >= 1 && c <= 32; }
-
 std::string JoinWithCommas(const std::vector<std::string>& pieces) {
   std::string text;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -27,46 +25,6 @@ std::string JoinWithCommas(const std::vector<std::string>& pieces) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitDelimitedText(const std::string& text, char delimiter) {
-  std::vector<std::string> pieces;
-  const size_t n = text.size();
-  // A character of code 0 ends the text, as it ends a C string.
-  const size_t end = std::min(n, text.find('\0'));
-  size_t p = 0;
-  while (p < end && IsBlank(text[p])) ++p;
-  while (p < end) {
-    std::string piece;
-    if (text[p] == '"') {
-      ++p;
-      while (p < end) {
-        if (text[p] == '"') {
-          if (p + 1 < end && text[p + 1] == '"') {
-            piece += '"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        piece += text[p++];
-      }
-    } else {
-      const size_t first = p;
-      while (p < end && !IsBlank(text[p]) && text[p] != delimiter) ++p;
-      piece = text.substr(first, p - first);
-    }
-    pieces.push_back(piece);
-    while (p < end && IsBlank(text[p])) ++p;
-    if (p < end && text[p] == delimiter) {
-      if (p + 1 >= end) pieces.emplace_back();
-      do {
-        ++p;
-      } while (p < end && IsBlank(text[p]));
-    }
-  }
-  return pieces;
-}
 
 std::vector<std::string> InventoryFrameFiles(const std::string& assetName, int32_t count) {
   const size_t slash = assetName.find_last_of("\\/:");
@@ -106,7 +64,7 @@ void TInventoryImage::Init(const std::string& inventoryName, const std::string& 
                            bool bounceAnim, bool generateNode) {
   m_InventoryName = inventoryName;
   m_AssetName = assetName;
-  m_ParticleEmittersID = SplitDelimitedText(particleEmitters, ',');
+  SplitString(',', particleEmitters, m_ParticleEmittersID);
   m_NumAssets = numAssets;
   m_FrameDuration = frameDuration;
   m_BounceAnim = bounceAnim;

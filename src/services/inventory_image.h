@@ -22,13 +22,6 @@ class TBaseAnimation;
 class TInventoryItem;
 class TSceneNode;
 
-// Splits a list the way the item definitions write their lists: blanks (codes 1 to 32)
-// around a piece are skipped and a blank also ends a piece, a piece in double quotes is
-// taken whole (a doubled quote inside stands for one), an empty piece between two
-// delimiters is kept, and a delimiter at the very end adds a final empty piece. An empty
-// text gives no pieces.
-std::vector<std::string> SplitDelimitedText(const std::string& text, char delimiter);
-
 // The frame files of an animated picture: the folder of the path (with its trailing
 // backslash), the file name up to its first dot, the frame number 1..count with at least
 // two digits, then ".png". A count of 0 gives none.

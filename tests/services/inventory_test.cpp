@@ -263,7 +263,10 @@ TEST(InventoryListsTest, SplittingEmitterNames) {
       {"A,,B", {"A", "", "B"}},  {"A,", {"A", ""}},          {"", {}},
       {"  A ,  B ", {"A", "B"}}, {"\"x, y\",z", {"x, y", "z"}}, {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
   };
-  for (const auto& row : rows) EXPECT_EQ(SplitDelimitedText(row.text, ','), row.pieces) << row.text;
+  for (const auto& row : rows) {
+    auto picture = std::make_unique<TInventoryImage>("TOOL_Z", "", row.text, 1, 33, false, false);
+    EXPECT_EQ(picture->m_ParticleEmittersID, row.pieces) << row.text;
+  }
 }
 
 TEST(InventoryListsTest, TheCombinationOfANameListedTwiceIsTheFirst) {

@@ -52,4 +52,9 @@ convert alcove.rgba 1024x768 $l/alcove.jpg -q:v 3
 for piece in moon:48x48 cards:360x160 candle:96x192 weight:40x140 door:80x180; do
   convert "${piece%%:*}.rgba" "${piece#*:}" "$l/${piece%%:*}.png" -pix_fmt rgba
 done
+i=sample/data/Art/inventory
+mkdir -p $i
+convert inv_quill_icon.rgba 64x64 $i/quill_icon.png -pix_fmt rgba
+for n in 1 2 3; do convert inv_key_icon$n.rgba 64x64 $i/key_icon0$n.png -pix_fmt rgba; done
+convert inv_key_cursor.rgba 64x64 $i/key_cursor.png -pix_fmt rgba
 "$build/make_sample_levels" sample/data

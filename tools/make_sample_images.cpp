@@ -19,6 +19,8 @@
 //   moon.rgba 48 x 48, cards.rgba 3 cells of 120 x 160, candle.rgba 2 x 2 cells of
 //   48 x 96, weight.rgba 40 x 140, door.rgba 80 x 180, alcove.rgba 1024 x 768
 //                        the study's show pieces for the scene drawing
+//   inv_quill_icon.rgba, inv_key_icon1..3.rgba, inv_key_cursor.rgba  64 x 64  the
+//                        inventory pictures of the study's findable items
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 #include <algorithm>
@@ -423,6 +425,59 @@ bool SaveCursors(const std::string& folder) {
   return ok;
 }
 
+// The inventory pictures of the study's findable items, 64 x 64 each: the quill's icon,
+// the key's icon in three frames with a glint running along its shaft, and the key's
+// cursor picture (the key alone, a little larger, on no plate).
+Picture InventoryPlate() {
+  Picture p(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float dx = std::max(0.0f, std::fabs(x + 0.5f - 32.0f) - 22.0f);
+      const float dy = std::max(0.0f, std::fabs(y + 0.5f - 32.0f) - 22.0f);
+      const float d = std::hypot(dx, dy);
+      if (d < 8.0f) p.Set(x, y, 0.18f, 0.14f, 0.10f, d > 6.5f ? 0.9f : 0.75f);
+    }
+  return p;
+}
+
+Picture InventoryQuill() {
+  Picture p = InventoryPlate();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      // A feather along the diagonal from the lower left to the upper right.
+      const float u = (x - 12.0f + (52.0f - y)) / 1.414f, v = (x - 12.0f - (52.0f - y)) / 1.414f;
+      const bool vane = u > 14.0f && u < 54.0f && std::fabs(v) < 7.0f * std::sin((u - 14.0f) / 40.0f * 3.14159f);
+      const bool shaft = u > 2.0f && u < 54.0f && std::fabs(v) < 1.0f;
+      if (vane) p.Set(x, y, 0.93f, 0.90f, 0.82f);
+      if (shaft) p.Set(x, y, 0.35f, 0.25f, 0.15f);
+    }
+  return p;
+}
+
+Picture InventoryKey(bool plate, int glint) {
+  Picture p = plate ? InventoryPlate() : Picture(64, 64);
+  const float scale = plate ? 1.0f : 1.15f;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float u = 32.0f + (x - 32.0f) / scale, v = 32.0f + (y - 32.0f) / scale;
+      const float ring = std::hypot(u - 18.0f, v - 32.0f);
+      const bool bow = ring < 11.0f && ring > 5.0f;
+      const bool shaft = u > 27 && u < 54 && std::fabs(v - 32.0f) < 2.5f;
+      const bool bit = u > 45 && u < 52 && v > 32 && v < 42;
+      if (!(bow || shaft || bit)) continue;
+      const float shine = glint < 0 ? 0.0f : std::max(0.0f, 1.0f - std::fabs(u - (22.0f + 14.0f * glint)) / 5.0f);
+      p.Set(x, y, Mix(0.85f, 1.0f, shine), Mix(0.70f, 1.0f, shine), Mix(0.20f, 0.9f, shine));
+    }
+  return p;
+}
+
+bool SaveInventoryPictures(const std::string& folder) {
+  bool ok = InventoryQuill().Save(folder + "/inv_quill_icon.rgba");
+  for (int frame = 0; frame < 3; ++frame)
+    ok = ok && InventoryKey(true, frame).Save(folder + "/inv_key_icon" + std::to_string(frame + 1) + ".rgba");
+  return ok && InventoryKey(false, -1).Save(folder + "/inv_key_cursor.rgba");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,7 +498,7 @@ int main(int argc, char** argv) {
                   Scene(0.30f, 0.22f, 0.18f, 0.50f, 0.40f, 0.30f, 2).Save(folder + "/attic.rgba") &&
                   Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
                   Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba") &&
-                  SaveStudyShowcase(folder);
+                  SaveStudyShowcase(folder) && SaveInventoryPictures(folder);
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -63,10 +63,13 @@
 #include "core/keywords.h"
 #include "script/host/script_events.h"
 #include "core/world_events.h"
+#include "core/world_inventory.h"
+#include "core/cursor.h"
+#include "core/scene_frame.h"
 #include "services/cutscene_player.h"
 #include "services/dialog_manager.h"
 #include "services/glints.h"
-#include "services/inventory_manager.h"
+#include "services/inventory.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
@@ -461,14 +464,15 @@ void InstallDialogAndGlintHooks() {
     CurrentItem = item;
     if (record->handleEvent[EVT_ONDIALOGCLICK]) ExecuteOnDialogClick(ItemScript(item), label);
   };
-  DialogHooks.AddToInventory = [](std::unique_ptr<TInventoryItem> item, float, float) {
-    TGameEngine* engine = PublishedGameEngine();
-    TProfile* profile = engine != nullptr && engine->ProfileEngine() != nullptr
-                            ? engine->ProfileEngine()->currProfile.get() : nullptr;
-    if (profile == nullptr || profile->m_InventoryManager == nullptr) return;
-    profile->m_InventoryManager->m_Items.push_back(std::move(item));
-    PlaySoundEvent("SFX_ItemFound");
+  DialogHooks.AddToInventory = [](std::unique_ptr<TInventoryItem> item, float x, float y) {
+    AddToInventory(std::move(item), x, y, true);
   };
+  InventoryHooks.SendToolToBar = [](TInventoryItem* item) { SendToolToBar(item, false); };
+  InventoryHooks.AttachNodeToCursor = [](TBaseSceneNode* node) {
+    if (CursorLayer != nullptr) CursorLayer->AddChild(node, true);
+  };
+  InventoryHooks.ClearNodeOnCursor = ClearNodeOnCursor;
+  // PutBackInToolbar stays unset until the toolbar has its inventory strip.
   GlintHooks.LevelItem = [](const std::string& itemID, TGlintItemState& state) {
     const TItemCoreStuff* item = GetWorldItem(GetItemKeyword(itemID));
     if (item == nullptr) return false;

@@ -94,10 +94,9 @@ void TaskScreenShot(TProfile* profile) {
 void GiveDebugItem(TProfile* profile) {
   if (CurrentLens == "LENS_ORDINARY") CurrentLens = "LENS_NORMAL";
   if (profile == nullptr || profile->m_InventoryManager == nullptr) return;
-  for (const auto& item : profile->m_InventoryManager->m_Items) {
-    if (item != nullptr && item->m_Name == "debug") return;
-  }
-  profile->m_InventoryManager->AddItem("debug");
+  if (profile->m_InventoryManager->GetItem("debug") != nullptr) return;
+  auto item = std::make_unique<TInventoryItem>("debug");
+  profile->m_InventoryManager->AddItem(item);
 }
 
 // A whole decimal integer with an optional sign, nothing else; false otherwise.

@@ -15,6 +15,7 @@
 #include "core/transitions.h"
 #include "core/world.h"
 #include "core/world_definition.h"
+#include "core/world_inventory.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
@@ -34,8 +35,8 @@
 #include "services/achievement_display.h"
 #include "services/dialog_manager.h"
 #include "services/glint_manager.h"
-#include "services/inventory_items_manager.h"
-#include "services/inventory_manager.h"
+#include "services/inventory.h"
+#include "services/inventory_catalogue.h"
 #include "services/item_found_anim_manager.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
@@ -101,7 +102,7 @@ TEngineFactories DefaultEngineFactories() {
   f.SoundManager = Make<TSoundManager>();
   f.MusicManager = Make<TMusicManager>();
   f.AnimationEngine = Make<TAnimationEngine>();
-  f.InventoryItemsManager = Make<TInventoryItemsManager>();
+  f.InventoryItemsManager = [] { return std::make_unique<TInventoryItemsManager>(InventoryItemFiles()); };
   f.VignetteManager = [] { return std::unique_ptr<IVignetteManager>(); };
   f.LevelSceneGraphManager = Make<TLevelSceneGraphManager>();
   f.DialogManager = [] { return std::make_unique<TDialogManager>(DialogLayer); };

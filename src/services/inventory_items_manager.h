@@ -1,12 +1,3 @@
 #pragma once
-// The catalogue of inventory item definitions.
-//
-// LEAST FORM: empty; the catalogue proper (read from the screen sets' item files)
-// replaces this file.
-class TInventoryItemsManager {
- public:
-  TInventoryItemsManager() = default;
-  virtual ~TInventoryItemsManager() = default;
-  TInventoryItemsManager(const TInventoryItemsManager&) = delete;
-  TInventoryItemsManager& operator=(const TInventoryItemsManager&) = delete;
-};
+// The item catalogue lives in services/inventory_catalogue.h.
+#include "services/inventory_catalogue.h"

@@ -110,7 +110,7 @@ class DeveloperKeysTest : public ::testing::Test {
   }
   bool OverlayShown() const { return GameEngine->DebugInfo()->display; }
   bool HasDebugItem() const {
-    for (const auto& item : profile->m_InventoryManager->m_Items)
+    for (const auto& item : profile->m_InventoryManager->m_Inventory)
       if (item->m_Name == "debug") return true;
     return false;
   }
@@ -227,7 +227,7 @@ TEST_F(DeveloperKeysTest, ToggleKeysSwitchBackAndHitVolumesReachEveryRoot) {
   EXPECT_TRUE(profile->m_TaskList->IsTaskStepComplete("TASK_A", "STEP_2"));
   Tap(SDLK_d, true);
   Tap(SDLK_d, true);
-  EXPECT_EQ(profile->m_InventoryManager->m_Items.size(), 1u);
+  EXPECT_EQ(profile->m_InventoryManager->m_Inventory.size(), 1u);
   CurrentLens = "LENS_X";
   Tap(SDLK_d, true);
   EXPECT_EQ(CurrentLens, "LENS_X");

@@ -32,6 +32,7 @@
 #include "services/sound_manager.h"
 #include "services/glint_manager.h"
 #include "services/inventory_manager.h"
+#include "services/inventory_test_support.h"
 #include "services/item_found_anim_manager.h"
 #include "services/sweeteners.h"
 #include "services/top_bar.h"
@@ -262,8 +263,8 @@ TEST_F(GameEngineTest, NudgesOncePerProfileAfterFortyFiveSecondsWithoutADialog) 
 TEST_F(GameEngineTest, DestroysInItsLoggedOrderAndItemsFreedLastTouchNothingFreed) {
   Build();
   TProfile& profile = GiveProfile();
-  profile.m_InventoryManager->AddItem("Quill");
-  profile.m_InventoryManager->SetItemOnCursor(profile.m_InventoryManager->AddItem("Key"), false);
+  GiveItem(*profile.m_InventoryManager, "Quill");
+  profile.m_InventoryManager->SetItemOnCursor(GiveItem(*profile.m_InventoryManager, "Key"), false);
   engine_->PrepDestroy();
   EXPECT_EQ(profile.m_InventoryManager->GetItemOnCursor(), nullptr);
   log_.Restart();
@@ -297,8 +298,8 @@ TEST_F(GameEngineTest, DestroysInItsLoggedOrderAndItemsFreedLastTouchNothingFree
 TEST_F(GameEngineTest, InventoryItemsTellTheLiveToolbarAndFlyingItems) {
   Build();
   TProfile& profile = GiveProfile();
-  profile.m_InventoryManager->AddItem("Quill");
-  profile.m_InventoryManager->m_Items.clear();
+  GiveItem(*profile.m_InventoryManager, "Quill");
+  profile.m_InventoryManager->m_Inventory.clear();
   EXPECT_EQ(Calls, (std::vector<std::string>{"toolbar forgets", "flying forgets"}));
 }
 
@@ -312,7 +313,7 @@ TEST_F(GameEngineTest, EscapeReturnsTheHeldItemClosesTheDialogOrOpensThePauseMen
   } rows[] = {{true, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
   for (const auto& row : rows) {
     Calls.clear();
-    if (row.held) profile.m_InventoryManager->SetItemOnCursor(profile.m_InventoryManager->AddItem("Key"), false);
+    if (row.held) profile.m_InventoryManager->SetItemOnCursor(GiveItem(*profile.m_InventoryManager, "Key"), false);
     // A dialog takes its click once it has faded in and waited a second; its fade-out
     // then ends it.
     if (row.dialog) {

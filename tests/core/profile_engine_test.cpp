@@ -8,6 +8,7 @@
 #include "profile_fixture.h"
 #include "services/achievements.h"
 #include "services/inventory_manager.h"
+#include "services/inventory_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -112,10 +113,10 @@ TEST_F(ProfileEngineTest, CreateSavesANewGameAndMakesItTheStartProfile) {
   EXPECT_TRUE(profiles.IsListed("Anna"));
   EXPECT_EQ(StartProfileName, "Anna");
 
-  profiles.currProfile->m_InventoryManager->AddItem("TOOL_Key");
+  GiveItem(*profiles.currProfile->m_InventoryManager, "TOOL_Key");
   profiles.CreateProfile("Bert", false);
   EXPECT_EQ(profiles.currProfile->name, "Bert");
-  EXPECT_TRUE(profiles.currProfile->m_InventoryManager->m_Items.empty());
+  EXPECT_TRUE(profiles.currProfile->m_InventoryManager->m_Inventory.empty());
 }
 
 TEST_F(ProfileEngineTest, TheTutorialCreatesNoFolderAndSavesNothing) {

@@ -16,6 +16,7 @@
 #include "profile_fixture.h"
 #include "services/achievements.h"
 #include "services/inventory_manager.h"
+#include "services/inventory_test_support.h"
 #include "services/music_progress.h"
 #include "services/tasks.h"
 
@@ -74,8 +75,8 @@ class ProfileTest : public ProfileFixture {
     p.m_BonusQuestCutscenePlayed = true;
     p.m_DifficultyMode = 1;
     p.m_hasNoticedHint = true;
-    p.m_InventoryManager->AddItem("TOOL_Key");
-    p.m_InventoryManager->AddItem("TOOL_Quill");
+    GiveItem(*p.m_InventoryManager, "TOOL_Key");
+    GiveItem(*p.m_InventoryManager, "TOOL_Quill");
     p.m_VignetteSaveStateManager->GetSaveState(EBellVignette)->SetCompleted(true);
     p.m_musicProgressManager->SetProgress("StudyTheme", 2, 3);
     p.m_AchievementManager->SetStarFound(4);
@@ -161,7 +162,13 @@ TEST_F(ProfileTest, EveryFieldIsStoredInItsPlace) {
                                      {"currentScreenSetID", LE32(1)}, {"m_LevelsCopied", Byte(1)},
                                      {"currLoc", LE32(5)},         {"tasks", tasks}};
   for (const StoredField& field : FilledMiddleFields()) fields.push_back(field);
-  fields.push_back({"inventory", LE32(2) + Str256("TOOL_Key") + Str256("TOOL_Quill")});
+  // Each item: name, pieces, uses, uses left, two flags, two empty lists, the icon
+  // record (no file, no emitters, 1 asset, 33 ms, no bounce), no cursor record.
+  auto item = [](const std::string& name) {
+    return Str256(name) + LE32(1) + LE32(1) + LE32(1) + Byte(0) + Byte(1) + LE32(0) + LE32(0) + Str256(name) +
+           Str256("") + LE32(0) + LE32(1) + LE32(33) + Byte(0) + Byte(0);
+  };
+  fields.push_back({"inventory", LE32(2) + item("TOOL_Key") + item("TOOL_Quill")});
   fields.push_back({"vignettes", Piece([&](int32_t h, int32_t& pos) { p.m_VignetteSaveStateManager->Encode(h, pos); })});
   fields.push_back({"levels", ""});
   fields.push_back({"music", LE32(1) + Str256("StudyTheme") + LE32(2) + LE32(3)});
@@ -296,7 +303,7 @@ TEST_F(ProfileTest, UnusableFilesReportBad) {
     ASSERT_NE(loaded.m_AchievementManager, nullptr);
     if (std::string(row.what) == "cut before the toolbar byte") {
       // What was decoded before the end stays.
-      EXPECT_EQ(loaded.m_InventoryManager->m_Items.size(), 2u);
+      EXPECT_EQ(loaded.m_InventoryManager->m_Inventory.size(), 2u);
       EXPECT_EQ(loaded.m_musicProgressManager->GetTrackDefID("StudyTheme"), 2);
       EXPECT_EQ(loaded.m_NumHintsUsed, 11);
     }
@@ -451,7 +458,7 @@ TEST_F(ProfileTest, ResetIsANewGameThatKeepsTheIdentity) {
   EXPECT_EQ(p.m_GameTimePlayed, 0.0f);
   EXPECT_FALSE(p.m_MainQuestFinished);
   EXPECT_FALSE(p.startCutscenePlayed);
-  EXPECT_TRUE(p.m_InventoryManager->m_Items.empty());
+  EXPECT_TRUE(p.m_InventoryManager->m_Inventory.empty());
   EXPECT_EQ(p.m_musicProgressManager->Count(), 0);
   EXPECT_FALSE(engine.m_DialogManager->IsDialogUp());
   EXPECT_TRUE(engine.m_DialogManager->DialogQueue().empty());
@@ -502,7 +509,7 @@ TEST_F(ProfileTest, DeveloperSnapshotsGoToTheStorageFolderAndArePreferredOnLoad)
   WriteWholeFile(Folder("Tester") + "progress.save", "changed");
   p.LoadSnapshot(2);
   EXPECT_EQ(Progress(), progress);
-  EXPECT_TRUE(p.m_InventoryManager->m_Items.empty());
+  EXPECT_TRUE(p.m_InventoryManager->m_Inventory.empty());
   EXPECT_FALSE(p.m_VignetteSaveStateManager->GetIsComplete(EBellVignette));
 
   // Snapshot 5 only ships with the game; the profile's achievements stay when it has some.

@@ -32,6 +32,7 @@
 #include "services/inventory_manager.h"
 #include "services/ui_bar.h"
 #include "test_support.h"
+#include "services/inventory_test_support.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class SceneFrameTest : public ::testing::Test {
     MoveDuration = 0.0f;
   }
   TInventoryManager& Inventory() { return *engine.m_ProfileEngine->currProfile->m_InventoryManager; }
-  void Hold(const std::string& name) { Inventory().SetItemOnCursor(Inventory().AddItem(name), false); }
+  void Hold(const std::string& name) { Inventory().SetItemOnCursor(GiveItem(Inventory(), name), false); }
   static void Press() {
     FramePreviousLeftHeld = false;
     FrameLeftHeld = true;

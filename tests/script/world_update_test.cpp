@@ -15,6 +15,7 @@
 #include "scene/collision/bounding_volume.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
+#include "services/inventory_test_support.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class WorldUpdateTest : public ScriptHostFixture {
     CurrentLens = "";
   }
   TInventoryManager& Inventory() { return *engine.m_ProfileEngine->currProfile->m_InventoryManager; }
-  void Hold(const std::string& name) { Inventory().SetItemOnCursor(Inventory().AddItem(name), false); }
+  void Hold(const std::string& name) { Inventory().SetItemOnCursor(GiveItem(Inventory(), name), false); }
 
   // Items all at the screen's centre under a 40-pixel circle, in location 0; the mouse
   // is there too.
@@ -140,7 +141,7 @@ TEST_F(WorldUpdateTest, DropRuleAfterTheClick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.cursor));
     MakeItems({{1, 5, {EVT_ONPHOTO}, c.cursor}});
-    Inventory().m_Items.clear();
+    Inventory().ClearInventory();
     Hold("Key");
     ClickConsumed = false;
     HeldItemChanged = c.heldChanged;

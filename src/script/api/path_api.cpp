@@ -88,6 +88,9 @@ int32_t RoundHalfEven(double value) {
 
 float Degrees(float radians) { return static_cast<float>(radians * 180.0 / kPi); }
 
+// A pose or reference field of the item; -1.0 for a missing item.
+float FieldOf(const TItemCoreStuff* it, float TItemCoreStuff::*field) { return it != nullptr ? it->*field : -1.0f; }
+float AngleOf(const TItemCoreStuff* it) { return it != nullptr ? Degrees(it->Angle) : -1.0f; }
 int32_t ScreenX(const TItemCoreStuff* it) { return it != nullptr ? RoundHalfEven(it->X * 1024.0) : -1; }
 int32_t ScreenY(const TItemCoreStuff* it) { return it != nullptr ? RoundHalfEven(it->Y * 768.0) : -1; }
 
@@ -156,60 +159,24 @@ int32_t GetCurrentPathNode() {
 }
 
 // --- current pose ---
-float GetCurrentX() {
-  const TItemCoreStuff* it = Current();
-  return it != nullptr ? it->X : -1.0f;
-}
-float GetCurrentY() {
-  const TItemCoreStuff* it = Current();
-  return it != nullptr ? it->Y : -1.0f;
-}
+float GetCurrentX() { return FieldOf(Current(), &TItemCoreStuff::X); }
+float GetCurrentY() { return FieldOf(Current(), &TItemCoreStuff::Y); }
 int32_t GetCurrentScreenX() { return ScreenX(Current()); }
 int32_t GetCurrentScreenY() { return ScreenY(Current()); }
-float GetCurrentAngle() {
-  const TItemCoreStuff* it = Current();
-  return it != nullptr ? Degrees(it->Angle) : -1.0f;
-}
-float GetItemCurrentX(const std::string& itemID) {
-  const TItemCoreStuff* it = Named(itemID);
-  return it != nullptr ? it->X : -1.0f;
-}
-float GetItemCurrentY(const std::string& itemID) {
-  const TItemCoreStuff* it = Named(itemID);
-  return it != nullptr ? it->Y : -1.0f;
-}
+float GetCurrentAngle() { return AngleOf(Current()); }
+float GetItemCurrentX(const std::string& itemID) { return FieldOf(Named(itemID), &TItemCoreStuff::X); }
+float GetItemCurrentY(const std::string& itemID) { return FieldOf(Named(itemID), &TItemCoreStuff::Y); }
 int32_t GetItemCurrentScreenX(const std::string& itemID) { return ScreenX(Named(itemID)); }
 int32_t GetItemCurrentScreenY(const std::string& itemID) { return ScreenY(Named(itemID)); }
-float GetItemCurrentAngle(const std::string& itemID) {
-  const TItemCoreStuff* it = Named(itemID);
-  return it != nullptr ? Degrees(it->Angle) : -1.0f;
-}
+float GetItemCurrentAngle(const std::string& itemID) { return AngleOf(Named(itemID)); }
 
 // --- reference point ---
-float GetReferenceX() {
-  const TItemCoreStuff* it = Current();
-  return it != nullptr ? it->XStart : -1.0f;
-}
-float GetReferenceY() {
-  const TItemCoreStuff* it = Current();
-  return it != nullptr ? it->YStart : -1.0f;
-}
-float GetReferenceAngle() {
-  const TItemCoreStuff* it = Current();
-  return it != nullptr ? it->ANStart : -1.0f;
-}
-float GetItemReferenceX(const std::string& itemID) {
-  const TItemCoreStuff* it = Named(itemID);
-  return it != nullptr ? it->XStart : -1.0f;
-}
-float GetItemReferenceY(const std::string& itemID) {
-  const TItemCoreStuff* it = Named(itemID);
-  return it != nullptr ? it->YStart : -1.0f;
-}
-float GetItemReferenceAngle(const std::string& itemID) {
-  const TItemCoreStuff* it = Named(itemID);
-  return it != nullptr ? it->ANStart : -1.0f;
-}
+float GetReferenceX() { return FieldOf(Current(), &TItemCoreStuff::XStart); }
+float GetReferenceY() { return FieldOf(Current(), &TItemCoreStuff::YStart); }
+float GetReferenceAngle() { return FieldOf(Current(), &TItemCoreStuff::ANStart); }
+float GetItemReferenceX(const std::string& itemID) { return FieldOf(Named(itemID), &TItemCoreStuff::XStart); }
+float GetItemReferenceY(const std::string& itemID) { return FieldOf(Named(itemID), &TItemCoreStuff::YStart); }
+float GetItemReferenceAngle(const std::string& itemID) { return FieldOf(Named(itemID), &TItemCoreStuff::ANStart); }
 void SetReferencePoint(float x, float y, float angle) { SetReferenceOf(Current(), x, y, angle); }
 void SetItemReferencePoint(const std::string& itemID, float x, float y, float angle) {
   SetReferenceOf(Named(itemID), x, y, angle);

@@ -262,6 +262,44 @@ void AddStudyShowcase(TLevelCoreStuff& level, const std::string& file) {
       item.ClipWidth = 82.0f / 1024.0f, item.ClipHeight = 153.0f / 768.0f;
     }
   }
+// The study's marble rests until it is clicked; its script then sets it on its rolling
+// path (SetItemPath), and a click on it while it rolls, or after, puts it back at rest.
+void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
+  if (std::filesystem::path(file).filename() != "Study.level") return;
+  const std::string script =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
+      "  if GetCurrentPath() = 'rest' then SetItemPath('Marble', 'roll') else SetPath('rest');\r\nend;\r\n\r\n"
+      "begin\r\nend.\r\n";
+  TItemCoreStuff item = MakeItem({"Marble", "Key", 64, 64, 0, 0.55f, 0.30f, true, 0, script, true},
+                                 static_cast<int32_t>(level.item.size()));
+  struct Node {
+    float x, y;
+    int32_t dt;
+  };
+  const std::vector<std::pair<std::string, std::vector<Node>>> paths = {
+      {"rest", {{0, 0, 1000}}}, {"roll", {{0, 0, 700}, {120, 0, 700}, {120, 60, 700}, {0, 60, 700}}}};
+  for (const auto& [name, nodes] : paths) {
+    TItemMove move;
+    move.key = KW(name, 0);
+    for (const Node& node : nodes) {
+      TMoveStep step;
+      step.x = node.x;
+      step.y = node.y;
+      step.dt = node.dt;
+      step.zoomx = step.zoomy = 100.0f;
+      step.alpha = 100.0f;
+      step.darkness = 255;
+      step.red = step.green = step.blue = 255;
+      step.animation = KW("still", 0);
+      move.step.push_back(step);
+    }
+    move.nbSteps = static_cast<int32_t>(move.step.size());
+    item.move.push_back(move);
+  }
+  item.nbMoves = static_cast<int32_t>(item.move.size());
+  item.defaultMove = KW("rest", 0);
+  item.currentMove = 0;
+  level.item.push_back(std::move(item));
   level.nbItems = static_cast<int32_t>(level.item.size());
 }
 
@@ -290,6 +328,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   level.nbItems = static_cast<int32_t>(level.item.size());
   AddMotions(level, file);
   AddStudyShowcase(level, file);
+  AddRollingMarble(level, file);
   return SaveScreenSetToFile(file);
 }
 

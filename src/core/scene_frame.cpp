@@ -184,7 +184,9 @@ void ManageGameFrame() {
   }
   // 15: the end of a move between two locations.
   if (MovingLocation) {
-    MoveProgress += FrameElapsedTime / (MoveDuration * 1000.0f);
+    // A move of no length (or of a length no script meant) ends at once rather than
+    // never: its progress would be stuck at NaN or run backwards.
+    MoveProgress = MoveDuration > 0.0f ? MoveProgress + FrameElapsedTime / (MoveDuration * 1000.0f) : 1.0f;
     if (MoveProgress >= 1.0f) {
       CurrentLevelScreenExit();
       MovingLocation = false;

@@ -20,7 +20,8 @@ extern bool SwitchFadeIn;
 // In this frame an item was on the cursor, the scene was interactive and the left button
 // was held.
 extern bool HeldItemPressed;
-// Seconds of the running move between two locations (its progress is MoveProgress).
+// Seconds of the running move between two locations (its progress is MoveProgress); a
+// move of 0 seconds or less ends in the next frame.
 extern float MoveDuration;
 
 // The part of the design screen at and below y = 641 belongs to the toolbar.

@@ -16,6 +16,7 @@
 #include "core/loading_thread.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
+#include "core/scene_frame.h"
 #include "core/transitions.h"
 #include "core/world.h"
 #include "core/world_events.h"
@@ -378,7 +379,9 @@ void launchScreen(int32_t screen) {
       SceneScreen(2);
       return;
     case 102:
-      // The scene frame's pending fade target is emptied once the scene frame exists.
+      // The fade before a screen-set change is over: the scene frame carries the change
+      // out in its next update instead of asking for the fade again.
+      PendingFadeTarget.clear();
       return;
     case 103:
       ScreenSetComplete();

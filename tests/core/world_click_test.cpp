@@ -3,6 +3,7 @@
 // reach its pointer state), the scene frame turns the press into the world's click, and
 // the study's switch shows the lamp. What the player sees is read back from the display;
 // what the game keeps is read from the player's copy of the study written at shut-down.
+#include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
 #include <string>
@@ -141,6 +142,39 @@ TEST(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
   CurrentScreenSet = TLevelCoreStuff();
   loadedScreenSetFile.clear();
   ScreenSetLoadPending = false;
+}
+
+// The study's gate: its click procedure asks for the garden, the scene fades to black
+// over 250 ms and the garden's sky takes the study's teal corner.
+TEST(WorldClickProcess, TheStudysGateChangesTheScreenToTheGarden) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  TempDir home;
+  WriteDesignScreenWindowSettings(home.path());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  auto waitFor = [&](int r, int g, int b, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 40) {
+      if (Near(RootPixel(display, 100, 75), r, g, b, 16)) return true;
+      usleep(40000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor(20, 90, 110, 30000)) << "the study " << ReadWholeFile(process.stderrPath);
+  usleep(300000);  // the screen's opening fade
+
+  // The gate: the key picture at (0.10, 0.22) of the design screen.
+  pointer.Click(display, 102, 169);
+  EXPECT_TRUE(waitFor(115, 179, 241, 8000)) << "the garden's sky after the click";
+  XCloseDisplay(display);
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  ASSERT_EQ(WaitFor(process.pid, 30000), 0);
+  const std::vector<std::string> log = LogMessages(home.path());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Launch Closing Transition Current Screen: 2 Next Screen:102"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Launch Level data\\Garden.level"), log.end());
 }
 
 }  // namespace

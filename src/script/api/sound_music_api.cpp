@@ -1,13 +1,13 @@
 #include "script/api/sound_music_api.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/game_engine.h"
 #include "core/screen_set.h"
 #include "core/screen_state.h"
 #include "platform/logger.h"
 #include "platform/sound.h"
+#include "script/api/script_file_names.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
@@ -26,17 +26,6 @@ void WithMusic(F act) {
   if (TMusicManager* music = Music()) act(*music);
 }
 
-bool HasParentComponent(const std::string& name) {
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 void StopStreamedMusic(bool fade) {
   // A cut-scene owns the streamed music while it plays.
   if (CutsceneRunning) return;
@@ -51,14 +40,7 @@ void StopStreamedMusic(bool fade) {
 }  // namespace
 
 bool ScriptSoundFileAllowed(const std::string& fileName, const char* function) {
-  // A leading single backslash is the content root's own form ("\data\sfx\a.ogg");
-  // a leading slash, a drive letter or a share names a host path.
-  const bool absolute = (!fileName.empty() && fileName[0] == '/') || fileName.rfind("\\\\", 0) == 0 ||
-                        (fileName.size() >= 2 && std::isalpha(static_cast<unsigned char>(fileName[0])) != 0 &&
-                         fileName[1] == ':');
-  if (!absolute && !HasParentComponent(fileName)) return true;
-  LogError(std::string(function) + ": refused sound file outside the game data: " + fileName, "ScriptAPI");
-  return false;
+  return ScriptContentFileAllowed(fileName, function, "sound file");
 }
 
 namespace script_api {

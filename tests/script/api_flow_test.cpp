@@ -40,6 +40,7 @@ class ApiFlowTest : public GameApiTest {
   void TearDown() override {
     UIBarLayer = nullptr;
     Reset();
+    CurrentScreenSet = TLevelCoreStuff();
     GameApiTest::TearDown();
   }
   static void Reset() {

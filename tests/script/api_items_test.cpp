@@ -40,17 +40,7 @@ class ApiItemsTest : public ScriptHostFixture {
  protected:
   void SetUp() override {
     ScriptHostFixture::SetUp();
-    ScriptCompiler->FOnUses = [](TScPascalCompiler* C, const std::string& Name) {
-      if (!ScriptOnUses(C, Name)) return false;
-      RegisterHostFunctionC(C, "procedure Seen1(A: string);");
-      return true;
-    };
-    // The game's dispatcher, and the fixture's record of the test functions.
-    TScHostCallHook record = ScHostCallHook;
-    ScHostCallHook = [record](const std::string& Name, const TScVariantList& Params, TScVariant* Res) {
-      PROCESS_FUNCTION(Name, Params, Res);
-      if (Name == "SEEN1") record(Name, Params, Res);
-    };
+    UseGameHostFunctions();
     CurrentScreenSet.item.clear();
     CurrentScreenSet.item.push_back(MakeItem("Lamp", 2));
     CurrentScreenSet.item.push_back(MakeItem("Door", 0));

@@ -42,16 +42,7 @@ class GameApiTest : public ScriptHostFixture {
  protected:
   void SetUp() override {
     ScriptHostFixture::SetUp();
-    ScriptCompiler->FOnUses = [](TScPascalCompiler* C, const std::string& Name) {
-      if (!ScriptOnUses(C, Name)) return false;
-      RegisterHostFunctionC(C, "procedure Seen1(A: string);");
-      return true;
-    };
-    TScHostCallHook record = ScHostCallHook;
-    ScHostCallHook = [record](const std::string& Name, const TScVariantList& Params, TScVariant* Res) {
-      PROCESS_FUNCTION(Name, Params, Res);
-      if (Name == "SEEN1") record(Name, Params, Res);
-    };
+    UseGameHostFunctions();
     SetContentRoot(dir.path());
     WriteWholeFile(dir / "data_i18n/LabelFiles.ini", "[Label File 0]\r\nFilePath=labels.txt\r\n");
     WriteWholeFile(dir / "data_i18n/EN/labels.txt",

@@ -17,6 +17,7 @@
 #include "core/world.h"
 #include "platform/logger.h"
 #include "script/api/host_functions.h"
+#include "script/compiler/compiler.h"
 #include "script/host/script_host.h"
 #include "script/vm/exec.h"
 #include "script/vm/host_bridge.h"
@@ -59,6 +60,21 @@ class ScriptHostFixture : public ::testing::Test {
     CurrentScreenSet.item.clear();
     CurrentScreenSet.nbItems = 0;
     CurrentItem = -1;
+  }
+
+  // Scripts compile with the game's unit "SYSTEM" plus the test procedure Seen1(text);
+  // host calls reach the game's dispatcher, and the Seen1 calls are recorded as well.
+  void UseGameHostFunctions() {
+    ScriptCompiler->FOnUses = [](TScPascalCompiler* C, const std::string& Name) {
+      if (!ScriptOnUses(C, Name)) return false;
+      RegisterHostFunctionC(C, "procedure Seen1(A: string);");
+      return true;
+    };
+    TScHostCallHook record = ScHostCallHook;
+    ScHostCallHook = [record](const std::string& Name, const TScVariantList& Params, TScVariant* Res) {
+      PROCESS_FUNCTION(Name, Params, Res);
+      if (Name == "SEEN1") record(Name, Params, Res);
+    };
   }
 
   std::string Log() const { return Logger != nullptr ? ReadWholeFile(Logger->LogFileName()) : std::string(); }

@@ -347,6 +347,29 @@ TEST_F(ApiFlowTest, AShakeOfNoTimeEndsAfterTheFirstUpdateAndANegativeOneOnlyWhen
   EXPECT_FLOAT_EQ(ShakeOffsetX, 0.0f);
 }
 
+// The end of the cut-scene tells the trigger item once, and forgets the trigger even when
+// the item does not handle the event.
+TEST_F(ApiFlowTest, TheCutsceneTriggerHearsTheEndOnceAndIsForgottenAnyway) {
+  CurrentScreenSet.item[2].handleEvent[EVT_ONCUTSCENECOMPLETED] = true;
+  Run(2,
+      "procedure OnCutsceneCompleted;\r\nbegin\r\n  Seen1('over for ' + GetName());\r\nend;\r\n\r\n"
+      "begin\r\n  PlayCutsceneTriggerItem('data\\Cutscenes\\Dream.mp4', 'chest');\r\nend.\r\n");
+  EXPECT_EQ(CutsceneTriggerItem, 2);
+  seen.clear();
+  ProcessCutsceneCompletedEvent();
+  EXPECT_EQ(Seen(), std::vector<std::string>{"over for Chest"});
+  EXPECT_EQ(CutsceneTriggerItem, -1);
+  ProcessCutsceneCompletedEvent();
+  EXPECT_EQ(Seen().size(), 1u) << "once";
+
+  RunBlock(0, "PlayCutsceneTriggerItem('data\\Cutscenes\\Dream.mp4', 'Door');");
+  EXPECT_EQ(CutsceneTriggerItem, 1);
+  seen.clear();
+  ProcessCutsceneCompletedEvent();
+  EXPECT_TRUE(Seen().empty()) << "the door does not handle the event";
+  EXPECT_EQ(CutsceneTriggerItem, -1);
+}
+
 // Files outside the game's content are refused with a logged error, and nothing is
 // recorded; the content root's own forms pass.
 TEST_F(ApiFlowTest, ScriptNamedFilesStayInsideTheGameData) {

@@ -382,7 +382,7 @@ TEST_F(ApiFlowTest, ScriptNamedFilesStayInsideTheGameData) {
       {"GotoScreenSet('%s', 'Pond');", "GotoScreenSet:"},
       {"GotoScreenSetWithZoom('%s', 'Pond', 1, 2, 3, 2, '');", "GotoScreenSetWithZoom:"},
       {"PlayCutscene('%s');", "PlayCutscene:"},
-      {"PlayCutsceneWithPos('%s', 1, 2);", "PlayCutscene:"},
+      {"PlayCutsceneWithPos('%s', 1, 2);", "PlayCutsceneWithPos:"},
       {"PlayCutsceneTriggerItem('%s', 'Door');", "PlayCutsceneTriggerItem:"},
       {"PlayCutsceneGotoScreenSet('%s', 1, 2, 'data\\Attic.level', 'Loft');", "PlayCutsceneGotoScreenSet:"},
       {"PlayCutsceneGotoScreenSet('data\\Cutscenes\\Dream.mp4', 1, 2, '%s', 'Loft');", "PlayCutsceneGotoScreenSet:"},

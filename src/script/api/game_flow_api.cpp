@@ -94,6 +94,16 @@ void RecordCutscene(const std::string& fileName, float x, float y) {
   CutsceneStartY = y;
 }
 
+// The music sequence fades, the streamed music stops at once, and the scene fades to the
+// cut-scene screen.
+void StartCutscene(const std::string& fileName, float x, float y, const char* function) {
+  if (!CutsceneAllowed(fileName, function)) return;
+  StopMusicSequence();
+  RecordCutscene(fileName, x, y);
+  StopMusic();
+  launchCloseTransition(kCutsceneScreen, 0, 0, 0, kCutsceneFadeMs, 0.0f);
+}
+
 }  // namespace
 
 void ExitGame() { GameRunning = false; }
@@ -159,14 +169,10 @@ void launchTitleScreen() {
   if (engine->VignetteManager() != nullptr) engine->VignetteManager()->UnloadVignettes();
 }
 
-void PlayCutscene(const std::string& filename) { PlayCutsceneWithPos(filename, 0.0f, 0.0f); }
+void PlayCutscene(const std::string& filename) { StartCutscene(filename, 0.0f, 0.0f, "PlayCutscene"); }
 
 void PlayCutsceneWithPos(const std::string& vFileName, float vXPos, float vYPos) {
-  if (!CutsceneAllowed(vFileName, "PlayCutscene")) return;
-  StopMusicSequence();
-  RecordCutscene(vFileName, vXPos, vYPos);
-  StopMusic();
-  launchCloseTransition(kCutsceneScreen, 0, 0, 0, kCutsceneFadeMs, 0.0f);
+  StartCutscene(vFileName, vXPos, vYPos, "PlayCutsceneWithPos");
 }
 
 void PlayCutsceneTriggerItem(const std::string& filename, const std::string& ItemIDToTrigger) {

@@ -79,16 +79,27 @@ const TItemCoreStuff* FindItem(const std::string& key) {
   return nullptr;
 }
 
-TEST(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
+// The program started on the study in an X server of the test's own, a pointer to click
+// it and a connection to read its pixels back.
+class WorldClickProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+    if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+    WriteDesignScreenWindowSettings(home.path());
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  }
+
   PrivateXServer server;
-  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
   FakePointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
   TempDir home;
-  WriteDesignScreenWindowSettings(home.path());
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  Display* display = nullptr;
+  Process process;
+};
+
+TEST_F(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
 
   // The study's plain teal corner once the splash is gone.
   bool study = false;
@@ -146,16 +157,7 @@ TEST(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
 
 // The study's gate: its click procedure asks for the garden, the scene fades to black
 // over 250 ms and the garden's sky takes the study's teal corner.
-TEST(WorldClickProcess, TheStudysGateChangesTheScreenToTheGarden) {
-  PrivateXServer server;
-  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-  FakePointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-  TempDir home;
-  WriteDesignScreenWindowSettings(home.path());
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+TEST_F(WorldClickProcess, TheStudysGateChangesTheScreenToTheGarden) {
   auto waitFor = [&](int r, int g, int b, int milliseconds) {
     for (int waited = 0; waited < milliseconds; waited += 40) {
       if (Near(RootPixel(display, 100, 75), r, g, b, 16)) return true;

@@ -300,6 +300,20 @@ void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
   item.defaultMove = KW("rest", 0);
   item.currentMove = 0;
   level.item.push_back(std::move(item));
+// Items of the study that steer the game: a gate that changes to the garden, a note that
+// shows a dialog and a reel that plays the attic's slide show (pictures borrowed from the
+// other items). They sit along the top of the study, clear of the other items.
+void AddFlowItems(TLevelCoreStuff& level, const std::string& file) {
+  if (std::filesystem::path(file).filename() != "Study.level") return;
+  auto onClick = [](const std::string& call) {
+    return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  " + call + "\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  };
+  const std::vector<ItemPlan> plans = {
+      {"GardenGate", "Key", 64, 64, 0, 0.10f, 0.22f, true, 12, onClick("GotoScreenSet('data\\Garden.level', 'Main');"), true},
+      {"Note", "Quill", 96, 96, 0, 0.55f, 0.22f, true, 1, onClick("ShowDialog('STUDY_Note', '');"), true},
+      {"Reel", "Bell", 64, 80, 0, 0.30f, 0.22f, true, 0,
+       onClick("PlayCutscene('data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene');"), true}};
+  for (const ItemPlan& plan : plans) level.item.push_back(MakeItem(plan, static_cast<int32_t>(level.item.size())));
   level.nbItems = static_cast<int32_t>(level.item.size());
 }
 
@@ -329,6 +343,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   AddMotions(level, file);
   AddStudyShowcase(level, file);
   AddRollingMarble(level, file);
+  AddFlowItems(level, file);
   return SaveScreenSetToFile(file);
 }
 

@@ -19,6 +19,15 @@ class IVignetteManager {
   virtual bool GetIsMousedOver() const { return false; }
   // Closes every open vignette at once and frees every loaded one.
   virtual void UnloadVignettes() = 0;
+  // The kind that the name table gives a vignette name (compared exactly, case
+  // included); 64, no vignette, for a name it does not hold.
+  virtual int32_t ConvertVignetteStringToType(const std::string& /*name*/) const { return 64; }
+  // Opens the loaded vignette of that kind for its opener (an item of the current screen
+  // set, -2 the level, -1 nobody), who hears of its close. Ends the non-interactive mode
+  // even when nothing opens.
+  virtual void OpenVignette(int32_t /*kind*/, int32_t /*opener*/) {}
+  // Asks the open vignette of that kind to close; nothing when none is open.
+  virtual void CloseVignette(int32_t /*kind*/, bool /*force*/) {}
   // The vignettes of a screen set, by its file: built on the loading thread, freed with
   // the screen set, their images uploaded and released on the main thread. A manager
   // without per-screen-set vignettes does nothing.

@@ -382,7 +382,7 @@ void launchScreen(int32_t screen) {
       return;
     case 102:
       // The fade before a screen-set change is over: the scene frame carries the change
-      // out in its next update.
+      // out in its next update instead of asking for the fade again.
       PendingFadeTarget.clear();
       return;
     case 103:

@@ -3,6 +3,7 @@
 // reach its pointer state), the scene frame turns the press into the world's click, and
 // the study's switch shows the lamp. What the player sees is read back from the display;
 // what the game keeps is read from the player's copy of the study written at shut-down.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -83,6 +84,29 @@ TEST_F(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
   EXPECT_FALSE(quill->MoveFinished);
   EXPECT_GE(quill->X, quill->XStart - 0.001f);
   EXPECT_LE(quill->X, quill->XStart + 72.0f / 1024.0f + 0.001f);
+}
+
+// The study's gate: its click procedure asks for the garden, the scene fades to black
+// over 250 ms and the garden's sky takes the study's teal corner.
+TEST_F(WorldClickProcess, TheStudysGateChangesTheScreenToTheGarden) {
+  auto waitFor = [&](int r, int g, int b, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 40) {
+      if (Near(RootPixel(display, 100, 75), r, g, b, 16)) return true;
+      usleep(40000);
+    }
+    return false;
+  };
+  // The gate: the key picture at (0.10, 0.22) of the design screen.
+  pointer.Click(display, 102, 169);
+  EXPECT_TRUE(waitFor(115, 179, 241, 8000)) << "the garden's sky after the click";
+  XCloseDisplay(display);
+  display = nullptr;
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  ASSERT_EQ(WaitFor(process.pid, 30000), 0);
+  process.pid = -1;
+  const std::vector<std::string> log = LogMessages(home.path());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Launch Closing Transition Current Screen: 2 Next Screen:102"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Launch Level data\\Garden.level"), log.end());
 }
 
 }  // namespace

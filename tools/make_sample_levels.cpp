@@ -148,6 +148,21 @@ void AddMotions(TLevelCoreStuff& level, const std::string& file) {
   }
 }
 
+// Cursor kinds that the sample's items show beside the hand: the study's bell switch
+// calls for someone (talk).
+void GiveCursorKinds(TLevelCoreStuff& level, const std::string& file) {
+  const struct {
+    const char* file;
+    const char* item;
+    uint8_t kind;
+  } kinds[] = {{"Study.level", "Switch", 1}};
+  for (const auto& entry : kinds) {
+    if (std::filesystem::path(file).filename() != entry.file) continue;
+    for (TItemCoreStuff& item : level.item)
+      if (item.key.key == entry.item) item.specificCursor = entry.kind;
+  }
+}
+
 // neighbours: the world-definition ids of the screen sets next to the location, which the
 // level cache preloads.
 bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items,
@@ -172,6 +187,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   for (size_t i = 0; i < items.size(); ++i) level.item.push_back(MakeItem(items[i], static_cast<int32_t>(i)));
   level.nbItems = static_cast<int32_t>(level.item.size());
   AddMotions(level, file);
+  GiveCursorKinds(level, file);
   return SaveScreenSetToFile(file);
 }
 

@@ -17,6 +17,7 @@
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/global_data.h"
+#include "core/hint_item.h"
 #include "core/level_cache.h"
 #include "core/level_file.h"
 #include "core/level_manager.h"
@@ -534,6 +535,7 @@ void InstallLayerCallbacks() {
   NewGameHooks.LeavePreviousLevelModes = [] {
     NonInteractive = false;
     VignetteOpen = false;
+    ChosenHintStep = -1;
   };
   NewGameHooks.SetScreenStateScreenSetIndex = [](int32_t index) { CurrentScreenSetIndex = index; };
   // The music manager resumes sequences from the current profile and finds the current

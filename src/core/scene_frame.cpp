@@ -1,7 +1,9 @@
 #include "core/scene_frame.h"
 
+#include "core/cursor.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
+#include "core/hint_item.h"
 #include "core/level_base.h"
 #include "core/level_cache.h"
 #include "core/level_file.h"
@@ -206,6 +208,8 @@ void RenderGameFrame() {
   }
   if (ScenePrecacheRequested.exchange(false)) PrecacheSceneImages();
   RenderScene(1);
+  RenderLensContents();
+  RenderHintItem();
 }
 
 void SendToolToBar(TInventoryItem* item, float /*x*/, float /*y*/, bool /*stackItem*/) {

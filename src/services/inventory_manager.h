@@ -21,6 +21,7 @@ class TInventoryItem {
   TInventoryItem& operator=(const TInventoryItem&) = delete;
 
   std::string m_Name;
+  bool m_RenderCursor = true;
 };
 
 class TInventoryManager {

@@ -11,6 +11,7 @@
 #include "core/profile_engine.h"
 #include "core/screen_set.h"
 #include "core/world.h"
+#include "hint_steps.h"
 #include "services/inventory_manager.h"
 
 namespace {
@@ -42,17 +43,9 @@ class HintItemTest : public ::testing::Test {
     CurrentScreenSet = TLevelCoreStuff();
     ChosenHintStep = -1;
   }
-  // A step of the current location that is eligible as it stands: it tests item 0 on
-  // any path and points at highlight.
+  // A step of the current location (see AddHintStep).
   TLocationHint& Step(int32_t order, int32_t highlight) {
-    TLocationEntry& location = CurrentScreenSet.location[1];
-    TLocationHint& step = location.hints[static_cast<size_t>(location.nbHints++)];
-    step.order_id = order;
-    step.item_id = 0;
-    step.item_path_id = -1;
-    step.path = true;
-    step.item_to_highlight_id = highlight;
-    return step;
+    return AddHintStep(CurrentScreenSet.location[1], order, highlight);
   }
   TItemCoreStuff& Item(int i) { return CurrentScreenSet.item[static_cast<size_t>(i)]; }
   TInventoryManager& Inventory() { return *engine.m_ProfileEngine->currProfile->m_InventoryManager; }

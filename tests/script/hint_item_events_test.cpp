@@ -10,6 +10,7 @@
 #include "core/profile_engine.h"
 #include "core/transitions.h"
 #include "host_test_support.h"
+#include "../core/hint_steps.h"
 #include "platform/hash_map.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
@@ -54,14 +55,7 @@ class HintEventsTest : public ScriptHostFixture {
     ScriptHostFixture::TearDown();
   }
   TLocationHint& Step(int32_t order, int32_t highlight) {
-    TLocationEntry& location = CurrentScreenSet.location[0];
-    TLocationHint& step = location.hints[static_cast<size_t>(location.nbHints++)];
-    step.order_id = order;
-    step.item_id = 0;
-    step.item_path_id = -1;
-    step.path = true;
-    step.item_to_highlight_id = highlight;
-    return step;
+    return AddHintStep(CurrentScreenSet.location[0], order, highlight);
   }
   std::string Seen(size_t index) { return CurrentScreenSet.item[index].variable[0].stringValue; }
 

@@ -154,7 +154,7 @@ void AddMotions(TLevelCoreStuff& level, const std::string& file) {
 // front when clicked. A candle flickers over the four cells of its picture sheet. A
 // weight swings in the clock case, cut off at the case's edges. A door leads to the
 // alcove, a second location a screen to the right, whose doors lead back and to the
-// garden; the doors move once their script functions are in the game.
+// garden.
 struct ShowPiece {
   std::string key, visual;
   int32_t cellWidth, cellHeight, frame;
@@ -315,6 +315,19 @@ void AddFlowItems(TLevelCoreStuff& level, const std::string& file) {
        onClick("PlayCutscene('data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene');"), true}};
   for (const ItemPlan& plan : plans) level.item.push_back(MakeItem(plan, static_cast<int32_t>(level.item.size())));
   level.nbItems = static_cast<int32_t>(level.item.size());
+// Cursor kinds that the sample's items show beside the hand: the study's bell switch
+// calls for someone (talk).
+void GiveCursorKinds(TLevelCoreStuff& level, const std::string& file) {
+  const struct {
+    const char* file;
+    const char* item;
+    uint8_t kind;
+  } kinds[] = {{"Study.level", "Switch", 1}};
+  for (const auto& entry : kinds) {
+    if (std::filesystem::path(file).filename() != entry.file) continue;
+    for (TItemCoreStuff& item : level.item)
+      if (item.key.key == entry.item) item.specificCursor = entry.kind;
+  }
 }
 
 // neighbours: the world-definition ids of the screen sets next to the location, which the
@@ -344,6 +357,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   AddStudyShowcase(level, file);
   AddRollingMarble(level, file);
   AddFlowItems(level, file);
+  GiveCursorKinds(level, file);
   return SaveScreenSetToFile(file);
 }
 

@@ -17,6 +17,7 @@
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/global_data.h"
+#include "core/hint_item.h"
 #include "core/level_cache.h"
 #include "core/level_file.h"
 #include "core/level_manager.h"
@@ -468,9 +469,7 @@ void InstallDialogAndGlintHooks() {
     AddToInventory(std::move(item), x, y, true);
   };
   InventoryHooks.SendToolToBar = [](TInventoryItem* item) { SendToolToBar(item, false); };
-  InventoryHooks.AttachNodeToCursor = [](TBaseSceneNode* node) {
-    if (CursorLayer != nullptr) CursorLayer->AddChild(node, true);
-  };
+  InventoryHooks.AttachNodeToCursor = AttachNodeToCursor;
   InventoryHooks.ClearNodeOnCursor = ClearNodeOnCursor;
   // PutBackInToolbar stays unset until the toolbar has its inventory strip.
   GlintHooks.LevelItem = [](const std::string& itemID, TGlintItemState& state) {
@@ -538,6 +537,7 @@ void InstallLayerCallbacks() {
   NewGameHooks.LeavePreviousLevelModes = [] {
     NonInteractive = false;
     VignetteOpen = false;
+    ChosenHintStep = -1;
   };
   NewGameHooks.SetScreenStateScreenSetIndex = [](int32_t index) { CurrentScreenSetIndex = index; };
   // The music manager resumes sequences from the current profile and finds the current

@@ -1,18 +1,39 @@
 #pragma once
-// The mouse cursor the player sees, drawn once per rendered frame, and the nodes that
-// ride on the cursor layer.
+// The mouse cursor the player sees, chosen and drawn once per rendered frame, and the
+// nodes that ride on the cursor layer (the picture of the held item).
 //
-// LEAST FORM of the cursor unit: RenderItemCursor draws the game's own cursor sets (the
-// hardware-cursor option selects the system cursor instead); RenderCursorAndLens draws
-// the pointer, or nothing while a move or a screen-set change runs. The choice of the
-// cursor by the item or node under the mouse and the held item's rules come with the
-// cursor unit proper, which replaces this file.
+// The shape follows what lies under the mouse: a scene node that takes the mouse gives
+// its own cursor kind, otherwise the item under the mouse gives its kind, a dialog gives
+// the pointer. The game draws its own animated cursor sets; with the hardware-cursor
+// option on it selects the platform's cursor slot of the kind instead. SDL 1.2 builds no
+// colour system cursors, so the slot's picture is drawn at the mouse in its place.
+// Main thread only.
 #include <cstdint>
+#include <string>
+
+class TBaseSceneNode;
 
 // The frame of a software set shown at a time (ms): the nearest whole number (halves
 // to even) of time / frameDelay, modulo the frame count.
 int32_t CursorFrameAt(float timeMs, int32_t frameDelay, int32_t frames);
+// Draws the cursor of a kind (1..17; other kinds draw nothing), unless a scene node
+// under the mouse gives its own kind (0 there means the pointer). Nothing is drawn
+// before the global data has turned the cursor drawing on. The talk cursor is not drawn
+// while an item is held.
 void RenderItemCursor(int32_t kind);
+// The scene's cursor: the pointer while a dialog is up; nothing during a move between
+// locations or a screen-set change, over the dialog box, or while a held item hides the
+// cursor (its own picture then rides on the cursor layer, also while the red ring shows);
+// otherwise the cursor kind of the item under the mouse.
 void RenderCursorAndLens();
+// No lens has a picture: nothing is drawn.
+void RenderLensContents();
+// Hangs the node under the cursor layer, so it follows the mouse.
+void AttachNodeToCursor(TBaseSceneNode* node);
 // Takes every node off the cursor layer without freeing it.
 void ClearNodeOnCursor();
+// The name of the current profile's held item; "" when nothing is held.
+std::string GetItemNameOnCursor();
+// Whether the mouse moved since the previous sample by a squared distance of at least 3
+// design units (a drag rather than a click).
+bool HasMouseMoved();

@@ -1,8 +1,10 @@
 #include "core/scene_frame.h"
 
 #include "core/app_main.h"
+#include "core/cursor.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
+#include "core/hint_item.h"
 #include "core/level_base.h"
 #include "core/level_cache.h"
 #include "core/level_file.h"
@@ -211,6 +213,8 @@ void RenderGameFrame() {
   }
   if (ScenePrecacheRequested.exchange(false)) PrecacheSceneImages();
   RenderScene(1);
+  RenderLensContents();
+  RenderHintItem();
   // Whatever the scene's nodes left, text drawn after the scene starts out white.
   SetFontColor(255, 255, 255, StartupFont);
 }

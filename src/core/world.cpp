@@ -5,6 +5,7 @@
 
 #include "core/game_engine.h"
 #include "core/global_data.h"
+#include "core/hint_item.h"
 #include "core/item_paths.h"
 #include "core/level_base.h"
 #include "core/level_cache.h"
@@ -406,7 +407,12 @@ void UpdateWorldFor(float t) {
       // 7.7
       if (WorldClick && item->isMouseOver && !NonInteractive && !MenuOpen && !VignetteOpen && !MovingLocation &&
           !ScreenSetChangePending && !ClickConsumed && !MouseOverVignette() && !DialogUp() && TransitionsClear()) {
-        // The hint engine's hinted-item step joins here with the hint engine.
+        // A click on the hint item walks the hint steps again and clears the hint.
+        if (i == level.HintItem) {
+          ProcessHintedItem();
+          item = GetWorldItem(i);
+          if (item == nullptr) break;
+        }
         if (item->handleEvent[EVT_ONPHOTO] && item->DisableCoef == 0 && item->zOrder >= clickZ) {
           clickZ = item->zOrder;
           click = i;

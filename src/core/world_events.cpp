@@ -4,6 +4,7 @@
 
 #include "core/engine_interfaces.h"
 #include "core/game_engine.h"
+#include "core/hint_item.h"
 #include "core/frame_input.h"
 #include "core/keywords.h"
 #include "core/level_cache.h"
@@ -148,8 +149,8 @@ void ResetWorld(bool runScripts) {
   for (TLocationEntry& location : level.location) {
     for (TLocationHint& hint : location.hints) hint.matched = false;
   }
-  // The hint engine's chosen step joins its reset with the hint engine.
   level.HintItem = -1;
+  ChosenHintStep = -1;
   // 2. Keyword ids.
   const int32_t visuals = std::clamp(level.nbVisuals, 0, kMaxVisuals);
   for (int32_t v = 0; v < visuals; ++v) level.visual[static_cast<size_t>(v)].key.id = v;

@@ -262,6 +262,9 @@ void AddStudyShowcase(TLevelCoreStuff& level, const std::string& file) {
       item.ClipWidth = 82.0f / 1024.0f, item.ClipHeight = 153.0f / 768.0f;
     }
   }
+  level.nbItems = static_cast<int32_t>(level.item.size());
+}
+
 // The study's marble rests until it is clicked; its script then sets it on its rolling
 // path (SetItemPath), and a click on it while it rolls, or after, puts it back at rest.
 void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
@@ -300,6 +303,9 @@ void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
   item.defaultMove = KW("rest", 0);
   item.currentMove = 0;
   level.item.push_back(std::move(item));
+  level.nbItems = static_cast<int32_t>(level.item.size());
+}
+
 // Items of the study that steer the game: a gate that changes to the garden, a note that
 // shows a dialog and a reel that plays the attic's slide show (pictures borrowed from the
 // other items). They sit along the top of the study, clear of the other items.
@@ -315,6 +321,8 @@ void AddFlowItems(TLevelCoreStuff& level, const std::string& file) {
        onClick("PlayCutscene('data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene');"), true}};
   for (const ItemPlan& plan : plans) level.item.push_back(MakeItem(plan, static_cast<int32_t>(level.item.size())));
   level.nbItems = static_cast<int32_t>(level.item.size());
+}
+
 // Cursor kinds that the sample's items show beside the hand: the study's bell switch
 // calls for someone (talk).
 void GiveCursorKinds(TLevelCoreStuff& level, const std::string& file) {

@@ -231,7 +231,7 @@ class ShowRecordingBar : public TUIBar {
 TEST_F(SceneFrameTest, AnItemSentBackShowsTheToolbarWithAutoHideUnlessItIsLocked) {
   ShowRecordingBar bar;
   ActiveUIBar = &bar;
-  TInventoryItem* item = Inventory().AddItem("Quill");
+  TInventoryItem* item = GiveItem(Inventory(), "Quill");
   SendToolToBar(item, false);
   bar.SetLock(true);
   SendToolToBar(item, 0.5f, 0.5f, true);

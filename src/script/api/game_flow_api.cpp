@@ -17,6 +17,7 @@
 #include "platform/sound.h"
 #include "platform/utilities.h"
 #include "scene/transform.h"
+#include "script/api/path_api.h"
 #include "script/api/script_content_names.h"
 #include "script/api/sound_music_api.h"
 #include "services/sound_manager.h"
@@ -54,37 +55,11 @@ void RequestScreenSet(const std::string& fileName, const std::string& location, 
   TransitionFadeTime = fadeMs;
 }
 
-// The ease kinds of a location move by their exact names; -1 for any other text.
-int32_t EaseKind(const std::string& name) {
-  static const char* const kNames[] = {"TRANSITION_TYPE_ACC_DEC", "TRANSITION_TYPE_ACC", "TRANSITION_TYPE_DEC",
-                                       "TRANSITION_TYPE_CONST", "TRANSITION_TYPE_ACC_SQUARED"};
-  for (int32_t kind = 0; kind < 5; ++kind)
-    if (name == kNames[kind]) return kind;
-  return -1;
-}
-
-// The zoom that runs while a change of screen set waits: the location move from the
-// current location to itself with the transition "ZOOM" (a fade on adapters that need
-// the graphics work-around). As with any location move, nothing starts while one runs,
-// and an unknown ease name keeps the ease of the last move. The location stays the
-// same, so no level object is told it is entered.
-void StartZoomOnCurrentLocation(float seconds, const std::string& easeName) {
-  if (MovingLocation) return;
-  MoveProgress = 0.0f;
-  MoveDuration = seconds;
-  MovingLocation = true;
-  const int32_t ease = EaseKind(easeName);
-  if (ease >= 0) MoveEase = ease;
-  MoveDirection = IntelGMAWorkaround ? 4 : 5;
-  PlayCurrentLevelMusic();
-  WorldLive = true;
+// The name of the current location, or empty when the screen set has none.
+std::string CurrentLocationName() {
   const int32_t here = CurrentScreenSet.currentLocation;
-  const bool valid = here >= 0 && here < std::min(CurrentScreenSet.nbLocations, kMaxLocations);
-  const int32_t location =
-      valid ? GetLocationKeyword(CurrentScreenSet.location[static_cast<size_t>(here)].key.key) : -1;
-  MoveTargetLocation = location;
-  MoveMiddleLocation = location;
-  LocationMoveStarted = true;
+  if (here < 0 || here >= std::min(CurrentScreenSet.nbLocations, kMaxLocations)) return std::string();
+  return CurrentScreenSet.location[static_cast<size_t>(here)].key.key;
 }
 
 void RecordCutscene(const std::string& fileName, float x, float y) {
@@ -154,7 +129,10 @@ void GotoScreenSetWithZoom(const std::string& vFileName, const std::string& vLoc
     return;
   }
   RequestScreenSet(vFileName, vLocation, vDuration * 1000.0f);
-  StartZoomOnCurrentLocation(vDuration, vTransitionType);
+  // The scene zooms on its own location while the request waits: a move from the current
+  // location to itself, so no level object is told it is entered.
+  const std::string here = CurrentLocationName();
+  MoveToLocation(here, "ZOOM", here, vDuration, vTransitionType);
   MoveZoomCentreX = vCenterX;
   MoveZoomCentreY = vCenterY;
   MoveZoomFactor = vMaxZoom;

@@ -157,21 +157,10 @@ SC_VM_INLINE bool CalcReal(TScVariant* D, uint8_t Db, long double Y, uint8_t Op)
 }
 
 // The truth of comparison Cmp (scGreaterEqual .. scEqual) of two reals; a NaN
-// compares unordered.
-SC_VM_INLINE bool CompareReal(uint8_t Cmp, long double l, long double r) {
-  switch (Cmp) {
-    case scGreaterEqual: return l >= r;
-    case scLessEqual: return l <= r;
-    case scGreater: return l > r;
-    case scLess: return l < r;
-    case scNotEqual: return l != r;
-    default: return l == r;
-  }
-}
-
-// CompareReal for two Doubles: both convert to long double exactly, so the
-// comparison in double gives the same truth, NaN included.
-SC_VM_INLINE bool CompareDouble(uint8_t Cmp, double l, double r) {
+// compares unordered. Two Doubles convert to long double exactly, so comparing
+// them as double gives the same truth.
+template <class TReal>
+SC_VM_INLINE bool CompareReal(uint8_t Cmp, TReal l, TReal r) {
   switch (Cmp) {
     case scGreaterEqual: return l >= r;
     case scLessEqual: return l <= r;

@@ -507,28 +507,18 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
         continue;
       }
     }
-    // opPushType ptr; opSetPointer ptr target
-    if (pointer && k + 1 < n && run[k + 1].Op == muSetPointer && run[k + 1].Depth == m0.Depth + 1 &&
-        run[k + 1].A.N == m0.Depth) {
-      TMicro f;
-      f.Op = muPushPointer;
-      f.Depth = m0.Depth;
-      f.Index = m0.Index;
-      f.Skip = 2;
-      f.T = m0.T;
-      f.B = run[k + 1].B;
-      Micro.push_back(f);
-      Micro.push_back(run[k]);
-      Micro.push_back(run[k + 1]);
-      k += 2;
-      continue;
+    // opPushType ptr; opSetPointer ptr target, or opPushType T; opAssign temp value
+    uint8_t pair = muCount;
+    if (m0.Op == muPushType && k + 1 < n && run[k + 1].Depth == m0.Depth + 1) {
+      const TMicro& m1 = run[k + 1];
+      if (pointer && m1.Op == muSetPointer && m1.A.N == m0.Depth) pair = muPushPointer;
+      else if (IsPlainScalar(m0.T->BaseType) && m1.Op == muAssign && m1.A.Place == mTemp && m1.A.N == m0.Depth &&
+               !ReadsTemp(m1.B, m0.Depth))
+        pair = muPushAssign;
     }
-    // opPushType T; opAssign temp value
-    if (m0.Op == muPushType && IsPlainScalar(m0.T->BaseType) && k + 1 < n && run[k + 1].Op == muAssign &&
-        run[k + 1].Depth == m0.Depth + 1 && run[k + 1].A.Place == mTemp && run[k + 1].A.N == m0.Depth &&
-        !ReadsTemp(run[k + 1].B, m0.Depth)) {
+    if (pair != muCount) {
       TMicro f;
-      f.Op = muPushAssign;
+      f.Op = pair;
       f.Depth = m0.Depth;
       f.Index = m0.Index;
       f.Skip = 2;
@@ -1092,7 +1082,7 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         const TScVariant* r = MicroTyped(f, m->C, m->T3);
         if (r == nullptr) goto compare_general;
         // Two Doubles compare alike in their own width and in long double.
-        StoreBool(d, m->T->BaseType, CompareDouble(m->Sub, l->tdouble, r->tdouble));
+        StoreBool(d, m->T->BaseType, CompareReal(m->Sub, l->tdouble, r->tdouble));
         MU_NEXT();
       }
 #if !SC_VM_COMPUTED_GOTO

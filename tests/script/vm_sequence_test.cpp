@@ -385,6 +385,62 @@ begin
   end;
 end.
 )"},
+    {"copies into new temporaries of another type, reals of two widths compared", R"(
+var
+  d, h, nan: Double;
+  s: Single;
+  e: Extended;
+  i: Integer;
+  b: Byte;
+begin
+  h := 1.0;
+  for i := 1 to 400 do
+    h := h * 10.0;
+  nan := h - h;
+  h := 0.0;
+  for i := 1 to 24 do
+  begin
+    d := (i + d) * 0.5;
+    s := s + d;
+    e := e + (s - d);
+    b := b + i * 11;
+    if d >= s then d := d - i else d := d + s;
+    if d < h then h := h - d else h := h + 1.0 / 3.0;
+    if h = d then b := b + 1;
+    if i = 12 then h := nan;
+  end;
+end.
+)"},
+    {"element fields read and written until the array shrinks under the loop: stops", R"(
+type
+  TR = record
+    A: Integer;
+    B: Double;
+    C: Byte;
+  end;
+var
+  rs: array of TR;
+  i: Integer;
+  d: Double;
+  b: Byte;
+begin
+  SetArrayLength(rs, 6);
+  for i := 0 to 5 do
+  begin
+    rs[i].A := i;
+    rs[i].B := i * 0.5;
+    rs[i].C := i * 60;
+  end;
+  for i := 0 to 7 do
+  begin
+    d := d + rs[i].B * rs[i].A;
+    b := rs[i].C + b;
+    rs[i].C := b;
+    if d > rs[i].B then rs[i].B := d - rs[i].A;
+    if i = 3 then SetArrayLength(rs, 4);
+  end;
+end.
+)"},
     {"an integer division by zero stops inside a test", R"(
 var
   i, s: Integer;

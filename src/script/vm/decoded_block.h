@@ -150,7 +150,19 @@ enum TMicroOp : uint8_t {
   muCalcI,       // A := A op B, 32-bit integers of one base type, no division
   muCalcR,       // A := A op B, A real, B real or a 32-bit signed integer
   muCompareI,    // A := B cmp C, B and C 32-bit signed integers
-  muCompareR     // A := B cmp C, B real, C real or a 32-bit signed integer
+  muCompareR,    // A := B cmp C, B real, C real or a 32-bit signed integer
+  // A fused muElemPtr followed by the field pointer idiom on its pointer
+  // (`a[i].F`): temporary A.N as muElemPtr leaves it, and the temporary above
+  // it (type T3, where the index was) pointing at field Field of the element.
+  muElemField,
+  // opPushType T; opAssign of a value to the new temporary: temporary Depth :=
+  // a new cell of type T holding B, when B's type is T itself (else the two
+  // micro-ops it stands for run).
+  muPushAssign,
+  // Typed kinds of muCalcR and muCompareR for two Doubles (a Double result).
+  muCalcD,
+  muCompareD,
+  muCount        // number of micro-op kinds
 };
 
 // One instruction of a sequence step. The temporaries the run pushes and pops
@@ -168,7 +180,8 @@ struct TMicro {
   uint8_t Skip = 0;  // fused micro-ops: how many micro-ops they stand for
   TScTypeRec* T = nullptr;
   TScTypeRec* T2 = nullptr;
-  TScTypeRec* T3 = nullptr;  // typed kinds only
+  TScTypeRec* T3 = nullptr;  // typed kinds; muElemField: the field pointer's type
+  uint32_t Field = 0;        // muElemField: the field's number
   TMicroRef A, B, C;
 };
 

@@ -17,6 +17,7 @@ static_assert(std::endian::native == std::endian::little, "the instruction decod
 const char* const kScInstructionLimitText = "Instruction limit exceeded";
 
 namespace {
+using scvm::CopyScalar;
 using scvm::IsPlainScalar;
 using scvm::IsSmallInt;
 using scvm::kNone;
@@ -609,8 +610,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
           if (a == nullptr) VM_ERR(erNullPointerException);
         }
         if (d->FType == a->FType && d->FType != nullptr && IsPlainScalar(d->FType->BaseType)) {
-          d->tRaw[0] = a->tRaw[0];
-          d->tRaw[1] = a->tRaw[1];
+          CopyScalar(d, a, d->FType->BaseType);
         } else {
           uint8_t err = SetVariantValue(mm, d, a);
           if (err != ErNoError) VM_ERR(err);
@@ -645,8 +645,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
         TScVariant* cell = NewCell(mm, a->FType);
         if (cell == nullptr) VM_ERR(erInvalidType);
         if (IsPlainScalar(a->FType->BaseType)) {
-          cell->tRaw[0] = a->tRaw[0];
-          cell->tRaw[1] = a->tRaw[1];
+          CopyScalar(cell, a, a->FType->BaseType);
         } else {
           uint8_t err = SetVariantValue(mm, cell, a);
           if (err != ErNoError) {

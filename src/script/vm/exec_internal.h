@@ -54,6 +54,23 @@ SC_VM_INLINE void StoreSmallInt(TScVariant* D, uint8_t B, uint32_t V) {
 // Scalar types whose whole value lives in the cell's value words.
 inline bool IsPlainScalar(uint8_t b) { return (b >= btU8 && b <= btExtended) || b == btS64; }
 
+// D := A for two plain scalar cells of base type B, in the type's own width.
+// Every read of such a cell reads that width only, so the bytes above it never
+// matter; a wider copy would read bytes the last write of A did not cover,
+// which the processor cannot forward from that write and waits for.
+SC_VM_INLINE void CopyScalar(TScVariant* D, const TScVariant* A, uint8_t B) {
+  switch (B) {
+    case btU8: case btS8: D->tu8 = A->tu8; break;
+    case btU16: case btS16: D->tu16 = A->tu16; break;
+    case btU32: case btS32: case btSingle: D->tu32 = A->tu32; break;
+    case btExtended:
+      D->tRaw[0] = A->tRaw[0];
+      D->tRaw[1] = A->tRaw[1];
+      break;
+    default: D->tRaw[0] = A->tRaw[0]; break;
+  }
+}
+
 // The hot paths of CreateVariant and DisposeVariant for cells whose zero value
 // and release need nothing but the pool (numbers and texts).
 SC_VM_INLINE TScVariant* NewCell(TScVariantMemoryManager* mm, TScTypeRec* t) {
@@ -140,8 +157,10 @@ SC_VM_INLINE bool CalcReal(TScVariant* D, uint8_t Db, long double Y, uint8_t Op)
 }
 
 // The truth of comparison Cmp (scGreaterEqual .. scEqual) of two reals; a NaN
-// compares unordered.
-SC_VM_INLINE bool CompareReal(uint8_t Cmp, long double l, long double r) {
+// compares unordered. Two Doubles convert to long double exactly, so comparing
+// them as double gives the same truth.
+template <class TReal>
+SC_VM_INLINE bool CompareReal(uint8_t Cmp, TReal l, TReal r) {
   switch (Cmp) {
     case scGreaterEqual: return l >= r;
     case scLessEqual: return l <= r;

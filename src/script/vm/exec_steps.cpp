@@ -443,6 +443,14 @@ bool SeqInstruction(TDecodeEnv& env, const uint8_t* Code, const TStep& St, uint3
   return true;
 }
 
+// Whether operand R reads temporary N (itself, as an element's base or as its
+// index).
+bool ReadsTemp(const TMicroRef& R, uint32_t N) {
+  if (R.Place == mTemp) return R.N == N;
+  if (R.Place != mElem) return false;
+  return (R.BasePlace == mTemp && R.N == N) || (R.IdxPlace == mTemp && R.Idx == N);
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
 // micro-ops from First on (see muElemPtr).
 void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
@@ -480,6 +488,18 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
           f.Sub2 = 1;
           f.C = run[k + 3].B;
         }
+        // ... (opPop;) opPushType ptr2; opSetPointer ptr2 ptr.field: the field of
+        // the element, reached through the element pointer.
+        if (j + 2 < n && run[j + 1].Op == muPushType && run[j + 1].T->BaseType == btPointer &&
+            run[j + 1].Depth == d + 1 && run[j + 2].Op == muSetPointer && run[j + 2].Depth == d + 2 &&
+            run[j + 2].A.N == d + 1u && run[j + 2].B.Place == mElem && run[j + 2].B.BasePlace == mTemp &&
+            run[j + 2].B.N == d && run[j + 2].B.IdxPlace == mConst) {
+          f.Op = muElemField;
+          f.T3 = run[j + 1].T;
+          f.Field = run[j + 2].B.Idx;
+          j += 2;
+          f.Skip = static_cast<uint8_t>(j + 1 - k);
+        }
         Micro.push_back(f);
         Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
                      run.begin() + static_cast<std::ptrdiff_t>(j + 1));
@@ -487,11 +507,18 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
         continue;
       }
     }
-    // opPushType ptr; opSetPointer ptr target
-    if (pointer && k + 1 < n && run[k + 1].Op == muSetPointer && run[k + 1].Depth == m0.Depth + 1 &&
-        run[k + 1].A.N == m0.Depth) {
+    // opPushType ptr; opSetPointer ptr target, or opPushType T; opAssign temp value
+    uint8_t pair = muCount;
+    if (m0.Op == muPushType && k + 1 < n && run[k + 1].Depth == m0.Depth + 1) {
+      const TMicro& m1 = run[k + 1];
+      if (pointer && m1.Op == muSetPointer && m1.A.N == m0.Depth) pair = muPushPointer;
+      else if (IsPlainScalar(m0.T->BaseType) && m1.Op == muAssign && m1.A.Place == mTemp && m1.A.N == m0.Depth &&
+               !ReadsTemp(m1.B, m0.Depth))
+        pair = muPushAssign;
+    }
+    if (pair != muCount) {
       TMicro f;
-      f.Op = muPushPointer;
+      f.Op = pair;
       f.Depth = m0.Depth;
       f.Index = m0.Index;
       f.Skip = 2;
@@ -834,15 +861,37 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
   const TMicro* const end = m + S->Alt;
   const TMicroFrame f{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size())};
   TScVariantMemoryManager* const mm = MM.get();
+#if SC_VM_COMPUTED_GOTO
+  static void* const kMicro[] = {&&L_muPushType, &&L_muAssign,  &&L_muCalc,      &&L_muCompare,
+                                 &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
+                                 &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
+                                 &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
+                                 &&L_muCompareD};
+  static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
+  // The fetch is repeated at the end of every micro-op, as in the step loop.
+#define MU_CASE(name) L_##name:
+#define MU_NEXT()                 \
+  do {                            \
+    if (++m == end) return nullptr; \
+    goto* kMicro[m->Op];          \
+  } while (0)
+  if (m == end) return nullptr;
+  goto* kMicro[m->Op];
+  {
+    {
+#else
+#define MU_CASE(name) case name:
+#define MU_NEXT() continue
   for (; m != end; ++m) {
     switch (m->Op) {
-      case muPushType: {
+#endif
+      MU_CASE(muPushType) {
         TScVariant& t = FSeqTemps[m->Depth];
         t.FType = m->T;
         t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
-        break;
+        MU_NEXT();
       }
-      case muAssign:
+      MU_CASE(muAssign)
       assign_general: {
         TScVariant* d = MicroValue(f, m->A);
         if (d == nullptr) goto fallback;
@@ -850,28 +899,27 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (a == nullptr) goto fallback;
         const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
         if (d->FType == a->FType && IsPlainScalar(db)) {
-          d->tRaw[0] = a->tRaw[0];
-          d->tRaw[1] = a->tRaw[1];
+          CopyScalar(d, a, db);
           if (m->Op == muAssign) {
             TMicro* q = const_cast<TMicro*>(m);
             q->T = d->FType;
             q->Op = muAssignT;
           }
-          break;
+          MU_NEXT();
         }
         // Between 8- to 32-bit integers SetVariantValue keeps the low bits.
         if (IsSmallInt(db) && IsSmallInt(ab)) {
           StoreSmallInt(d, db, SmallIntValue(a));
-          break;
+          MU_NEXT();
         }
         // Conversions between numbers, and texts: SetVariantValue leaves the
         // destination as it was when it refuses.
         if (!((IsPlainScalar(db) && IsPlainScalar(ab)) || (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
           goto fallback;
         if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
-        break;
+        MU_NEXT();
       }
-      case muCalc:
+      MU_CASE(muCalc)
       calc_general: {
         TScVariant* d = MicroValue(f, m->A);
         if (d == nullptr) goto fallback;
@@ -882,6 +930,7 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
             const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
             uint8_t typed = muCalc;
             if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod) typed = muCalcI;
+            else if (db == btDouble && ab == btDouble) typed = muCalcD;
             else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
             if (typed != muCalc) {
               TMicro* q = const_cast<TMicro*>(m);
@@ -890,15 +939,15 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
               q->Op = typed;
             }
           }
-          break;
+          MU_NEXT();
         }
         const uint8_t db = d->FType->BaseType;
         if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
-        break;
+        MU_NEXT();
       }
-      case muCompare:
+      MU_CASE(muCompare)
       compare_general: {
         TScVariant* d = MicroValue(f, m->A);
         if (d == nullptr) goto fallback;
@@ -917,29 +966,31 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
             q->T = d->FType;
             q->T2 = l->FType;
             q->T3 = r->FType;
-            q->Op = l->FType->BaseType == btS32 && r->FType->BaseType == btS32 ? muCompareI : muCompareR;
+            const uint8_t lb = l->FType->BaseType, rb = r->FType->BaseType;
+            q->Op = lb == btS32 && rb == btS32 ? muCompareI : lb == btDouble && rb == btDouble ? muCompareD : muCompareR;
           }
-          break;
+          MU_NEXT();
         }
         // DoBooleanCalc writes its destination only when it succeeds.
         if (DoBooleanCalc(d, l, r, m->Sub) != ErNoError) goto fallback;
-        break;
+        MU_NEXT();
       }
-      case muSetFlag: {
+      MU_CASE(muSetFlag) {
         const TScVariant* a = MicroValue(f, m->A);
         if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
         FJumpFlag = m->Sub == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
-        break;
+        MU_NEXT();
       }
-      case muSetPointer: {
+      MU_CASE(muSetPointer) {
         TScVariant* target = MicroCell(f, m->B);
         if (target == nullptr) goto fallback;
         // The run's own pointers hold no reference: nothing the run does can
         // release a cell (it assigns numbers and texts only).
         FSeqTemps[m->A.N].tPointer = target;
-        break;
+        MU_NEXT();
       }
-      case muElemPtr: {
+      MU_CASE(muElemPtr)
+      MU_CASE(muElemField) {
         // In the order of the micro-ops it stands for; anything else than
         // their common case goes on with them (nothing alive is changed yet).
         TScVariant& p = FSeqTemps[m->Depth];
@@ -949,39 +1000,50 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         ix.FType = m->T2;
         ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
         const TScVariant* x = MicroValue(f, m->B);
-        if (x == nullptr || !IsSmallInt(x->FType->BaseType)) break;
+        if (x == nullptr || !IsSmallInt(x->FType->BaseType)) MU_NEXT();
         StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x));
-        if (m->Sub2 != 0 && !FastCalc(&ix, *m->C.P, m->Sub)) break;
+        if (m->Sub2 != 0 && !FastCalc(&ix, *m->C.P, m->Sub)) MU_NEXT();
         TScVariant* target = MicroCell(f, m->A);
-        if (target == nullptr) break;
+        if (target == nullptr) MU_NEXT();
+        if (m->Op == muElemField) {
+          // What muPushPointer finds through the element pointer; the field
+          // pointer takes the index's place, popped by then.
+          if (target->FType == nullptr) MU_NEXT();
+          const uint8_t tb = target->FType->BaseType;
+          if (tb != btRecord && tb != btArray) MU_NEXT();
+          const TValueRecord* rec = target->trecord;
+          if (rec == nullptr || m->Field >= rec->FieldCount()) MU_NEXT();
+          ix.FType = m->T3;
+          ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
+          ix.tPointer = rec->Items[m->Field];
+        }
         p.tPointer = target;
         m += m->Skip;
-        break;
+        MU_NEXT();
       }
-      case muAssignT: {
+      MU_CASE(muAssignT) {
         TScVariant* d = MicroTyped(f, m->A, m->T);
         if (d == nullptr) goto assign_general;
         const TScVariant* a = MicroTyped(f, m->B, m->T);
         if (a == nullptr) goto assign_general;
-        d->tRaw[0] = a->tRaw[0];
-        d->tRaw[1] = a->tRaw[1];
-        break;
+        CopyScalar(d, a, m->T->BaseType);
+        MU_NEXT();
       }
-      case muCalcI:
-      case muCalcR: {
+      MU_CASE(muCalcI)
+      MU_CASE(muCalcR) {
         TScVariant* d = MicroTyped(f, m->A, m->T);
         if (d == nullptr) goto calc_general;
         const TScVariant* a = MicroTyped(f, m->B, m->T2);
         if (a == nullptr) goto calc_general;
         if (m->Op == muCalcR) {
           if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
-          break;
+          MU_NEXT();
         }
         CalcWord(d->tu32, a->tu32, m->Sub);
-        break;
+        MU_NEXT();
       }
-      case muCompareI:
-      case muCompareR: {
+      MU_CASE(muCompareI)
+      MU_CASE(muCompareR) {
         TScVariant* d = MicroTyped(f, m->A, m->T);
         if (d == nullptr) goto compare_general;
         const TScVariant* l = MicroTyped(f, m->B, m->T2);
@@ -992,20 +1054,54 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
                   m->Op == muCompareI
                       ? CompareS32(m->Sub, l->ts32, r->ts32)
                       : CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
-        break;
+        MU_NEXT();
       }
-      default: {  // muPushPointer
+      MU_CASE(muPushAssign) {
+        TScVariant& t = FSeqTemps[m->Depth];
+        t.FType = m->T;
+        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+        const TScVariant* a = MicroTyped(f, m->B, m->T);
+        if (a == nullptr) MU_NEXT();
+        CopyScalar(&t, a, m->T->BaseType);
+        m += m->Skip;
+        MU_NEXT();
+      }
+      MU_CASE(muCalcD) {
+        TScVariant* d = MicroTyped(f, m->A, m->T);
+        if (d == nullptr) goto calc_general;
+        const TScVariant* a = MicroTyped(f, m->B, m->T2);
+        if (a == nullptr) goto calc_general;
+        if (!CalcReal(d, btDouble, a->tdouble, m->Sub)) goto calc_general;
+        MU_NEXT();
+      }
+      MU_CASE(muCompareD) {
+        TScVariant* d = MicroTyped(f, m->A, m->T);
+        if (d == nullptr) goto compare_general;
+        const TScVariant* l = MicroTyped(f, m->B, m->T2);
+        if (l == nullptr) goto compare_general;
+        const TScVariant* r = MicroTyped(f, m->C, m->T3);
+        if (r == nullptr) goto compare_general;
+        // Two Doubles compare alike in their own width and in long double.
+        StoreBool(d, m->T->BaseType, CompareReal(m->Sub, l->tdouble, r->tdouble));
+        MU_NEXT();
+      }
+#if !SC_VM_COMPUTED_GOTO
+      default:
+#endif
+      MU_CASE(muPushPointer) {
         TScVariant& p = FSeqTemps[m->Depth];
         p.FType = m->T;
         p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
         TScVariant* target = MicroCell(f, m->B);
-        if (target == nullptr) break;
+        if (target == nullptr) MU_NEXT();
         p.tPointer = target;
         m += m->Skip;
-        break;
+        MU_NEXT();
       }
     }
   }
+#undef MU_CASE
+#undef MU_NEXT
   return nullptr;
 
 fallback:
@@ -1207,8 +1303,7 @@ dispatch:
         ST_CELL(s->B, a);
         TScTypeRec* dt = d->FType;
         if (dt == a->FType && IsPlainScalar(dt->BaseType)) {
-          d->tRaw[0] = a->tRaw[0];
-          d->tRaw[1] = a->tRaw[1];
+          CopyScalar(d, a, dt->BaseType);
           ST_NEXT(s->Next);
         }
         if (dt->BaseType == btPointer || a->FType->BaseType == btPointer) goto undo;
@@ -1520,8 +1615,7 @@ dispatch:
         TScVariant* cell = NewCell(MM.get(), a->FType);
         if (cell == nullptr) goto undo;
         if (IsPlainScalar(ab)) {
-          cell->tRaw[0] = a->tRaw[0];
-          cell->tRaw[1] = a->tRaw[1];
+          CopyScalar(cell, a, ab);
         } else {
           const uint8_t err = SetVariantValue(MM.get(), cell, a);
           if (err != ErNoError) {

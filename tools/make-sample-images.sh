@@ -46,4 +46,13 @@ convert quill.rgba 96x96 $l/quill.png -pix_fmt rgba
 convert lamp.rgba 64x128 $l/lamp.png -pix_fmt rgba
 convert key.rgba 128x64 $l/key.png -pix_fmt rgba
 convert bell.rgba 64x80 $l/bell.png -pix_fmt rgba
+u=sample/data/Art/UI/UIBar
+mkdir -p $u
+convert uibar_bar.rgba 1024x127 $u/bar.png -pix_fmt rgba
+convert uibar_lock.rgba 28x32 $u/UIBAR_Lock.png -pix_fmt rgba
+convert uibar_unlock.rgba 28x32 $u/UIBAR_Unlock.png -pix_fmt rgba
+convert uibar_lockglow.rgba 40x40 $u/UIBAR_LockGlow.png -pix_fmt rgba
+convert uibar_unlockglow.rgba 40x40 $u/UIBAR_UnLockGlow.png -pix_fmt rgba
+convert uibar_scarf.rgba 130x28 $u/SmartGuideRollover.png -pix_fmt rgba
+convert uibar_portrait.rgba 80x90 $u/Frank_rollover.png -pix_fmt rgba
 "$build/make_sample_levels" sample/data

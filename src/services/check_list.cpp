@@ -15,6 +15,9 @@ const char* const HintsLabelFile = "Hints.txt";
 namespace {
 
 constexpr float kMaxWidth = TCheckListItem::kMaxWidth;
+// The objective's colours: a pale blue, white while highlighted.
+constexpr float kNormal[3] = {183.0f / 255.0f, 247.0f / 255.0f, 1.0f};
+constexpr float kHighlight[3] = {1.0f, 1.0f, 1.0f};
 const char* const kTutorialDialog = "Tutorial_Dozidazi";
 
 struct Ingredient {
@@ -52,7 +55,8 @@ TCheckListItem::TCheckListItem(TTask* task, TFont* font, TCheckList& checkList)
                                         TVeritcleCenterJustify, 1.0f, true, false);
   m_ObjectiveLabel->Transform()->m_Position.SetVec(125, -18, 0);
   AddChild(m_ObjectiveLabel, true);
-  ShowNormalText();
+  // Built on the loading thread: the colour only, no new layout (which would upload).
+  Tint(kNormal);
   m_FadeInAnim = std::make_unique<TAlphaAnim>(this, 0.0f, 1.0f, kFadeRatePerSec, true);
   m_FadeOutAnim = std::make_unique<TAlphaAnim>(this, 0.0f, 1.0f, kFadeRatePerSec, false);
   m_FadeInAnim->AddOnStopAnimationListener([this] { OnShowAnimFinished(); });
@@ -97,15 +101,20 @@ void TCheckListItem::OnHideAnimFinished() {
   m_CheckList.OnObjectiveHideFinished();
 }
 
-void TCheckListItem::SetColour(float red, float green, float blue) {
-  Transform()->SetRGB(red, green, blue);
-  m_ObjectiveLabel->Transform()->SetRGB(red, green, blue);
+void TCheckListItem::Tint(const float (&rgb)[3]) {
+  Transform()->SetRGB(rgb[0], rgb[1], rgb[2]);
+  m_ObjectiveLabel->Transform()->SetRGB(rgb[0], rgb[1], rgb[2]);
+}
+
+void TCheckListItem::ShowHighlightText() {
+  Tint(kHighlight);
   SetText(m_Text, true, kMaxWidth);
 }
 
-void TCheckListItem::ShowHighlightText() { SetColour(1.0f, 1.0f, 1.0f); }
-
-void TCheckListItem::ShowNormalText() { SetColour(183.0f / 255.0f, 247.0f / 255.0f, 1.0f); }
+void TCheckListItem::ShowNormalText() {
+  Tint(kNormal);
+  SetText(m_Text, true, kMaxWidth);
+}
 
 void TCheckListItem::Reset() {
   m_FadeInAnim->StopAnimation();

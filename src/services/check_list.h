@@ -57,7 +57,8 @@ class TCheckListItem : public TTextSceneNode {
  private:
   // The task's text for the profile's difficulty.
   std::u16string TaskText() const;
-  void SetColour(float red, float green, float blue);
+  // The text and the heading take the colour.
+  void Tint(const float (&rgb)[3]);
 };
 
 // The hint, typed out.

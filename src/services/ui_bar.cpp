@@ -46,8 +46,8 @@ void WithHook(const std::function<F>& hook, auto&&... args) {
   if (hook) hook(std::forward<decltype(args)>(args)...);
 }
 
-// Images decoded while the loading thread builds the toolbar are kept for a later upload;
-// a language change rebuilds texts on the main thread, where uploads are allowed.
+// Texts laid out again after construction: on the main thread, where uploads are allowed.
+// (The toolbar is built on the loading thread, so its constructors lay out without them.)
 void SetWord(TTextSceneNode& text, const std::u16string& word) { text.SetText(word, true, -1.0f); }
 
 }  // namespace
@@ -289,11 +289,11 @@ TUIBar::TUIBar(TBaseSceneNode* layer) {
 
   m_HintButton = new TUIHintButton(*this);
   place(m_HintButton, 271, 4);
-  m_HintText = new TTextSceneNode(u"", getFont("UI_MenuText"), -1.0f, TCenterJustify, TVeritcleCenterJustify, 1.0f,
-                                  true, false);
+  m_HintText = new TTextSceneNode(GetLabel("UI_Hint"), getFont("UI_MenuText"), -1.0f, TCenterJustify,
+                                  TVeritcleCenterJustify, 1.0f, true, false);
   m_HintText->Transform()->SetRotation(-5.0f);
   place(m_HintText, 263, 101);
-  ApplyHintTextLanguage();
+  SetHintTextScale();
 
   m_LockButton = new TUILockButton(*this);
   place(m_LockButton, 1005, 20);
@@ -380,15 +380,15 @@ float TUIBar::GetUIBarRootAlpha() const { return m_Root->Transform()->m_Alpha; }
 
 bool TUIBar::IsMousedOver() { return m_Background->CheckCollisionWithMouse(); }
 
-void TUIBar::ApplyHintTextLanguage() {
-  m_HintText->SetFont(getFont("UI_MenuText"));
-  SetWord(*m_HintText, GetLabel("UI_Hint"));
+void TUIBar::SetHintTextScale() {
   const float scale = CurrentLanguageCode == "DE" ? 0.9f : 1.0f;
   m_HintText->Transform()->m_Scale.SetVec(scale, scale, 1);
 }
 
 void TUIBar::OnLanguageChanged() {
-  ApplyHintTextLanguage();
+  m_HintText->SetFont(getFont("UI_MenuText"));
+  SetWord(*m_HintText, GetLabel("UI_Hint"));
+  SetHintTextScale();
   m_Checklist->OnLanguageChanged();
   m_HelpButton->OnLanguageChanged();
   m_MenuButton->OnLanguageChanged();

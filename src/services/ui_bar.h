@@ -218,7 +218,8 @@ class TUIBar : public TBaseSceneNode {
   bool m_lockUI = false;
 
  private:
-  void ApplyHintTextLanguage();
+  // 0.9 for "DE", else 1.0.
+  void SetHintTextScale();
 };
 
 // The toolbar while the engine holds one; the engine sets and clears it, so inventory

@@ -22,6 +22,8 @@
 #include "scene/mouse_handler.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
+#include "services/ui_bar.h"
+#include "scene/animation/listeners.h"
 
 namespace {
 
@@ -99,6 +101,20 @@ TEST_F(SceneFrameTest, AClickOnEmptySceneSendsTheHeldItemBackButNotOverTheToolba
     EXPECT_EQ(Inventory().GetItemOnCursor() == nullptr, row.back) << row.mouseY << " " << row.interactive;
     EXPECT_EQ(WorldClick, row.interactive);
   }
+}
+
+TEST_F(SceneFrameTest, AnItemSentToTheToolbarShowsItWithAutoHideUnlessLocked) {
+  TUIBar bar(nullptr);
+  ActiveUIBar = &bar;
+  TInventoryItem* item = Inventory().AddItem("Quill");
+  for (const bool locked : {false, true}) {
+    bar.SetLock(locked);
+    bar.OnHideFinished();
+    SendToolToBar(item, 100.0f, 700.0f, false);
+    EXPECT_TRUE(bar.IsShown()) << locked;
+    EXPECT_EQ(bar.m_TriggerFadeOutListener->m_TriggerListener, !locked) << "auto-hide armed";
+  }
+  ActiveUIBar = nullptr;
 }
 
 TEST_F(SceneFrameTest, APressTakenByASceneNodeKeepsTheHeldItemForThatFrame) {

@@ -4,7 +4,6 @@
 // the study's switch shows the lamp. What the player sees is read back from the display;
 // what the game keeps is read from the player's copy of the study written at shut-down.
 #include <cmath>
-#include <dlfcn.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,33 +17,6 @@
 #include "program_process.h"
 
 namespace {
-
-// XTEST's two calls, found at run time (the tests link Xlib alone).
-struct FakePointer {
-  using MotionFn = int (*)(Display*, int, int, int, unsigned long);
-  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
-  void* library = dlopen("libXtst.so.6", RTLD_NOW);
-  MotionFn motion = library != nullptr ? reinterpret_cast<MotionFn>(dlsym(library, "XTestFakeMotionEvent")) : nullptr;
-  ButtonFn button = library != nullptr ? reinterpret_cast<ButtonFn>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
-  ~FakePointer() {
-    if (library != nullptr) dlclose(library);
-  }
-  bool Ready() const { return motion != nullptr && button != nullptr; }
-  void Click(Display* display, int x, int y) {
-    motion(display, -1, x, y, 0);
-    XSync(display, False);
-    usleep(150000);  // some frames with the pointer over the switch
-    button(display, 1, True, 0);
-    XSync(display, False);
-    usleep(150000);
-    button(display, 1, False, 0);
-    XSync(display, False);
-  }
-};
-
-bool Near(const Rgb& c, int r, int g, int b, int tolerance) {
-  return std::abs(c.r - r) < tolerance && std::abs(c.g - g) < tolerance && std::abs(c.b - b) < tolerance;
-}
 
 // The lamp's glass: a warm yellow disc (the lamp picture's top) over the study's shelf.
 bool LampLit(Display* display) {

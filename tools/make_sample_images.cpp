@@ -386,14 +386,15 @@ Picture Scarf() {
   return p;
 }
 
-// The portrait's highlight: a warm ring around the medallion (its centre lies 40, 45 into
-// the picture).
+// The portrait's highlight: a warm ring around the medallion and a faint warmth over it,
+// so that the whole medallion takes the mouse (its centre lies 40, 45 into the picture).
 Picture PortraitHighlight() {
   Picture p(80, 90);
   for (int y = 0; y < 90; ++y)
     for (int x = 0; x < 80; ++x) {
       const float d = std::hypot(x + 0.5f - 40.0f, y + 0.5f - 45.0f);
-      const float a = 1.0f - std::fabs(d - 38.0f) / 5.0f;
+      const float ring = 1.0f - std::fabs(d - 38.0f) / 5.0f;
+      const float a = d < 38.0f ? std::max(ring, 0.2f) : ring;  // a faint warmth over the face
       if (a > 0.0f) p.Set(x, y, 1.0f, 0.90f, 0.50f, a);
     }
   return p;

@@ -18,7 +18,6 @@ constexpr float kMaxWidth = TCheckListItem::kMaxWidth;
 // The objective's colours: a pale blue, white while highlighted.
 constexpr float kNormal[3] = {183.0f / 255.0f, 247.0f / 255.0f, 1.0f};
 constexpr float kHighlight[3] = {1.0f, 1.0f, 1.0f};
-const char* const kTutorialDialog = "Tutorial_Dozidazi";
 
 struct Ingredient {
   const char* variable;
@@ -37,8 +36,6 @@ constexpr Ingredient kIngredients[] = {
 std::string Word(const std::string& label) { return WideToAnsi(GetLabel(label)); }
 
 int32_t* HintsUsed() { return UIBarHooks.HintsUsed ? UIBarHooks.HintsUsed() : nullptr; }
-
-TDialogManager* Dialogs() { return UIBarHooks.Dialogs ? UIBarHooks.Dialogs() : nullptr; }
 
 }  // namespace
 
@@ -237,8 +234,8 @@ void TCheckList::OnChalkBoardMousePress() {
     return;
   }
   if (m_Bar.GetUIBarRootAlpha() < 1.0f) return;
-  TDialogManager* dialogs = Dialogs();
-  if (dialogs != nullptr && dialogs->GetCurrentDialogDisplayedString() == kTutorialDialog) {
+  if (TUIBar::IsTutorialDialogShown()) {
+    TDialogManager* dialogs = TUIBar::Dialogs();
     dialogs->HidePersistantDialog();
     if (int32_t* hints = HintsUsed()) --*hints;
     dialogs->ShowDialog("TUTORIAL_VignetteSparkle", "");

@@ -56,6 +56,13 @@ bool TUIBar::ItemHeld() { return UIBarHooks.IsItemHeld && UIBarHooks.IsItemHeld(
 
 void TUIBar::ReturnHeldItem() { WithHook(UIBarHooks.ReturnHeldItem); }
 
+TDialogManager* TUIBar::Dialogs() { return UIBarHooks.Dialogs ? UIBarHooks.Dialogs() : nullptr; }
+
+bool TUIBar::IsTutorialDialogShown() {
+  TDialogManager* dialogs = Dialogs();
+  return dialogs != nullptr && dialogs->GetCurrentDialogDisplayedString() == kTutorialDialog;
+}
+
 // ---------------------------------------------------------------------------------------
 // Lock button
 
@@ -346,10 +353,7 @@ void TUIBar::Show(bool autoHide) {
 }
 
 void TUIBar::Hide() {
-  if (m_lockUI) return;
-  if (TDialogManager* dialogs = UIBarHooks.Dialogs ? UIBarHooks.Dialogs() : nullptr;
-      dialogs != nullptr && dialogs->GetCurrentDialogDisplayedString() == kTutorialDialog)
-    return;
+  if (m_lockUI || IsTutorialDialogShown()) return;
   m_TriggerFadeOutListener->m_TriggerListener = false;
   m_FadeInAnim->StopAnimation();
   m_FadeOutAnim->StartAnimation();

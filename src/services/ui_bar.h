@@ -192,6 +192,9 @@ class TUIBar : public TBaseSceneNode {
   // An item hangs on the cursor (UIBarHooks).
   static bool ItemHeld();
   static void ReturnHeldItem();
+  // The dialogs (UIBarHooks), and whether the tutorial about the portrait is displayed.
+  static TDialogManager* Dialogs();
+  static bool IsTutorialDialogShown();
 
   TCheckList* Checklist() const { return m_Checklist; }
   TUIHintButton* HintButton() const { return m_HintButton; }

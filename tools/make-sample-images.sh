@@ -57,4 +57,13 @@ mkdir -p $i
 convert inv_quill_icon.rgba 64x64 $i/quill_icon.png -pix_fmt rgba
 for n in 1 2 3; do convert inv_key_icon$n.rgba 64x64 $i/key_icon0$n.png -pix_fmt rgba; done
 convert inv_key_cursor.rgba 64x64 $i/key_cursor.png -pix_fmt rgba
+u=sample/data/Art/UI/UIBar
+mkdir -p $u
+convert uibar_bar.rgba 1024x127 $u/bar.png -pix_fmt rgba
+convert uibar_lock.rgba 28x32 $u/UIBAR_Lock.png -pix_fmt rgba
+convert uibar_unlock.rgba 28x32 $u/UIBAR_Unlock.png -pix_fmt rgba
+convert uibar_lockglow.rgba 40x40 $u/UIBAR_LockGlow.png -pix_fmt rgba
+convert uibar_unlockglow.rgba 40x40 $u/UIBAR_UnLockGlow.png -pix_fmt rgba
+convert uibar_scarf.rgba 130x28 $u/SmartGuideRollover.png -pix_fmt rgba
+convert uibar_portrait.rgba 80x90 $u/Frank_rollover.png -pix_fmt rgba
 "$build/make_sample_levels" sample/data

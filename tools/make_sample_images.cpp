@@ -15,6 +15,9 @@
 //                        study's top-left corner is a plain teal (20, 90, 110)
 //   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
 //                        64 x 80  scene items
+//   uibar_*.rgba         the toolbar: its background (1024 x 127), the lock closed and
+//                        open (28 x 32), their glows (40 x 40), the smart guide's scarf
+//                        (130 x 28) and the portrait's highlight (80 x 90)
 //   study_window.rgba 1024 x 768 (clear window panes), night_sky.rgba 1024 x 768,
 //   moon.rgba 48 x 48, cards.rgba 3 cells of 120 x 160, candle.rgba 2 x 2 cells of
 //   48 x 96, weight.rgba 40 x 140, door.rgba 80 x 180, alcove.rgba 1024 x 768
@@ -425,6 +428,104 @@ bool SaveCursors(const std::string& folder) {
   return ok;
 }
 
+// The toolbar: its background (a walnut panel with a gold rim, the slate of the check
+// list on the left and a medallion for the portrait), the lock closed and open with their
+// glows, the smart-guide scarf and the portrait's highlight. The scarf and the highlight
+// are only hovered shapes: they are drawn faint where they should not take the mouse.
+Picture ToolbarBackground() {
+  Picture p(1024, 127);
+  for (int y = 0; y < 127; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const float medallion = std::hypot(x + 0.5f - 311.0f, y + 0.5f - 49.0f);
+      if (medallion < 44.0f) {
+        const bool rim = medallion > 39.0f;
+        const bool face = std::hypot(x + 0.5f - 311.0f, y + 0.5f - 44.0f) < 16.0f || (y > 62 && medallion < 34.0f);
+        if (rim) p.Set(x, y, 0.85f, 0.68f, 0.25f);
+        else if (face) p.Set(x, y, 0.93f, 0.80f, 0.62f);
+        else p.Set(x, y, 0.30f, 0.45f, 0.55f);
+        continue;
+      }
+      if (y < 35) continue;
+      if (y < 38) {
+        p.Set(x, y, 0.85f, 0.68f, 0.25f);
+        continue;
+      }
+      const float grain = 0.03f * std::sin(x / 7.0f + std::sin(y / 3.0f) * 2.0f);
+      float r = 0.27f + grain, g = 0.17f + grain, b = 0.10f;
+      if (x >= 12 && x < 270 && y >= 44 && y < 124) r = 0.12f, g = 0.22f, b = 0.17f;  // the slate
+      if (((x >= 8 && x < 12) || (x >= 270 && x < 274)) && y >= 40) r = 0.55f, g = 0.38f, b = 0.20f;
+      if (x >= 8 && x < 274 && y >= 40 && y < 44) r = 0.55f, g = 0.38f, b = 0.20f;
+      if (x >= 390 && x < 888 && y >= 50 && y < 118) r *= 0.75f, g *= 0.75f, b *= 0.75f;  // the strip's bed
+      p.Set(x, y, r, g, b);
+    }
+  return p;
+}
+
+// A padlock: a body with a keyhole and a shackle, closed or lifted open.
+Picture Padlock(bool open) {
+  Picture p(28, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 28; ++x) {
+      const float fx = x + 0.5f, fy = y + 0.5f;
+      const bool body = fy > 14.0f && fy < 31.0f && fx > 3.0f && fx < 25.0f;
+      const float lift = open ? 5.0f : 0.0f;
+      const float arc = std::hypot(fx - 14.0f, fy - 12.0f + lift);
+      const bool shackle = arc > 6.0f && arc < 9.0f && (fy < 12.0f - lift || (fx > 19.0f && fy < 15.0f) ||
+                                                         (!open && fx < 9.0f && fy < 15.0f));
+      const bool keyhole = std::hypot(fx - 14.0f, fy - 21.0f) < 2.5f || (std::fabs(fx - 14.0f) < 1.0f && fy > 21.0f && fy < 27.0f);
+      if (body && !keyhole) p.Set(x, y, 0.85f, 0.68f, 0.25f);
+      else if (body) p.Set(x, y, 0.15f, 0.10f, 0.05f);
+      else if (shackle) p.Set(x, y, 0.75f, 0.75f, 0.78f);
+    }
+  return p;
+}
+
+Picture Glow(int size, float r, float g, float b) {
+  Picture p(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float d = std::hypot(x + 0.5f - size / 2.0f, y + 0.5f - size / 2.0f) / (size / 2.0f);
+      if (d < 1.0f) p.Set(x, y, r, g, b, (1.0f - d) * 0.8f);
+    }
+  return p;
+}
+
+// The smart guide's scarf: a soft red band behind its words, nearly clear at its ends.
+Picture Scarf() {
+  Picture p(130, 28);
+  for (int y = 0; y < 28; ++y)
+    for (int x = 0; x < 130; ++x) {
+      const float wave = 14.0f + 3.0f * std::sin(x / 12.0f);
+      const float across = std::fabs(y + 0.5f - wave) / 10.0f;
+      const float along = std::min(x + 0.5f, 130.0f - x - 0.5f) / 20.0f;
+      const float a = std::min(1.0f, along) * std::max(0.0f, 1.0f - across);
+      if (a > 0.0f) p.Set(x, y, 0.80f, 0.15f, 0.20f, a * 0.85f);
+    }
+  return p;
+}
+
+// The portrait's highlight: a warm ring around the medallion and a faint warmth over it,
+// so that the whole medallion takes the mouse (its centre lies 40, 45 into the picture).
+Picture PortraitHighlight() {
+  Picture p(80, 90);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const float d = std::hypot(x + 0.5f - 40.0f, y + 0.5f - 45.0f);
+      const float ring = 1.0f - std::fabs(d - 38.0f) / 5.0f;
+      const float a = d < 38.0f ? std::max(ring, 0.2f) : ring;  // a faint warmth over the face
+      if (a > 0.0f) p.Set(x, y, 1.0f, 0.90f, 0.50f, a);
+    }
+  return p;
+}
+
+bool SaveToolbarPictures(const std::string& folder) {
+  return ToolbarBackground().Save(folder + "/uibar_bar.rgba") && Padlock(false).Save(folder + "/uibar_lock.rgba") &&
+         Padlock(true).Save(folder + "/uibar_unlock.rgba") &&
+         Glow(40, 1.0f, 0.85f, 0.45f).Save(folder + "/uibar_lockglow.rgba") &&
+         Glow(40, 0.55f, 0.85f, 1.0f).Save(folder + "/uibar_unlockglow.rgba") &&
+         Scarf().Save(folder + "/uibar_scarf.rgba") && PortraitHighlight().Save(folder + "/uibar_portrait.rgba");
+}
+
 // The inventory pictures of the study's findable items, 64 x 64 each: the quill's icon,
 // the key's icon in three frames with a glint running along its shaft, and the key's
 // cursor picture (the key alone, a little larger, on no plate).
@@ -498,7 +599,8 @@ int main(int argc, char** argv) {
                   Scene(0.30f, 0.22f, 0.18f, 0.50f, 0.40f, 0.30f, 2).Save(folder + "/attic.rgba") &&
                   Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
                   Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba") &&
-                  SaveStudyShowcase(folder) && SaveInventoryPictures(folder);
+                  SaveStudyShowcase(folder) && SaveInventoryPictures(folder) &&
+                  SaveToolbarPictures(folder);
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -59,6 +59,7 @@
 #include "scene/animation/path_anims.h"
 #include "scene/animation/transform_anims.h"
 #include "script/api/host_functions.h"
+#include "script/api/script_variables_api.h"
 #include "script/host/script_host.h"
 #include "scene/animation/animation_engine.h"
 #include "core/keywords.h"
@@ -75,6 +76,8 @@
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
 #include "services/sweeteners.h"
+#include "services/tasks.h"
+#include "services/ui_bar.h"
 #include "services/video.h"
 #include "frontend/menu_engine.h"
 #include "vignettes/vignette_manager.h"
@@ -489,6 +492,59 @@ void InstallDialogAndGlintHooks() {
   };
 }
 
+// The toolbar and its check list reach the current screen, the current profile, the
+// dialogs and the menus.
+void InstallToolbarHooks() {
+  const auto profile = []() -> TProfile* {
+    TGameEngine* engine = PublishedGameEngine();
+    return engine != nullptr && engine->ProfileEngine() != nullptr ? engine->ProfileEngine()->currProfile.get()
+                                                                   : nullptr;
+  };
+  const auto menus = []() -> IMenuEngine* {
+    TGameEngine* engine = PublishedGameEngine();
+    return engine != nullptr ? engine->MenuSystem() : nullptr;
+  };
+  UIBarHooks.IsSceneScreen = [] { return CurrentScreen == 2; };
+  UIBarHooks.IsItemHeld = [profile] {
+    TProfile* p = profile();
+    return p != nullptr && p->m_InventoryManager != nullptr && p->m_InventoryManager->GetItemOnCursor() != nullptr;
+  };
+  UIBarHooks.ReturnHeldItem = [profile] {
+    TProfile* p = profile();
+    if (p != nullptr && p->m_InventoryManager != nullptr) p->m_InventoryManager->SetItemOnCursor(nullptr, true);
+  };
+  UIBarHooks.Dialogs = []() -> TDialogManager* {
+    TGameEngine* engine = PublishedGameEngine();
+    return engine != nullptr ? engine->DialogManager() : nullptr;
+  };
+  UIBarHooks.ShowHelpMenu = [menus] {
+    if (IMenuEngine* m = menus()) m->ShowHelpMenu();
+  };
+  UIBarHooks.ShowPauseMenu = [menus] {
+    if (IMenuEngine* m = menus()) m->ShowPauseMenu();
+  };
+  UIBarHooks.ShowSmartGuide = [menus](const std::string& guide) {
+    if (IMenuEngine* m = menus()) m->ShowSmartGuide(guide);
+  };
+  UIBarHooks.SmartGuideUses = [profile]() -> int32_t* {
+    TProfile* p = profile();
+    return p != nullptr ? &p->m_NumSmartGuideUsed : nullptr;
+  };
+  UIBarHooks.HintsUsed = [profile]() -> int32_t* {
+    TProfile* p = profile();
+    return p != nullptr ? &p->m_NumHintsUsed : nullptr;
+  };
+  UIBarHooks.TaskList = [profile]() -> TTaskList* {
+    TProfile* p = profile();
+    return p != nullptr ? p->m_TaskList.get() : nullptr;
+  };
+  UIBarHooks.IsEasyDifficulty = [profile] {
+    TProfile* p = profile();
+    return p != nullptr && p->m_DifficultyMode == 0;
+  };
+  UIBarHooks.GlobalFriendlyValue = GetGlobalFriendlyValue;
+}
+
 }  // namespace
 
 void InstallLayerCallbacks() {
@@ -560,6 +616,7 @@ void InstallLayerCallbacks() {
     return level != nullptr && level->IsBaseSceneNodeARoot(node);
   };
   InstallDialogAndGlintHooks();
+  InstallToolbarHooks();
   // A screen set of the previous format sizes the current level display's item table.
   ScreenSetFileHooks.OnPreviousScreenSetRead = [](int32_t nbItems) {
     if (currentLevelDisplay == nullptr) return;

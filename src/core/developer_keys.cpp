@@ -39,7 +39,9 @@
 #include "scene/particles/particle_engine.h"
 #include "services/inventory_manager.h"
 #include "services/music_manager.h"
+#include "services/check_list.h"
 #include "services/tasks.h"
+#include "services/ui_bar.h"
 
 bool MusicDebugDisplay = false;
 bool HitVolumesDisplay = false;
@@ -148,9 +150,10 @@ void ProcessDeveloperKeys() {
   if (CtrlLetter(SDLK_c)) SetHitVolumes(engine, !HitVolumesDisplay);
   if (CtrlLetter(SDLK_p)) ScreenShot("");
   if (CtrlLetter(SDLK_t)) TaskScreenShot(profile);
-  // The check-list board refreshes itself from the task list once it exists.
-  if (CtrlLetter(SDLK_i) && profile != nullptr && profile->m_TaskList != nullptr)
+  if (CtrlLetter(SDLK_i) && profile != nullptr && profile->m_TaskList != nullptr) {
     profile->m_TaskList->CompleteFirstActiveTask();
+    if (ActiveUIBar != nullptr) ActiveUIBar->Checklist()->UpdateList();
+  }
   if (CtrlLetter(SDLK_o) && profile != nullptr && profile->m_TaskList != nullptr)
     profile->m_TaskList->CompleteFirstActiveTaskStep();
   if (CtrlLetter(SDLK_d)) GiveDebugItem(profile);

@@ -47,6 +47,9 @@ class IMenuEngine {
   virtual void Update(float frameTime) = 0;
   virtual void OnLanguageChanged() = 0;
   virtual void ShowPauseMenu() = 0;
+  virtual void ShowHelpMenu() {}
+  // Shows the full-screen guide picture of that name unless one is open already.
+  virtual void ShowSmartGuide(const std::string& /*guideName*/) {}
   virtual void ShowMainMenu() = 0;
   virtual void OnTitleScreenShow() = 0;
   virtual void OnTitleScreenExit() = 0;

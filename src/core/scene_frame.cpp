@@ -69,9 +69,13 @@ bool MouseOverVignette() {
   return engine != nullptr && engine->VignetteManager() != nullptr && engine->VignetteManager()->GetIsMousedOver();
 }
 
-// The toolbar has no hit area of its own yet: its zone at the bottom of the screen stands
-// for it.
-bool MouseOverToolbar() { return FrameMouseY >= ToolbarZoneTop; }
+// Over the toolbar's background; without a toolbar (engines built in parts), its zone at
+// the bottom of the screen stands for it.
+bool MouseOverToolbar() {
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine != nullptr && engine->UIBar() != nullptr) return engine->UIBar()->IsMousedOver();
+  return FrameMouseY >= ToolbarZoneTop;
+}
 
 bool IsNavigationCursor(int32_t kind) {
   switch (kind) {
@@ -221,8 +225,8 @@ void RenderGameFrame() {
 
 void SendToolToBar(TInventoryItem* item, float /*x*/, float /*y*/, bool /*stackItem*/) {
   if (item == nullptr) return;
-  // The flights to the toolbar come with their own unit; until then the item only brings
-  // the toolbar up: with auto-hide, unless the player locked it open.
+  // The toolbar comes up, hiding again by itself unless the player locked it open. The
+  // item's flight into the strip comes with the flights' own unit.
   if (ActiveUIBar != nullptr) ActiveUIBar->Show(!ActiveUIBar->GetLock());
 }
 

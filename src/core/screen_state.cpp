@@ -32,6 +32,7 @@
 #include "platform/sound.h"
 #include "platform/utilities.h"
 #include "services/cutscene_player.h"
+#include "services/check_list.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
 #include "services/music_manager.h"
@@ -152,7 +153,14 @@ void InitGame() {
     } else {
       profiles->LoadProfile(StartProfileName, true);
     }
-    if (Engine()->UIBar() != nullptr) Engine()->UIBar()->Hide();
+    if (TUIBar* toolbar = Engine()->UIBar()) {
+      toolbar->Checklist()->UpdateList();
+      if (toolbar->GetLock()) {
+        toolbar->Show(false);
+      } else {
+        toolbar->Hide();
+      }
+    }
     ProcessLevelToLaunch(CommandLineWords.size() > 1 ? UpperCaseAscii(CommandLineWords[1]) : std::string());
     ShowQueuedDialog();
     TutorialNudgeCountdown = TutorialNudgeDelay;

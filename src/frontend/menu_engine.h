@@ -12,6 +12,9 @@ class TMenuEngine : public IMenuEngine {
   void Update(float /*frameTime*/) override {}
   void OnLanguageChanged() override {}
   void ShowPauseMenu() override;
+  // The help screen and the guide pictures come with the menus proper.
+  void ShowHelpMenu() override {}
+  void ShowSmartGuide(const std::string& /*guideName*/) override {}
   void ShowMainMenu() override {}
   void OnTitleScreenShow() override {}
   void OnTitleScreenExit() override {}

@@ -250,7 +250,7 @@ TEST_F(GameEngineTest, NudgesOncePerProfileAfterFortyFiveSecondsWithoutADialog) 
   EXPECT_FALSE(dialogs.IsDialogUp());
   Frames(1, 500);
   EXPECT_EQ(dialogs.GetCurrentDialogDisplayedString(), "tutorial_gentlenudge");
-  EXPECT_TRUE(engine_->UIBar()->m_Shown);
+  EXPECT_TRUE(engine_->UIBar()->IsShown());
   EXPECT_TRUE(profile.m_hasNoticedHint);
 
   dialogs.ClearDialog();

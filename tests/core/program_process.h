@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,3 +139,32 @@ inline Rgb RootPixel(Display* display, int x, int y) {
   return rgb;
 }
 
+inline bool Near(const Rgb& c, int r, int g, int b, int tolerance) {
+  return std::abs(c.r - r) < tolerance && std::abs(c.g - g) < tolerance && std::abs(c.b - b) < tolerance;
+}
+
+// The pointer of the display the program shows on, moved and clicked through XTEST.
+struct FakePointer {
+  using MotionFn = int (*)(Display*, int, int, int, unsigned long);
+  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
+  void* library = dlopen("libXtst.so.6", RTLD_NOW);
+  MotionFn motion = library != nullptr ? reinterpret_cast<MotionFn>(dlsym(library, "XTestFakeMotionEvent")) : nullptr;
+  ButtonFn button = library != nullptr ? reinterpret_cast<ButtonFn>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
+  ~FakePointer() {
+    if (library != nullptr) dlclose(library);
+  }
+  bool Ready() const { return motion != nullptr && button != nullptr; }
+  void MoveTo(Display* display, int x, int y) {
+    motion(display, -1, x, y, 0);
+    XSync(display, False);
+  }
+  void Click(Display* display, int x, int y) {
+    MoveTo(display, x, y);
+    usleep(150000);  // some frames with the pointer over the target
+    button(display, 1, True, 0);
+    XSync(display, False);
+    usleep(150000);
+    button(display, 1, False, 0);
+    XSync(display, False);
+  }
+};

@@ -30,9 +30,10 @@
 #include "scene/mouse_handler.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
+#include "scene/animation/listeners.h"
+#include "services/inventory_test_support.h"
 #include "services/ui_bar.h"
 #include "test_support.h"
-#include "services/inventory_test_support.h"
 
 namespace {
 
@@ -220,24 +221,37 @@ TEST_F(SceneFrameTest, PressingTheHeldItemOverAWorldStoppingVignetteMarksItJustP
   }
 }
 
-// Records how the toolbar was asked to show.
-class ShowRecordingBar : public TUIBar {
- public:
-  ShowRecordingBar() : TUIBar(nullptr) {}
-  void Show(bool autoHide) override { shows.push_back(autoHide); }
-  std::vector<bool> shows;
-};
-
-TEST_F(SceneFrameTest, AnItemSentBackShowsTheToolbarWithAutoHideUnlessItIsLocked) {
-  ShowRecordingBar bar;
+TEST_F(SceneFrameTest, AnItemSentToTheToolbarShowsItWithAutoHideUnlessLocked) {
+  TUIBar bar(nullptr);
   ActiveUIBar = &bar;
   TInventoryItem* item = GiveItem(Inventory(), "Quill");
-  SendToolToBar(item, false);
-  bar.SetLock(true);
-  SendToolToBar(item, 0.5f, 0.5f, true);
-  SendToolToBar(nullptr, false);
+  for (const bool locked : {false, true}) {
+    bar.SetLock(locked);
+    bar.OnHideFinished();
+    SendToolToBar(item, 100.0f, 700.0f, false);
+    EXPECT_TRUE(bar.IsShown()) << locked;
+    EXPECT_EQ(bar.m_TriggerFadeOutListener->m_TriggerListener, !locked) << "auto-hide armed";
+  }
   ActiveUIBar = nullptr;
-  EXPECT_EQ(bar.shows, (std::vector<bool>{true, false}));
+}
+
+// The short form, used when the held item is put back, brings the toolbar up the same
+// way; no item changes nothing.
+TEST_F(SceneFrameTest, AnItemSentBackShowsTheToolbarWithAutoHideUnlessItIsLocked) {
+  TUIBar bar(nullptr);
+  ActiveUIBar = &bar;
+  TInventoryItem* item = GiveItem(Inventory(), "Quill");
+  bar.OnHideFinished();
+  SendToolToBar(nullptr, false);
+  EXPECT_FALSE(bar.IsShown()) << "no item";
+  for (const bool locked : {false, true}) {
+    bar.SetLock(locked);
+    bar.OnHideFinished();
+    SendToolToBar(item, false);
+    EXPECT_TRUE(bar.IsShown()) << locked;
+    EXPECT_EQ(bar.m_TriggerFadeOutListener->m_TriggerListener, !locked) << "auto-hide armed";
+  }
+  ActiveUIBar = nullptr;
 }
 
 // The whole change from a script's request to the new screen set: the fade, code 102,

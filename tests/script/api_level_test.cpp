@@ -15,7 +15,9 @@
 #include "scene/nodes/base_scene_node.h"
 #include "scene/transform.h"
 #include "script/api/level_api.h"
+#include "services/check_list.h"
 #include "services/tasks.h"
+#include "services/ui_bar.h"
 
 namespace {
 
@@ -100,6 +102,19 @@ TEST_F(ApiLevelTest, TaskCallsReachTheProfilesTaskListAndRestartTheNudge) {
   EXPECT_EQ(CallHost("GETNUMTASKSTEPSLEFT", {"FindKey"}).ts32, -1);
   EXPECT_EQ(CallHost("ISTASKCOMPLETE", {"FindKey"}).tu8, 0);
   EXPECT_EQ(CallHost("ISTASKSTEPCOMPLETE", {"FindKey", "Box"}).tu8, 0);
+}
+
+TEST_F(ApiLevelTest, ACompletedStepRefreshesTheToolbarsBoard) {
+  Tasks().AddTask(std::make_unique<TTask>("Next"));
+  TUIBar bar(nullptr);
+  ActiveUIBar = &bar;
+  UIBarHooks.TaskList = [this] { return &Tasks(); };
+  CallHost("SETTASKSTEPCOMPLETE", {"FindKey", "Drawer"});
+  EXPECT_EQ(bar.Checklist()->m_CheckListItem->m_Text, u"FindKey");
+  CallHost("SETTASKSTEPCOMPLETE", {"FindKey", "Box"});
+  EXPECT_EQ(bar.Checklist()->m_CheckListItem->m_Text, u"Next") << "the task is done: the next one shows";
+  ActiveUIBar = nullptr;
+  UIBarHooks = TUIBarHooks();
 }
 
 TEST_F(ApiLevelTest, CallFunctionSplitsTheParameterTextAndUpperCasesTheName) {

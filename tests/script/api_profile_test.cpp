@@ -160,14 +160,14 @@ TEST_F(ApiProfileTest, TheToolBarShowsAndHidesExceptUnderTheTutorialDialog) {
   ActiveUIBar = &bar;
   engine_.m_DialogManager = std::make_unique<TDialogManager>();
   CallHost("SHOWUIBAR", {false});
-  EXPECT_TRUE(bar.m_Shown);
+  EXPECT_TRUE(bar.IsShown());
   engine_.m_DialogManager->ShowDialog("Tutorial_Dozidazi", "");
   CallHost("HIDEUIBAR");
-  EXPECT_TRUE(bar.m_Shown);
+  EXPECT_TRUE(bar.IsShown());
   engine_.m_DialogManager->ClearDialog();
   engine_.m_DialogManager->ShowDialog("Other", "");
   CallHost("HIDEUIBAR");
-  EXPECT_FALSE(bar.m_Shown);
+  EXPECT_FALSE(bar.IsShown());
   ActiveUIBar = nullptr;
   CallHost("SHOWUIBAR", {true});
   CallHost("HIDEUIBAR");

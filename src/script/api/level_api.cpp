@@ -6,6 +6,8 @@
 #include "core/profile_engine.h"
 #include "platform/os/utf16_reader.h"
 #include "services/tasks.h"
+#include "services/check_list.h"
+#include "services/ui_bar.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ void OnLevel(F act) {
 void SetTaskStepComplete(const std::string& vTaskLabel, const std::string& vStepLabel) {
   TutorialNudgeCountdown = TutorialNudgeDelay;
   if (TTaskList* tasks = Tasks()) tasks->CompleteTaskStep(vTaskLabel, vStepLabel);
-  // The tool bar's check list is not in the game yet; it reads the task list when drawn.
+  if (ActiveUIBar != nullptr) ActiveUIBar->Checklist()->UpdateList();
 }
 int32_t GetNumTaskStepsLeft(const std::string& vTaskLabel) {
   TTaskList* tasks = Tasks();

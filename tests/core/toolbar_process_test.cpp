@@ -1,0 +1,85 @@
+// The program on the sample with a real pointer (XTEST on an X server of the test's own):
+// the toolbar comes up at the bottom edge when the pointer goes there, its board shows
+// the study's task, and a click on the board types a hint in its place. What the player
+// sees is read back from the display.
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Last: the X11 headers define macros that clash with the engine's names.
+#include "program_process.h"
+
+namespace {
+
+// The gold rim along the top of the toolbar's panel (the sample's bar picture, 641 + 36).
+bool ToolbarShows(Display* display) { return Near(RootPixel(display, 700, 677), 217, 173, 64, 40); }
+
+// The pixels of the board's slate that pass the test.
+int CountOnTheBoard(Display* display, bool (*passes)(unsigned long pixel)) {
+  const int left = 15, top = 641 + 44, width = 250, height = 76;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, width, height, AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  int count = 0;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) count += passes(XGetPixel(image, column, row)) ? 1 : 0;
+  XDestroyImage(image);
+  return count;
+}
+// White: the hint's text (the objective's text is a pale blue unless the pointer is over
+// the board).
+int WhiteOnTheBoard(Display* display) {
+  return CountOnTheBoard(display, [](unsigned long p) {
+    return ((p >> 16) & 255) > 235 && ((p >> 8) & 255) > 235 && (p & 255) > 235;
+  });
+}
+// Pale: any text on the slate.
+int TextOnTheBoard(Display* display) {
+  return CountOnTheBoard(display, [](unsigned long p) { return (p & 255) > 170; });
+}
+
+template <class Condition>
+bool WaitUntil(int milliseconds, Condition condition) {
+  for (int waited = 0; waited < milliseconds; waited += 40) {
+    if (condition()) return true;
+    usleep(40000);
+  }
+  return condition();
+}
+
+TEST(ToolbarProcess, ComesUpAtTheBottomEdgeAndItsBoardTypesAHintWhenClicked) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  TempDir home;
+  WriteDesignScreenWindowSettings(home.path());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+
+  ASSERT_TRUE(WaitUntil(30000, [&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }))
+      << ReadWholeFile(process.stderrPath);
+  pointer.MoveTo(display, 512, 300);
+  usleep(600000);  // the screen's opening fade; the pointer away from the toolbar
+  EXPECT_FALSE(ToolbarShows(display)) << "hidden while the pointer is over the scene";
+
+  pointer.MoveTo(display, 600, 762);
+  EXPECT_TRUE(WaitUntil(3000, [&] { return ToolbarShows(display); })) << "up once the pointer is at the bottom edge";
+  usleep(300000);
+  EXPECT_GT(TextOnTheBoard(display), 40) << "the study's task on the board";
+  EXPECT_LT(WhiteOnTheBoard(display), 10) << "in the objective's colour";
+
+  pointer.Click(display, 140, 721);
+  pointer.MoveTo(display, 600, 762);  // off the board, still on the toolbar
+  EXPECT_TRUE(WaitUntil(3000, [&] { return WhiteOnTheBoard(display) > 40; })) << "the hint typed out in white";
+  EXPECT_TRUE(ToolbarShows(display));
+
+  // Away from the toolbar it fades out again (a new player has not locked it).
+  pointer.MoveTo(display, 512, 300);
+  EXPECT_TRUE(WaitUntil(3000, [&] { return !ToolbarShows(display); }));
+  XCloseDisplay(display);
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  ASSERT_EQ(WaitFor(process.pid, 30000), 0);
+}
+
+}  // namespace

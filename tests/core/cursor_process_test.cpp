@@ -11,10 +11,6 @@
 
 namespace {
 
-bool Near(const Rgb& c, int r, int g, int b, int tolerance) {
-  return std::abs(c.r - r) < tolerance && std::abs(c.g - g) < tolerance && std::abs(c.b - b) < tolerance;
-}
-
 // The sample pointer's cream body, a little below and right of its tip.
 bool PointerAt(Display* display, int x, int y) {
   return Near(RootPixel(display, x + 3, y + 10), 247, 242, 224, 30) &&

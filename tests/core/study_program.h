@@ -1,9 +1,7 @@
 #pragma once
-// What the tests that click the real program on the sample's study share: the pointer,
-// whose motion and button events reach the X server through its XTEST extension (events
-// pushed inside SDL never reach its pointer state), the wait for the study to show, and
-// the player's copy of the study written at shut-down. Include it after
-// program_process.h, which brings Xlib.
+// What the tests that click the real program on the sample's study share: the wait for
+// the study to show, and the player's copy of the study written at shut-down. Include
+// it after program_process.h, which brings Xlib and the pointer.
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -15,33 +13,6 @@
 #include "core/loaded_screen_set.h"
 #include "core/screen_set.h"
 #include "platform/os/content_path.h"
-
-// XTEST's two calls, found at run time (the tests link Xlib alone).
-struct FakePointer {
-  using MotionFn = int (*)(Display*, int, int, int, unsigned long);
-  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
-  void* library = dlopen("libXtst.so.6", RTLD_NOW);
-  MotionFn motion = library != nullptr ? reinterpret_cast<MotionFn>(dlsym(library, "XTestFakeMotionEvent")) : nullptr;
-  ButtonFn button = library != nullptr ? reinterpret_cast<ButtonFn>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
-  ~FakePointer() {
-    if (library != nullptr) dlclose(library);
-  }
-  bool Ready() const { return motion != nullptr && button != nullptr; }
-  void Click(Display* display, int x, int y) {
-    motion(display, -1, x, y, 0);
-    XSync(display, False);
-    usleep(150000);  // some frames with the pointer over the target
-    button(display, 1, True, 0);
-    XSync(display, False);
-    usleep(150000);
-    button(display, 1, False, 0);
-    XSync(display, False);
-  }
-};
-
-inline bool Near(const Rgb& c, int r, int g, int b, int tolerance) {
-  return std::abs(c.r - r) < tolerance && std::abs(c.g - g) < tolerance && std::abs(c.b - b) < tolerance;
-}
 
 // The study's plain teal corner once the splash is gone, then the screen's opening fade.
 inline bool WaitForStudy(Display* display) {

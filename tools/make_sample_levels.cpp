@@ -273,7 +273,7 @@ void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
       "  if GetCurrentPath() = 'rest' then SetItemPath('Marble', 'roll') else SetPath('rest');\r\nend;\r\n\r\n"
       "begin\r\nend.\r\n";
-  TItemCoreStuff item = MakeItem({"Marble", "Key", 64, 64, 0, 0.55f, 0.30f, true, 0, script, true},
+  TItemCoreStuff item = MakeItem({"Marble", "Key", 64, 64, 0, 0.66f, 0.60f, true, 0, script, true},
                                  static_cast<int32_t>(level.item.size()));
   struct Node {
     float x, y;
@@ -308,7 +308,8 @@ void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
 
 // Items of the study that steer the game: a gate that changes to the garden, a note that
 // shows a dialog and a reel that plays the attic's slide show (pictures borrowed from the
-// other items). They sit along the top of the study, clear of the other items.
+// other items). The gate hangs by the cards, the note and the reel high on the right, clear
+// of the other items.
 void AddFlowItems(TLevelCoreStuff& level, const std::string& file) {
   if (std::filesystem::path(file).filename() != "Study.level") return;
   auto onClick = [](const std::string& call) {
@@ -316,8 +317,8 @@ void AddFlowItems(TLevelCoreStuff& level, const std::string& file) {
   };
   const std::vector<ItemPlan> plans = {
       {"GardenGate", "Key", 64, 64, 0, 0.10f, 0.22f, true, 12, onClick("GotoScreenSet('data\\Garden.level', 'Main');"), true},
-      {"Note", "Quill", 96, 96, 0, 0.55f, 0.22f, true, 1, onClick("ShowDialog('STUDY_Note', '');"), true},
-      {"Reel", "Bell", 64, 80, 0, 0.30f, 0.22f, true, 0,
+      {"Note", "Quill", 96, 96, 0, 0.70f, 0.12f, true, 1, onClick("ShowDialog('STUDY_Note', '');"), true},
+      {"Reel", "Bell", 64, 80, 0, 0.80f, 0.12f, true, 0,
        onClick("PlayCutscene('data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene');"), true}};
   for (const ItemPlan& plan : plans) level.item.push_back(MakeItem(plan, static_cast<int32_t>(level.item.size())));
   level.nbItems = static_cast<int32_t>(level.item.size());

@@ -30,11 +30,13 @@ bool StepUsable(const TLocationHint& step) {
 bool StepEligible(const TLocationHint& step, int32_t best) {
   const TItemCoreStuff& tested = *GetWorldItem(step.item_id);
   bool ok = tested.visible && tested.active && step.required_lens.empty();
-  if (ok) {
+  // The variable is looked at only by a step that tests a value: only then is its index
+  // known to be inside the item's variables.
+  if (ok && (step.valueUseString || step.valueUseFloat)) {
     const itemVar& actual = tested.variable[static_cast<size_t>(step.valueID)];
     if (step.valueUseString) {
       ok = (actual.stringValue == step.valueQuant.stringValue) == step.value;
-    } else if (step.valueUseFloat) {
+    } else {
       const bool same = std::nearbyint(static_cast<double>(actual.floatValue)) ==
                         std::nearbyint(static_cast<double>(step.valueQuant.floatValue));
       ok = same == step.value;

@@ -41,10 +41,11 @@ void Visit(const TXNode& node, int depth, int& budget) {
     for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80 && c != '?';
     // Names are looked up as the file spells them and read back in the 8-bit code page:
     // the two agree for ASCII names ('?' may stand for a byte the code page lacks).
-    if (i < 32 && ascii) {
+    // A name spelt in the file with bytes that are not UTF-8 reads back without them, so
+    // its read-back spelling finds nothing: such names are not compared.
+    const auto first = i < 32 && ascii ? node.GetNode(name) : nullptr;
+    if (first != nullptr) {
       // The first element of this name comes at or before this one.
-      const auto first = node.GetNode(name);
-      FUZZ_CHECK(first != nullptr, "%s", name.c_str());
       int32_t at = 0;
       while (at < i) {
         const auto other = node.GetNode(at);

@@ -116,16 +116,7 @@ class ApiPathTest : public ScriptHostFixture {
  protected:
   void SetUp() override {
     ScriptHostFixture::SetUp();
-    ScriptCompiler->FOnUses = [](TScPascalCompiler* C, const std::string& Name) {
-      if (!ScriptOnUses(C, Name)) return false;
-      RegisterHostFunctionC(C, "procedure Seen1(A: string);");
-      return true;
-    };
-    TScHostCallHook record = ScHostCallHook;
-    ScHostCallHook = [record](const std::string& Name, const TScVariantList& Params, TScVariant* Res) {
-      PROCESS_FUNCTION(Name, Params, Res);
-      if (Name == "SEEN1") record(Name, Params, Res);
-    };
+    DispatchToGameRecordingSeen1();
     CurrentScreenSet = TLevelCoreStuff();
     CurrentScreenSet.item.push_back(Lamp());
     CurrentScreenSet.item.push_back(Door());

@@ -13,7 +13,6 @@
 #include "core/transitions.h"
 #include "core/world.h"
 #include "core/world_events.h"
-#include "platform/render/d3d9_setup.h"
 #include "platform/sound.h"
 #include "platform/utilities.h"
 #include "scene/transform.h"

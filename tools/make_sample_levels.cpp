@@ -342,7 +342,8 @@ void GiveCursorKinds(TLevelCoreStuff& level, const std::string& file) {
 // The study's findable key and the chest it opens. A click on the key puts it into the
 // player's inventory (the scene item's key is the inventory item's name, so the key
 // leaves the scene). The chest, clicked with the key in hand, uses the key up and opens
-// (its second animation); clicked otherwise while shut, it says that it is locked.
+// (its second animation); clicked otherwise while shut, it says that it is locked. Like
+// every tool test, it takes the developer's item "debug" for the key.
 void AddStudyKeyAndChest(TLevelCoreStuff& level, const std::string& file) {
   if (std::filesystem::path(file).filename() != "Study.level") return;
   const std::string key =
@@ -350,8 +351,8 @@ void AddStudyKeyAndChest(TLevelCoreStuff& level, const std::string& file) {
   const std::string chest =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
       "  if GetString(0) <> 'open' then\r\n"
-      "    if Held = 'TOOL_Key' then\r\n    begin\r\n"
-      "      RemoveItemFromPlayerInventory('TOOL_Key');\r\n"
+      "    if (Held = 'TOOL_Key') or (Held = 'debug') then\r\n    begin\r\n"
+      "      RemoveItemFromPlayerInventory(Held);\r\n"
       "      SetCurrentVisual('open');\r\n"
       "      SetString(0, 'open');\r\n"
       "      ShowDialog('STUDY_ChestOpen', '');\r\n"

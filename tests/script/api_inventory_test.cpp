@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "core/frame_input.h"
+#include "core/keywords.h"
+#include "core/level_file.h"
+#include "core/loaded_screen_set.h"
+#include "script/host/script_events.h"
 #include "game_api_fixture.h"
 #include "platform/sound.h"
 #include "script/api/inventory_api.h"
@@ -260,6 +264,61 @@ TEST_F(ApiInventoryTest, WithoutAProfileOnlyTheSceneItemsChange) {
   AddMeToPlayerInventoryFromPos(0.5f, 0.5f);
   EXPECT_TRUE(Inventory().Inventory().empty());
   EXPECT_TRUE(SceneItemShown(0));
+}
+
+// The sample's study: its key is taken by a click, and its chest opens only for the key
+// in the hand, using the key up.
+TEST_F(ApiInventoryTest, TheSampleStudysKeyIsTakenAndOpensItsChest) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  ASSERT_TRUE(LoadScreenSetFromFile("data\\Study.level"));
+  SetContentRoot(dir.path());
+  ScreenSetLoadPending = false;
+  display = std::make_unique<TLevelDisplayStuff>();
+  currentLevelDisplay = display.get();
+  CompileLevelItemScripts(*display);
+  EXPECT_TRUE(LogLines("Error compiling").empty()) << Log();
+  const int32_t key = GetItemKeyword("TOOL_Key");
+  const int32_t chest = GetItemKeyword("Chest");
+  ASSERT_GE(key, 0);
+  ASSERT_GE(chest, 0);
+  auto click = [&](int32_t item, const std::string& held) {
+    CurrentItem = item;
+    ExecuteOnPhoto(Script(static_cast<size_t>(item)), held, "");
+  };
+  auto dialogShown = [&] {
+    const std::string shown = Dialogs().GetCurrentDialogDisplayedString();
+    Dialogs().ClearDialog();
+    return shown;
+  };
+  const int32_t shut = CurrentScreenSet.item[static_cast<size_t>(chest)].currentAnimation;
+
+  click(chest, "");
+  EXPECT_EQ(dialogShown(), "STUDY_ChestLocked");
+  click(key, "");
+  EXPECT_EQ(Contents(), (TContents{{"TOOL_Key", 1}}));
+  EXPECT_FALSE(SceneItemShown(static_cast<size_t>(key)));
+  EXPECT_TRUE(ItemFoundSounds());
+  EXPECT_TRUE(engine.m_UIBar->IsShown()) << "the key flies to the toolbar";
+  // Another tool does not open it.
+  GiveItem(Inventory(), "TOOL_Quill");
+  Inventory().SetItemOnCursor(Inventory().GetItem("TOOL_Quill"), false);
+  click(chest, "TOOL_Quill");
+  EXPECT_EQ(dialogShown(), "STUDY_ChestLocked");
+  EXPECT_EQ(CurrentScreenSet.item[static_cast<size_t>(chest)].currentAnimation, shut);
+  Inventory().SetItemOnCursor(Inventory().GetItem("TOOL_Key"), false);
+  click(chest, "TOOL_Key");
+  EXPECT_EQ(dialogShown(), "STUDY_ChestOpen");
+  EXPECT_EQ(Contents(), (TContents{{"TOOL_Quill", 1}})) << "the key is used up";
+  EXPECT_EQ(Inventory().GetItemOnCursorName(), "");
+  const TItemCoreStuff& opened = CurrentScreenSet.item[static_cast<size_t>(chest)];
+  ASSERT_NE(opened.currentAnimation, shut);
+  EXPECT_EQ(opened.animation[static_cast<size_t>(opened.currentAnimation)].key.key, "open");
+  // Open, it stays open and says nothing more.
+  click(chest, "TOOL_Quill");
+  EXPECT_EQ(dialogShown(), "");
+  EXPECT_EQ(Contents(), (TContents{{"TOOL_Quill", 1}}));
+  CurrentScreenSet = TLevelCoreStuff();
+  loadedScreenSetFile.clear();
 }
 
 }  // namespace

@@ -591,9 +591,11 @@ Picture Chest() {
         const bool body = x >= 6 && x < 74 && y >= 28 && y < 62;
         const bool band = body && (y < 32 || y >= 58 || x < 10 || x >= 70);
         if (cell == 0) {
-          const bool lid = x >= 6 && x < 74 && y >= 12 && y < 28 && std::hypot((x - 40.0f) / 34.0f, (y - 28.0f) / 16.0f) < 1.0f;
+          const bool lid = x >= 6 && x < 74 && y >= 12 && y < 28 &&
+                           std::hypot((x - 40.0f) / 34.0f, (y - 28.0f) / 16.0f) < 1.0f;
           const bool plate = x >= 34 && x < 46 && y >= 24 && y < 38;
-          const bool hole = std::hypot(x + 0.5f - 40.0f, y + 0.5f - 30.0f) < 2.0f || ((x == 39 || x == 40) && y >= 30 && y < 35);
+          const bool hole = std::hypot(x + 0.5f - 40.0f, y + 0.5f - 30.0f) < 2.0f ||
+                            ((x == 39 || x == 40) && y >= 30 && y < 35);
           if (lid || body) p.Set(px, y, 0.50f, 0.30f, 0.12f);
           if (band || (lid && (y < 15 || x < 10 || x >= 70))) p.Set(px, y, 0.32f, 0.20f, 0.08f);
           if (plate) p.Set(px, y, 0.90f, 0.74f, 0.25f);

@@ -362,7 +362,8 @@ void AddStudyKeyAndChest(TLevelCoreStuff& level, const std::string& file) {
   level.item.push_back(MakeItem({"TOOL_Key", "Key", 64, 64, 1, 0.44f, 0.47f, true, 14, key, true},
                                 static_cast<int32_t>(level.item.size())));
   const int32_t picture = level.nbVisuals++;
-  level.visual[static_cast<size_t>(picture)] = TVisualEntry{KW("chest", picture), "data\\Art\\levels\\chest.png", false};
+  level.visual[static_cast<size_t>(picture)] =
+      TVisualEntry{KW("chest", picture), "data\\Art\\levels\\chest.png", false};
   TItemCoreStuff box = MakeItem({"Chest", "chest", 80, 64, 0, 0.47f, 0.76f, true, 0, chest, true},
                                 static_cast<int32_t>(level.item.size()));
   box.animation[0].FrameVisual = KW("chest", picture);

@@ -22,6 +22,7 @@
 //   moon.rgba 48 x 48, cards.rgba 3 cells of 120 x 160, candle.rgba 2 x 2 cells of
 //   48 x 96, weight.rgba 40 x 140, door.rgba 80 x 180, alcove.rgba 1024 x 768
 //                        the study's show pieces for the scene drawing
+//   chest.rgba           2 cells of 80 x 64  the study's chest, shut and open
 //   inv_quill_icon.rgba, inv_key_icon1..3.rgba, inv_key_cursor.rgba  64 x 64  the
 //                        inventory pictures of the study's findable items
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
@@ -579,6 +580,42 @@ bool SaveInventoryPictures(const std::string& folder) {
   return ok && InventoryKey(false, -1).Save(folder + "/inv_key_cursor.rgba");
 }
 
+// The study's chest, in two cells of 80 x 64: shut with a gold lock plate, then opened,
+// its lid raised over a dark inside with a gold glint.
+Picture Chest() {
+  Picture p(160, 64);
+  for (int cell = 0; cell < 2; ++cell)
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const int px = cell * 80 + x;
+        const bool body = x >= 6 && x < 74 && y >= 28 && y < 62;
+        const bool band = body && (y < 32 || y >= 58 || x < 10 || x >= 70);
+        if (cell == 0) {
+          const bool lid = x >= 6 && x < 74 && y >= 12 && y < 28 &&
+                           std::hypot((x - 40.0f) / 34.0f, (y - 28.0f) / 16.0f) < 1.0f;
+          const bool plate = x >= 34 && x < 46 && y >= 24 && y < 38;
+          const bool hole = std::hypot(x + 0.5f - 40.0f, y + 0.5f - 30.0f) < 2.0f ||
+                            ((x == 39 || x == 40) && y >= 30 && y < 35);
+          if (lid || body) p.Set(px, y, 0.50f, 0.30f, 0.12f);
+          if (band || (lid && (y < 15 || x < 10 || x >= 70))) p.Set(px, y, 0.32f, 0.20f, 0.08f);
+          if (plate) p.Set(px, y, 0.90f, 0.74f, 0.25f);
+          if (plate && hole) p.Set(px, y, 0.10f, 0.06f, 0.03f);
+        } else {
+          const bool lid = x >= 6 && x < 74 && y >= 2 && y < 14;
+          const bool hinge = ((x >= 6 && x < 10) || (x >= 70 && x < 74)) && y >= 14 && y < 28;
+          const bool inside = x >= 10 && x < 70 && y >= 28 && y < 36;
+          const bool glint = std::hypot(x + 0.5f - 40.0f, y + 0.5f - 31.0f) < 4.0f;
+          if (lid) p.Set(px, y, y < 5 || x < 10 || x >= 70 ? 0.32f : 0.42f, 0.24f, 0.10f);
+          if (hinge) p.Set(px, y, 0.32f, 0.20f, 0.08f);
+          if (body) p.Set(px, y, 0.50f, 0.30f, 0.12f);
+          if (band) p.Set(px, y, 0.32f, 0.20f, 0.08f);
+          if (inside) p.Set(px, y, 0.08f, 0.05f, 0.03f);
+          if (inside && glint) p.Set(px, y, 1.0f, 0.85f, 0.35f);
+        }
+      }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -600,7 +637,8 @@ int main(int argc, char** argv) {
                   Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
                   Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba") &&
                   SaveStudyShowcase(folder) && SaveInventoryPictures(folder) &&
-                  SaveToolbarPictures(folder);
+                  SaveToolbarPictures(folder) &&
+                  Chest().Save(folder + "/chest.rgba");
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -339,6 +339,42 @@ void GiveCursorKinds(TLevelCoreStuff& level, const std::string& file) {
   }
 }
 
+// The study's findable key and the chest it opens. A click on the key puts it into the
+// player's inventory (the scene item's key is the inventory item's name, so the key
+// leaves the scene). The chest, clicked with the key in hand, uses the key up and opens
+// (its second animation); clicked otherwise while shut, it says that it is locked. Like
+// every tool test, it takes the developer's item "debug" for the key.
+void AddStudyKeyAndChest(TLevelCoreStuff& level, const std::string& file) {
+  if (std::filesystem::path(file).filename() != "Study.level") return;
+  const std::string key =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  AddMeToPlayerInventory();\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  const std::string chest =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
+      "  if GetString(0) <> 'open' then\r\n"
+      "    if (Held = 'TOOL_Key') or (Held = 'debug') then\r\n    begin\r\n"
+      "      RemoveItemFromPlayerInventory(Held);\r\n"
+      "      SetCurrentVisual('open');\r\n"
+      "      SetString(0, 'open');\r\n"
+      "      ShowDialog('STUDY_ChestOpen', '');\r\n"
+      "    end\r\n    else\r\n"
+      "      ShowDialog('STUDY_ChestLocked', '');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  // The key picture's upright cell: the gate and the marble show the lying one.
+  level.item.push_back(MakeItem({"TOOL_Key", "Key", 64, 64, 1, 0.44f, 0.47f, true, 14, key, true},
+                                static_cast<int32_t>(level.item.size())));
+  const int32_t picture = level.nbVisuals++;
+  level.visual[static_cast<size_t>(picture)] =
+      TVisualEntry{KW("chest", picture), "data\\Art\\levels\\chest.png", false};
+  TItemCoreStuff box = MakeItem({"Chest", "chest", 80, 64, 0, 0.47f, 0.76f, true, 0, chest, true},
+                                static_cast<int32_t>(level.item.size()));
+  box.animation[0].FrameVisual = KW("chest", picture);
+  box.animation[1] = box.animation[0];
+  box.animation[1].key = KW("open", 1);
+  box.animation[1].FrameStart = box.animation[1].FrameEnd = 1;
+  box.nbAnimations = 2;
+  level.item.push_back(std::move(box));
+  level.nbItems = static_cast<int32_t>(level.item.size());
+}
+
 // neighbours: the world-definition ids of the screen sets next to the location, which the
 // level cache preloads.
 bool Write(const std::string& file, const std::string& backdrop, const std::vector<ItemPlan>& items,
@@ -367,6 +403,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   AddRollingMarble(level, file);
   AddFlowItems(level, file);
   GiveCursorKinds(level, file);
+  AddStudyKeyAndChest(level, file);
   return SaveScreenSetToFile(file);
 }
 

@@ -15,26 +15,22 @@
 #include "services/inventory_catalogue.h"
 #include "services/sound_manager.h"
 
-namespace {
-
-TInventoryManager* Inventory() {
+TInventoryManager* CurrentPlayerInventory() {
   TGameEngine* engine = PublishedGameEngine();
   TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
   TProfile* profile = profiles != nullptr ? profiles->currProfile.get() : nullptr;
   return profile != nullptr ? profile->m_InventoryManager.get() : nullptr;
 }
 
-}  // namespace
-
 bool IsInInventory(const std::string& name) {
-  TInventoryManager* inventory = Inventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   return inventory != nullptr && inventory->GetItem(name) != nullptr;
 }
 
 bool HasItem(const std::string& name) { return IsInInventory(name); }
 
 void RemoveFromInventory(const std::string& name, bool dropFromCursor) {
-  TInventoryManager* inventory = Inventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   if (inventory == nullptr) return;
   inventory->RemoveItem(name, true);
   TInventoryItem* held = inventory->GetItemOnCursor();
@@ -42,7 +38,7 @@ void RemoveFromInventory(const std::string& name, bool dropFromCursor) {
 }
 
 void AddToInventory(std::unique_ptr<TInventoryItem> item, float x, float y, bool withFlight) {
-  TInventoryManager* inventory = Inventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   if (item != nullptr && inventory != nullptr) {
     TGameEngine* engine = PublishedGameEngine();
     if (TSoundManager* sounds = engine->SoundManager()) sounds->PlayEvent("SFX_ItemFound", 1.0f);

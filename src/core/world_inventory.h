@@ -9,6 +9,10 @@
 
 class TBaseSceneNode;
 class TInventoryItem;
+class TInventoryManager;
+
+// The current profile's inventory; none without a current profile.
+TInventoryManager* CurrentPlayerInventory();
 
 // Whether the current inventory holds an item of exactly that name.
 bool IsInInventory(const std::string& name);

@@ -14,6 +14,8 @@
 #include "script/api/sound_music_api.h"
 #include "services/achievements.h"
 #include "services/dialog_manager.h"
+#include "services/inventory.h"
+#include "services/inventory_test_support.h"
 #include "services/sound_services_support.h"
 #include "services/ui_bar.h"
 
@@ -153,6 +155,28 @@ TEST_F(ApiProfileTest, WithoutAProfileEveryProfileFunctionIsNeutral) {
   GameEnginePublished = false;
   EXPECT_EQ(CallHost("GETUSERNAME").tstring, "");
   CallHost("SETSTARCOMPLETE", {1});
+}
+
+TEST_F(ApiProfileTest, ProgressionAndItemCountsAreTheProfilesAndNeutralWithoutOne) {
+  CallHost("SETPROGRESSION", {12});
+  EXPECT_EQ(Profile().progressionID, 12);
+  CallHost("SETPROGRESSION", {-3});
+  EXPECT_EQ(Profile().progressionID, -3);
+  TInventoryManager& inventory = *Profile().m_InventoryManager;
+  for (int piece = 0; piece < 3; ++piece) GiveItem(inventory, "TOOL_Coin");
+  GiveItem(inventory, "tool_key");
+  const struct {
+    const char* name;
+    int32_t count;
+  } rows[] = {{"TOOL_Coin", 3}, {"TOOL_COIN", 0}, {"tool_key", 1}, {"TOOL_Key", 0}, {"", 0}};
+  for (const auto& row : rows) EXPECT_EQ(CallHost("GETNUMBERITEMS", {row.name}).ts32, row.count) << row.name;
+
+  engine_.m_ProfileEngine->currProfile.reset();
+  EXPECT_EQ(CallHost("GETNUMBERITEMS", {"TOOL_Coin"}).ts32, 0);
+  CallHost("SETPROGRESSION", {5});
+  GameEnginePublished = false;
+  EXPECT_EQ(CallHost("GETNUMBERITEMS", {"TOOL_Coin"}).ts32, 0);
+  CallHost("SETPROGRESSION", {5});
 }
 
 TEST_F(ApiProfileTest, TheToolBarShowsAndHidesExceptUnderTheTutorialDialog) {

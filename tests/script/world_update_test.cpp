@@ -152,6 +152,41 @@ TEST_F(WorldUpdateTest, DropRuleAfterTheClick) {
   }
 }
 
+// A click procedure that picks a tool up, or uses the held one up without dropping it,
+// keeps the tool in the hand where the click would otherwise put it back.
+TEST_F(WorldUpdateTest, ClickProceduresThatKeepTheHeldTool) {
+  const struct {
+    int pieces;
+    bool holding;
+    const char* statement;
+    const char* hand;
+  } cases[] = {{1, true, "", ""},
+               {1, true, "PickupTool('Key');", "Key"},
+               {1, false, "PickupTool('Key');", "Key"},
+               {2, true, "RemoveItemFromPlayerInventoryNoDrop('Key');", "Key"},
+               {2, true, "RemoveItemFromPlayerInventory('Key');", ""},
+               {1, true, "PutdownTool();", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    MakeItems({{1, 5, {EVT_ONPHOTO}}});
+    LoadLevelScripts("Test", {{"Item0", std::string("procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  ") +
+                                            c.statement + "\r\nend;\r\n\r\nbegin\r\nend.\r\n"}});
+    Inventory().ClearInventory();
+    for (int piece = 1; piece < c.pieces; ++piece) GiveItem(Inventory(), "Key");
+    if (c.holding) {
+      Hold("Key");
+    } else {
+      GiveItem(Inventory(), "Key");
+    }
+    ClickConsumed = false;
+    HeldItemChanged = false;
+    WorldClick = true;
+    UpdateWorldFor(16.0f);
+    EXPECT_EQ(ItemClicked, 0);
+    EXPECT_EQ(Inventory().GetItemOnCursorName(), c.hand);
+  }
+}
+
 TEST_F(WorldUpdateTest, ItemUnderMouseRanksLayerFirstWhileHoverComparesZ) {
   MakeItems({{0, 900, {EVT_ONMOUSEOVER, EVT_ONPHOTO}}, {1, 5, {EVT_ONMOUSEOVER, EVT_ONPHOTO}}});
   WorldClick = true;

@@ -3,12 +3,14 @@
 #include <iterator>
 
 #include "core/world.h"
+#include "core/world_inventory.h"
 #include "script/api/debug_api.h"
 #include "script/api/dialog_api.h"
 #include "script/api/emitter_api.h"
 #include "script/api/game_flow_api.h"
 #include "script/api/glint_api.h"
 #include "script/api/host_call.h"
+#include "script/api/inventory_api.h"
 #include "script/api/item_state_api.h"
 #include "script/api/level_api.h"
 #include "script/api/path_api.h"
@@ -22,9 +24,9 @@
 
 namespace {
 
-// The host functions in declaration order. Families that are not in the game yet
-// keep their rows, so every script that calls them compiles and loads; their calls
-// log that they are not available. The two inventory functions "...WithPhoto" are
+// The host functions in declaration order. Every family is in the game; a family
+// that is not would keep its rows as HostRowNotAvailable, so that scripts calling it
+// still compile and load. The two inventory functions "...WithPhoto" are
 // declared only: a script that calls one compiles, but its container cannot be
 // loaded (the script host logs that, with the item and the function named).
 const THostFunction kHostFunctions[] = {
@@ -37,7 +39,7 @@ const THostFunction kHostFunctions[] = {
     HostRow<&GotoScreenSet>("GOTOSCREENSET", "procedure GotoScreenSet(vFileName:String; vLocation:String);"),
     HostRow<&GotoScreenSetWithZoom>("GOTOSCREENSETWITHZOOM", "procedure GotoScreenSetWithZoom(vFileName:String; vLocation:String; vCenterX:Single; vCenterY:Single; vMaxZoom:Single; vDuration:Single; vTransitionType:string);"),
     HostRow<&GetName>("GETNAME", "function GetName() : string;"),
-    HostRowNotAvailable("HASITEM", "function HasItem(itemName : string) : boolean;"),
+    HostRow<&HasItem>("HASITEM", "function HasItem(itemName : string) : boolean;"),
     HostRow<&SetItemPath>("SETITEMPATH", "procedure SetItemPath(itemID,pathID : string);"),
     HostRow<&SetItemPathNode>("SETITEMPATHNODE", "procedure SetItemPathNode(itemID,pathID : string; nodeID : integer);"),
     HostRow<&SetPath>("SETPATH", "procedure SetPath(pathID : string);"),
@@ -169,16 +171,16 @@ const THostFunction kHostFunctions[] = {
     HostRow<&StopSoundEventWithFade>("STOPSOUNDEVENTWITHFADE", "procedure StopSoundEventWithFade(vEventID : string);"),
     HostRow<&SetSoundEventVolume>("SETSOUNDEVENTVOLUME", "procedure SetSoundEventVolume(vEventID : string; vVolume : single);"),
     HostRow<&SetSoundEventVolumeWithFade>("SETSOUNDEVENTVOLUMEWITHFADE", "procedure SetSoundEventVolumeWithFade(vEventID : string; vVolume : single; vDuration : single);"),
-    HostRowNotAvailable("ADDMETOPLAYERINVENTORY", "procedure AddMeToPlayerInventory();"),
-    HostRowNotAvailable("ADDMETOPLAYERINVENTORYFROMPOS", "procedure AddMeToPlayerInventoryFromPos(vXPos:Single; vYPos:Single);"),
-    HostRowNotAvailable("ADDITEMTOPLAYERINVENTORY", "procedure AddItemToPlayerInventory(itemID : string);"),
+    HostRow<&AddMeToPlayerInventory>("ADDMETOPLAYERINVENTORY", "procedure AddMeToPlayerInventory();"),
+    HostRow<&AddMeToPlayerInventoryFromPos>("ADDMETOPLAYERINVENTORYFROMPOS", "procedure AddMeToPlayerInventoryFromPos(vXPos:Single; vYPos:Single);"),
+    HostRow<&AddItemToPlayerInventory>("ADDITEMTOPLAYERINVENTORY", "procedure AddItemToPlayerInventory(itemID : string);"),
     HostRowDeclaredOnly("ADDITEMTOPLAYERINVENTORYWITHPHOTO", "procedure AddItemToPlayerInventoryWithPhoto(itemID : string);"),
-    HostRowNotAvailable("ADDITEMTOPLAYERINVENTORYFROMPOS", "procedure AddItemToPlayerInventoryFromPos(vItemID:String; vXPos:Single; vYPos:Single);"),
-    HostRowNotAvailable("ADDITEMTOPLAYERINVENTORYNOANIM", "procedure AddItemToPlayerInventoryNoAnim(vItemID:String);"),
+    HostRow<&AddItemToPlayerInventoryFromPos>("ADDITEMTOPLAYERINVENTORYFROMPOS", "procedure AddItemToPlayerInventoryFromPos(vItemID:String; vXPos:Single; vYPos:Single);"),
+    HostRow<&AddItemToPlayerInventoryNoAnim>("ADDITEMTOPLAYERINVENTORYNOANIM", "procedure AddItemToPlayerInventoryNoAnim(vItemID:String);"),
     HostRowDeclaredOnly("ADDITEMTOPLAYERINVENTORYFROMPOSWITHPHOTO", "procedure AddItemToPlayerInventoryFromPosWithPhoto(vItemID:String; vXPos:Single; vYPos:Single);"),
-    HostRowNotAvailable("REMOVEITEMFROMPLAYERINVENTORY", "procedure RemoveItemFromPlayerInventory(itemID : string);"),
-    HostRowNotAvailable("REMOVEITEMFROMPLAYERINVENTORYNODROP", "procedure RemoveItemFromPlayerInventoryNoDrop(itemID : string);"),
-    HostRowNotAvailable("ISITEMINPLAYERINVENTORY", "function IsItemInPlayerInventory(vInventoryName:string):Boolean;"),
+    HostRow<&RemoveItemFromPlayerInventory>("REMOVEITEMFROMPLAYERINVENTORY", "procedure RemoveItemFromPlayerInventory(itemID : string);"),
+    HostRow<&RemoveItemFromPlayerInventoryNoDrop>("REMOVEITEMFROMPLAYERINVENTORYNODROP", "procedure RemoveItemFromPlayerInventoryNoDrop(itemID : string);"),
+    HostRow<&IsItemInPlayerInventory>("ISITEMINPLAYERINVENTORY", "function IsItemInPlayerInventory(vInventoryName:string):Boolean;"),
     HostRow<&GetLabelFromID>("GETLABELFROMID", "function GetLabelFromID(vLabelID:string):string;"),
     HostRow<&ShowDialog>("SHOWDIALOG", "procedure ShowDialog(vLabel:String; vAvatarPath:String);"),
     HostRow<&ShowDialogSeries>("SHOWDIALOGSERIES", "procedure ShowDialogSeries(vAvatarPath:String; vLabel1, vLabel2, vLabel3, vLabel4, vLabel5, vLabel6, vLabel7, vLabel8, vLabel9, vLabel10:String);"),
@@ -202,8 +204,8 @@ const THostFunction kHostFunctions[] = {
     HostRow<&SetItemRole>("SETITEMROLE", "procedure SetItemRole(itemID : string; value : integer);"),
     HostRow<&SetItemLayer>("SETITEMLAYER", "procedure SetItemLayer(itemID : string; value : integer);"),
     HostRow<&Rand>("RAND", "function Rand(min, max : integer) : integer;"),
-    HostRowNotAvailable("PICKUPTOOL", "procedure PickupTool(itemName : string);"),
-    HostRowNotAvailable("PUTDOWNTOOL", "procedure PutdownTool();"),
+    HostRow<&PickupTool>("PICKUPTOOL", "procedure PickupTool(itemName : string);"),
+    HostRow<&PutdownTool>("PUTDOWNTOOL", "procedure PutdownTool();"),
     HostRow<&CreateEmitter>("CREATEEMITTER", "procedure CreateEmitter(vEmitterID:String; vEmitterType:String; vRenderAboveItem:Boolean; vInheritRotation:Boolean; vInheritScale:Boolean; vInheritAlpha:Boolean; vIndex:Integer);"),
     HostRow<&DeleteEmitter>("DELETEEMITTER", "procedure DeleteEmitter(vEmitterID:String);"),
     HostRow<&StartEmitter>("STARTEMITTER", "procedure StartEmitter(vEmitterID:String);"),
@@ -278,7 +280,7 @@ const THostFunction kHostFunctions[] = {
     HostRow<&GetFrameElapsedTime>("GETFRAMEELAPSEDTIME", "function GetFrameElapsedTime():Single;"),
     HostRow<&SetCurrentVisual>("SETCURRENTVISUAL", "procedure SetCurrentVisual(vVisualName:String);"),
     HostRow<&IsCollectorsEdition>("ISCOLLECTORSEDITION", "function IsCollectorsEdition():Boolean;"),
-    HostRowNotAvailable("GETNUMBERITEMS", "function GetNumberItems(vItemName:String):Integer;"),
+    HostRow<&GetNumberItems>("GETNUMBERITEMS", "function GetNumberItems(vItemName:String):Integer;"),
     HostRow<&SetMusicSequence>("SETMUSICSEQUENCE", "procedure SetMusicSequence(vSequenceID : string);"),
     HostRow<&StopMusicSequence>("STOPMUSICSEQUENCE", "procedure StopMusicSequence();"),
     HostRow<&PauseMusicSequence>("PAUSEMUSICSEQUENCE", "procedure PauseMusicSequence();"),
@@ -301,7 +303,7 @@ const THostFunction kHostFunctions[] = {
     HostRow<&GetDifficulty>("GETDIFFICULTY", "function GetDifficulty():Integer;"),
     HostRow<&ShowUIBar>("SHOWUIBAR", "procedure ShowUIBar(vAutoHide:Boolean);"),
     HostRow<&HideUIBar>("HIDEUIBAR", "procedure HideUIBar();"),
-    HostRowNotAvailable("SETPROGRESSION", "procedure SetProgression(vProgression:Integer);"),
+    HostRow<&SetProgression>("SETPROGRESSION", "procedure SetProgression(vProgression:Integer);"),
 };
 static_assert(std::size(kHostFunctions) == 274);
 

@@ -8,6 +8,7 @@
 #include "platform/utilities.h"
 #include "services/achievements.h"
 #include "services/dialog_manager.h"
+#include "services/inventory.h"
 #include "services/sound_manager.h"
 #include "services/ui_bar.h"
 
@@ -89,6 +90,17 @@ bool GetIsMainQuestComplete() {
 int32_t GetDifficulty() {
   TProfile* profile = Profile();
   return profile != nullptr ? profile->m_DifficultyMode : 0;
+}
+
+void SetProgression(int32_t vProgression) {
+  if (TProfile* profile = Profile()) profile->progressionID = vProgression;
+}
+int32_t GetNumberItems(const std::string& vItemName) {
+  TProfile* profile = Profile();
+  const TInventoryItem* item = profile != nullptr && profile->m_InventoryManager != nullptr
+                                   ? profile->m_InventoryManager->GetItem(vItemName)
+                                   : nullptr;
+  return item != nullptr ? item->m_NumItems : 0;
 }
 
 void ShowUIBar(bool vAutoHide) {

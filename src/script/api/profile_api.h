@@ -33,6 +33,9 @@ std::string GetUserName();
 void SetIsMainQuestComplete(bool vValue);
 bool GetIsMainQuestComplete();
 int32_t GetDifficulty();
+void SetProgression(int32_t vProgression);
+// How many of the item of exactly that name the player holds (letter case counts).
+int32_t GetNumberItems(const std::string& vItemName);
 
 void ShowUIBar(bool vAutoHide);
 // Leaves the bar up while the "Tutorial_Dozidazi" dialog is on screen.

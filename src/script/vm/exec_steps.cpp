@@ -451,6 +451,91 @@ bool ReadsTemp(const TMicroRef& R, uint32_t N) {
   return (R.BasePlace == mTemp && R.N == N) || (R.IdxPlace == mTemp && R.Idx == N);
 }
 
+// Whether operand R reads a temporary from N up.
+bool ReadsTempFrom(const TMicroRef& R, uint32_t N) {
+  if (R.Place == mTemp) return R.N >= N;
+  if (R.Place != mElem) return false;
+  return (R.BasePlace == mTemp && R.N >= N) || (R.IdxPlace == mTemp && R.Idx >= N);
+}
+
+// Whether micro-op M is opAssign or opCalculate (Op) into temporary N at depth
+// N + 1 with an operand that reads no temporary from N up.
+bool IntoTemp(const TMicro& M, uint8_t Op, uint32_t N) {
+  return M.Op == Op && M.Depth == N + 1 && M.A.Place == mTemp && M.A.N == N && !ReadsTempFrom(M.B, N);
+}
+
+// The fused expression micro-op (muIntChain, muExprD) that stands for the
+// micro-ops of Run from K on, when they have one of its shapes; Skip is 0
+// otherwise.
+TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
+  TMicro f;
+  const size_t n = Run.size();
+  const TMicro& m0 = Run[K];
+  const uint32_t d = m0.Depth;
+  if (m0.Op != muPushType || K + 2 >= n || !IntoTemp(Run[K + 1], muAssign, d)) return f;
+  f.Depth = m0.Depth;
+  f.Index = m0.Index;
+  f.T = m0.T;
+  f.A = Run[K + 1].B;
+  const uint8_t tb = m0.T->BaseType;
+  // The micro-op after a Double expression's store must not find its
+  // temporaries alive: they are never written.
+  auto doneAt = [&](size_t J) { return J == n || Run[J].Depth <= d; };
+  auto storeAt = [&](size_t J) {
+    return J < n && Run[J].Op == muAssign && Run[J].Depth == d + 1 && Run[J].B.Place == mTemp && Run[J].B.N == d &&
+           Run[J].A.Place != mTemp && !ReadsTempFrom(Run[J].A, d) && doneAt(J + 1);
+  };
+  if (tb == btS32 || tb == btU32) {
+    if (!IntoTemp(Run[K + 2], muCalc, d)) return f;
+    f.Op = muIntChain;
+    f.Sub = Run[K + 2].Sub;
+    f.B = Run[K + 2].B;
+    f.Field = 1;
+    if (K + 3 < n && IntoTemp(Run[K + 3], muCalc, d)) {
+      f.Sub2 = Run[K + 3].Sub;
+      f.C = Run[K + 3].B;
+      f.Field = 2;
+    }
+    f.Skip = static_cast<uint8_t>(2 + f.Field);
+    return f;
+  }
+  if (tb != btDouble) return f;
+  f.Op = muExprD;
+  // D := A op (B op2 C): opPushType; opAssign t A; opPushType; opAssign t2 B;
+  // opCalculate op2 t2 C; opCalculate op t t2; opAssign D t.
+  if (K + 6 < n && Run[K + 2].Op == muPushType && Run[K + 2].T == m0.T && Run[K + 2].Depth == d + 1 &&
+      IntoTemp(Run[K + 3], muAssign, d + 1) && !ReadsTempFrom(Run[K + 3].B, d) &&
+      IntoTemp(Run[K + 4], muCalc, d + 1) &&
+      !ReadsTempFrom(Run[K + 4].B, d) && Run[K + 5].Op == muCalc && Run[K + 5].Depth == d + 2 &&
+      Run[K + 5].A.Place == mTemp && Run[K + 5].A.N == d && Run[K + 5].B.Place == mTemp &&
+      Run[K + 5].B.N == d + 1 && storeAt(K + 6)) {
+    f.Field = 3;
+    f.Sub = Run[K + 5].Sub;
+    f.B = Run[K + 3].B;
+    f.Sub2 = Run[K + 4].Sub;
+    f.C = Run[K + 4].B;
+    f.D = Run[K + 6].A;
+    f.Skip = 7;
+    return f;
+  }
+  // D := A op B [op2 C]: opPushType; opAssign t A; opCalculate op t B;
+  // [opCalculate op2 t C;] opAssign D t.
+  if (!IntoTemp(Run[K + 2], muCalc, d)) return f;
+  f.Sub = Run[K + 2].Sub;
+  f.B = Run[K + 2].B;
+  size_t j = K + 3;
+  if (j < n && IntoTemp(Run[j], muCalc, d)) {
+    f.Sub2 = Run[j].Sub;
+    f.C = Run[j].B;
+    ++j;
+  }
+  if (!storeAt(j)) return f;
+  f.Field = j == K + 3 ? 1 : 2;
+  f.D = Run[j].A;
+  f.Skip = static_cast<uint8_t>(j + 1 - K);
+  return f;
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
 // micro-ops from First on (see muElemPtr).
 void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
@@ -459,6 +544,27 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
   const size_t n = run.size();
   for (size_t k = 0; k < n;) {
     const TMicro& m0 = run[k];
+    const TMicro expr = FuseExpression(run, k);
+    if (expr.Skip != 0) {
+      Micro.push_back(expr);
+      Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                   run.begin() + static_cast<std::ptrdiff_t>(k + expr.Skip));
+      k += expr.Skip;
+      continue;
+    }
+    // opCompare cmp t l r; (opPop;) opSetFlag t mode.
+    if (m0.Op == muCompare && m0.A.Place == mTemp && k + 1 < n && run[k + 1].Op == muSetFlag &&
+        run[k + 1].A.Place == mTemp && run[k + 1].A.N == m0.A.N) {
+      TMicro f = m0;
+      f.Op = muCompareFlag;
+      f.Sub2 = run[k + 1].Sub;
+      f.Skip = 2;
+      Micro.push_back(f);
+      Micro.push_back(run[k]);
+      Micro.push_back(run[k + 1]);
+      k += 2;
+      continue;
+    }
     const bool pointer = m0.Op == muPushType && m0.T->BaseType == btPointer;
     // opPushType ptr; opPushType idx; opAssign idx x; [opCalculate op idx c;]
     // opSetPointer ptr base.[idx]; (opPop)
@@ -487,6 +593,11 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
           f.Sub = run[k + 3].Sub;
           f.Sub2 = 1;
           f.C = run[k + 3].B;
+          const TScVariant* c = *f.C.P;
+          if ((f.Sub == scAdd || f.Sub == scSubtract) && IsSmallInt(c->FType->BaseType)) {
+            f.Sub2 = 2;
+            f.K = f.Sub == scAdd ? SmallIntValue(c) : 0u - SmallIntValue(c);
+          }
         }
         // ... (opPop;) opPushType ptr2; opSetPointer ptr2 ptr.field: the field of
         // the element, reached through the element pointer.
@@ -793,9 +904,23 @@ struct TMicroFrame {
 
 SC_VM_INLINE TScVariant* MicroVar(const TMicroFrame& F, uint8_t Place, uint32_t N, TScVariant* const* P) {
   // Globals, constants and the run's temporaries sit at a fixed place.
-  if (Place != mFrame) return *P;
+  if (Place < mFrame) return *P;
   const uint32_t slot = F.Base + N;
   return slot < F.Size ? F.Stack[slot] : nullptr;
+}
+
+// Item Index of the record or array in cell B (a pointer followed once); null
+// where the byte loop would report an error.
+SC_VM_INLINE TScVariant* MicroItem(TScVariant* B, uint32_t Index) {
+  if (B->FType->BaseType == btPointer) {
+    B = B->tPointer;
+    if (B == nullptr || B->FType == nullptr) return nullptr;
+  }
+  const uint8_t bb = B->FType->BaseType;
+  if (bb != btRecord && bb != btArray) return nullptr;
+  const TValueRecord* rec = B->trecord;
+  if (rec == nullptr || Index >= rec->FieldCount()) return nullptr;
+  return rec->Items[Index];
 }
 
 // The cell of an operand as a plain read finds it; null where the byte loop
@@ -804,21 +929,13 @@ SC_VM_INLINE TScVariant* MicroCell(const TMicroFrame& F, const TMicroRef& R) {
   if (R.Place != mElem) return MicroVar(F, R.Place, R.N, R.P);
   TScVariant* b = MicroVar(F, R.BasePlace, R.N, R.P);
   if (b == nullptr) return nullptr;
-  if (b->FType->BaseType == btPointer) {
-    b = b->tPointer;
-    if (b == nullptr || b->FType == nullptr) return nullptr;
-  }
-  const uint8_t bb = b->FType->BaseType;
-  if (bb != btRecord && bb != btArray) return nullptr;
   uint32_t index = R.Idx;
   if (R.IdxPlace != mConst) {
     const TScVariant* iv = MicroVar(F, R.IdxPlace, R.Idx, R.IdxP);
     if (iv == nullptr || iv->FType == nullptr || !IsSmallInt(iv->FType->BaseType)) return nullptr;
     index = SmallIntValue(iv);
   }
-  const TValueRecord* rec = b->trecord;
-  if (rec == nullptr || index >= rec->FieldCount()) return nullptr;
-  return rec->Items[index];
+  return MicroItem(b, index);
 }
 
 // The value cell behind an operand: a pointer is followed once; null for a
@@ -846,6 +963,18 @@ SC_VM_INLINE TScVariant* MicroTyped(const TMicroFrame& F, const TMicroRef& R, co
   return p != nullptr && p->FType == T ? p : nullptr;
 }
 
+// The value cell behind an operand when its base type is B, a plain scalar
+// (a pointer followed once, as MicroValue does); null for anything else.
+SC_VM_INLINE TScVariant* MicroOfBase(const TMicroFrame& F, const TMicroRef& R, uint8_t B) {
+  TScVariant* p = MicroCell(F, R);
+  if (p == nullptr) return nullptr;
+  const uint8_t b = p->FType->BaseType;
+  if (b == B) return p;
+  if (b != btPointer) return nullptr;
+  p = p->tPointer;
+  return p != nullptr && p->FType != nullptr && p->FType->BaseType == B ? p : nullptr;
+}
+
 SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
   if (B <= btS8) D->tu8 = V;
   else if (B <= btS16) D->tu16 = V;
@@ -866,7 +995,7 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
                                  &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
                                  &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
                                  &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
-                                 &&L_muCompareD};
+                                 &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD};
   static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
   // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1001,9 +1130,13 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
         const TScVariant* x = MicroValue(f, m->B);
         if (x == nullptr || !IsSmallInt(x->FType->BaseType)) MU_NEXT();
-        StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x));
-        if (m->Sub2 != 0 && !FastCalc(&ix, *m->C.P, m->Sub)) MU_NEXT();
-        TScVariant* target = MicroCell(f, m->A);
+        // Adding a constant and cutting to the index's width commute, so the
+        // index is the same as the calculation's on the width-cut value.
+        StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x) + m->K);
+        if (m->Sub2 == 1 && !FastCalc(&ix, *m->C.P, m->Sub)) MU_NEXT();
+        TScVariant* base = MicroVar(f, m->A.BasePlace, m->A.N, m->A.P);
+        if (base == nullptr) MU_NEXT();
+        TScVariant* target = MicroItem(base, SmallIntValue(&ix));
         if (target == nullptr) MU_NEXT();
         if (m->Op == muElemField) {
           // What muPushPointer finds through the element pointer; the field
@@ -1083,6 +1216,64 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (r == nullptr) goto compare_general;
         // Two Doubles compare alike in their own width and in long double.
         StoreBool(d, m->T->BaseType, CompareReal(m->Sub, l->tdouble, r->tdouble));
+        MU_NEXT();
+      }
+      MU_CASE(muIntChain) {
+        const uint8_t tb = m->T->BaseType;
+        const TScVariant* a = MicroOfBase(f, m->A, tb);
+        if (a == nullptr) MU_NEXT();
+        const TScVariant* b = MicroOfBase(f, m->B, tb);
+        if (b == nullptr) MU_NEXT();
+        uint32_t x = a->tu32;
+        if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
+        if (m->Field == 2) {
+          const TScVariant* c = MicroOfBase(f, m->C, tb);
+          if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+        }
+        TScVariant& t = FSeqTemps[m->Depth];
+        t.FType = m->T;
+        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+        t.tu32 = x;
+        m += m->Skip;
+        MU_NEXT();
+      }
+      MU_CASE(muCompareFlag) {
+        TScVariant* d = *m->A.P;
+        const uint8_t db = d->FType->BaseType;
+        if (!IsSmallInt(db)) MU_NEXT();
+        const TScVariant* l = MicroValue(f, m->B);
+        if (l == nullptr) MU_NEXT();
+        const TScVariant* r = MicroValue(f, m->C);
+        if (r == nullptr) MU_NEXT();
+        bool v;
+        if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+        StoreBool(d, db, v);
+        FJumpFlag = m->Sub2 == 0 ? v : !v;
+        m += m->Skip;
+        MU_NEXT();
+      }
+      MU_CASE(muExprD) {
+        const TScVariant* a = MicroTyped(f, m->A, m->T);
+        if (a == nullptr) MU_NEXT();
+        const TScVariant* b = MicroTyped(f, m->B, m->T);
+        if (b == nullptr) MU_NEXT();
+        double x = a->tdouble;
+        if (m->Field == 3) {
+          const TScVariant* c = MicroTyped(f, m->C, m->T);
+          if (c == nullptr) MU_NEXT();
+          double y = b->tdouble;
+          if (!CalcDouble(y, c->tdouble, m->Sub2) || !CalcDouble(x, y, m->Sub)) MU_NEXT();
+        } else {
+          if (!CalcDouble(x, b->tdouble, m->Sub)) MU_NEXT();
+          if (m->Field == 2) {
+            const TScVariant* c = MicroTyped(f, m->C, m->T);
+            if (c == nullptr || !CalcDouble(x, c->tdouble, m->Sub2)) MU_NEXT();
+          }
+        }
+        TScVariant* dst = MicroTyped(f, m->D, m->T);
+        if (dst == nullptr) MU_NEXT();
+        dst->tdouble = x;
+        m += m->Skip;
         MU_NEXT();
       }
 #if !SC_VM_COMPUTED_GOTO
@@ -1265,7 +1456,8 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soPop,      &&L_soCall,     &&L_soReturn,    &&L_soGoto,     &&L_soJumpIf,
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
-                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq};
+                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
+                                 &&L_soCalcViaD, &&L_soCompareJumpR};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -1390,6 +1582,13 @@ dispatch:
         bool v;
         if (FastCompare(a, b, s->Sub, v)) {
           ST_STORE_BOOL(d, db, v);
+          if (IsRealBase(a->FType->BaseType)) {
+            TStep* q = const_cast<TStep*>(s);
+            q->A.T = d->FType;
+            q->B.T = a->FType;
+            q->C.T = b->FType;
+            q->Op = soCompareJumpR;
+          }
           if (v == (s->Sub2 != 0)) ST_NEXT(s->Target);
           ST_NEXT(s->Next);
         }
@@ -1448,7 +1647,14 @@ dispatch:
           }
           ST_NEXT(s->Next);
         }
-        if (FastCalc(d, a, s->Sub)) ST_NEXT(s->Next);
+        if (FastCalc(d, a, s->Sub)) {
+          if (db == btDouble && ab == btDouble) {
+            TStep* q = const_cast<TStep*>(s);
+            q->B.T = a->FType;
+            q->Op = soCalcViaD;
+          }
+          ST_NEXT(s->Next);
+        }
         if (ST_INDIRECT(ab)) goto undo;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, s->Sub) != ErNoError) goto undo;
@@ -1581,6 +1787,26 @@ dispatch:
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
         d->tu32 -= a->tu32;
+        ST_NEXT(s->Next);
+      }
+
+      // The kinds for reals, computed as FastCalc and FastCompare do.
+      ST_CASE(soCalcViaD) {
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->T || a->FType != s->B.T || !CalcDouble(d->tdouble, a->tdouble, s->Sub)) goto L_soCalcVia;
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCompareJumpR) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        if (d->FType != s->A.T || a->FType != s->B.T || b->FType != s->C.T) goto L_soCompareJump;
+        const bool v = CompareReal(s->Sub, RealValue(a, s->B.T->BaseType), RealValue(b, s->C.T->BaseType));
+        ST_STORE_BOOL(d, s->A.T->BaseType, v);
+        if (v == (s->Sub2 != 0)) ST_NEXT(s->Target);
         ST_NEXT(s->Next);
       }
 

@@ -443,7 +443,7 @@ end.
 )"},
     {"Double expressions of three shapes on values that round differently in one and two steps", R"(
 var
-  x, y, z, w, dt, k: Double;
+  x, y, z, w, dt, k, acc: Double;
   f: Single;
   i, hits: Integer;
 begin
@@ -461,6 +461,8 @@ begin
     w := w / k + x;
     z := k * (w - z);
     k := k + z * w;
+    acc := acc + w;
+    acc := acc * k;
     f := x * y;
     if k > 1.0 then k := k - 0.999;
     if w < z then hits := hits + 1;
@@ -487,6 +489,7 @@ begin
     z := x - inf / y;
     if z <> z then hits := hits + 1;
     if i = 10 then y := zero;
+    x := x / y;
     z := one / (y * one);
     x := (z + x) / y;
   end;

@@ -65,6 +65,7 @@ enum TStepOp : uint8_t {
   // instructions, micro-ops Target .. Target + Alt - 1, its temporaries from frame
   // offset Temp up (Width of them at most), then a jump per Sub2: 0 none (go on
   // with Next), 1 on the flag (to step A.N, else Next), 2 always (to step A.N).
+  // A conditional jump inside the run that is taken leaves it early.
   soSeq,
   // Kinds for reals, taken like the integer kinds: soCalcVia on two Doubles,
   // soCompareJump of a real with a real or an Integer (types in A.T, B.T, C.T).
@@ -187,6 +188,12 @@ enum TMicroOp : uint8_t {
   // op2 C). Every operation in long double, rounded once to double, as the
   // micro-ops compute it; A, B, C and D must be Doubles.
   muExprD,
+  // Conditional jumps inside a run, at no temporary: taken, they leave the run
+  // for step Field; else the run goes on. muJumpIf: on a U8..S32 variable A
+  // (Sub 1: jump when it is not zero, 0: when it is zero); muJumpOnFlag: on
+  // the flag.
+  muJumpIf,
+  muJumpOnFlag,
   muCount        // number of micro-op kinds
 };
 

@@ -230,7 +230,7 @@ class TScExec {
   void DecodeBlock(const TScProcRec& Proc, scvm::TDecodedBlock& Block);
   // Runs the micro-ops of sequence step S; null when all ran, else the micro-op
   // whose instruction the byte loop must run (its temporaries are on the stack
-  // then).
+  // then), or, with FSeqExit set, the conditional jump that was taken.
   const scvm::TMicro* RunMicro(const scvm::TStep* S, const scvm::TMicro* M);
   void ReleaseStack();
   // Stops the run at a limit: error record, pause, one log line.
@@ -257,6 +257,7 @@ class TScExec {
   // A pointer to each of them, so that a micro-op finds a temporary as it finds
   // a global: through a fixed place of a cell pointer.
   TScVariant* FSeqTempRefs[16];
+  bool FSeqExit = false;
   TScVariant* FSpare[kSpareCells] = {};
   uint32_t FSpareCount = 0;
   void ReleaseSpareCells();

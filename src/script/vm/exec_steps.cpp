@@ -431,10 +431,28 @@ bool SeqInstruction(TDecodeEnv& env, const uint8_t* Code, const TStep& St, uint3
       m.Op = muSetPointer;
       break;
     case opGoto:
-    case opJumpOnFlag:
-      if (B.Depth != 0 || (St.Op != soGoto && St.Op != soJumpOnFlag)) return false;
-      Term = op == opGoto ? 2 : 1;
+      if (B.Depth != 0 || St.Op != soGoto) return false;
+      Term = 2;
       return true;
+    // Conditional jumps: the run goes on behind them (see BuildSequences for
+    // the one that ends a run).
+    case opJumpOnFlag:
+      if (B.Depth != 0 || St.Op != soJumpOnFlag) return false;
+      r.Pos = St.End;
+      m.Op = muJumpOnFlag;
+      m.Field = St.Target;
+      break;
+    case opJumpIfTrue:
+    case opJumpIfFalse: {
+      uint32_t skip;
+      if (B.Depth != 0 || St.Op != soJumpIf || !r.U32(skip) || !ReadRaw(env, r, o1) || o1.Kind != okVariable ||
+          !B.Map(env, o1, m.A))
+        return false;
+      m.Op = muJumpIf;
+      m.Sub = St.Sub2;
+      m.Field = St.Target;
+      break;
+    }
     default:
       return false;
   }
@@ -695,6 +713,12 @@ void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) 
       if (term != 0) break;
     }
     Block.Micro.resize(microAtEnd);
+    // A jump on the flag that ends the run is its final jump.
+    if (termAtEnd == 0 && microAtEnd > first && Block.Micro[microAtEnd - 1].Op == muJumpOnFlag) {
+      Block.Micro.pop_back();
+      --microAtEnd;
+      termAtEnd = 1;
+    }
     // Worth a step: two micro-ops or more, or one the single steps leave to the
     // byte loop (a single step with its jump runs faster alone).
     const bool worth = microAtEnd > first && (microAtEnd - first >= 2 || steps[i].Op == soByte);
@@ -995,7 +1019,8 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
                                  &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
                                  &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
                                  &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
-                                 &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD};
+                                 &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
+                                 &&L_muJumpIf, &&L_muJumpOnFlag};
   static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
   // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1274,6 +1299,23 @@ const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
         if (dst == nullptr) MU_NEXT();
         dst->tdouble = x;
         m += m->Skip;
+        MU_NEXT();
+      }
+      MU_CASE(muJumpIf) {
+        // As the single step: a cell of another type goes to the byte loop.
+        const TScVariant* a = MicroCell(f, m->A);
+        if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
+        if ((SmallIntValue(a) != 0) == (m->Sub != 0)) {
+          FSeqExit = true;
+          return m;
+        }
+        MU_NEXT();
+      }
+      MU_CASE(muJumpOnFlag) {
+        if (FJumpFlag) {
+          FSeqExit = true;
+          return m;
+        }
         MU_NEXT();
       }
 #if !SC_VM_COMPUTED_GOTO
@@ -1693,6 +1735,13 @@ dispatch:
         if (m == nullptr) {
           if (s->Sub2 == 2 || (s->Sub2 == 1 && FJumpFlag)) ST_NEXT(s->A.N);
           ST_NEXT(s->Next);
+        }
+        if (FSeqExit) {
+          // The jump of instruction Index was taken: the instructions behind it
+          // are given back.
+          FSeqExit = false;
+          budget += s->Count - m->Index - 1;
+          ST_NEXT(m->Field);
         }
         if (FStatus != isRunning) {
           FBudget = static_cast<uint64_t>(budget + s->Count - m->Index);

@@ -1008,357 +1008,6 @@ SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
 inline bool IsTextBase(uint8_t b) { return b == btString || b == btPChar; }
 }  // namespace
 
-const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
-  static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
-  const TMicro* m = M + S->Target;
-  const TMicro* const end = m + S->Alt;
-  const TMicroFrame f{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size())};
-  TScVariantMemoryManager* const mm = MM.get();
-#if SC_VM_COMPUTED_GOTO
-  static void* const kMicro[] = {&&L_muPushType, &&L_muAssign,  &&L_muCalc,      &&L_muCompare,
-                                 &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
-                                 &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
-                                 &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
-                                 &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
-                                 &&L_muJumpIf, &&L_muJumpOnFlag};
-  static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
-  // The fetch is repeated at the end of every micro-op, as in the step loop.
-#define MU_CASE(name) L_##name:
-#define MU_NEXT()                 \
-  do {                            \
-    if (++m == end) return nullptr; \
-    goto* kMicro[m->Op];          \
-  } while (0)
-  if (m == end) return nullptr;
-  goto* kMicro[m->Op];
-  {
-    {
-#else
-#define MU_CASE(name) case name:
-#define MU_NEXT() continue
-  for (; m != end; ++m) {
-    switch (m->Op) {
-#endif
-      MU_CASE(muPushType) {
-        TScVariant& t = FSeqTemps[m->Depth];
-        t.FType = m->T;
-        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
-        MU_NEXT();
-      }
-      MU_CASE(muAssign)
-      assign_general: {
-        TScVariant* d = MicroValue(f, m->A);
-        if (d == nullptr) goto fallback;
-        const TScVariant* a = MicroValue(f, m->B);
-        if (a == nullptr) goto fallback;
-        const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
-        if (d->FType == a->FType && IsPlainScalar(db)) {
-          CopyScalar(d, a, db);
-          if (m->Op == muAssign) {
-            TMicro* q = const_cast<TMicro*>(m);
-            q->T = d->FType;
-            q->Op = muAssignT;
-          }
-          MU_NEXT();
-        }
-        // Between 8- to 32-bit integers SetVariantValue keeps the low bits.
-        if (IsSmallInt(db) && IsSmallInt(ab)) {
-          StoreSmallInt(d, db, SmallIntValue(a));
-          MU_NEXT();
-        }
-        // Conversions between numbers, and texts: SetVariantValue leaves the
-        // destination as it was when it refuses.
-        if (!((IsPlainScalar(db) && IsPlainScalar(ab)) || (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
-          goto fallback;
-        if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
-        MU_NEXT();
-      }
-      MU_CASE(muCalc)
-      calc_general: {
-        TScVariant* d = MicroValue(f, m->A);
-        if (d == nullptr) goto fallback;
-        const TScVariant* a = MicroValue(f, m->B);
-        if (a == nullptr) goto fallback;
-        if (FastCalc(d, a, m->Sub)) {
-          if (m->Op == muCalc) {
-            const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
-            uint8_t typed = muCalc;
-            if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod) typed = muCalcI;
-            else if (db == btDouble && ab == btDouble) typed = muCalcD;
-            else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
-            if (typed != muCalc) {
-              TMicro* q = const_cast<TMicro*>(m);
-              q->T = d->FType;
-              q->T2 = a->FType;
-              q->Op = typed;
-            }
-          }
-          MU_NEXT();
-        }
-        const uint8_t db = d->FType->BaseType;
-        if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
-        // DoCalc changes its destination only when it succeeds.
-        if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
-        MU_NEXT();
-      }
-      MU_CASE(muCompare)
-      compare_general: {
-        TScVariant* d = MicroValue(f, m->A);
-        if (d == nullptr) goto fallback;
-        const TScVariant* l = MicroValue(f, m->B);
-        if (l == nullptr) goto fallback;
-        const TScVariant* r = MicroValue(f, m->C);
-        if (r == nullptr) goto fallback;
-        const uint8_t db = d->FType->BaseType;
-        if (!IsSmallInt(db)) goto fallback;
-        bool v;
-        if (FastCompare(l, r, m->Sub, v)) {
-          StoreBool(d, db, v);
-          if (m->Op == muCompare) {
-            // FastCompare takes two S32 or a real against a real or an S32.
-            TMicro* q = const_cast<TMicro*>(m);
-            q->T = d->FType;
-            q->T2 = l->FType;
-            q->T3 = r->FType;
-            const uint8_t lb = l->FType->BaseType, rb = r->FType->BaseType;
-            q->Op = lb == btS32 && rb == btS32 ? muCompareI : lb == btDouble && rb == btDouble ? muCompareD : muCompareR;
-          }
-          MU_NEXT();
-        }
-        // DoBooleanCalc writes its destination only when it succeeds.
-        if (DoBooleanCalc(d, l, r, m->Sub) != ErNoError) goto fallback;
-        MU_NEXT();
-      }
-      MU_CASE(muSetFlag) {
-        const TScVariant* a = MicroValue(f, m->A);
-        if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
-        FJumpFlag = m->Sub == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
-        MU_NEXT();
-      }
-      MU_CASE(muSetPointer) {
-        TScVariant* target = MicroCell(f, m->B);
-        if (target == nullptr) goto fallback;
-        // The run's own pointers hold no reference: nothing the run does can
-        // release a cell (it assigns numbers and texts only).
-        FSeqTemps[m->A.N].tPointer = target;
-        MU_NEXT();
-      }
-      MU_CASE(muElemPtr)
-      MU_CASE(muElemField) {
-        // In the order of the micro-ops it stands for; anything else than
-        // their common case goes on with them (nothing alive is changed yet).
-        TScVariant& p = FSeqTemps[m->Depth];
-        TScVariant& ix = FSeqTemps[m->Depth + 1];
-        p.FType = m->T;
-        p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
-        ix.FType = m->T2;
-        ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
-        const TScVariant* x = MicroValue(f, m->B);
-        if (x == nullptr || !IsSmallInt(x->FType->BaseType)) MU_NEXT();
-        // Adding a constant and cutting to the index's width commute, so the
-        // index is the same as the calculation's on the width-cut value.
-        StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x) + m->K);
-        if (m->Sub2 == 1 && !FastCalc(&ix, *m->C.P, m->Sub)) MU_NEXT();
-        TScVariant* base = MicroVar(f, m->A.BasePlace, m->A.N, m->A.P);
-        if (base == nullptr) MU_NEXT();
-        TScVariant* target = MicroItem(base, SmallIntValue(&ix));
-        if (target == nullptr) MU_NEXT();
-        if (m->Op == muElemField) {
-          // What muPushPointer finds through the element pointer; the field
-          // pointer takes the index's place, popped by then.
-          if (target->FType == nullptr) MU_NEXT();
-          const uint8_t tb = target->FType->BaseType;
-          if (tb != btRecord && tb != btArray) MU_NEXT();
-          const TValueRecord* rec = target->trecord;
-          if (rec == nullptr || m->Field >= rec->FieldCount()) MU_NEXT();
-          ix.FType = m->T3;
-          ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
-          ix.tPointer = rec->Items[m->Field];
-        }
-        p.tPointer = target;
-        m += m->Skip;
-        MU_NEXT();
-      }
-      MU_CASE(muAssignT) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto assign_general;
-        const TScVariant* a = MicroTyped(f, m->B, m->T);
-        if (a == nullptr) goto assign_general;
-        CopyScalar(d, a, m->T->BaseType);
-        MU_NEXT();
-      }
-      MU_CASE(muCalcI)
-      MU_CASE(muCalcR) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto calc_general;
-        const TScVariant* a = MicroTyped(f, m->B, m->T2);
-        if (a == nullptr) goto calc_general;
-        if (m->Op == muCalcR) {
-          if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
-          MU_NEXT();
-        }
-        CalcWord(d->tu32, a->tu32, m->Sub);
-        MU_NEXT();
-      }
-      MU_CASE(muCompareI)
-      MU_CASE(muCompareR) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto compare_general;
-        const TScVariant* l = MicroTyped(f, m->B, m->T2);
-        if (l == nullptr) goto compare_general;
-        const TScVariant* r = MicroTyped(f, m->C, m->T3);
-        if (r == nullptr) goto compare_general;
-        StoreBool(d, m->T->BaseType,
-                  m->Op == muCompareI
-                      ? CompareS32(m->Sub, l->ts32, r->ts32)
-                      : CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
-        MU_NEXT();
-      }
-      MU_CASE(muPushAssign) {
-        TScVariant& t = FSeqTemps[m->Depth];
-        t.FType = m->T;
-        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
-        const TScVariant* a = MicroTyped(f, m->B, m->T);
-        if (a == nullptr) MU_NEXT();
-        CopyScalar(&t, a, m->T->BaseType);
-        m += m->Skip;
-        MU_NEXT();
-      }
-      MU_CASE(muCalcD) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto calc_general;
-        const TScVariant* a = MicroTyped(f, m->B, m->T2);
-        if (a == nullptr) goto calc_general;
-        if (!CalcReal(d, btDouble, a->tdouble, m->Sub)) goto calc_general;
-        MU_NEXT();
-      }
-      MU_CASE(muCompareD) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto compare_general;
-        const TScVariant* l = MicroTyped(f, m->B, m->T2);
-        if (l == nullptr) goto compare_general;
-        const TScVariant* r = MicroTyped(f, m->C, m->T3);
-        if (r == nullptr) goto compare_general;
-        // Two Doubles compare alike in their own width and in long double.
-        StoreBool(d, m->T->BaseType, CompareReal(m->Sub, l->tdouble, r->tdouble));
-        MU_NEXT();
-      }
-      MU_CASE(muIntChain) {
-        const uint8_t tb = m->T->BaseType;
-        const TScVariant* a = MicroOfBase(f, m->A, tb);
-        if (a == nullptr) MU_NEXT();
-        const TScVariant* b = MicroOfBase(f, m->B, tb);
-        if (b == nullptr) MU_NEXT();
-        uint32_t x = a->tu32;
-        if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
-        if (m->Field == 2) {
-          const TScVariant* c = MicroOfBase(f, m->C, tb);
-          if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
-        }
-        TScVariant& t = FSeqTemps[m->Depth];
-        t.FType = m->T;
-        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
-        t.tu32 = x;
-        m += m->Skip;
-        MU_NEXT();
-      }
-      MU_CASE(muCompareFlag) {
-        TScVariant* d = *m->A.P;
-        const uint8_t db = d->FType->BaseType;
-        if (!IsSmallInt(db)) MU_NEXT();
-        const TScVariant* l = MicroValue(f, m->B);
-        if (l == nullptr) MU_NEXT();
-        const TScVariant* r = MicroValue(f, m->C);
-        if (r == nullptr) MU_NEXT();
-        bool v;
-        if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
-        StoreBool(d, db, v);
-        FJumpFlag = m->Sub2 == 0 ? v : !v;
-        m += m->Skip;
-        MU_NEXT();
-      }
-      MU_CASE(muExprD) {
-        const TScVariant* a = MicroTyped(f, m->A, m->T);
-        if (a == nullptr) MU_NEXT();
-        const TScVariant* b = MicroTyped(f, m->B, m->T);
-        if (b == nullptr) MU_NEXT();
-        double x = a->tdouble;
-        if (m->Field == 3) {
-          const TScVariant* c = MicroTyped(f, m->C, m->T);
-          if (c == nullptr) MU_NEXT();
-          double y = b->tdouble;
-          if (!CalcDouble(y, c->tdouble, m->Sub2) || !CalcDouble(x, y, m->Sub)) MU_NEXT();
-        } else {
-          if (!CalcDouble(x, b->tdouble, m->Sub)) MU_NEXT();
-          if (m->Field == 2) {
-            const TScVariant* c = MicroTyped(f, m->C, m->T);
-            if (c == nullptr || !CalcDouble(x, c->tdouble, m->Sub2)) MU_NEXT();
-          }
-        }
-        TScVariant* dst = MicroTyped(f, m->D, m->T);
-        if (dst == nullptr) MU_NEXT();
-        dst->tdouble = x;
-        m += m->Skip;
-        MU_NEXT();
-      }
-      MU_CASE(muJumpIf) {
-        // As the single step: a cell of another type goes to the byte loop.
-        const TScVariant* a = MicroCell(f, m->A);
-        if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
-        if ((SmallIntValue(a) != 0) == (m->Sub != 0)) {
-          FSeqExit = true;
-          return m;
-        }
-        MU_NEXT();
-      }
-      MU_CASE(muJumpOnFlag) {
-        if (FJumpFlag) {
-          FSeqExit = true;
-          return m;
-        }
-        MU_NEXT();
-      }
-#if !SC_VM_COMPUTED_GOTO
-      default:
-#endif
-      MU_CASE(muPushPointer) {
-        TScVariant& p = FSeqTemps[m->Depth];
-        p.FType = m->T;
-        p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
-        TScVariant* target = MicroCell(f, m->B);
-        if (target == nullptr) MU_NEXT();
-        p.tPointer = target;
-        m += m->Skip;
-        MU_NEXT();
-      }
-    }
-  }
-#undef MU_CASE
-#undef MU_NEXT
-  return nullptr;
-
-fallback:
-  // The temporaries alive before the instruction become the stack cells the
-  // byte loop would have pushed, with their values (a pointer holds its
-  // reference now).
-  for (uint32_t v = 0; v < m->Depth; ++v) {
-    const TScVariant& t = FSeqTemps[v];
-    TScVariant* cell = mm->Alloc();
-    if (cell == nullptr) {
-      // Only with the pool exhausted: stop as the push of that cell would have.
-      FCurrentPosition = S->Pos;
-      CMD_Err(erInvalidType);
-      return m;
-    }
-    cell->FType = t.FType;
-    cell->tRaw[0] = t.tRaw[0];
-    cell->tRaw[1] = t.tRaw[1];
-    cell->tRaw[2] = t.tRaw[2];
-    if (t.FType->BaseType == btPointer && t.tPointer != nullptr) ++t.tPointer->RefCount;
-    FStack.push_back(cell);
-  }
-  return m;
-}
 
 // ---------------------------------------------------------------- the driver
 
@@ -1519,6 +1168,12 @@ void TScExec::RunSteps(bool& Bytes) {
   // Signed, so that paying a step and checking the budget is one subtraction.
   int64_t budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
   TScVariant *a, *b, *d;
+  // The sequence runs' state (set at every run; initialised here since the
+  // compiler cannot tell which labels the dispatch reaches).
+  const TMicro* m = nullptr;
+  const TMicro* end = nullptr;
+  TMicroFrame f{};
+  TScVariantMemoryManager* const mm = MM.get();
 
   if ((budget -= s->Count) < 0) goto poor;
 #if !SC_VM_COMPUTED_GOTO
@@ -1731,11 +1386,362 @@ dispatch:
         if (s->Width != 0 && (FCurrStackBase + s->Temp != FStack.size() ||
                               FStack.size() + s->Width > kScMaxStackCells))
           goto undo;
-        const TMicro* m = RunMicro(s, FCurrProc->Block->Micro.data());
-        if (m == nullptr) {
-          if (s->Sub2 == 2 || (s->Sub2 == 1 && FJumpFlag)) ST_NEXT(s->A.N);
-          ST_NEXT(s->Next);
+        // The run's micro-ops (see TMicro); on success to seq_done, else to
+        // seq_stop with m at the micro-op that stopped it.
+        {
+          static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
+          m = FCurrProc->Block->Micro.data() + s->Target;
+          end = m + s->Alt;
+          f = TMicroFrame{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size())};
+#if SC_VM_COMPUTED_GOTO
+          static void* const kMicro[] = {&&L_muPushType, &&L_muAssign,  &&L_muCalc,      &&L_muCompare,
+                                         &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
+                                         &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
+                                         &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
+                                         &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
+                                         &&L_muJumpIf, &&L_muJumpOnFlag};
+          static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
+          // The fetch is repeated at the end of every micro-op, as in the step loop.
+#define MU_CASE(name) L_##name:
+#define MU_NEXT()                 \
+          do {                            \
+            if (++m == end) goto seq_done;   \
+            goto* kMicro[m->Op];          \
+          } while (0)
+          if (m == end) goto seq_done;
+          goto* kMicro[m->Op];
+          {
+            {
+#else
+#define MU_CASE(name) case name:
+#define MU_NEXT() continue
+          for (; m != end; ++m) {
+            switch (m->Op) {
+#endif
+              MU_CASE(muPushType) {
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                MU_NEXT();
+              }
+              MU_CASE(muAssign)
+              assign_general: {
+                TScVariant* d = MicroValue(f, m->A);
+                if (d == nullptr) goto fallback;
+                const TScVariant* a = MicroValue(f, m->B);
+                if (a == nullptr) goto fallback;
+                const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
+                if (d->FType == a->FType && IsPlainScalar(db)) {
+                  CopyScalar(d, a, db);
+                  if (m->Op == muAssign) {
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = d->FType;
+                    q->Op = muAssignT;
+                  }
+                  MU_NEXT();
+                }
+                // Between 8- to 32-bit integers SetVariantValue keeps the low bits.
+                if (IsSmallInt(db) && IsSmallInt(ab)) {
+                  StoreSmallInt(d, db, SmallIntValue(a));
+                  MU_NEXT();
+                }
+                // Conversions between numbers, and texts: SetVariantValue leaves the
+                // destination as it was when it refuses.
+                if (!((IsPlainScalar(db) && IsPlainScalar(ab)) || (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
+                  goto fallback;
+                if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
+                MU_NEXT();
+              }
+              MU_CASE(muCalc)
+              calc_general: {
+                TScVariant* d = MicroValue(f, m->A);
+                if (d == nullptr) goto fallback;
+                const TScVariant* a = MicroValue(f, m->B);
+                if (a == nullptr) goto fallback;
+                if (FastCalc(d, a, m->Sub)) {
+                  if (m->Op == muCalc) {
+                    const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
+                    uint8_t typed = muCalc;
+                    if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod) typed = muCalcI;
+                    else if (db == btDouble && ab == btDouble) typed = muCalcD;
+                    else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
+                    if (typed != muCalc) {
+                      TMicro* q = const_cast<TMicro*>(m);
+                      q->T = d->FType;
+                      q->T2 = a->FType;
+                      q->Op = typed;
+                    }
+                  }
+                  MU_NEXT();
+                }
+                const uint8_t db = d->FType->BaseType;
+                if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
+                // DoCalc changes its destination only when it succeeds.
+                if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
+                MU_NEXT();
+              }
+              MU_CASE(muCompare)
+              compare_general: {
+                TScVariant* d = MicroValue(f, m->A);
+                if (d == nullptr) goto fallback;
+                const TScVariant* l = MicroValue(f, m->B);
+                if (l == nullptr) goto fallback;
+                const TScVariant* r = MicroValue(f, m->C);
+                if (r == nullptr) goto fallback;
+                const uint8_t db = d->FType->BaseType;
+                if (!IsSmallInt(db)) goto fallback;
+                bool v;
+                if (FastCompare(l, r, m->Sub, v)) {
+                  StoreBool(d, db, v);
+                  if (m->Op == muCompare) {
+                    // FastCompare takes two S32 or a real against a real or an S32.
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = d->FType;
+                    q->T2 = l->FType;
+                    q->T3 = r->FType;
+                    const uint8_t lb = l->FType->BaseType, rb = r->FType->BaseType;
+                    q->Op = lb == btS32 && rb == btS32 ? muCompareI : lb == btDouble && rb == btDouble ? muCompareD : muCompareR;
+                  }
+                  MU_NEXT();
+                }
+                // DoBooleanCalc writes its destination only when it succeeds.
+                if (DoBooleanCalc(d, l, r, m->Sub) != ErNoError) goto fallback;
+                MU_NEXT();
+              }
+              MU_CASE(muSetFlag) {
+                const TScVariant* a = MicroValue(f, m->A);
+                if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
+                FJumpFlag = m->Sub == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
+                MU_NEXT();
+              }
+              MU_CASE(muSetPointer) {
+                TScVariant* target = MicroCell(f, m->B);
+                if (target == nullptr) goto fallback;
+                // The run's own pointers hold no reference: nothing the run does can
+                // release a cell (it assigns numbers and texts only).
+                FSeqTemps[m->A.N].tPointer = target;
+                MU_NEXT();
+              }
+              MU_CASE(muElemPtr)
+              MU_CASE(muElemField) {
+                // In the order of the micro-ops it stands for; anything else than
+                // their common case goes on with them (nothing alive is changed yet).
+                TScVariant& p = FSeqTemps[m->Depth];
+                TScVariant& ix = FSeqTemps[m->Depth + 1];
+                p.FType = m->T;
+                p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
+                ix.FType = m->T2;
+                ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
+                const TScVariant* x = MicroValue(f, m->B);
+                if (x == nullptr || !IsSmallInt(x->FType->BaseType)) MU_NEXT();
+                // Adding a constant and cutting to the index's width commute, so the
+                // index is the same as the calculation's on the width-cut value.
+                StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x) + m->K);
+                if (m->Sub2 == 1 && !FastCalc(&ix, *m->C.P, m->Sub)) MU_NEXT();
+                TScVariant* base = MicroVar(f, m->A.BasePlace, m->A.N, m->A.P);
+                if (base == nullptr) MU_NEXT();
+                TScVariant* target = MicroItem(base, SmallIntValue(&ix));
+                if (target == nullptr) MU_NEXT();
+                if (m->Op == muElemField) {
+                  // What muPushPointer finds through the element pointer; the field
+                  // pointer takes the index's place, popped by then.
+                  if (target->FType == nullptr) MU_NEXT();
+                  const uint8_t tb = target->FType->BaseType;
+                  if (tb != btRecord && tb != btArray) MU_NEXT();
+                  const TValueRecord* rec = target->trecord;
+                  if (rec == nullptr || m->Field >= rec->FieldCount()) MU_NEXT();
+                  ix.FType = m->T3;
+                  ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
+                  ix.tPointer = rec->Items[m->Field];
+                }
+                p.tPointer = target;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muAssignT) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto assign_general;
+                const TScVariant* a = MicroTyped(f, m->B, m->T);
+                if (a == nullptr) goto assign_general;
+                CopyScalar(d, a, m->T->BaseType);
+                MU_NEXT();
+              }
+              MU_CASE(muCalcI)
+              MU_CASE(muCalcR) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto calc_general;
+                const TScVariant* a = MicroTyped(f, m->B, m->T2);
+                if (a == nullptr) goto calc_general;
+                if (m->Op == muCalcR) {
+                  if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
+                  MU_NEXT();
+                }
+                CalcWord(d->tu32, a->tu32, m->Sub);
+                MU_NEXT();
+              }
+              MU_CASE(muCompareI)
+              MU_CASE(muCompareR) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto compare_general;
+                const TScVariant* l = MicroTyped(f, m->B, m->T2);
+                if (l == nullptr) goto compare_general;
+                const TScVariant* r = MicroTyped(f, m->C, m->T3);
+                if (r == nullptr) goto compare_general;
+                StoreBool(d, m->T->BaseType,
+                          m->Op == muCompareI
+                              ? CompareS32(m->Sub, l->ts32, r->ts32)
+                              : CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
+                MU_NEXT();
+              }
+              MU_CASE(muPushAssign) {
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                const TScVariant* a = MicroTyped(f, m->B, m->T);
+                if (a == nullptr) MU_NEXT();
+                CopyScalar(&t, a, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCalcD) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto calc_general;
+                const TScVariant* a = MicroTyped(f, m->B, m->T2);
+                if (a == nullptr) goto calc_general;
+                if (!CalcReal(d, btDouble, a->tdouble, m->Sub)) goto calc_general;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareD) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto compare_general;
+                const TScVariant* l = MicroTyped(f, m->B, m->T2);
+                if (l == nullptr) goto compare_general;
+                const TScVariant* r = MicroTyped(f, m->C, m->T3);
+                if (r == nullptr) goto compare_general;
+                // Two Doubles compare alike in their own width and in long double.
+                StoreBool(d, m->T->BaseType, CompareReal(m->Sub, l->tdouble, r->tdouble));
+                MU_NEXT();
+              }
+              MU_CASE(muIntChain) {
+                const uint8_t tb = m->T->BaseType;
+                const TScVariant* a = MicroOfBase(f, m->A, tb);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroOfBase(f, m->B, tb);
+                if (b == nullptr) MU_NEXT();
+                uint32_t x = a->tu32;
+                if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
+                if (m->Field == 2) {
+                  const TScVariant* c = MicroOfBase(f, m->C, tb);
+                  if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                }
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                t.tu32 = x;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareFlag) {
+                TScVariant* d = *m->A.P;
+                const uint8_t db = d->FType->BaseType;
+                if (!IsSmallInt(db)) MU_NEXT();
+                const TScVariant* l = MicroValue(f, m->B);
+                if (l == nullptr) MU_NEXT();
+                const TScVariant* r = MicroValue(f, m->C);
+                if (r == nullptr) MU_NEXT();
+                bool v;
+                if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                StoreBool(d, db, v);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muExprD) {
+                const TScVariant* a = MicroTyped(f, m->A, m->T);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroTyped(f, m->B, m->T);
+                if (b == nullptr) MU_NEXT();
+                double x = a->tdouble;
+                if (m->Field == 3) {
+                  const TScVariant* c = MicroTyped(f, m->C, m->T);
+                  if (c == nullptr) MU_NEXT();
+                  double y = b->tdouble;
+                  if (!CalcDouble(y, c->tdouble, m->Sub2) || !CalcDouble(x, y, m->Sub)) MU_NEXT();
+                } else {
+                  if (!CalcDouble(x, b->tdouble, m->Sub)) MU_NEXT();
+                  if (m->Field == 2) {
+                    const TScVariant* c = MicroTyped(f, m->C, m->T);
+                    if (c == nullptr || !CalcDouble(x, c->tdouble, m->Sub2)) MU_NEXT();
+                  }
+                }
+                TScVariant* dst = MicroTyped(f, m->D, m->T);
+                if (dst == nullptr) MU_NEXT();
+                dst->tdouble = x;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muJumpIf) {
+                // As the single step: a cell of another type goes to the byte loop.
+                const TScVariant* a = MicroCell(f, m->A);
+                if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
+                if ((SmallIntValue(a) != 0) == (m->Sub != 0)) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                MU_NEXT();
+              }
+              MU_CASE(muJumpOnFlag) {
+                if (FJumpFlag) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                MU_NEXT();
+              }
+#if !SC_VM_COMPUTED_GOTO
+              default:
+#endif
+              MU_CASE(muPushPointer) {
+                TScVariant& p = FSeqTemps[m->Depth];
+                p.FType = m->T;
+                p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
+                TScVariant* target = MicroCell(f, m->B);
+                if (target == nullptr) MU_NEXT();
+                p.tPointer = target;
+                m += m->Skip;
+                MU_NEXT();
+              }
+            }
+          }
+#undef MU_CASE
+#undef MU_NEXT
+          goto seq_done;
+
+        fallback:
+          // The temporaries alive before the instruction become the stack cells the
+          // byte loop would have pushed, with their values (a pointer holds its
+          // reference now).
+          for (uint32_t v = 0; v < m->Depth; ++v) {
+            const TScVariant& t = FSeqTemps[v];
+            TScVariant* cell = mm->Alloc();
+            if (cell == nullptr) {
+              // Only with the pool exhausted: stop as the push of that cell would have.
+              FCurrentPosition = s->Pos;
+              CMD_Err(erInvalidType);
+              goto seq_stop;
+            }
+            cell->FType = t.FType;
+            cell->tRaw[0] = t.tRaw[0];
+            cell->tRaw[1] = t.tRaw[1];
+            cell->tRaw[2] = t.tRaw[2];
+            if (t.FType->BaseType == btPointer && t.tPointer != nullptr) ++t.tPointer->RefCount;
+            FStack.push_back(cell);
+          }
+          goto seq_stop;
         }
+      seq_done:
+        if (s->Sub2 == 2 || (s->Sub2 == 1 && FJumpFlag)) ST_NEXT(s->A.N);
+        ST_NEXT(s->Next);
+      seq_stop:
         if (FSeqExit) {
           // The jump of instruction Index was taken: the instructions behind it
           // are given back.

@@ -962,11 +962,22 @@ SC_VM_INLINE TScVariant* MicroCell(const TMicroFrame& F, const TMicroRef& R) {
   return MicroItem(b, index);
 }
 
+// MicroCell where its result is checked: a fixed place always holds a cell
+// (globals, constants and temporaries exist while the block is loaded), so only
+// the other places need the test.
+#define MICRO_CELL_OR_NULL(F, R, Out)     \
+  if ((R).Place < mFrame) {               \
+    Out = *(R).P;                         \
+  } else {                                \
+    Out = MicroCell(F, R);                \
+    if (Out == nullptr) return nullptr;   \
+  }
+
 // The value cell behind an operand: a pointer is followed once; null for a
 // missing target and for a pointer or variant value, which the byte loop takes.
 SC_VM_INLINE TScVariant* MicroValue(const TMicroFrame& F, const TMicroRef& R) {
-  TScVariant* p = MicroCell(F, R);
-  if (p == nullptr) return nullptr;
+  TScVariant* p;
+  MICRO_CELL_OR_NULL(F, R, p);
   if (p->FType->BaseType == btPointer) {
     p = p->tPointer;
     if (p == nullptr || p->FType == nullptr) return nullptr;
@@ -979,8 +990,8 @@ SC_VM_INLINE TScVariant* MicroValue(const TMicroFrame& F, const TMicroRef& R) {
 // followed once, as MicroValue does); null for anything else. T is never a
 // pointer or variant type, so what MicroValue refuses is refused here too.
 SC_VM_INLINE TScVariant* MicroTyped(const TMicroFrame& F, const TMicroRef& R, const TScTypeRec* T) {
-  TScVariant* p = MicroCell(F, R);
-  if (p == nullptr) return nullptr;
+  TScVariant* p;
+  MICRO_CELL_OR_NULL(F, R, p);
   if (p->FType == T) return p;
   if (p->FType->BaseType != btPointer) return nullptr;
   p = p->tPointer;
@@ -990,14 +1001,16 @@ SC_VM_INLINE TScVariant* MicroTyped(const TMicroFrame& F, const TMicroRef& R, co
 // The value cell behind an operand when its base type is B, a plain scalar
 // (a pointer followed once, as MicroValue does); null for anything else.
 SC_VM_INLINE TScVariant* MicroOfBase(const TMicroFrame& F, const TMicroRef& R, uint8_t B) {
-  TScVariant* p = MicroCell(F, R);
-  if (p == nullptr) return nullptr;
+  TScVariant* p;
+  MICRO_CELL_OR_NULL(F, R, p);
   const uint8_t b = p->FType->BaseType;
   if (b == B) return p;
   if (b != btPointer) return nullptr;
   p = p->tPointer;
   return p != nullptr && p->FType != nullptr && p->FType->BaseType == B ? p : nullptr;
 }
+
+#undef MICRO_CELL_OR_NULL
 
 SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
   if (B <= btS8) D->tu8 = V;

@@ -1460,7 +1460,8 @@ dispatch:
                 }
                 // Conversions between numbers, and texts: SetVariantValue leaves the
                 // destination as it was when it refuses.
-                if (!((IsPlainScalar(db) && IsPlainScalar(ab)) || (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
+                if (!((IsPlainScalar(db) && IsPlainScalar(ab)) ||
+                      (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
                   goto fallback;
                 if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
                 MU_NEXT();
@@ -1475,7 +1476,8 @@ dispatch:
                   if (m->Op == muCalc) {
                     const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
                     uint8_t typed = muCalc;
-                    if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod) typed = muCalcI;
+                    if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod)
+                      typed = muCalcI;
                     else if (db == btDouble && ab == btDouble) typed = muCalcD;
                     else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
                     if (typed != muCalc) {
@@ -1513,7 +1515,9 @@ dispatch:
                     q->T2 = l->FType;
                     q->T3 = r->FType;
                     const uint8_t lb = l->FType->BaseType, rb = r->FType->BaseType;
-                    q->Op = lb == btS32 && rb == btS32 ? muCompareI : lb == btDouble && rb == btDouble ? muCompareD : muCompareR;
+                    q->Op = lb == btS32 && rb == btS32         ? muCompareI
+                            : lb == btDouble && rb == btDouble ? muCompareD
+                                                               : muCompareR;
                   }
                   MU_NEXT();
                 }

@@ -441,6 +441,128 @@ begin
   end;
 end.
 )"},
+    {"Double expressions of three shapes on values that round differently in one and two steps", R"(
+var
+  x, y, z, w, dt, k, acc: Double;
+  f: Single;
+  i, hits: Integer;
+begin
+  x := 1.0;
+  y := 0.3;
+  dt := 1.0 / 7777.0;
+  k := 1.0 / 3.0;
+  f := 0.5;
+  for i := 1 to 4000 do
+  begin
+    x := x + y * dt;
+    y := y - x * dt;
+    z := x * k;
+    w := z * y - dt;
+    w := w / k + x;
+    z := k * (w - z);
+    k := k + z * w;
+    acc := acc + w;
+    acc := acc * k;
+    f := x * y;
+    if k > 1.0 then k := k - 0.999;
+    if w < z then hits := hits + 1;
+  end;
+end.
+)"},
+    {"Double expressions meet NaN, infinities and a zero divisor: stops", R"(
+var
+  x, y, z, inf, nan, zero, one: Double;
+  i, hits: Integer;
+begin
+  inf := 1.0;
+  for i := 1 to 400 do
+    inf := inf * 10.0;
+  nan := inf - inf;
+  one := 1.0;
+  y := one;
+  for i := 1 to 12 do
+  begin
+    if i = 4 then y := nan;
+    if i = 6 then y := inf;
+    if i = 8 then y := one;
+    x := x + y * one;
+    z := x - inf / y;
+    if z <> z then hits := hits + 1;
+    if i = 10 then y := zero;
+    x := x / y;
+    z := one / (y * one);
+    x := (z + x) / y;
+  end;
+end.
+)"},
+    {"integer expression chains: minus one, the most negative value, Cardinals, Bytes and an element", R"(
+var
+  i, j, s, m, t: Integer;
+  c, d: Cardinal;
+  b: Byte;
+  a: array of Integer;
+begin
+  SetArrayLength(a, 3);
+  m := -2147483647 - 1;
+  c := 4000000000;
+  for i := -3 to 3 do
+    for j := -2 to 2 do
+      if j <> 0 then
+      begin
+        t := m div j - i;
+        s := s + t;
+        t := i mod j * j;
+        s := s xor t;
+        t := m mod j + m;
+        s := s + t;
+        d := c div 3 + c;
+        c := c * 7 - d;
+        b := i + j;
+        t := b * j + i;
+        s := s - t;
+        t := a[(i + 3) mod 3] shl j or i;
+        a[(j + 2) mod 3] := t + s and 255;
+        if (s + j) mod 5 = 2 then s := s - 1;
+      end;
+end.
+)"},
+    {"an integer chain meets a zero divisor in its second operation: stops", R"(
+var
+  i, s: Integer;
+begin
+  for i := 3 downto -3 do
+    s := s + (s + 5) div i;
+end.
+)"},
+    {"comparisons with their flag: integers, reals, NaN and texts, an array shrinking under them: stops", R"(
+var
+  a: array of Integer;
+  x, nan, inf: Double;
+  t: string;
+  i, hits: Integer;
+begin
+  inf := 1.0;
+  for i := 1 to 400 do
+    inf := inf * 10.0;
+  nan := inf - inf;
+  SetArrayLength(a, 8);
+  for i := 0 to 7 do
+    a[i] := 7 - i * 2;
+  for i := 0 to 9 do
+  begin
+    x := i * 0.5;
+    if i = 5 then x := nan;
+    if x < 2.0 then hits := hits + 1;
+    if x >= i then hits := hits + 10;
+    t := t + 'a';
+    if t = 'aaa' then hits := hits + 100;
+    if a[i] > a[i + 1] then hits := hits + 1000;
+    if i > 0 then
+      if a[i - 1] > a[i] + 1 then hits := hits + 10000;
+    if i = 4 then SetArrayLength(a, 6);
+  end;
+end.
+)"},
     {"an integer division by zero stops inside a test", R"(
 var
   i, s: Integer;

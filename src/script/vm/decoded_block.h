@@ -65,7 +65,12 @@ enum TStepOp : uint8_t {
   // instructions, micro-ops Target .. Target + Alt - 1, its temporaries from frame
   // offset Temp up (Width of them at most), then a jump per Sub2: 0 none (go on
   // with Next), 1 on the flag (to step A.N, else Next), 2 always (to step A.N).
+  // A conditional jump inside the run that is taken leaves it early.
   soSeq,
+  // Kinds for reals, taken like the integer kinds: soCalcVia on two Doubles,
+  // soCompareJump of a real with a real or an Integer (types in A.T, B.T, C.T).
+  soCalcViaD,
+  soCompareJumpR,
   soStepCount      // number of step kinds
 };
 
@@ -114,7 +119,8 @@ struct alignas(64) TStep {
 // sequence's own temporaries (mTemp) or an element of a record or array (mElem:
 // the base variable's place in BasePlace with its N and P, the element number in
 // Idx or in the variable at IdxPlace with Idx or IdxP).
-enum TMicroPlace : uint8_t { mGlobal, mFrame, mConst, mTemp, mElem };
+// The places before mFrame hold their cell pointer at a fixed place (P).
+enum TMicroPlace : uint8_t { mGlobal, mConst, mTemp, mFrame, mElem };
 
 struct TMicroRef {
   uint8_t Place = mConst;
@@ -140,7 +146,9 @@ enum TMicroOp : uint8_t {
   // the first of those micro-ops, which then run one by one.
   muElemPtr,     // the element pointer idiom: temporary A.N (type T) points at
                  // element A (an mElem whose index is temporary A.N + 1, of type
-                 // T2), that index being B, or B op C when Sub2 is 1
+                 // T2), that index being B, or B op C when Sub2 is 1, or B + K
+                 // (K the word of a constant added, or its negation subtracted)
+                 // when Sub2 is 2
   muPushPointer, // a new pointer temporary A.N (type T) pointing at B
   // Typed kinds: a muAssign, muCalc or muCompare whose fast case has run with
   // certain operand value types turns into the kind for exactly those types
@@ -162,6 +170,30 @@ enum TMicroOp : uint8_t {
   // Typed kinds of muCalcR and muCompareR for two Doubles (a Double result).
   muCalcD,
   muCompareD,
+  // Fused micro-ops for whole expressions, in front of the micro-ops they
+  // stand for (Skip of them), like muElemPtr. Each reads all its operands
+  // and checks every case first, computes into locals and writes only when
+  // all of it is the common case; else it goes on with those micro-ops.
+  //
+  // opPushType T; opAssign t A; opCalculate op t B; [opCalculate op2 t C]:
+  // temporary Depth := A op B (op2 C) for 32-bit integers (T, A, B and C of
+  // T's base type, S32 or U32; any operator, a zero divisor left to the
+  // micro-ops). Field: the number of calculations (1 or 2).
+  muIntChain,
+  // A comparison into a temporary (Sub) followed by opSetFlag on it (mode
+  // Sub2): both, for the operand pairs FastCompare takes.
+  muCompareFlag,
+  // A Double expression stored into D through temporaries of type T
+  // (Double): Field 1: D := A op B; 2: D := (A op B) op2 C; 3: D := A op (B
+  // op2 C). Every operation in long double, rounded once to double, as the
+  // micro-ops compute it; A, B, C and D must be Doubles.
+  muExprD,
+  // Conditional jumps inside a run, at no temporary: taken, they leave the run
+  // for step Field; else the run goes on. muJumpIf: on a U8..S32 variable A
+  // (Sub 1: jump when it is not zero, 0: when it is zero); muJumpOnFlag: on
+  // the flag.
+  muJumpIf,
+  muJumpOnFlag,
   muCount        // number of micro-op kinds
 };
 
@@ -181,8 +213,10 @@ struct TMicro {
   TScTypeRec* T = nullptr;
   TScTypeRec* T2 = nullptr;
   TScTypeRec* T3 = nullptr;  // typed kinds; muElemField: the field pointer's type
-  uint32_t Field = 0;        // muElemField: the field's number
+  uint32_t Field = 0;        // muElemField: the field's number; muIntChain, muExprD: the shape
+  uint32_t K = 0;            // muElemPtr, muElemField: see there
   TMicroRef A, B, C;
+  TMicroRef D;               // muExprD: the destination
 };
 
 // Most temporaries a sequence step keeps in the executer's cells.

@@ -228,10 +228,6 @@ class TScExec {
   // second time (Count: count this use); null while it is not worth it.
   scvm::TDecodedBlock* BlockFor(TScProcRec* Proc, bool Count);
   void DecodeBlock(const TScProcRec& Proc, scvm::TDecodedBlock& Block);
-  // Runs the micro-ops of sequence step S; null when all ran, else the micro-op
-  // whose instruction the byte loop must run (its temporaries are on the stack
-  // then).
-  const scvm::TMicro* RunMicro(const scvm::TStep* S, const scvm::TMicro* M);
   void ReleaseStack();
   // Stops the run at a limit: error record, pause, one log line.
   void LimitErr(uint8_t Code, const std::string& Param, const char* What);
@@ -257,6 +253,9 @@ class TScExec {
   // A pointer to each of them, so that a micro-op finds a temporary as it finds
   // a global: through a fixed place of a cell pointer.
   TScVariant* FSeqTempRefs[16];
+  // Set by a sequence run that stops at a conditional jump it takes (else it
+  // stops at a micro-op whose instruction the byte loop must run).
+  bool FSeqExit = false;
   TScVariant* FSpare[kSpareCells] = {};
   uint32_t FSpareCount = 0;
   void ReleaseSpareCells();

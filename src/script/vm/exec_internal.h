@@ -34,13 +34,15 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 inline bool IsSmallInt(uint8_t b) { return b >= btU8 && b <= btS32; }
 
 // The value of a U8..S32 cell as a 32-bit word (signed ones sign-extended).
-inline uint32_t SmallIntValue(const TScVariant* p) {
-  switch (p->FType->BaseType) {
+// Indexes and counters are mostly 32-bit, so that case is tested first.
+SC_VM_INLINE uint32_t SmallIntValue(const TScVariant* p) {
+  const uint8_t b = p->FType->BaseType;
+  if (b >= btU32) return p->tu32;
+  switch (b) {
     case btU8: return p->tu8;
     case btS8: return static_cast<uint32_t>(static_cast<int32_t>(p->tS8));
     case btU16: return p->tu16;
-    case btS16: return static_cast<uint32_t>(static_cast<int32_t>(p->ts16));
-    default: return p->tu32;
+    default: return static_cast<uint32_t>(static_cast<int32_t>(p->ts16));
   }
 }
 
@@ -136,20 +138,35 @@ SC_VM_INLINE void CalcWord(uint32_t& X, uint32_t Y, uint8_t Op) {
   }
 }
 
+// X := X op Y in long double for Op + - * /; false, with X unchanged, for a
+// division by zero.
+SC_VM_INLINE bool RealOp(long double& X, long double Y, uint8_t Op) {
+  switch (Op) {
+    case scAdd: X += Y; return true;
+    case scSubtract: X -= Y; return true;
+    case scMultiply: X *= Y; return true;
+    default:
+      if (Y == 0) return false;
+      X /= Y;
+      return true;
+  }
+}
+
+// X := X op Y for two Doubles, exactly as CalcReal computes it for a Double
+// destination (in long double, rounded once to double).
+SC_VM_INLINE bool CalcDouble(double& X, double Y, uint8_t Op) {
+  long double x = X;
+  if (!RealOp(x, Y, Op)) return false;
+  X = static_cast<double>(x);
+  return true;
+}
+
 // D := D op Y for a real D of base type Db and Op + - * /, in long double and
 // rounded once to D's type, as DoCalc computes it. False, with D unchanged, for
 // a division by zero.
 SC_VM_INLINE bool CalcReal(TScVariant* D, uint8_t Db, long double Y, uint8_t Op) {
   long double x = RealValue(D, Db);
-  switch (Op) {
-    case scAdd: x += Y; break;
-    case scSubtract: x -= Y; break;
-    case scMultiply: x *= Y; break;
-    default:
-      if (Y == 0) return false;
-      x /= Y;
-      break;
-  }
+  if (!RealOp(x, Y, Op)) return false;
   if (Db == btSingle) D->tsingle = static_cast<float>(x);
   else if (Db == btDouble) D->tdouble = static_cast<double>(x);
   else D->textended = x;
@@ -171,6 +188,35 @@ SC_VM_INLINE bool CompareReal(uint8_t Cmp, TReal l, TReal r) {
   }
 }
 
+// X := X op Y for two 32-bit integers of one type (Unsigned: Cardinal),
+// wrapping, as DoCalc computes it; false, with X unchanged, for a division by
+// zero and an unknown operator.
+SC_VM_INLINE bool CalcInt32(uint32_t& X, uint32_t Y, uint8_t Op, bool Unsigned) {
+  switch (Op) {
+    case scAdd: X += Y; return true;
+    case scSubtract: X -= Y; return true;
+    case scMultiply: X *= Y; return true;
+    case scDivide:
+    case scMod:
+      if (Y == 0) return false;
+      if (Unsigned) {
+        X = Op == scDivide ? X / Y : X % Y;
+      } else if (Y == 0xFFFFFFFFu) {
+        X = Op == scDivide ? 0u - X : 0u;  // also the most negative value: wraps
+      } else {
+        const int32_t sx = static_cast<int32_t>(X), sy = static_cast<int32_t>(Y);
+        X = static_cast<uint32_t>(Op == scDivide ? sx / sy : sx % sy);
+      }
+      return true;
+    case scShl: X <<= (Y & 31); return true;
+    case scShr: X >>= (Y & 31); return true;
+    case scAnd: X &= Y; return true;
+    case scOr: X |= Y; return true;
+    case scXor: X ^= Y; return true;
+    default: return false;
+  }
+}
+
 // D := D op A for the common operand types, computed exactly as DoCalc computes
 // them (32-bit integers wrapping, reals in long double and rounded to D's
 // type). False, with D unchanged, for anything else and for a division by
@@ -178,33 +224,7 @@ SC_VM_INLINE bool CompareReal(uint8_t Cmp, TReal l, TReal r) {
 SC_VM_INLINE bool FastCalc(TScVariant* D, const TScVariant* A, uint8_t Op) {
   const uint8_t db = D->FType->BaseType;
   const uint8_t ab = A->FType->BaseType;
-  if (db == ab && (db == btS32 || db == btU32)) {
-    uint32_t& x = D->tu32;
-    const uint32_t y = A->tu32;
-    switch (Op) {
-      case scAdd: x += y; return true;
-      case scSubtract: x -= y; return true;
-      case scMultiply: x *= y; return true;
-      case scDivide:
-      case scMod:
-        if (y == 0) return false;
-        if (db == btU32) {
-          x = Op == scDivide ? x / y : x % y;
-        } else if (y == 0xFFFFFFFFu) {
-          x = Op == scDivide ? 0u - x : 0u;  // also the most negative value: wraps
-        } else {
-          const int32_t sx = static_cast<int32_t>(x), sy = static_cast<int32_t>(y);
-          x = static_cast<uint32_t>(Op == scDivide ? sx / sy : sx % sy);
-        }
-        return true;
-      case scShl: x <<= (y & 31); return true;
-      case scShr: x >>= (y & 31); return true;
-      case scAnd: x &= y; return true;
-      case scOr: x |= y; return true;
-      case scXor: x ^= y; return true;
-      default: return false;
-    }
-  }
+  if (db == ab && (db == btS32 || db == btU32)) return CalcInt32(D->tu32, A->tu32, Op, db == btU32);
   // Other 8- to 32-bit integers: DoCalc widens both to 32 bits (signed ones
   // with their sign) and cuts the result to the destination's width.
   if (IsSmallInt(db) && IsSmallInt(ab) && Op != scDivide && Op != scMod && Op <= scXor) {

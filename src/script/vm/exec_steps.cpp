@@ -431,10 +431,28 @@ bool SeqInstruction(TDecodeEnv& env, const uint8_t* Code, const TStep& St, uint3
       m.Op = muSetPointer;
       break;
     case opGoto:
-    case opJumpOnFlag:
-      if (B.Depth != 0 || (St.Op != soGoto && St.Op != soJumpOnFlag)) return false;
-      Term = op == opGoto ? 2 : 1;
+      if (B.Depth != 0 || St.Op != soGoto) return false;
+      Term = 2;
       return true;
+    // Conditional jumps: the run goes on behind them (see BuildSequences for
+    // the one that ends a run).
+    case opJumpOnFlag:
+      if (B.Depth != 0 || St.Op != soJumpOnFlag) return false;
+      r.Pos = St.End;
+      m.Op = muJumpOnFlag;
+      m.Field = St.Target;
+      break;
+    case opJumpIfTrue:
+    case opJumpIfFalse: {
+      uint32_t skip;
+      if (B.Depth != 0 || St.Op != soJumpIf || !r.U32(skip) || !ReadRaw(env, r, o1) || o1.Kind != okVariable ||
+          !B.Map(env, o1, m.A))
+        return false;
+      m.Op = muJumpIf;
+      m.Sub = St.Sub2;
+      m.Field = St.Target;
+      break;
+    }
     default:
       return false;
   }
@@ -451,6 +469,91 @@ bool ReadsTemp(const TMicroRef& R, uint32_t N) {
   return (R.BasePlace == mTemp && R.N == N) || (R.IdxPlace == mTemp && R.Idx == N);
 }
 
+// Whether operand R reads a temporary from N up.
+bool ReadsTempFrom(const TMicroRef& R, uint32_t N) {
+  if (R.Place == mTemp) return R.N >= N;
+  if (R.Place != mElem) return false;
+  return (R.BasePlace == mTemp && R.N >= N) || (R.IdxPlace == mTemp && R.Idx >= N);
+}
+
+// Whether micro-op M is opAssign or opCalculate (Op) into temporary N at depth
+// N + 1 with an operand that reads no temporary from N up.
+bool IntoTemp(const TMicro& M, uint8_t Op, uint32_t N) {
+  return M.Op == Op && M.Depth == N + 1 && M.A.Place == mTemp && M.A.N == N && !ReadsTempFrom(M.B, N);
+}
+
+// The fused expression micro-op (muIntChain, muExprD) that stands for the
+// micro-ops of Run from K on, when they have one of its shapes; Skip is 0
+// otherwise.
+TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
+  TMicro f;
+  const size_t n = Run.size();
+  const TMicro& m0 = Run[K];
+  const uint32_t d = m0.Depth;
+  if (m0.Op != muPushType || K + 2 >= n || !IntoTemp(Run[K + 1], muAssign, d)) return f;
+  f.Depth = m0.Depth;
+  f.Index = m0.Index;
+  f.T = m0.T;
+  f.A = Run[K + 1].B;
+  const uint8_t tb = m0.T->BaseType;
+  // The micro-op after a Double expression's store must not find its
+  // temporaries alive: they are never written.
+  auto doneAt = [&](size_t J) { return J == n || Run[J].Depth <= d; };
+  auto storeAt = [&](size_t J) {
+    return J < n && Run[J].Op == muAssign && Run[J].Depth == d + 1 && Run[J].B.Place == mTemp && Run[J].B.N == d &&
+           Run[J].A.Place != mTemp && !ReadsTempFrom(Run[J].A, d) && doneAt(J + 1);
+  };
+  if (tb == btS32 || tb == btU32) {
+    if (!IntoTemp(Run[K + 2], muCalc, d)) return f;
+    f.Op = muIntChain;
+    f.Sub = Run[K + 2].Sub;
+    f.B = Run[K + 2].B;
+    f.Field = 1;
+    if (K + 3 < n && IntoTemp(Run[K + 3], muCalc, d)) {
+      f.Sub2 = Run[K + 3].Sub;
+      f.C = Run[K + 3].B;
+      f.Field = 2;
+    }
+    f.Skip = static_cast<uint8_t>(2 + f.Field);
+    return f;
+  }
+  if (tb != btDouble) return f;
+  f.Op = muExprD;
+  // D := A op (B op2 C): opPushType; opAssign t A; opPushType; opAssign t2 B;
+  // opCalculate op2 t2 C; opCalculate op t t2; opAssign D t.
+  if (K + 6 < n && Run[K + 2].Op == muPushType && Run[K + 2].T == m0.T && Run[K + 2].Depth == d + 1 &&
+      IntoTemp(Run[K + 3], muAssign, d + 1) && !ReadsTempFrom(Run[K + 3].B, d) &&
+      IntoTemp(Run[K + 4], muCalc, d + 1) &&
+      !ReadsTempFrom(Run[K + 4].B, d) && Run[K + 5].Op == muCalc && Run[K + 5].Depth == d + 2 &&
+      Run[K + 5].A.Place == mTemp && Run[K + 5].A.N == d && Run[K + 5].B.Place == mTemp &&
+      Run[K + 5].B.N == d + 1 && storeAt(K + 6)) {
+    f.Field = 3;
+    f.Sub = Run[K + 5].Sub;
+    f.B = Run[K + 3].B;
+    f.Sub2 = Run[K + 4].Sub;
+    f.C = Run[K + 4].B;
+    f.D = Run[K + 6].A;
+    f.Skip = 7;
+    return f;
+  }
+  // D := A op B [op2 C]: opPushType; opAssign t A; opCalculate op t B;
+  // [opCalculate op2 t C;] opAssign D t.
+  if (!IntoTemp(Run[K + 2], muCalc, d)) return f;
+  f.Sub = Run[K + 2].Sub;
+  f.B = Run[K + 2].B;
+  size_t j = K + 3;
+  if (j < n && IntoTemp(Run[j], muCalc, d)) {
+    f.Sub2 = Run[j].Sub;
+    f.C = Run[j].B;
+    ++j;
+  }
+  if (!storeAt(j)) return f;
+  f.Field = j == K + 3 ? 1 : 2;
+  f.D = Run[j].A;
+  f.Skip = static_cast<uint8_t>(j + 1 - K);
+  return f;
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
 // micro-ops from First on (see muElemPtr).
 void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
@@ -459,6 +562,27 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
   const size_t n = run.size();
   for (size_t k = 0; k < n;) {
     const TMicro& m0 = run[k];
+    const TMicro expr = FuseExpression(run, k);
+    if (expr.Skip != 0) {
+      Micro.push_back(expr);
+      Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                   run.begin() + static_cast<std::ptrdiff_t>(k + expr.Skip));
+      k += expr.Skip;
+      continue;
+    }
+    // opCompare cmp t l r; (opPop;) opSetFlag t mode.
+    if (m0.Op == muCompare && m0.A.Place == mTemp && k + 1 < n && run[k + 1].Op == muSetFlag &&
+        run[k + 1].A.Place == mTemp && run[k + 1].A.N == m0.A.N) {
+      TMicro f = m0;
+      f.Op = muCompareFlag;
+      f.Sub2 = run[k + 1].Sub;
+      f.Skip = 2;
+      Micro.push_back(f);
+      Micro.push_back(run[k]);
+      Micro.push_back(run[k + 1]);
+      k += 2;
+      continue;
+    }
     const bool pointer = m0.Op == muPushType && m0.T->BaseType == btPointer;
     // opPushType ptr; opPushType idx; opAssign idx x; [opCalculate op idx c;]
     // opSetPointer ptr base.[idx]; (opPop)
@@ -487,6 +611,11 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
           f.Sub = run[k + 3].Sub;
           f.Sub2 = 1;
           f.C = run[k + 3].B;
+          const TScVariant* c = *f.C.P;
+          if ((f.Sub == scAdd || f.Sub == scSubtract) && IsSmallInt(c->FType->BaseType)) {
+            f.Sub2 = 2;
+            f.K = f.Sub == scAdd ? SmallIntValue(c) : 0u - SmallIntValue(c);
+          }
         }
         // ... (opPop;) opPushType ptr2; opSetPointer ptr2 ptr.field: the field of
         // the element, reached through the element pointer.
@@ -584,6 +713,12 @@ void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) 
       if (term != 0) break;
     }
     Block.Micro.resize(microAtEnd);
+    // A jump on the flag that ends the run is its final jump.
+    if (termAtEnd == 0 && microAtEnd > first && Block.Micro[microAtEnd - 1].Op == muJumpOnFlag) {
+      Block.Micro.pop_back();
+      --microAtEnd;
+      termAtEnd = 1;
+    }
     // Worth a step: two micro-ops or more, or one the single steps leave to the
     // byte loop (a single step with its jump runs faster alone).
     const bool worth = microAtEnd > first && (microAtEnd - first >= 2 || steps[i].Op == soByte);
@@ -793,9 +928,23 @@ struct TMicroFrame {
 
 SC_VM_INLINE TScVariant* MicroVar(const TMicroFrame& F, uint8_t Place, uint32_t N, TScVariant* const* P) {
   // Globals, constants and the run's temporaries sit at a fixed place.
-  if (Place != mFrame) return *P;
+  if (Place < mFrame) return *P;
   const uint32_t slot = F.Base + N;
   return slot < F.Size ? F.Stack[slot] : nullptr;
+}
+
+// Item Index of the record or array in cell B (a pointer followed once); null
+// where the byte loop would report an error.
+SC_VM_INLINE TScVariant* MicroItem(TScVariant* B, uint32_t Index) {
+  if (B->FType->BaseType == btPointer) {
+    B = B->tPointer;
+    if (B == nullptr || B->FType == nullptr) return nullptr;
+  }
+  const uint8_t bb = B->FType->BaseType;
+  if (bb != btRecord && bb != btArray) return nullptr;
+  const TValueRecord* rec = B->trecord;
+  if (rec == nullptr || Index >= rec->FieldCount()) return nullptr;
+  return rec->Items[Index];
 }
 
 // The cell of an operand as a plain read finds it; null where the byte loop
@@ -804,28 +953,31 @@ SC_VM_INLINE TScVariant* MicroCell(const TMicroFrame& F, const TMicroRef& R) {
   if (R.Place != mElem) return MicroVar(F, R.Place, R.N, R.P);
   TScVariant* b = MicroVar(F, R.BasePlace, R.N, R.P);
   if (b == nullptr) return nullptr;
-  if (b->FType->BaseType == btPointer) {
-    b = b->tPointer;
-    if (b == nullptr || b->FType == nullptr) return nullptr;
-  }
-  const uint8_t bb = b->FType->BaseType;
-  if (bb != btRecord && bb != btArray) return nullptr;
   uint32_t index = R.Idx;
   if (R.IdxPlace != mConst) {
     const TScVariant* iv = MicroVar(F, R.IdxPlace, R.Idx, R.IdxP);
     if (iv == nullptr || iv->FType == nullptr || !IsSmallInt(iv->FType->BaseType)) return nullptr;
     index = SmallIntValue(iv);
   }
-  const TValueRecord* rec = b->trecord;
-  if (rec == nullptr || index >= rec->FieldCount()) return nullptr;
-  return rec->Items[index];
+  return MicroItem(b, index);
 }
+
+// MicroCell where its result is checked: a fixed place always holds a cell
+// (globals, constants and temporaries exist while the block is loaded), so only
+// the other places need the test.
+#define MICRO_CELL_OR_NULL(F, R, Out)     \
+  if ((R).Place < mFrame) {               \
+    Out = *(R).P;                         \
+  } else {                                \
+    Out = MicroCell(F, R);                \
+    if (Out == nullptr) return nullptr;   \
+  }
 
 // The value cell behind an operand: a pointer is followed once; null for a
 // missing target and for a pointer or variant value, which the byte loop takes.
 SC_VM_INLINE TScVariant* MicroValue(const TMicroFrame& F, const TMicroRef& R) {
-  TScVariant* p = MicroCell(F, R);
-  if (p == nullptr) return nullptr;
+  TScVariant* p;
+  MICRO_CELL_OR_NULL(F, R, p);
   if (p->FType->BaseType == btPointer) {
     p = p->tPointer;
     if (p == nullptr || p->FType == nullptr) return nullptr;
@@ -838,13 +990,27 @@ SC_VM_INLINE TScVariant* MicroValue(const TMicroFrame& F, const TMicroRef& R) {
 // followed once, as MicroValue does); null for anything else. T is never a
 // pointer or variant type, so what MicroValue refuses is refused here too.
 SC_VM_INLINE TScVariant* MicroTyped(const TMicroFrame& F, const TMicroRef& R, const TScTypeRec* T) {
-  TScVariant* p = MicroCell(F, R);
-  if (p == nullptr) return nullptr;
+  TScVariant* p;
+  MICRO_CELL_OR_NULL(F, R, p);
   if (p->FType == T) return p;
   if (p->FType->BaseType != btPointer) return nullptr;
   p = p->tPointer;
   return p != nullptr && p->FType == T ? p : nullptr;
 }
+
+// The value cell behind an operand when its base type is B, a plain scalar
+// (a pointer followed once, as MicroValue does); null for anything else.
+SC_VM_INLINE TScVariant* MicroOfBase(const TMicroFrame& F, const TMicroRef& R, uint8_t B) {
+  TScVariant* p;
+  MICRO_CELL_OR_NULL(F, R, p);
+  const uint8_t b = p->FType->BaseType;
+  if (b == B) return p;
+  if (b != btPointer) return nullptr;
+  p = p->tPointer;
+  return p != nullptr && p->FType != nullptr && p->FType->BaseType == B ? p : nullptr;
+}
+
+#undef MICRO_CELL_OR_NULL
 
 SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
   if (B <= btS8) D->tu8 = V;
@@ -855,277 +1021,6 @@ SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
 inline bool IsTextBase(uint8_t b) { return b == btString || b == btPChar; }
 }  // namespace
 
-const TMicro* TScExec::RunMicro(const TStep* S, const TMicro* M) {
-  static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
-  const TMicro* m = M + S->Target;
-  const TMicro* const end = m + S->Alt;
-  const TMicroFrame f{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size())};
-  TScVariantMemoryManager* const mm = MM.get();
-#if SC_VM_COMPUTED_GOTO
-  static void* const kMicro[] = {&&L_muPushType, &&L_muAssign,  &&L_muCalc,      &&L_muCompare,
-                                 &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
-                                 &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
-                                 &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
-                                 &&L_muCompareD};
-  static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
-  // The fetch is repeated at the end of every micro-op, as in the step loop.
-#define MU_CASE(name) L_##name:
-#define MU_NEXT()                 \
-  do {                            \
-    if (++m == end) return nullptr; \
-    goto* kMicro[m->Op];          \
-  } while (0)
-  if (m == end) return nullptr;
-  goto* kMicro[m->Op];
-  {
-    {
-#else
-#define MU_CASE(name) case name:
-#define MU_NEXT() continue
-  for (; m != end; ++m) {
-    switch (m->Op) {
-#endif
-      MU_CASE(muPushType) {
-        TScVariant& t = FSeqTemps[m->Depth];
-        t.FType = m->T;
-        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
-        MU_NEXT();
-      }
-      MU_CASE(muAssign)
-      assign_general: {
-        TScVariant* d = MicroValue(f, m->A);
-        if (d == nullptr) goto fallback;
-        const TScVariant* a = MicroValue(f, m->B);
-        if (a == nullptr) goto fallback;
-        const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
-        if (d->FType == a->FType && IsPlainScalar(db)) {
-          CopyScalar(d, a, db);
-          if (m->Op == muAssign) {
-            TMicro* q = const_cast<TMicro*>(m);
-            q->T = d->FType;
-            q->Op = muAssignT;
-          }
-          MU_NEXT();
-        }
-        // Between 8- to 32-bit integers SetVariantValue keeps the low bits.
-        if (IsSmallInt(db) && IsSmallInt(ab)) {
-          StoreSmallInt(d, db, SmallIntValue(a));
-          MU_NEXT();
-        }
-        // Conversions between numbers, and texts: SetVariantValue leaves the
-        // destination as it was when it refuses.
-        if (!((IsPlainScalar(db) && IsPlainScalar(ab)) || (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
-          goto fallback;
-        if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
-        MU_NEXT();
-      }
-      MU_CASE(muCalc)
-      calc_general: {
-        TScVariant* d = MicroValue(f, m->A);
-        if (d == nullptr) goto fallback;
-        const TScVariant* a = MicroValue(f, m->B);
-        if (a == nullptr) goto fallback;
-        if (FastCalc(d, a, m->Sub)) {
-          if (m->Op == muCalc) {
-            const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
-            uint8_t typed = muCalc;
-            if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod) typed = muCalcI;
-            else if (db == btDouble && ab == btDouble) typed = muCalcD;
-            else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
-            if (typed != muCalc) {
-              TMicro* q = const_cast<TMicro*>(m);
-              q->T = d->FType;
-              q->T2 = a->FType;
-              q->Op = typed;
-            }
-          }
-          MU_NEXT();
-        }
-        const uint8_t db = d->FType->BaseType;
-        if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
-        // DoCalc changes its destination only when it succeeds.
-        if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
-        MU_NEXT();
-      }
-      MU_CASE(muCompare)
-      compare_general: {
-        TScVariant* d = MicroValue(f, m->A);
-        if (d == nullptr) goto fallback;
-        const TScVariant* l = MicroValue(f, m->B);
-        if (l == nullptr) goto fallback;
-        const TScVariant* r = MicroValue(f, m->C);
-        if (r == nullptr) goto fallback;
-        const uint8_t db = d->FType->BaseType;
-        if (!IsSmallInt(db)) goto fallback;
-        bool v;
-        if (FastCompare(l, r, m->Sub, v)) {
-          StoreBool(d, db, v);
-          if (m->Op == muCompare) {
-            // FastCompare takes two S32 or a real against a real or an S32.
-            TMicro* q = const_cast<TMicro*>(m);
-            q->T = d->FType;
-            q->T2 = l->FType;
-            q->T3 = r->FType;
-            const uint8_t lb = l->FType->BaseType, rb = r->FType->BaseType;
-            q->Op = lb == btS32 && rb == btS32 ? muCompareI : lb == btDouble && rb == btDouble ? muCompareD : muCompareR;
-          }
-          MU_NEXT();
-        }
-        // DoBooleanCalc writes its destination only when it succeeds.
-        if (DoBooleanCalc(d, l, r, m->Sub) != ErNoError) goto fallback;
-        MU_NEXT();
-      }
-      MU_CASE(muSetFlag) {
-        const TScVariant* a = MicroValue(f, m->A);
-        if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
-        FJumpFlag = m->Sub == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
-        MU_NEXT();
-      }
-      MU_CASE(muSetPointer) {
-        TScVariant* target = MicroCell(f, m->B);
-        if (target == nullptr) goto fallback;
-        // The run's own pointers hold no reference: nothing the run does can
-        // release a cell (it assigns numbers and texts only).
-        FSeqTemps[m->A.N].tPointer = target;
-        MU_NEXT();
-      }
-      MU_CASE(muElemPtr)
-      MU_CASE(muElemField) {
-        // In the order of the micro-ops it stands for; anything else than
-        // their common case goes on with them (nothing alive is changed yet).
-        TScVariant& p = FSeqTemps[m->Depth];
-        TScVariant& ix = FSeqTemps[m->Depth + 1];
-        p.FType = m->T;
-        p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
-        ix.FType = m->T2;
-        ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
-        const TScVariant* x = MicroValue(f, m->B);
-        if (x == nullptr || !IsSmallInt(x->FType->BaseType)) MU_NEXT();
-        StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x));
-        if (m->Sub2 != 0 && !FastCalc(&ix, *m->C.P, m->Sub)) MU_NEXT();
-        TScVariant* target = MicroCell(f, m->A);
-        if (target == nullptr) MU_NEXT();
-        if (m->Op == muElemField) {
-          // What muPushPointer finds through the element pointer; the field
-          // pointer takes the index's place, popped by then.
-          if (target->FType == nullptr) MU_NEXT();
-          const uint8_t tb = target->FType->BaseType;
-          if (tb != btRecord && tb != btArray) MU_NEXT();
-          const TValueRecord* rec = target->trecord;
-          if (rec == nullptr || m->Field >= rec->FieldCount()) MU_NEXT();
-          ix.FType = m->T3;
-          ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
-          ix.tPointer = rec->Items[m->Field];
-        }
-        p.tPointer = target;
-        m += m->Skip;
-        MU_NEXT();
-      }
-      MU_CASE(muAssignT) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto assign_general;
-        const TScVariant* a = MicroTyped(f, m->B, m->T);
-        if (a == nullptr) goto assign_general;
-        CopyScalar(d, a, m->T->BaseType);
-        MU_NEXT();
-      }
-      MU_CASE(muCalcI)
-      MU_CASE(muCalcR) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto calc_general;
-        const TScVariant* a = MicroTyped(f, m->B, m->T2);
-        if (a == nullptr) goto calc_general;
-        if (m->Op == muCalcR) {
-          if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
-          MU_NEXT();
-        }
-        CalcWord(d->tu32, a->tu32, m->Sub);
-        MU_NEXT();
-      }
-      MU_CASE(muCompareI)
-      MU_CASE(muCompareR) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto compare_general;
-        const TScVariant* l = MicroTyped(f, m->B, m->T2);
-        if (l == nullptr) goto compare_general;
-        const TScVariant* r = MicroTyped(f, m->C, m->T3);
-        if (r == nullptr) goto compare_general;
-        StoreBool(d, m->T->BaseType,
-                  m->Op == muCompareI
-                      ? CompareS32(m->Sub, l->ts32, r->ts32)
-                      : CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
-        MU_NEXT();
-      }
-      MU_CASE(muPushAssign) {
-        TScVariant& t = FSeqTemps[m->Depth];
-        t.FType = m->T;
-        t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
-        const TScVariant* a = MicroTyped(f, m->B, m->T);
-        if (a == nullptr) MU_NEXT();
-        CopyScalar(&t, a, m->T->BaseType);
-        m += m->Skip;
-        MU_NEXT();
-      }
-      MU_CASE(muCalcD) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto calc_general;
-        const TScVariant* a = MicroTyped(f, m->B, m->T2);
-        if (a == nullptr) goto calc_general;
-        if (!CalcReal(d, btDouble, a->tdouble, m->Sub)) goto calc_general;
-        MU_NEXT();
-      }
-      MU_CASE(muCompareD) {
-        TScVariant* d = MicroTyped(f, m->A, m->T);
-        if (d == nullptr) goto compare_general;
-        const TScVariant* l = MicroTyped(f, m->B, m->T2);
-        if (l == nullptr) goto compare_general;
-        const TScVariant* r = MicroTyped(f, m->C, m->T3);
-        if (r == nullptr) goto compare_general;
-        // Two Doubles compare alike in their own width and in long double.
-        StoreBool(d, m->T->BaseType, CompareReal(m->Sub, l->tdouble, r->tdouble));
-        MU_NEXT();
-      }
-#if !SC_VM_COMPUTED_GOTO
-      default:
-#endif
-      MU_CASE(muPushPointer) {
-        TScVariant& p = FSeqTemps[m->Depth];
-        p.FType = m->T;
-        p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
-        TScVariant* target = MicroCell(f, m->B);
-        if (target == nullptr) MU_NEXT();
-        p.tPointer = target;
-        m += m->Skip;
-        MU_NEXT();
-      }
-    }
-  }
-#undef MU_CASE
-#undef MU_NEXT
-  return nullptr;
-
-fallback:
-  // The temporaries alive before the instruction become the stack cells the
-  // byte loop would have pushed, with their values (a pointer holds its
-  // reference now).
-  for (uint32_t v = 0; v < m->Depth; ++v) {
-    const TScVariant& t = FSeqTemps[v];
-    TScVariant* cell = mm->Alloc();
-    if (cell == nullptr) {
-      // Only with the pool exhausted: stop as the push of that cell would have.
-      FCurrentPosition = S->Pos;
-      CMD_Err(erInvalidType);
-      return m;
-    }
-    cell->FType = t.FType;
-    cell->tRaw[0] = t.tRaw[0];
-    cell->tRaw[1] = t.tRaw[1];
-    cell->tRaw[2] = t.tRaw[2];
-    if (t.FType->BaseType == btPointer && t.tPointer != nullptr) ++t.tPointer->RefCount;
-    FStack.push_back(cell);
-  }
-  return m;
-}
 
 // ---------------------------------------------------------------- the driver
 
@@ -1265,7 +1160,8 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soPop,      &&L_soCall,     &&L_soReturn,    &&L_soGoto,     &&L_soJumpIf,
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
-                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq};
+                                 &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
+                                 &&L_soCalcViaD, &&L_soCompareJumpR};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -1285,6 +1181,12 @@ void TScExec::RunSteps(bool& Bytes) {
   // Signed, so that paying a step and checking the budget is one subtraction.
   int64_t budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
   TScVariant *a, *b, *d;
+  // The sequence runs' state (set at every run; initialised here since the
+  // compiler cannot tell which labels the dispatch reaches).
+  const TMicro* m = nullptr;
+  const TMicro* end = nullptr;
+  TMicroFrame f{};
+  TScVariantMemoryManager* const mm = MM.get();
 
   if ((budget -= s->Count) < 0) goto poor;
 #if !SC_VM_COMPUTED_GOTO
@@ -1390,6 +1292,13 @@ dispatch:
         bool v;
         if (FastCompare(a, b, s->Sub, v)) {
           ST_STORE_BOOL(d, db, v);
+          if (IsRealBase(a->FType->BaseType)) {
+            TStep* q = const_cast<TStep*>(s);
+            q->A.T = d->FType;
+            q->B.T = a->FType;
+            q->C.T = b->FType;
+            q->Op = soCompareJumpR;
+          }
           if (v == (s->Sub2 != 0)) ST_NEXT(s->Target);
           ST_NEXT(s->Next);
         }
@@ -1448,7 +1357,14 @@ dispatch:
           }
           ST_NEXT(s->Next);
         }
-        if (FastCalc(d, a, s->Sub)) ST_NEXT(s->Next);
+        if (FastCalc(d, a, s->Sub)) {
+          if (db == btDouble && ab == btDouble) {
+            TStep* q = const_cast<TStep*>(s);
+            q->B.T = a->FType;
+            q->Op = soCalcViaD;
+          }
+          ST_NEXT(s->Next);
+        }
         if (ST_INDIRECT(ab)) goto undo;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, s->Sub) != ErNoError) goto undo;
@@ -1483,10 +1399,372 @@ dispatch:
         if (s->Width != 0 && (FCurrStackBase + s->Temp != FStack.size() ||
                               FStack.size() + s->Width > kScMaxStackCells))
           goto undo;
-        const TMicro* m = RunMicro(s, FCurrProc->Block->Micro.data());
-        if (m == nullptr) {
-          if (s->Sub2 == 2 || (s->Sub2 == 1 && FJumpFlag)) ST_NEXT(s->A.N);
-          ST_NEXT(s->Next);
+        // The run's micro-ops (see TMicro); on success to seq_done, else to
+        // seq_stop with m at the micro-op that stopped it.
+        {
+          static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
+          m = FCurrProc->Block->Micro.data() + s->Target;
+          end = m + s->Alt;
+          f = TMicroFrame{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size())};
+#if SC_VM_COMPUTED_GOTO
+          static void* const kMicro[] = {&&L_muPushType, &&L_muAssign,  &&L_muCalc,      &&L_muCompare,
+                                         &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
+                                         &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
+                                         &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
+                                         &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
+                                         &&L_muJumpIf, &&L_muJumpOnFlag};
+          static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
+          // The fetch is repeated at the end of every micro-op, as in the step loop.
+#define MU_CASE(name) L_##name:
+#define MU_NEXT()                 \
+          do {                            \
+            if (++m == end) goto seq_done;   \
+            goto* kMicro[m->Op];          \
+          } while (0)
+          if (m == end) goto seq_done;
+          goto* kMicro[m->Op];
+          {
+            {
+#else
+#define MU_CASE(name) case name:
+#define MU_NEXT() continue
+          for (; m != end; ++m) {
+            switch (m->Op) {
+#endif
+              MU_CASE(muPushType) {
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                MU_NEXT();
+              }
+              MU_CASE(muAssign)
+              assign_general: {
+                TScVariant* d = MicroValue(f, m->A);
+                if (d == nullptr) goto fallback;
+                const TScVariant* a = MicroValue(f, m->B);
+                if (a == nullptr) goto fallback;
+                const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
+                if (d->FType == a->FType && IsPlainScalar(db)) {
+                  CopyScalar(d, a, db);
+                  if (m->Op == muAssign) {
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = d->FType;
+                    q->Op = muAssignT;
+                  }
+                  MU_NEXT();
+                }
+                // Between 8- to 32-bit integers SetVariantValue keeps the low bits.
+                if (IsSmallInt(db) && IsSmallInt(ab)) {
+                  StoreSmallInt(d, db, SmallIntValue(a));
+                  MU_NEXT();
+                }
+                // Conversions between numbers, and texts: SetVariantValue leaves the
+                // destination as it was when it refuses.
+                if (!((IsPlainScalar(db) && IsPlainScalar(ab)) ||
+                      (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
+                  goto fallback;
+                if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
+                MU_NEXT();
+              }
+              MU_CASE(muCalc)
+              calc_general: {
+                TScVariant* d = MicroValue(f, m->A);
+                if (d == nullptr) goto fallback;
+                const TScVariant* a = MicroValue(f, m->B);
+                if (a == nullptr) goto fallback;
+                if (FastCalc(d, a, m->Sub)) {
+                  if (m->Op == muCalc) {
+                    const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
+                    uint8_t typed = muCalc;
+                    if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod)
+                      typed = muCalcI;
+                    else if (db == btDouble && ab == btDouble) typed = muCalcD;
+                    else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
+                    if (typed != muCalc) {
+                      TMicro* q = const_cast<TMicro*>(m);
+                      q->T = d->FType;
+                      q->T2 = a->FType;
+                      q->Op = typed;
+                    }
+                  }
+                  MU_NEXT();
+                }
+                const uint8_t db = d->FType->BaseType;
+                if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
+                // DoCalc changes its destination only when it succeeds.
+                if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
+                MU_NEXT();
+              }
+              MU_CASE(muCompare)
+              compare_general: {
+                TScVariant* d = MicroValue(f, m->A);
+                if (d == nullptr) goto fallback;
+                const TScVariant* l = MicroValue(f, m->B);
+                if (l == nullptr) goto fallback;
+                const TScVariant* r = MicroValue(f, m->C);
+                if (r == nullptr) goto fallback;
+                const uint8_t db = d->FType->BaseType;
+                if (!IsSmallInt(db)) goto fallback;
+                bool v;
+                if (FastCompare(l, r, m->Sub, v)) {
+                  StoreBool(d, db, v);
+                  if (m->Op == muCompare) {
+                    // FastCompare takes two S32 or a real against a real or an S32.
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = d->FType;
+                    q->T2 = l->FType;
+                    q->T3 = r->FType;
+                    const uint8_t lb = l->FType->BaseType, rb = r->FType->BaseType;
+                    q->Op = lb == btS32 && rb == btS32         ? muCompareI
+                            : lb == btDouble && rb == btDouble ? muCompareD
+                                                               : muCompareR;
+                  }
+                  MU_NEXT();
+                }
+                // DoBooleanCalc writes its destination only when it succeeds.
+                if (DoBooleanCalc(d, l, r, m->Sub) != ErNoError) goto fallback;
+                MU_NEXT();
+              }
+              MU_CASE(muSetFlag) {
+                const TScVariant* a = MicroValue(f, m->A);
+                if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
+                FJumpFlag = m->Sub == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
+                MU_NEXT();
+              }
+              MU_CASE(muSetPointer) {
+                TScVariant* target = MicroCell(f, m->B);
+                if (target == nullptr) goto fallback;
+                // The run's own pointers hold no reference: nothing the run does can
+                // release a cell (it assigns numbers and texts only).
+                FSeqTemps[m->A.N].tPointer = target;
+                MU_NEXT();
+              }
+              MU_CASE(muElemPtr)
+              MU_CASE(muElemField) {
+                // In the order of the micro-ops it stands for; anything else than
+                // their common case goes on with them (nothing alive is changed yet).
+                TScVariant& p = FSeqTemps[m->Depth];
+                TScVariant& ix = FSeqTemps[m->Depth + 1];
+                p.FType = m->T;
+                p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
+                ix.FType = m->T2;
+                ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
+                const TScVariant* x = MicroValue(f, m->B);
+                if (x == nullptr || !IsSmallInt(x->FType->BaseType)) MU_NEXT();
+                // Adding a constant and cutting to the index's width commute, so the
+                // index is the same as the calculation's on the width-cut value.
+                StoreSmallInt(&ix, m->T2->BaseType, SmallIntValue(x) + m->K);
+                if (m->Sub2 == 1 && !FastCalc(&ix, *m->C.P, m->Sub)) MU_NEXT();
+                TScVariant* base = MicroVar(f, m->A.BasePlace, m->A.N, m->A.P);
+                if (base == nullptr) MU_NEXT();
+                TScVariant* target = MicroItem(base, SmallIntValue(&ix));
+                if (target == nullptr) MU_NEXT();
+                if (m->Op == muElemField) {
+                  // What muPushPointer finds through the element pointer; the field
+                  // pointer takes the index's place, popped by then.
+                  if (target->FType == nullptr) MU_NEXT();
+                  const uint8_t tb = target->FType->BaseType;
+                  if (tb != btRecord && tb != btArray) MU_NEXT();
+                  const TValueRecord* rec = target->trecord;
+                  if (rec == nullptr || m->Field >= rec->FieldCount()) MU_NEXT();
+                  ix.FType = m->T3;
+                  ix.tRaw[0] = ix.tRaw[1] = ix.tRaw[2] = 0;
+                  ix.tPointer = rec->Items[m->Field];
+                }
+                p.tPointer = target;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muAssignT) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto assign_general;
+                const TScVariant* a = MicroTyped(f, m->B, m->T);
+                if (a == nullptr) goto assign_general;
+                CopyScalar(d, a, m->T->BaseType);
+                MU_NEXT();
+              }
+              MU_CASE(muCalcI)
+              MU_CASE(muCalcR) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto calc_general;
+                const TScVariant* a = MicroTyped(f, m->B, m->T2);
+                if (a == nullptr) goto calc_general;
+                if (m->Op == muCalcR) {
+                  if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
+                  MU_NEXT();
+                }
+                CalcWord(d->tu32, a->tu32, m->Sub);
+                MU_NEXT();
+              }
+              MU_CASE(muCompareI)
+              MU_CASE(muCompareR) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto compare_general;
+                const TScVariant* l = MicroTyped(f, m->B, m->T2);
+                if (l == nullptr) goto compare_general;
+                const TScVariant* r = MicroTyped(f, m->C, m->T3);
+                if (r == nullptr) goto compare_general;
+                StoreBool(d, m->T->BaseType,
+                          m->Op == muCompareI
+                              ? CompareS32(m->Sub, l->ts32, r->ts32)
+                              : CompareReal(m->Sub, RealValue(l, m->T2->BaseType), RealValue(r, m->T3->BaseType)));
+                MU_NEXT();
+              }
+              MU_CASE(muPushAssign) {
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                const TScVariant* a = MicroTyped(f, m->B, m->T);
+                if (a == nullptr) MU_NEXT();
+                CopyScalar(&t, a, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCalcD) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto calc_general;
+                const TScVariant* a = MicroTyped(f, m->B, m->T2);
+                if (a == nullptr) goto calc_general;
+                if (!CalcReal(d, btDouble, a->tdouble, m->Sub)) goto calc_general;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareD) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto compare_general;
+                const TScVariant* l = MicroTyped(f, m->B, m->T2);
+                if (l == nullptr) goto compare_general;
+                const TScVariant* r = MicroTyped(f, m->C, m->T3);
+                if (r == nullptr) goto compare_general;
+                // Two Doubles compare alike in their own width and in long double.
+                StoreBool(d, m->T->BaseType, CompareReal(m->Sub, l->tdouble, r->tdouble));
+                MU_NEXT();
+              }
+              MU_CASE(muIntChain) {
+                const uint8_t tb = m->T->BaseType;
+                const TScVariant* a = MicroOfBase(f, m->A, tb);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroOfBase(f, m->B, tb);
+                if (b == nullptr) MU_NEXT();
+                uint32_t x = a->tu32;
+                if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
+                if (m->Field == 2) {
+                  const TScVariant* c = MicroOfBase(f, m->C, tb);
+                  if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                }
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                t.tu32 = x;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareFlag) {
+                TScVariant* d = *m->A.P;
+                const uint8_t db = d->FType->BaseType;
+                if (!IsSmallInt(db)) MU_NEXT();
+                const TScVariant* l = MicroValue(f, m->B);
+                if (l == nullptr) MU_NEXT();
+                const TScVariant* r = MicroValue(f, m->C);
+                if (r == nullptr) MU_NEXT();
+                bool v;
+                if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                StoreBool(d, db, v);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muExprD) {
+                const TScVariant* a = MicroTyped(f, m->A, m->T);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroTyped(f, m->B, m->T);
+                if (b == nullptr) MU_NEXT();
+                double x = a->tdouble;
+                if (m->Field == 3) {
+                  const TScVariant* c = MicroTyped(f, m->C, m->T);
+                  if (c == nullptr) MU_NEXT();
+                  double y = b->tdouble;
+                  if (!CalcDouble(y, c->tdouble, m->Sub2) || !CalcDouble(x, y, m->Sub)) MU_NEXT();
+                } else {
+                  if (!CalcDouble(x, b->tdouble, m->Sub)) MU_NEXT();
+                  if (m->Field == 2) {
+                    const TScVariant* c = MicroTyped(f, m->C, m->T);
+                    if (c == nullptr || !CalcDouble(x, c->tdouble, m->Sub2)) MU_NEXT();
+                  }
+                }
+                TScVariant* dst = MicroTyped(f, m->D, m->T);
+                if (dst == nullptr) MU_NEXT();
+                dst->tdouble = x;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muJumpIf) {
+                // As the single step: a cell of another type goes to the byte loop.
+                const TScVariant* a = MicroCell(f, m->A);
+                if (a == nullptr || !IsSmallInt(a->FType->BaseType)) goto fallback;
+                if ((SmallIntValue(a) != 0) == (m->Sub != 0)) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                MU_NEXT();
+              }
+              MU_CASE(muJumpOnFlag) {
+                if (FJumpFlag) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                MU_NEXT();
+              }
+#if !SC_VM_COMPUTED_GOTO
+              default:
+#endif
+              MU_CASE(muPushPointer) {
+                TScVariant& p = FSeqTemps[m->Depth];
+                p.FType = m->T;
+                p.tRaw[0] = p.tRaw[1] = p.tRaw[2] = 0;
+                TScVariant* target = MicroCell(f, m->B);
+                if (target == nullptr) MU_NEXT();
+                p.tPointer = target;
+                m += m->Skip;
+                MU_NEXT();
+              }
+            }
+          }
+#undef MU_CASE
+#undef MU_NEXT
+          goto seq_done;
+
+        fallback:
+          // The temporaries alive before the instruction become the stack cells the
+          // byte loop would have pushed, with their values (a pointer holds its
+          // reference now).
+          for (uint32_t v = 0; v < m->Depth; ++v) {
+            const TScVariant& t = FSeqTemps[v];
+            TScVariant* cell = mm->Alloc();
+            if (cell == nullptr) {
+              // Only with the pool exhausted: stop as the push of that cell would have.
+              FCurrentPosition = s->Pos;
+              CMD_Err(erInvalidType);
+              goto seq_stop;
+            }
+            cell->FType = t.FType;
+            cell->tRaw[0] = t.tRaw[0];
+            cell->tRaw[1] = t.tRaw[1];
+            cell->tRaw[2] = t.tRaw[2];
+            if (t.FType->BaseType == btPointer && t.tPointer != nullptr) ++t.tPointer->RefCount;
+            FStack.push_back(cell);
+          }
+          goto seq_stop;
+        }
+      seq_done:
+        if (s->Sub2 == 2 || (s->Sub2 == 1 && FJumpFlag)) ST_NEXT(s->A.N);
+        ST_NEXT(s->Next);
+      seq_stop:
+        if (FSeqExit) {
+          // The jump of instruction Index was taken: the instructions behind it
+          // are given back.
+          FSeqExit = false;
+          budget += s->Count - m->Index - 1;
+          ST_NEXT(m->Field);
         }
         if (FStatus != isRunning) {
           FBudget = static_cast<uint64_t>(budget + s->Count - m->Index);
@@ -1581,6 +1859,26 @@ dispatch:
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
         d->tu32 -= a->tu32;
+        ST_NEXT(s->Next);
+      }
+
+      // The kinds for reals, computed as FastCalc and FastCompare do.
+      ST_CASE(soCalcViaD) {
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->T || a->FType != s->B.T || !CalcDouble(d->tdouble, a->tdouble, s->Sub)) goto L_soCalcVia;
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soCompareJumpR) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        ST_CELL(s->C, b);
+        if (d->FType != s->A.T || a->FType != s->B.T || b->FType != s->C.T) goto L_soCompareJump;
+        const bool v = CompareReal(s->Sub, RealValue(a, s->B.T->BaseType), RealValue(b, s->C.T->BaseType));
+        ST_STORE_BOOL(d, s->A.T->BaseType, v);
+        if (v == (s->Sub2 != 0)) ST_NEXT(s->Target);
         ST_NEXT(s->Next);
       }
 

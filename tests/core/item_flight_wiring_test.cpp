@@ -29,30 +29,22 @@
 #include "services/sound_manager.h"
 #include "services/ui_bar.h"
 #include "profile_fixture.h"
+#include "world_inventory_fixture.h"
 #include "services/inventory_test_support.h"
 #include "test_support.h"
 
 namespace {
 
-class FlightWiringTest : public ::testing::Test {
+class FlightWiringTest : public WorldInventoryTest {
  protected:
   void SetUp() override {
-    SetContentRoot(dir_.path());
-    WriteWholeFile(dir_ / "data/levels/STUDY.ini", "[ItemToFind 0]\r\nItemName=TOOL_Key\r\n");
-    engine_.m_ProfileEngine = std::make_unique<TProfileEngine>();
-    engine_.m_ProfileEngine->currProfile = std::make_unique<TProfile>("");
-    engine_.m_InventoryItemsManager =
-        std::make_unique<TInventoryItemsManager>(std::vector<std::string>{"data\\levels\\STUDY.ini"});
-    engine_.m_SoundManager = std::make_unique<TSoundManager>();
-    GameEngine = &engine_;
-    GameEnginePublished = true;
+    WorldInventoryTest::SetUp();
     ActiveAnimationEngine = &animations_;
     bar_ = std::make_unique<TUIBar>(&layer_);
     ActiveUIBar = bar_.get();
     flights_ = std::make_unique<TItemFoundAnimManager>(&layer_);
     ActiveItemAnimationManager = flights_.get();
     InstallLayerCallbacks();
-    CurrentScreenSet = TLevelCoreStuff();
   }
   void TearDown() override {
     Inventory().ClearInventory();
@@ -62,13 +54,9 @@ class FlightWiringTest : public ::testing::Test {
     ActiveUIBar = nullptr;
     animations_.Update(0);
     ActiveAnimationEngine = nullptr;
-    InventoryHooks = TInventoryHooks();
     UIBarHooks = TUIBarHooks();
-    GameEnginePublished = false;
-    GameEngine = nullptr;
-    SetContentRoot("");
+    WorldInventoryTest::TearDown();
   }
-  TInventoryManager& Inventory() { return *engine_.m_ProfileEngine->currProfile->m_InventoryManager; }
   void Step(int frames) {
     for (int i = 0; i < frames; ++i) {
       animations_.Update(25);
@@ -84,9 +72,6 @@ class FlightWiringTest : public ::testing::Test {
     return names;
   }
 
-  TestLog log_;
-  TempDir dir_;
-  TGameEngine engine_;
   TAnimationEngine animations_;
   TBaseSceneNode layer_;
   std::unique_ptr<TUIBar> bar_;

@@ -67,4 +67,5 @@ convert uibar_unlockglow.rgba 40x40 $u/UIBAR_UnLockGlow.png -pix_fmt rgba
 convert uibar_scarf.rgba 130x28 $u/SmartGuideRollover.png -pix_fmt rgba
 convert uibar_portrait.rgba 80x90 $u/Frank_rollover.png -pix_fmt rgba
 convert chest.rgba 160x64 $l/chest.png -pix_fmt rgba
+convert uibar_arrow_over.rgba 24x24 $u/arrow_over.png -pix_fmt rgba
 "$build/make_sample_levels" sample/data

@@ -25,6 +25,7 @@
 //   chest.rgba           2 cells of 80 x 64  the study's chest, shut and open
 //   inv_quill_icon.rgba, inv_key_icon1..3.rgba, inv_key_cursor.rgba  64 x 64  the
 //                        inventory pictures of the study's findable items
+//   uibar_arrow_over.rgba 24 x 24  the inventory strip's paging arrow, pointing right
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 #include <algorithm>
@@ -616,6 +617,25 @@ Picture Chest() {
   return p;
 }
 
+// The inventory strip's paging arrow (24 x 24): a gold triangle pointing right with a
+// dark edge; the left arrow is the same picture mirrored.
+Picture StripArrow() {
+  Picture p(24, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const float fx = x + 0.5f, fy = y + 0.5f;
+      const float across = std::fabs(fy - 12.0f);
+      const float tip = 19.0f - across;  // the chevron's outer edge
+      const float inside = tip - fx;
+      if (fx < 5.0f || inside < 0.0f) continue;
+      if (inside < 1.5f || fx < 6.5f || across > 9.5f) p.Set(x, y, 0.25f, 0.15f, 0.05f, 0.9f);
+      else p.Set(x, y, 0.95f, 0.78f, 0.30f);
+    }
+  return p;
+}
+
+bool SaveStripPictures(const std::string& folder) { return StripArrow().Save(folder + "/uibar_arrow_over.rgba"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -639,6 +659,7 @@ int main(int argc, char** argv) {
                   SaveStudyShowcase(folder) && SaveInventoryPictures(folder) &&
                   SaveToolbarPictures(folder) &&
                   Chest().Save(folder + "/chest.rgba");
+  if (!SaveStripPictures(folder)) return 1;
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -485,6 +485,59 @@ bool AddStudyEffects(const std::string& file) {
 
 }  // namespace
 
+// The trail behind an item flying to the toolbar ("flyingItemTrail"): small gold
+// additive specks shed where the icon passes, which shrink and fade within half a second.
+// It has a file of its own, added to the list of particle files.
+bool WriteItemTrail(const std::string& data) {
+  const std::string folder = data + "particles/";
+  int32_t handle = -1, size = 0, at = 0;
+  OpenFichier(folder + "ItemTrail.dat", handle, size);
+  if (handle < 0) return false;
+  const auto put = [&](std::initializer_list<float> values) {
+    for (float v : values) WriteVariable(v, handle, at);
+  };
+  const auto count = [&](int32_t v) { WriteVariable(v, handle, at); };
+  const auto yes = [&](bool v) { WriteVariable(v, handle, at); };
+  count(7);
+  count(1);
+  EncodeString("flyingItemTrail", handle, at);
+  count(90);  // pool
+  put({0});
+  EncodeString("data\\Art\\white.jpg", handle, at);
+  yes(true);  // added onto the scene
+  put({0, 0, 0, 0, 0, 1, 0, 360, 0, 0, 1, 0, 20, 0});  // every way, a little gravity
+  yes(true);  // looping
+  put({70});  // specks per second
+  yes(false);
+  yes(false);
+  count(1);  // a disc of radius 10 around the icon's centre
+  put({10, 0, 0, 0, 0});
+  count(2);
+  for (const float life : {0.0f, 1.0f}) {
+    put({life * 350, life * 550, 10 + 20 * (1 - life), 30 - 10 * life, 0, 0, 0, 0, 0, 0});
+    put({4, 4, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0});
+    put({0, 90});
+    const float scale = life > 0 ? 0.2f : 1.0f;
+    put({scale, scale, 1, scale, scale, 1});
+    yes(true);
+    put({0, 0, 0, 0, 0, 0, 0, 0, 1 - life, 1 - life});
+    put({1, 1, 0.55f, 0.7f, 0.8f, 0.95f});
+    yes(false);
+    put({1, 1, 0});
+    for (int k = 0; k < 17; ++k) yes(life > 0 && k >= 8 && k <= 10);  // keep the colour
+  }
+  count(1);
+  count(1);
+  count(1);
+  put({8, 8, 0, 0});
+  yes(false);
+  yes(false);
+  CloseFichier(handle);
+  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
+  list << "[Particle File 1]\r\nFilePath=data\\particles\\ItemTrail.dat\r\n";
+  return static_cast<bool>(list);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
@@ -527,5 +580,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the particle files into %s\n", data.c_str());
     ok = false;
   }
+  ok = WriteItemTrail(data) && ok;
   return ok ? 0 : 1;
 }

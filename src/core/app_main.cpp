@@ -59,6 +59,7 @@
 #include "scene/animation/path_anims.h"
 #include "scene/animation/transform_anims.h"
 #include "script/api/host_functions.h"
+#include "script/api/path_api.h"
 #include "script/api/script_variables_api.h"
 #include "script/host/script_host.h"
 #include "scene/animation/animation_engine.h"
@@ -474,7 +475,10 @@ void InstallDialogAndGlintHooks() {
   InventoryHooks.SendToolToBar = [](TInventoryItem* item) { SendToolToBar(item, false); };
   InventoryHooks.AttachNodeToCursor = AttachNodeToCursor;
   InventoryHooks.ClearNodeOnCursor = ClearNodeOnCursor;
-  // PutBackInToolbar stays unset until the toolbar has its inventory strip.
+  // A held item put back without a flight gets its slot at the end of the strip at once.
+  InventoryHooks.PutBackInToolbar = [](TInventoryItem* item) {
+    if (ActiveUIBar != nullptr) ActiveUIBar->AddInventoryItem(item);
+  };
   GlintHooks.LevelItem = [](const std::string& itemID, TGlintItemState& state) {
     const TItemCoreStuff* item = GetWorldItem(GetItemKeyword(itemID));
     if (item == nullptr) return false;
@@ -543,6 +547,18 @@ void InstallToolbarHooks() {
     return p != nullptr && p->m_DifficultyMode == 0;
   };
   UIBarHooks.GlobalFriendlyValue = GetGlobalFriendlyValue;
+  // The lock button's and the flights' cue to the tutorial's manager item.
+  UIBarHooks.SetItemPath = SetItemPath;
+  // The strip is rebuilt while a profile is read, on the loading thread at start-up,
+  // before the engine is published: these read the engine itself.
+  UIBarHooks.Inventory = []() -> TInventoryManager* {
+    TProfileEngine* profiles = GameEngine != nullptr ? GameEngine->ProfileEngine() : nullptr;
+    TProfile* p = profiles != nullptr ? profiles->currProfile.get() : nullptr;
+    return p != nullptr ? p->m_InventoryManager.get() : nullptr;
+  };
+  UIBarHooks.Catalogue = []() -> TInventoryItemsManager* {
+    return GameEngine != nullptr ? GameEngine->InventoryItemsManager() : nullptr;
+  };
 }
 
 }  // namespace

@@ -37,7 +37,7 @@
 #include "services/glint_manager.h"
 #include "services/inventory.h"
 #include "services/inventory_catalogue.h"
-#include "services/item_found_anim_manager.h"
+#include "services/item_flights.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
 #include "services/sweeteners.h"

@@ -17,6 +17,7 @@
 #include "platform/logger.h"
 #include "services/achievements.h"
 #include "services/dialog_manager.h"
+#include "services/inventory_strip.h"
 #include "services/inventory_manager.h"
 #include "services/music_progress.h"
 #include "services/tasks.h"
@@ -345,8 +346,8 @@ bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
         bool locked = false;
         in.Bool(locked);
       }
-      // The toolbar shows the new inventory once it has a strip of its own.
       LogStatus("Profile: Update Inventory bar", kSource);
+      if (TUIBar* toolbar = EngineToolbar()) toolbar->InventoryBar()->PopulateFromInventoryManger();
     }
   } catch (const std::exception& e) {
     LogError(std::string("Profile: ") + e.what(), kSource);

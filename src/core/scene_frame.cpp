@@ -27,6 +27,7 @@
 #include "services/cutscene_player.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
+#include "services/item_flights.h"
 #include "services/ui_bar.h"
 
 std::string NextScreenSetFile;
@@ -223,11 +224,14 @@ void RenderGameFrame() {
   SetFontColor(255, 255, 255, StartupFont);
 }
 
-void SendToolToBar(TInventoryItem* item, float /*x*/, float /*y*/, bool /*stackItem*/) {
+void SendToolToBar(TInventoryItem* item, float x, float y, bool stackItem) {
   if (item == nullptr) return;
-  // The toolbar comes up, hiding again by itself unless the player locked it open. The
-  // item's flight into the strip comes with the flights' own unit.
+  // One item object never has two flights: a second request changes nothing at all.
+  TItemFoundAnimManager* flights = ActiveItemAnimationManager;
+  if (flights != nullptr && flights->IsItemAnimating(item)) return;
+  // The toolbar comes up, hiding again by itself unless the player locked it open.
   if (ActiveUIBar != nullptr) ActiveUIBar->Show(!ActiveUIBar->GetLock());
+  if (flights != nullptr) flights->AddInventoryItemAnimation(item, x, y, stackItem);
 }
 
 void SendToolToBar(TInventoryItem* item, bool stackItem) {

@@ -13,6 +13,7 @@
 #include "scene/nodes/base_scene_node.h"
 #include "services/inventory.h"
 #include "services/inventory_catalogue.h"
+#include "services/item_flights.h"
 #include "services/sound_manager.h"
 
 TInventoryManager* CurrentPlayerInventory() {
@@ -45,8 +46,10 @@ void AddToInventory(std::unique_ptr<TInventoryItem> item, float x, float y, bool
     TInventoryItem* given = item.get();
     const bool stackItem = inventory->AddItem(item);
     if (withFlight) SendToolToBar(given, x * 1024.0f, y * 768.0f, stackItem);
-    // A copy that stacked onto a held item is ours to free; the flights to the toolbar do
-    // not carry one yet, and a freed item takes its flight with it.
+    // A copy that stacked onto a held item (the inventory left it with us) flies with its
+    // own picture: its flight takes it over and frees it at the end. Without a flight it
+    // is freed here.
+    if (ActiveItemAnimationManager != nullptr) ActiveItemAnimationManager->TakeOverItem(item);
     item.reset();
   }
   ResetFrameRate();

@@ -22,7 +22,7 @@ bool HasItem(const std::string& name);
 void RemoveFromInventory(const std::string& name, bool dropFromCursor);
 // Gives the item: plays "SFX_ItemFound", adds it (stacking on a held item of its name)
 // and, withFlight, flies its picture to the toolbar from (x, y), fractions of the design
-// screen. A copy that stacked is freed here. The frame timing restarts in every case, so
+// screen. A copy that stacked is handed to its flight, or freed here without one. The frame timing restarts in every case, so
 // that this frame's work does not count as game time; a null item changes nothing else.
 void AddToInventory(std::unique_ptr<TInventoryItem> item, float x, float y, bool withFlight);
 // The same with a fresh copy from the catalogue; a scene item of that key in the current

@@ -4,7 +4,7 @@
 #include "platform/utilities.h"
 #include "scene/transform.h"
 #include "services/inventory_image.h"
-#include "services/item_found_anim_manager.h"
+#include "services/item_flights.h"
 #include "services/ui_bar.h"
 
 TInventoryHooks InventoryHooks;
@@ -56,7 +56,7 @@ TInventoryItem::~TInventoryItem() {
   m_IconImage.reset();
   m_CursorImage.reset();
   if (ActiveUIBar != nullptr) ActiveUIBar->ForgetItem(this);
-  if (ActiveItemAnimationManager != nullptr) ActiveItemAnimationManager->ForgetItem(this);
+  if (ActiveItemAnimationManager != nullptr) ActiveItemAnimationManager->OnInventoryItemDeleted(this);
 }
 
 std::unique_ptr<TInventoryItem> TInventoryItem::CreateDecode(int32_t handle, int32_t& position, bool generateNodes) {

@@ -13,6 +13,9 @@
 #include "scene/transform.h"
 #include "services/check_list.h"
 #include "services/dialogs.h"
+#include "services/inventory.h"
+#include "services/inventory_image.h"
+#include "services/inventory_strip.h"
 #include "services/tasks.h"
 
 TUIBar* ActiveUIBar = nullptr;
@@ -276,7 +279,8 @@ TUIBar::TUIBar(TBaseSceneNode* layer) {
   m_Background->SetOnMouseOutCallBackFunction([this] { Hide(); });
   m_Background->SetOnMouseLeftButtonPressCallBackFunction([this] { OnBackgroundPress(); });
 
-  // Here the inventory strip (m_InventoryBar) joins the background once it is built.
+  m_InventoryBar = new TUIInventoryBar(*this);
+  m_Background->AddChild(m_InventoryBar, true);
 
   const auto place = [this](TBaseSceneNode* node, float x, float y) {
     node->Transform()->m_Position.SetVec(x, y, 0);
@@ -335,6 +339,8 @@ TUIBar::~TUIBar() {
   m_FadeInAnim.reset();
   m_FadeOutAnim.reset();
   m_AutoFadeOutDelay.reset();
+  // A previewed cursor picture belongs to its item.
+  ClearCursorPrevewImage();
 }
 
 void TUIBar::Update(TMatrixStack& stack, TCamera* camera, float frameTime) {
@@ -349,7 +355,7 @@ void TUIBar::Show(bool autoHide) {
   m_Root->Transform()->SetVisible(true);
   if (autoHide) m_TriggerFadeOutListener->m_TriggerListener = true;
   m_FadeInAnim->StartAnimation();
-  // The inventory strip's arrows follow here once the strip is built.
+  m_InventoryBar->UpdateArrows();
 }
 
 void TUIBar::Hide() {
@@ -363,7 +369,24 @@ void TUIBar::OnHideFinished() { m_Root->Transform()->SetVisible(false); }
 
 bool TUIBar::IsShown() const { return m_Root->Transform()->m_Visible && !m_FadeOutAnim->IsRunning(); }
 
+void TUIBar::ForgetItem(TInventoryItem* item) { m_InventoryBar->OnInventoryItemDeleted(item); }
+
+void TUIBar::Reset() { m_InventoryBar->Clear(); }
+
+void TUIBar::AddInventoryItem(TInventoryItem* item) { m_InventoryBar->AddInventoryItem(item); }
+
+void TUIBar::UpdateItemCount() { m_InventoryBar->UpdateItemCount(); }
+
 void TUIBar::OnBackgroundPress() { ReturnHeldItem(); }
+
+void TUIBar::SetCursorPreviewImage(TInventoryItem* item, float x) {
+  TInventoryImage* picture = item != nullptr ? item->CursorImage() : nullptr;
+  if (picture == nullptr) return;
+  m_CursorPreviewNode->AddChild(picture, true);
+  picture->Transform()->m_Alpha = 1.0f;
+  const float height = static_cast<float>(picture->GetCurrentVisualHeight());
+  m_CursorPreviewNode->Transform()->m_Position.SetVec(x, 695.0f - height / 2, 0);
+}
 
 void TUIBar::ClearCursorPrevewImage() { m_CursorPreviewNode->ClearChildren(false, false); }
 
@@ -397,7 +420,7 @@ void TUIBar::OnLanguageChanged() {
   m_HelpButton->OnLanguageChanged();
   m_MenuButton->OnLanguageChanged();
   m_SmartGuideButton->OnLanguageChanged();
-  // The inventory strip refreshes its texts here once it is built.
+  m_InventoryBar->OnLanguageChanged();
 }
 
 void TUIBar::Encode(int32_t handle, int32_t& position) const { WriteVariable(m_lockUI, handle, position); }

@@ -27,11 +27,14 @@ class TCheckList;
 class TDelayAnim;
 class TDialogManager;
 class TInventoryItem;
+class TInventoryItemsManager;
+class TInventoryManager;
 class TSceneNode;
 class TTaskList;
 class TTextSceneNode;
 class TTriggerListenerListener;
 class TUIBar;
+class TUIInventoryBar;
 struct TFont;
 
 struct TUIBarHooks {
@@ -55,6 +58,10 @@ struct TUIBarHooks {
   std::function<float(const std::string& name)> GlobalFriendlyValue;
   // Puts the scene item of that name on its path of that name.
   std::function<void(const std::string& item, const std::string& path)> SetItemPath;
+  // The current profile's inventory (null without a profile) and the item catalogue
+  // (null without one), for the inventory strip.
+  std::function<TInventoryManager*()> Inventory;
+  std::function<TInventoryItemsManager*()> Catalogue;
 };
 extern TUIBarHooks UIBarHooks;
 
@@ -167,13 +174,17 @@ class TUIBar : public TBaseSceneNode {
   // Shown or fading in (not hidden, not fading out).
   bool IsShown() const;
 
-  // A freed inventory item is no longer shown. The inventory strip, once it hangs here,
-  // forgets it.
-  virtual void ForgetItem(TInventoryItem* /*item*/) {}
-  // Empties the inventory strip, once there is one; the lock stays.
-  virtual void Reset() {}
+  // A freed inventory item is no longer shown: the strip drops its slot.
+  virtual void ForgetItem(TInventoryItem* item);
+  // Empties the inventory strip; the lock stays.
+  virtual void Reset();
+  // The strip's: a slot for the item at the end of the row; every slot's count.
+  void AddInventoryItem(TInventoryItem* item);
+  void UpdateItemCount();
 
   void OnBackgroundPress();
+  // The item's cursor picture above the strip at x, fully opaque.
+  void SetCursorPreviewImage(TInventoryItem* item, float x);
   void ClearCursorPrevewImage();
   // The label's text at (x, 704), shown.
   void SetInventoryItemText(const std::string& labelKey, float x);
@@ -197,14 +208,14 @@ class TUIBar : public TBaseSceneNode {
   static bool IsTutorialDialogShown();
 
   TCheckList* Checklist() const { return m_Checklist; }
+  TUIInventoryBar* InventoryBar() const { return m_InventoryBar; }
   TUIHintButton* HintButton() const { return m_HintButton; }
 
   TBaseSceneNode* m_UIShowHotSpot = nullptr;
   TBaseSceneNode* m_Root = nullptr;
   TSceneNode* m_Background = nullptr;
-  // The inventory strip's place: it hangs under the background, between the background
-  // and the buttons, once the strip is built. None until then.
-  TBaseSceneNode* m_InventoryBar = nullptr;
+  // The inventory strip, under the background, below the buttons.
+  TUIInventoryBar* m_InventoryBar = nullptr;
   TUIHintButton* m_HintButton = nullptr;
   TUIHelpButton* m_HelpButton = nullptr;
   TUIMenuButton* m_MenuButton = nullptr;

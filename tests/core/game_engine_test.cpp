@@ -33,7 +33,7 @@
 #include "services/glint_manager.h"
 #include "services/inventory_manager.h"
 #include "services/inventory_test_support.h"
-#include "services/item_found_anim_manager.h"
+#include "services/item_flights.h"
 #include "services/sweeteners.h"
 #include "services/top_bar.h"
 #include "services/ui_bar.h"
@@ -79,7 +79,7 @@ struct RecUIBar : TUIBar {
 };
 struct RecFlying : TItemFoundAnimManager {
   using TItemFoundAnimManager::TItemFoundAnimManager;
-  void ForgetItem(TInventoryItem*) override { forgotten.push_back("flying"); Calls.push_back("flying forgets"); }
+  void OnInventoryItemDeleted(TInventoryItem*) override { forgotten.push_back("flying"); Calls.push_back("flying forgets"); }
   std::vector<std::string> forgotten;
 };
 

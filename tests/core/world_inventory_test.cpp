@@ -24,54 +24,9 @@
 #include "services/inventory_test_support.h"
 #include "services/sound_manager.h"
 #include "test_support.h"
+#include "world_inventory_fixture.h"
 
 namespace {
-
-class WorldInventoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetContentRoot(dir_.path());
-    WriteWholeFile(dir_ / "data/levels/STUDY.ini",
-                   "[ItemToFind 0]\r\nItemName=TOOL_Key\r\n[ItemToFind 1]\r\nItemName=TOOL_Quill\r\n");
-    engine_.m_ProfileEngine = std::make_unique<TProfileEngine>();
-    engine_.m_ProfileEngine->currProfile = std::make_unique<TProfile>("");
-    engine_.m_InventoryItemsManager =
-        std::make_unique<TInventoryItemsManager>(std::vector<std::string>{"data\\levels\\STUDY.ini"});
-    engine_.m_SoundManager = std::make_unique<TSoundManager>();
-    GameEngine = &engine_;
-    GameEnginePublished = true;
-    InventoryHooks.SendToolToBar = [this](TInventoryItem* item) { flownBack_.push_back(item->m_Name); };
-    CurrentScreenSet = TLevelCoreStuff();
-  }
-  void TearDown() override {
-    InventoryHooks = TInventoryHooks();
-    GameEnginePublished = false;
-    GameEngine = nullptr;
-    CurrentScreenSet = TLevelCoreStuff();
-    SetContentRoot("");
-  }
-  TInventoryManager& Inventory() { return *engine_.m_ProfileEngine->currProfile->m_InventoryManager; }
-  // A scene item of the key, visible and active.
-  void SceneItem(const std::string& key) {
-    TItemCoreStuff& item = CurrentScreenSet.item.emplace_back();
-    item.key.key = key;
-    item.visible = item.active = true;
-    CurrentScreenSet.nbItems = static_cast<int32_t>(CurrentScreenSet.item.size());
-  }
-  size_t SoundsPlayed() const {
-    const std::string text = log_.Text();
-    size_t count = 0;
-    for (size_t at = text.find("Event Not Found:SFX_ItemFound"); at != std::string::npos;
-         at = text.find("Event Not Found:SFX_ItemFound", at + 1))
-      ++count;
-    return count;
-  }
-
-  TestLog log_;
-  TempDir dir_;
-  TGameEngine engine_;
-  std::vector<std::string> flownBack_;
-};
 
 TEST_F(WorldInventoryTest, GivingByNameStacksPlaysTheSoundAndHidesTheSceneItem) {
   SceneItem("tool_key");

@@ -345,7 +345,7 @@ void LoopPass() {
   if ((SDL_GetAppState() & (SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS)) == 0) {
     ShowMouse(true);
     SetMouseCursor(0);
-  } else if (!HardwareCursorOption) {
+  } else if (!HardwareCursorInUse()) {
     ShowMouse(false);
   }
   MouseLeftReleased = false;

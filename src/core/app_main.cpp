@@ -72,6 +72,7 @@
 #include "services/dialog_manager.h"
 #include "services/glints.h"
 #include "services/inventory.h"
+#include "services/inventory_catalogue.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
@@ -467,6 +468,11 @@ void InstallDialogAndGlintHooks() {
     if (record == nullptr) return;
     CurrentItem = item;
     if (record->handleEvent[EVT_ONDIALOGCLICK]) ExecuteOnDialogClick(ItemScript(item), label);
+  };
+  DialogHooks.CatalogueItem = [](const std::string& name) -> std::unique_ptr<TInventoryItem> {
+    TGameEngine* engine = PublishedGameEngine();
+    TInventoryItemsManager* catalogue = engine != nullptr ? engine->InventoryItemsManager() : nullptr;
+    return catalogue != nullptr ? catalogue->GetInventoryItem(name) : nullptr;
   };
   DialogHooks.AddToInventory = [](std::unique_ptr<TInventoryItem> item, float x, float y) {
     AddToInventory(std::move(item), x, y, true);

@@ -381,6 +381,7 @@ void ShutDown() {
   JoinLoadingThread();
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr) engine->PrepDestroy();
+  EndCutsceneForShutDown();
   if (GlobalVideo != nullptr && GlobalVideo->IsPlaying()) GlobalVideo->Stop();
   if (engine != nullptr && engine->ProfileEngine() != nullptr) engine->ProfileEngine()->SaveCurrentProfile();
   SaveGameOptions();

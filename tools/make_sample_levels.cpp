@@ -218,7 +218,7 @@ void AddStudyShowcase(TLevelCoreStuff& level, const std::string& file) {
       {"CardGreen", "cards.png", 120, 160, 1, 0.15f, 0.39f, 11, 0, 1, CardScript("CardGreen")},
       {"CardBlue", "cards.png", 120, 160, 2, 0.20f, 0.42f, 12, 0, 1, CardScript("CardBlue")},
       {"Candle", "candle.png", 48, 96, 0, 0.60f, 0.76f, 5, 0, 0, ""},
-      {"Weight", "weight.png", 40, 140, 0, 553.0f / 1024.0f, 92.0f / 768.0f, 5, 0, 0, ""},
+      {"Weight", "weight.png", 40, 140, 0, 573.0f / 1024.0f, 162.0f / 768.0f, 5, 0, 0, ""},
       {"DoorToAlcove", "door.png", 80, 180, 0, 0.95f, 0.68f, 5, 0, 3,
        ClickScript("MoveToLocation('Alcove', 'RIGHT', '', 1.0, 'TRANSITION_TYPE_ACC_DEC')")},
       {"DoorToStudy", "door.png", 80, 180, 0, 0.05f, 0.68f, 5, alcove, 2,
@@ -252,10 +252,7 @@ void AddStudyShowcase(TLevelCoreStuff& level, const std::string& file) {
     } else if (item.key.key == "Moon") {
       LoopPath(item, {{0, 0}, {140, 12}}, 4000);
     } else if (item.key.key == "Weight") {
-      // The weight swings past the case's sides. A clipped item's pivot is measured in
-      // the clip rectangle's view, not in design pixels, so this one is placed by its
-      // top-left corner.
-      item.animation[0].m_CenterX = item.animation[0].m_CenterY = 0.0f;
+      // The weight swings past the case's sides, clipped to the case.
       LoopPath(item, {{-60, 0}, {60, 0}}, 1200);
       item.MustApplyClipping = true;
       item.ClipX = 532.0f / 1024.0f, item.ClipY = 77.0f / 768.0f;

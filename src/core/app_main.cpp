@@ -73,6 +73,7 @@
 #include "services/dialog_manager.h"
 #include "services/glints.h"
 #include "services/inventory.h"
+#include "services/inventory_catalogue.h"
 #include "services/music_manager.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
@@ -346,7 +347,7 @@ void LoopPass() {
   if ((SDL_GetAppState() & (SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS)) == 0) {
     ShowMouse(true);
     SetMouseCursor(0);
-  } else if (!HardwareCursorOption) {
+  } else if (!HardwareCursorInUse()) {
     ShowMouse(false);
   }
   MouseLeftReleased = false;
@@ -381,6 +382,7 @@ void ShutDown() {
   JoinLoadingThread();
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr) engine->PrepDestroy();
+  EndCutsceneForShutDown();
   if (GlobalVideo != nullptr && GlobalVideo->IsPlaying()) GlobalVideo->Stop();
   if (engine != nullptr && engine->ProfileEngine() != nullptr) engine->ProfileEngine()->SaveCurrentProfile();
   SaveGameOptions();
@@ -468,6 +470,11 @@ void InstallDialogAndGlintHooks() {
     if (record == nullptr) return;
     CurrentItem = item;
     if (record->handleEvent[EVT_ONDIALOGCLICK]) ExecuteOnDialogClick(ItemScript(item), label);
+  };
+  DialogHooks.CatalogueItem = [](const std::string& name) -> std::unique_ptr<TInventoryItem> {
+    TGameEngine* engine = PublishedGameEngine();
+    TInventoryItemsManager* catalogue = engine != nullptr ? engine->InventoryItemsManager() : nullptr;
+    return catalogue != nullptr ? catalogue->GetInventoryItem(name) : nullptr;
   };
   DialogHooks.AddToInventory = [](std::unique_ptr<TInventoryItem> item, float x, float y) {
     AddToInventory(std::move(item), x, y, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app_main.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
 #include "core/game_settings.h"
@@ -50,6 +51,8 @@ void RenderCursorSlot() {
 
 }  // namespace
 
+bool HardwareCursorInUse() { return HardwareCursorOption && SystemCursorsUsable; }
+
 int32_t CursorFrameAt(float timeMs, int32_t frameDelay, int32_t frames) {
   if (frameDelay <= 0 || frames <= 0) return 0;
   const double step = std::nearbyint(static_cast<double>(timeMs) / frameDelay);
@@ -63,7 +66,7 @@ void RenderItemCursor(int32_t kind) {
     kind = MouseHandler->m_CurrentMouseOverTarget->m_CursorID;
     if (kind == 0) kind = CursorKindPointer;
   }
-  if (HardwareCursorOption) {
+  if (HardwareCursorInUse()) {
     SetMouseCursor(kind);
     RenderMouse();
     RenderCursorSlot();

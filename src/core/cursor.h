@@ -5,14 +5,18 @@
 // The shape follows what lies under the mouse: a scene node that takes the mouse gives
 // its own cursor kind, otherwise the item under the mouse gives its kind, a dialog gives
 // the pointer. The game draws its own animated cursor sets; with the hardware-cursor
-// option on it selects the platform's cursor slot of the kind instead. SDL 1.2 builds no
-// colour system cursors, so the slot's picture is drawn at the mouse in its place.
-// Main thread only.
+// option on it selects the platform's cursor slot of the kind instead, but only while
+// every slot could be built. SDL 1.2 builds no colour system cursors, so the slots stay
+// unusable and the game goes on drawing its own cursor, whatever the option says (the
+// option itself is kept as the player set it). Main thread only.
 #include <cstdint>
 #include <string>
 
 class TBaseSceneNode;
 
+// The hardware-cursor option is on and the system cursors could all be built: the
+// system cursor is shown and follows the cursor kinds instead of the drawn one.
+bool HardwareCursorInUse();
 // The frame of a software set shown at a time (ms): the nearest whole number (halves
 // to even) of time / frameDelay, modulo the frame count.
 int32_t CursorFrameAt(float timeMs, int32_t frameDelay, int32_t frames);

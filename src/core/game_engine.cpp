@@ -271,7 +271,7 @@ void TGameEngine::Update() {
 }
 
 void TGameEngine::Render() {
-  if (HardwareCursorOption) ShowMouse(true);
+  if (HardwareCursorInUse()) ShowMouse(true);
   BeginRendering();
   ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
   if (CurrentScreen == 2) {

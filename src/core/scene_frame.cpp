@@ -124,6 +124,13 @@ void ChangeScreenSet() {
 }  // namespace
 
 void ManageGameFrame() {
+  // A request with nothing to change to (an empty file name, or the file read last) is
+  // over once its fade is: left pending, the scene would never take a click again.
+  if (ScreenSetChangePending && !SwitchFadeIn && PendingFadeTarget.empty() && ClosingAlpha <= 0.0f &&
+      (NextScreenSetFile.empty() || NextScreenSetFile == loadedScreenSetFile)) {
+    ScreenSetChangePending = false;
+    NextScreenSetFile.clear();
+  }
   // 1
   const bool interactive = !NonInteractive && !MenuOpen && !MovingLocation && !ScreenSetChangePending;
   const bool dialogUp = DialogIsUp();

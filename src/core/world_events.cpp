@@ -92,6 +92,15 @@ void ProcessCutsceneCompletedEvent() {
   CutsceneTriggerItem = -1;
 }
 
+void EndCutsceneForShutDown() {
+  AssertMainThread();
+  if (!CutsceneRunning) return;
+  CutSceneClear();
+  CutsceneRunning = false;
+  ProcessCutsceneCompletedEvent();
+  CurrentScreen = CutsceneNextScreen;
+}
+
 void UpdateCutsceneFrame() {
   AssertMainThread();
   if (!CutsceneRunning) return;

@@ -27,6 +27,11 @@ void ProcessCutsceneCompletedEvent();
 // out-transition time. A frame of duration 0 or less ends in its first step.
 void UpdateCutsceneFrame();
 void UpdateCutsceneVideoFrame();
+// At shut-down, a cut-scene still playing ends as if it had run out: it is cleared, its
+// trigger item hears it, and the current screen becomes the one the cut-scene leads to,
+// so that the profile saved next resumes there and not on a cut-scene that is gone.
+// Nothing happens while none plays.
+void EndCutsceneForShutDown();
 
 // The global screen set back to its starting state: keyword ids resolved, every item
 // script compiled into the current level display (each main block run when runScripts),

@@ -16,6 +16,7 @@
 #include "scene/nodes/warble_scene_node.h"
 #include "scene/transform.h"
 #include "services/dialogs.h"
+#include "services/inventory_image.h"
 #include "services/inventory_manager.h"
 
 TDialogHooks DialogHooks;
@@ -191,6 +192,7 @@ void TDialogDisplay::ExecuteClickEvent() {
   TDialog* dialog = m_CurrentDialog;
   if (dialog == nullptr) return;
   if (!dialog->m_itemToAdd.empty() && m_itemToAdd != nullptr) {
+    if (TInventoryImage* picture = m_itemToAdd->IconImage()) picture->ChangeParent(nullptr);
     const TMatrix& world = m_itemToAddRootNode->ForceUpdateWorldMatrix();
     const float x = world.Matrix(12), y = world.Matrix(13);
     // Once handed over the inventory owns the item; with nobody to take it, it goes.
@@ -256,10 +258,16 @@ void TDialogDisplay::AttachInventoryItem() {
   m_itemToAdd.reset();
   const TDialog* dialog = m_CurrentDialog;
   if (dialog == nullptr || dialog->m_itemToAdd.empty()) return;
-  // The catalogue's copy of the item. Items carry no picture yet, so nothing is shown
-  // beside the text; the item's place there is kept for its flight to the toolbar.
-  m_itemToAdd = std::make_unique<TInventoryItem>(dialog->m_itemToAdd);
-  const float pictureWidth = 0;
+  // The catalogue's copy of the item, its picture right of the text; a name the
+  // catalogue does not know gives nothing.
+  if (DialogHooks.CatalogueItem) m_itemToAdd = DialogHooks.CatalogueItem(dialog->m_itemToAdd);
+  if (m_itemToAdd == nullptr) return;
+  TInventoryImage* picture = m_itemToAdd->IconImage();
+  float pictureWidth = 0;
+  if (picture != nullptr) {
+    m_itemToAddRootNode->AddChild(picture, true);
+    pictureWidth = static_cast<float>(picture->GetCurrentVisualWidth());
+  }
   m_itemToAddRootNode->Transform()->m_Position.SetVec(m_TextWidth + 20 + pictureWidth / 2, m_TextHeight / 2, 0);
 }
 

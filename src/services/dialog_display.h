@@ -39,6 +39,9 @@ struct TFont;
 
 // What the box reaches above the services; each is optional (unset, nothing happens).
 struct TDialogHooks {
+  // A fresh copy of the catalogue's item of that name, with its picture nodes, for the
+  // box to show and give; none when the catalogue does not know the name.
+  std::function<std::unique_ptr<TInventoryItem>(const std::string& name)> CatalogueItem;
   // Gives the item to the player with its sound and its flight to the toolbar from
   // (x, y), fractions of the design screen. The inventory takes the item over.
   std::function<void(std::unique_ptr<TInventoryItem> item, float x, float y)> AddToInventory;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_main.h"
 #include "core/cursor.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
@@ -77,6 +78,7 @@ class CursorTest : public DrawingTest {
     CurrentScreenSet = TLevelCoreStuff();
     CursorDrawingEnabled = false;
     HardwareCursorOption = false;
+    SystemCursorsUsable = true;
     RedRingDisplay = false;
     NonInteractive = MenuOpen = MovingLocation = ScreenSetChangePending = false;
     CurrentCursor = 0;
@@ -286,6 +288,7 @@ TEST_F(CursorTest, TheHardwareOptionDrawsThePlatformsCursorSlot) {
   START();
   Picture(CursorSlots[CursorKindHand].Sprite, 38, 41);
   HardwareCursorOption = true;
+  SystemCursorsUsable = true;  // as if every slot had been built
   ShowMouse(true);
   RenderItemCursor(CursorKindHand);
   EXPECT_EQ(CurrentCursor, CursorKindHand);
@@ -307,6 +310,32 @@ TEST_F(CursorTest, TheHardwareOptionDrawsThePlatformsCursorSlot) {
   RenderCursorAndLens();
   EXPECT_EQ(CurrentCursor, CursorKindTalk);
   EXPECT_TRUE(DrawCalls().empty());
+}
+
+// The platform builds no system cursors (only slot 0 even holds a picture): with the
+// option on the game still draws its own cursor by the same rules and selects no slot.
+TEST_F(CursorTest, WithoutSystemCursorsTheHardwareOptionKeepsTheDrawnCursor) {
+  START();
+  Picture(CursorSlots[0].Sprite, 26, 35);
+  HardwareCursorOption = true;
+  SystemCursorsUsable = false;
+  EXPECT_FALSE(HardwareCursorInUse());
+  CurrentCursor = 0;
+  for (int32_t kind : {CursorKindPointer, CursorKindHand, 5}) {
+    DrawCalls().clear();
+    RenderItemCursor(kind);
+    EXPECT_EQ(Drawn(), Only(Frame(kind))) << kind << ": the software set's picture";
+    EXPECT_EQ(CurrentCursor, 0) << kind << ": no slot selected";
+  }
+  // The scene's rules choose the kind: the item under the mouse gives its own.
+  ItemUnderTheMouse(CursorKindHand);
+  DrawCalls().clear();
+  RenderCursorAndLens();
+  EXPECT_EQ(Drawn(), Only(Frame(CursorKindHand)));
+  SystemCursorsUsable = true;
+  EXPECT_TRUE(HardwareCursorInUse());
+  HardwareCursorOption = false;
+  EXPECT_FALSE(HardwareCursorInUse());
 }
 
 TEST_F(CursorTest, HeldItemNameAndTheNodesOnTheCursor) {

@@ -352,6 +352,40 @@ TEST_F(ScreenSetChangeTest, DuringADialogTheChangeHappensInTheNextFrameWithoutAF
   EXPECT_EQ(CurrentScreenSet.currentLocation, 0);
 }
 
+// A request with nothing to change to ends: the scene takes clicks again, at once for
+// an empty name, after the fade for the file already shown; nothing else changes.
+TEST_F(ScreenSetChangeTest, ARequestWithNothingToChangeToEndsAndTheSceneTakesClicksAgain) {
+  struct Row {
+    const char* file;
+    bool fades;
+  } const rows[] = {{"", false}, {"same", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string shown = loadedScreenSetFile;
+    Request(std::string(row.file) == "same" ? shown : row.file, "Main");
+    TransitionNextScreen = -1;
+    if (row.fades) {
+      Press();
+      ManageGameFrame();
+      EXPECT_EQ(TransitionNextScreen, 102);
+      EXPECT_FALSE(WorldClick) << "no clicks while the fade runs";
+      EXPECT_TRUE(ScreenSetChangePending);
+      ClosingAlpha = 0.0f;
+      launchScreen(102);
+      TransitionNextScreen = -1;
+    }
+    Press();
+    ManageGameFrame();
+    EXPECT_TRUE(WorldClick) << "the press reaches the scene";
+    EXPECT_FALSE(ScreenSetChangePending);
+    EXPECT_TRUE(NextScreenSetFile.empty());
+    EXPECT_EQ(TransitionNextScreen, -1) << "no fade";
+    EXPECT_EQ(loadedScreenSetFile, shown) << "the screen set is not read again";
+    EXPECT_EQ(Profile().currentScreenSetID, 0);
+    EXPECT_FALSE(std::filesystem::exists(Profile().ProfileFolder() + "progress.save")) << "nothing saved";
+  }
+}
+
 TEST_F(ScreenSetChangeTest, TheTutorialsFileGivesNoScreenSetNumber) {
   engine.m_DialogManager = std::make_unique<UpDialog>();
   Request("data\\tutorial.level", "Main");

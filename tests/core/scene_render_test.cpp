@@ -131,6 +131,18 @@ class SceneRenderFixture : public DrawingTest {
     location.BgX = bgX;
     return index;
   }
+  // OpenGL under the virtual display with one 64 x 32 visual, its left half red and its
+  // right half green, and one location; false when there is no display.
+  bool StartRedGreenPicture(int& location) {
+    if (!HasDisplay() || !Start(tOpenGL, {})) return false;
+    display = std::make_unique<TLevelDisplayStuff>();
+    display->visual.resize(1);
+    display->nbVisuals = CurrentScreenSet.nbVisuals = 1;
+    Fill(display->visual[0], 64, 32, [](int x, int) { return x < 32 ? Colour{255, 0, 0} : Colour{0, 255, 0}; });
+    currentLevelDisplay = display.get();
+    location = AddLocation(0, -1);
+    return true;
+  }
   // A visible item showing the whole of its visual, its top left corner at (x, y).
   TItemCoreStuff& AddItem(int location, int layer, int zOrder, int visual, float x = 0.1f, float y = 0.1f) {
     TItemCoreStuff item;
@@ -493,15 +505,9 @@ TEST_F(SceneRenderFixture, LevelVideoAmongTheItemsOfItsTriggersLayer) {
 
 // OpenGL under the virtual display: the pixels of sprite-sheet cells and clipping.
 TEST_F(SceneRenderFixture, SpriteSheetCellsAndClippingReadBack) {
-  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-  if (!Start(tOpenGL, {})) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   // A 64 x 32 sheet of two 32 x 32 cells: red, then green.
-  display = std::make_unique<TLevelDisplayStuff>();
-  display->visual.resize(1);
-  display->nbVisuals = CurrentScreenSet.nbVisuals = 1;
-  Fill(display->visual[0], 64, 32, [](int x, int) { return x < 32 ? Colour{255, 0, 0} : Colour{0, 255, 0}; });
-  currentLevelDisplay = display.get();
-  const int cur = AddLocation(0, -1);
+  int cur = 0;
+  if (!StartRedGreenPicture(cur)) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   struct Row {
     int32_t cellWidth, frame;
     bool clip;
@@ -543,6 +549,52 @@ TEST_F(SceneRenderFixture, SpriteSheetCellsAndClippingReadBack) {
   // The rendering rectangle is back to the whole screen after a clipped item.
   EXPECT_FLOAT_EQ(RequestedRenderRect.width, 1.0f);
   EXPECT_FLOAT_EQ(RequestedRenderRect.height, 1.0f);
+}
+
+// An item placed by its centre point stays on that point when it is clipped: the clip
+// rectangle's smaller view does not stretch the distance from the corner to the pivot.
+TEST_F(SceneRenderFixture, AClippedItemTurnsAboutItsOwnCentrePoint) {
+  // 64 x 32: red left half, green right half; its centre point in the middle.
+  int cur = 0;
+  if (!StartRedGreenPicture(cur)) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  // The centre at (160, 112): the picture covers 128..192 by 96..128. The clip's left
+  // edge at 144 cuts off its first 16 columns.
+  struct Probe {
+    int x, y;
+  };
+  const Probe probes[] = {{140, 112}, {150, 112}, {180, 112}, {150, 124}, {180, 100}};
+  struct Row {
+    bool clip;
+    TRgb seen[5];
+  } const rows[] = {
+      {false, {{255, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 0, 0}, {0, 255, 0}}},
+      {true, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 0, 0}, {0, 255, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.clip ? "clipped" : "whole screen");
+    CurrentScreenSet.item.clear();
+    CurrentScreenSet.nbItems = 0;
+    TItemCoreStuff& item = AddItem(cur, 1, 0, 0, 160.0f / 1024.0f, 112.0f / 768.0f);
+    item.animation[0].m_CenterX = 32.0f;
+    item.animation[0].m_CenterY = 16.0f;
+    item.MustApplyClipping = row.clip;
+    item.ClipX = 144.0f / 1024.0f;
+    item.ClipY = 0.0f;
+    item.ClipWidth = 0.5f;
+    item.ClipHeight = 0.5f;
+    SetRenderingRectangle(0, 0, 1, 1);
+    BeginRendering();
+    ClearScreen(0, 0, 0, 1);
+    RenderScene(1);
+    TRgb seen[5];
+    for (size_t i = 0; i < 5; ++i) seen[i] = Pixel(probes[i].x, probes[i].y);
+    EndRendering();
+    EXPECT_FALSE(processGlErrors("scene render test"));
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_NEAR(seen[i].r, row.seen[i].r, 8) << probes[i].x << "," << probes[i].y << " " << Text(seen[i]);
+      EXPECT_NEAR(seen[i].g, row.seen[i].g, 8) << probes[i].x << "," << probes[i].y << " " << Text(seen[i]);
+    }
+  }
 }
 
 TEST_F(SceneRenderFixture, OnDemandMainImageIsPurgedAndLoadedWhenNeeded) {

@@ -19,6 +19,7 @@
 #include "core/world_events.h"
 #include "game_api_fixture.h"
 #include "platform/debug_text.h"
+#include "platform/input.h"
 #include "platform/random.h"
 #include "platform/utilities.h"
 #include "scene/transform.h"
@@ -297,6 +298,17 @@ TEST_F(ApiFlowTest, TheScriptGoesOnInTheOldScreenSetAndTheChangeWaitsForTheFade)
   launchScreen(102);
   EXPECT_TRUE(PendingFadeTarget.empty());
   EXPECT_EQ(NextScreenSetFile, "data\\Garden.level");
+}
+
+TEST_F(ApiFlowTest, AScreenSetOfNoNameLeavesTheSceneTakingClicks) {
+  RunBlock(0, "GotoScreenSet('', 'Pond');");
+  MouseLeftPressed = true;
+  ManageGameFrame();
+  MouseLeftPressed = false;
+  EXPECT_TRUE(WorldClick);
+  EXPECT_FALSE(ScreenSetChangePending);
+  EXPECT_EQ(TransitionNextScreen, -1) << "no fade to nowhere";
+  EXPECT_TRUE(NextScreenSetFile.empty());
 }
 
 TEST_F(ApiFlowTest, AZoomOfNoDurationChangesAtOnceAndARunningMoveIsNotRestarted) {

@@ -92,6 +92,30 @@ TEST_F(WorldEventsTest, TriggersFireOnceAndOnlyWithTheirFlag) {
   EXPECT_EQ(Seen(0), "V;C;GMap;");
 }
 
+// Ending the program during a cut-scene ends it as if it had run out, so the profile is
+// saved on the screen the cut-scene leads to; with none playing nothing changes.
+TEST_F(WorldEventsTest, AtShutDownAPlayingCutsceneEndsOnTheScreenItLeadsTo) {
+  const int32_t screen = CurrentScreen;
+  MakeItems({EVT_ONCUTSCENECOMPLETED});
+  CurrentScreen = 3;
+  CutsceneNextScreen = 2;
+  CutsceneTriggerItem = 0;
+  EndCutsceneForShutDown();
+  EXPECT_EQ(Seen(0), "") << "none plays";
+  EXPECT_EQ(CurrentScreen, 3);
+  EXPECT_EQ(CutsceneTriggerItem, 0);
+
+  CutsceneFrames = {{1000, 200}, {1000, 200}};
+  CutsceneRunning = true;
+  EndCutsceneForShutDown();
+  EXPECT_FALSE(CutsceneRunning);
+  EXPECT_TRUE(CutsceneFrames.empty()) << "cleared";
+  EXPECT_EQ(Seen(0), "C;") << "the trigger item hears the end";
+  EXPECT_EQ(CutsceneTriggerItem, -1);
+  EXPECT_EQ(CurrentScreen, 2);
+  CurrentScreen = screen;
+}
+
 TEST_F(WorldEventsTest, SlideShowClock) {
   MakeItems({EVT_ONCUTSCENECOMPLETED});
   CutsceneFrames = {{1000, 200}, {1000, 200}, {1000, 200}};

@@ -39,6 +39,8 @@ class DialogTest : public ::testing::Test {
     CurrentLanguageCode = "EN";
     InitializeLocalizationEngine();
     ActiveAnimationEngine = &animations_;
+    // A stand-in catalogue that knows every name: a bare item without pictures.
+    DialogHooks.CatalogueItem = [](const std::string& name) { return std::make_unique<TInventoryItem>(name); };
     DialogHooks.AddToInventory = [this](std::unique_ptr<TInventoryItem> item, float x, float y) {
       calls_.push_back("item " + item->m_Name);
       given_.push_back(std::move(item));

@@ -12,12 +12,15 @@
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/render/d3d9_setup.h"
+#include "platform/sprite_test_images.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/batch_sprite_item.h"
 #include "scene/nodes/render_to_texture_scene_node.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/nodes/warble_scene_node.h"
 #include "scene/transform.h"
+#include "services/inventory_catalogue.h"
+#include "services/inventory_image.h"
 #include "stored_bytes.h"
 
 namespace {
@@ -213,6 +216,43 @@ TEST_F(DialogTest, TheItemFliesFromBesideTheText) {
   EXPECT_EQ(Box().ItemToAdd(), nullptr);
   EXPECT_FLOAT_EQ(flightX_, (512.0f + Box().m_TextWidth + 20.0f) / 1024.0f);
   EXPECT_FLOAT_EQ(flightY_, (384.0f + 0.0f) / 768.0f);
+}
+
+// The item comes from the catalogue: its picture shows right of the text, leaves the box
+// when the item is given, and a name the catalogue does not know gives nothing.
+TEST_F(DialogTest, TheCatalogueItemShowsItsPictureAndIsGivenWithIt) {
+  WriteWholeFile(dir_ / "data/levels/STUDY.ini",
+                 "[ItemToFind 0]\r\nItemName=TOOL_Quill\r\n\r\n[TOOL_Quill Icon]\r\nFilePath=data\\Art\\quill.png\r\n");
+  WriteWholeFile(dir_ / "data/Art/quill.png",
+                 sprite_images::EncodePng(48, 30, 6, [](int, int) { return sprite_images::TRgba{90, 60, 30, 255}; }));
+  TInventoryItemsManager catalogue({InventoryItemFileOf("STUDY")});
+  DialogHooks.CatalogueItem = [&catalogue](const std::string& name) { return catalogue.GetInventoryItem(name); };
+
+  manager_->ShowDialog("Hello", "", "tool_quill", 2);
+  ASSERT_NE(Box().ItemToAdd(), nullptr);
+  EXPECT_EQ(Box().ItemToAdd()->m_Name, "TOOL_Quill") << "the catalogue's item, in its spelling";
+  TInventoryImage* picture = Box().ItemToAdd()->IconImage();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetParent(), Box().m_itemToAddRootNode);
+  EXPECT_EQ(picture->GetCurrentVisualWidth(), 48);
+  // Without the dialog font the text measures 0 x 0: the picture's middle is 20 units
+  // and half its width right of the text.
+  EXPECT_FLOAT_EQ(Box().m_itemToAddRootNode->Transform()->m_Position.m_X, Box().m_TextWidth + 20.0f + 24.0f);
+  ClickAt(1400);
+  ASSERT_EQ(given_.size(), 1u);
+  EXPECT_EQ(given_[0]->m_Name, "TOOL_Quill");
+  EXPECT_EQ(given_[0]->IconImage(), picture) << "given with its picture";
+  EXPECT_EQ(picture->GetParent(), nullptr) << "the picture left the box";
+  EXPECT_FLOAT_EQ(flightX_, (512.0f + Box().m_TextWidth + 20.0f + 24.0f) / 1024.0f);
+
+  RunUntil(now_ + 500);
+  calls_.clear();
+  manager_->ShowDialog("Hello", "", "TOOL_Nothing", 2);
+  EXPECT_EQ(Box().ItemToAdd(), nullptr);
+  EXPECT_TRUE(Box().m_itemToAddRootNode->Children().empty());
+  ClickAt(now_ + 1400);
+  EXPECT_EQ(given_.size(), 1u) << "nothing given";
+  EXPECT_EQ(calls_, std::vector<std::string>{"script 2 Hello"});
 }
 
 TEST_F(DialogTest, TakenAwayWithoutItsClickADialogGivesNothing) {

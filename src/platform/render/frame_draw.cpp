@@ -116,7 +116,10 @@ void Arbitrary(float ua, float va, float ub, float vb, float x, float y, float a
   const float b = (vb - va) * static_cast<float>(s->Height) / static_cast<float>(refH);
   TMatrix& m = TmpMatrix2;
   m.MakeIdentityMatrix();
-  m.Translate(-px * a * 1024.0f, -py * b * 768.0f, 0);
+  // The pivot is measured in the units the part is drawn in: in the reference the
+  // corners are divided by. A smaller view (a clipped item's) must not stretch it, or
+  // the part would turn about a point far from its own.
+  m.Translate(-px * a * static_cast<float>(drawRefW), -py * b * static_cast<float>(drawRefH), 0);
   if (flipX) m.Reflect(0, 1);
   if (flipY) m.Reflect(1, 0);
   m.Scale(sx, sy, 1);

@@ -67,6 +67,9 @@ void RenderRotatedSpriteArbitrary(float ua, float va, float ub, float vb, float 
                                   float pivotX, float pivotY, float scale, float alpha, bool flipX, bool flipY,
                                   bool filtered, uint8_t red, uint8_t green, uint8_t blue, int32_t refWidth,
                                   int32_t refHeight, TSprite* sprite);
+// The same with a scale per axis, drawn in a view of refWidth x refHeight pixels (a
+// clip rectangle's): the part keeps its natural pixel size and turns about its pivot,
+// whatever the view's size.
 void RenderRotatedSpriteArbitraryXY(float ua, float va, float ub, float vb, float x, float y, float angle,
                                     float pivotX, float pivotY, float scaleX, float scaleY, float alpha, bool flipX,
                                     bool flipY, bool filtered, uint8_t red, uint8_t green, uint8_t blue,

@@ -94,7 +94,9 @@ TBaseSceneNode::TBaseSceneNode(const TBaseSceneNode& source)
   for (const TBoundingHierarchy* h : source.m_BoundingHierarchies) {
     m_BoundingHierarchies.push_back(h->Clone().release());
   }
-  for (const TParticleEmitterGroup* g : source.m_ParticleEmitterGroups) m_ParticleEmitterGroups.push_back(g->Clone());
+  for (const TParticleEmitterGroup* g : source.m_ParticleEmitterGroups) {
+    m_ParticleEmitterGroups.push_back(g->Clone().release());
+  }
   auto cloneList = [](const std::unique_ptr<TMouseEventList>& from) {
     std::unique_ptr<TMouseEventList> copy;
     if (from) {

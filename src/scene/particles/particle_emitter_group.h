@@ -9,6 +9,7 @@
 // that are registered there as its own, and frees directly the clones it made whose
 // registration was refused, so it never frees another group's emitter.
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -27,7 +28,7 @@ class TParticleEmitterGroup : public TObject {
   explicit TParticleEmitterGroup(const TParticleEmitterGroup& source);
   ~TParticleEmitterGroup() override;
   TParticleEmitterGroup& operator=(const TParticleEmitterGroup&) = delete;
-  TParticleEmitterGroup* Clone() const { return new TParticleEmitterGroup(*this); }
+  std::unique_ptr<TParticleEmitterGroup> Clone() const { return std::make_unique<TParticleEmitterGroup>(*this); }
 
   // Appends the emitter; none is ignored.
   void AddEmitter(TParticleEmitter* emitter);

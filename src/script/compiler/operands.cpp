@@ -427,6 +427,13 @@ uint32_t TScPascalCompiler::FindProc(const std::string& Name) {
   const uint32_t declared = FindRegProc(Name);
   if (declared == kScNoType) return kScNoType;
   TScRegProc* rp = FRegProcs->GetItem(declared);
+  if (FAttached != nullptr && declared < FAttached->RegProcs.size() && rp == FAttached->RegProcs[declared]) {
+    // A shared record stays as it was made: this compile numbers its own copy.
+    auto* own = new TScRegProc(*rp);
+    own->Home = nullptr;
+    FRegProcs->SetItem(declared, own);
+    rp = own;
+  }
   auto* used = new TScUsedRegProc;
   used->RP = rp;
   ReplaceTypes(rp->Decl);

@@ -40,6 +40,10 @@ class TScList {
   // The last item; the list must not be empty.
   T* Last() const { return FData.back(); }
   void Reserve(uint32_t N) { FData.reserve(N); }
+  // The slots become a copy of Items (the list still owns nothing).
+  void Assign(const std::vector<T*>& Items) { FData = Items; }
+  // The slots as they stand.
+  const std::vector<T*>& Items() const { return FData; }
 
   // GetItem seen as a type derived from T, for lists of a base class.
   template <class U = T>

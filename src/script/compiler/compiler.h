@@ -63,13 +63,15 @@ class TScNameIndex {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
   void Reset() {
-    FMap.clear();
+    // Clearing walks every bucket: an index that a long script made large
+    // would cost that much on every compile.
+    if (!FMap.empty()) FMap.clear();
     FIndexed = 0;
     FBase = nullptr;
   }
   // Rests on Base, which has taken in the table's first BaseCount entries.
   void Attach(const TScNameIndex* Base, uint32_t BaseCount) {
-    FMap.clear();
+    if (!FMap.empty()) FMap.clear();
     FBase = Base;
     FIndexed = BaseCount;
   }
@@ -461,6 +463,8 @@ class TScPascalCompiler {
   std::unique_ptr<TScDeclarationSet> FUnitSet;
   const TScDeclarationSet* FAttached = nullptr;
   bool FDeclaringShared = false;  // a shared unit is declaring (it cannot ask for another)
+  // Positions in FRegProcs where this compile put its own copy of a set record.
+  std::vector<uint32_t> FCopiedRegProcs;
   // Takes the records of the running compile's tables as a set (the records
   // from Base's counts on become the set's); nullptr when they cannot be shared.
   std::unique_ptr<TScDeclarationSet> CaptureDeclarations(const TScDeclarationSet* Base, uint32_t Messages);
@@ -468,7 +472,8 @@ class TScPascalCompiler {
   // none), begin with Set's records from now on.
   void AttachDeclarations(const TScDeclarationSet& Set);
   // Puts the shared types back as they were made and takes the set's records
-  // out of the tables, before the tables free what they own.
+  // out of the tables, before the tables free what they own: what follows the
+  // set's records, and the compile's copies in their place.
   void ReleaseDeclarations();
 
   // Host prototype texts already read, by their exact text.

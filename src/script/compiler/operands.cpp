@@ -432,6 +432,7 @@ uint32_t TScPascalCompiler::FindProc(const std::string& Name) {
     auto* own = new TScRegProc(*rp);
     own->Home = nullptr;
     FRegProcs->SetItem(declared, own);
+    FCopiedRegProcs.push_back(declared);
     rp = own;
   }
   auto* used = new TScUsedRegProc;

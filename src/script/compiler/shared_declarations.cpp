@@ -18,15 +18,6 @@ bool NoneMissing(const TScList<T>* L) {
   return std::find(L->begin(), L->end(), nullptr) == L->end();
 }
 
-// Takes the set's records out of a table: the table keeps (and frees) only what
-// the compile added, including its own copies standing in a set record's place.
-template <class T>
-void ReleaseShared(TScList<T>* L, const std::vector<T*>& Shared) {
-  if (L == nullptr) return;
-  const uint32_t n = std::min<uint32_t>(L->Count(), static_cast<uint32_t>(Shared.size()));
-  for (uint32_t i = 0; i < n; ++i)
-    if (L->GetItem(i) == Shared[i]) L->SetItem(i, nullptr);
-}
 }  // namespace
 
 std::unique_ptr<TScDeclarationSet> TScPascalCompiler::CaptureDeclarations(const TScDeclarationSet* Base,
@@ -95,9 +86,14 @@ void TScPascalCompiler::ReleaseDeclarations() {
         t->Field(f)->FType = image.FieldTypes[f];
     if (t->BaseType == btProc && t->ProcType() != nullptr) t->ProcType()->ProcDef = image.ProcDef;
   }
-  ReleaseShared(FAvailableTypes, set.Types);
-  ReleaseShared(FConstants, set.Constants);
-  ReleaseShared(FRegProcs, set.RegProcs);
+  for (uint32_t i : FCopiedRegProcs) {
+    TScRegProc* own = FRegProcs->GetItem(i);
+    if (own != set.RegProcs[i]) delete own;
+  }
+  FCopiedRegProcs.clear();
+  FAvailableTypes->DeleteFirst(static_cast<uint32_t>(set.Types.size()));
+  FConstants->DeleteFirst(static_cast<uint32_t>(set.Constants.size()));
+  FRegProcs->DeleteFirst(static_cast<uint32_t>(set.RegProcs.size()));
 }
 
 namespace {

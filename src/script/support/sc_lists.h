@@ -5,6 +5,7 @@
 //
 // Records of the compiler's symbol tables keep the MakeHash of their upper-case
 // name next to the name.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class TScList {
   void Reserve(uint32_t N) { FData.reserve(N); }
   // The slots become a copy of Items (the list still owns nothing).
   void Assign(const std::vector<T*>& Items) { FData = Items; }
+  // Removes the first N slots (all of them when N is not below Count()).
+  void DeleteFirst(uint32_t N) { FData.erase(FData.begin(), FData.begin() + std::min<size_t>(N, FData.size())); }
   // The slots as they stand.
   const std::vector<T*>& Items() const { return FData; }
 

@@ -415,7 +415,7 @@ class TScPascalCompiler {
   TScType* UsedType(uint32_t N) const;
   uint8_t UsedBase(uint32_t N) const;
   uint32_t ParamType(const std::string& Decl, uint32_t Address) const;
-  std::string ProcDecl(uint32_t ProcNo) const;
+  const std::string& ProcDecl(uint32_t ProcNo) const;
   TScValue* NewConstant(uint32_t Type, const std::string& Bytes, uint32_t Pos);
   bool IsBaseCompatible(uint32_t D, uint32_t S, bool Cast);
   void WriteModifierOps(uint8_t Modifiers, TScValue* Dest);

@@ -150,18 +150,34 @@ TParsed ParseToken(const TSource& s, size_t p) {
 
 }  // namespace
 
+namespace {
+// Where the reserved words of each first letter begin in the sorted table (the
+// entry after 'Z' marks the end): a name is compared with a few words at most.
+struct TFirstLetterRanges {
+  uint8_t Start[27] = {};
+  constexpr TFirstLetterRanges() {
+    constexpr size_t n = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
+    size_t w = 0;
+    for (int letter = 0; letter < 26; ++letter) {
+      Start[letter] = static_cast<uint8_t>(w);
+      while (w < n && kReservedWords[w].Name[0] == 'A' + letter) ++w;
+    }
+    Start[26] = static_cast<uint8_t>(w);
+  }
+};
+constexpr TFirstLetterRanges kFirstLetter;
+}  // namespace
+
 TScPasToken ScLookupReservedWord(const std::string& Word) {
   // Every reserved word has 2 to 11 letters: most names are settled without a search.
   if (Word.size() < 2 || Word.size() > 11) return TK_Identifier;
   for (char c : Word)
     if (c < 'A' || c > 'Z') return TK_Identifier;
-  size_t lo = 0, hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    int cmp = std::strcmp(Word.c_str(), kReservedWords[mid].Name);
-    if (cmp == 0) return kReservedWords[mid].Kind;
-    if (cmp < 0) hi = mid;
-    else lo = mid + 1;
+  const int letter = Word[0] - 'A';
+  for (uint8_t i = kFirstLetter.Start[letter]; i < kFirstLetter.Start[letter + 1]; ++i) {
+    const char* name = kReservedWords[i].Name;
+    if (std::strlen(name) == Word.size() && std::memcmp(name, Word.data(), Word.size()) == 0)
+      return kReservedWords[i].Kind;
   }
   return TK_Identifier;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A growable array of pointers to T. The list never owns what its slots point
@@ -97,11 +98,30 @@ std::string FastLowerCase(const std::string& S);
 std::string IntToStr(int32_t I);
 // Signed 32-bit value of S: optional sign, then decimal digits or '$' and hex
 // digits. Any conversion error yields -1 (StrToInt) or D (StrToIntDef).
-int32_t StrToInt(const std::string& S);
-int32_t StrToIntDef(const std::string& S, int32_t D);
+int32_t StrToInt(std::string_view S);
+int32_t StrToIntDef(std::string_view S, int32_t D);
 
 // Get and remove first word: returns the text before the first space of S and
 // removes it and that space from S; without a space returns all of S and empties S.
 std::string GRFW(std::string& S);
 // The text before the first space of S, or all of S; S is not changed.
 std::string Fw(const std::string& S);
+
+// The words of a text read one by one as GRFW takes them off, without copying
+// or changing the text, which must outlive the reader. The compiler reads its
+// declaration strings this way at every parameter and call.
+class TScWords {
+ public:
+  explicit TScWords(std::string_view S) : FRest(S) {}
+  // True once every word was read (GRFW's text is then empty).
+  bool Empty() const { return FRest.empty(); }
+  std::string_view Next() {
+    const size_t sp = FRest.find(' ');
+    const std::string_view w = FRest.substr(0, sp);
+    FRest = sp == std::string_view::npos ? std::string_view() : FRest.substr(sp + 1);
+    return w;
+  }
+
+ private:
+  std::string_view FRest;
+};

@@ -40,7 +40,8 @@ bool TScPascalCompiler::IsVarInCompatible(uint32_t A, uint32_t B) {
 }
 
 TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
-  const std::string name = FParser->GetToken();
+  // The token list stays as it is for the whole compile.
+  const std::string& name = FParser->GetToken();
   const uint32_t hash = MakeHash(name);
   const uint32_t pos = FParser->GetCurrTokenPos();
   TScValue* v = nullptr;

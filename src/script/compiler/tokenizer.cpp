@@ -176,8 +176,9 @@ TScPasToken ScLookupReservedWord(const std::string& Word) {
   const int letter = Word[0] - 'A';
   for (uint8_t i = kFirstLetter.Start[letter]; i < kFirstLetter.Start[letter + 1]; ++i) {
     const char* name = kReservedWords[i].Name;
-    if (std::strlen(name) == Word.size() && std::memcmp(name, Word.data(), Word.size()) == 0)
-      return kReservedWords[i].Kind;
+    size_t k = 1;
+    while (k < Word.size() && name[k] == Word[k]) ++k;
+    if (k == Word.size() && name[k] == '\0') return kReservedWords[i].Kind;
   }
   return TK_Identifier;
 }
@@ -193,6 +194,8 @@ void TScPascalParser::Clear() {
 
 bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
   Clear();
+  // Scripts average more than five bytes a token.
+  FTokens.Reserve(Text.size() / 5 + 1);
   TSource s{reinterpret_cast<const unsigned char*>(Text.data()), Text.size()};
   size_t p = 0;
   for (;;) {
@@ -205,7 +208,7 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
     }
     if (t.Kind == TK_EOF) break;
     if (t.Kind != TKINT_Comment && t.Kind != TKINT_WhiteSpace) {
-      TScToken tok;
+      TScToken& tok = FTokens.AddNew();
       tok.Pos = static_cast<uint32_t>(p);
       tok.Token = t.Kind;
       if (t.Kind == TK_Identifier) {
@@ -221,7 +224,6 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
                  t.Kind == TK_HexInt) {
         tok.Data.assign(Text, p, t.Length);
       }
-      FTokens.Add(std::move(tok));
     }
     p += t.Length;
   }
@@ -235,27 +237,7 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
   return true;
 }
 
-const TScToken* TScPascalParser::Current() const {
-  return FCurrToken == 0xFFFFFFFFu ? nullptr : FTokens.GetItem(FCurrToken);
-}
-
-void TScPascalParser::Next() {
-  if (FCurrToken != 0xFFFFFFFFu && FCurrToken + 1 < FTokens.Count()) ++FCurrToken;
-  else FCurrToken = 0xFFFFFFFFu;
-}
-
-TScPasToken TScPascalParser::CurrTokenID() const {
-  const TScToken* t = Current();
-  return t != nullptr ? t->Token : TK_EOF;
-}
-
-const std::string& TScPascalParser::GetToken() const {
+const std::string& TScPascalParser::EmptyData() {
   static const std::string kEmpty;
-  const TScToken* t = Current();
-  return t != nullptr ? t->Data : kEmpty;
-}
-
-uint32_t TScPascalParser::GetCurrTokenPos() const {
-  const TScToken* t = Current();
-  return t != nullptr ? t->Pos : 0;
+  return kEmpty;
 }

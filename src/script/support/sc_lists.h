@@ -116,9 +116,11 @@ class TScWords {
   // True once every word was read (GRFW's text is then empty).
   bool Empty() const { return FRest.empty(); }
   std::string_view Next() {
-    const size_t sp = FRest.find(' ');
+    // Words are a few characters long: a plain loop beats a library search.
+    size_t sp = 0;
+    while (sp < FRest.size() && FRest[sp] != ' ') ++sp;
     const std::string_view w = FRest.substr(0, sp);
-    FRest = sp == std::string_view::npos ? std::string_view() : FRest.substr(sp + 1);
+    FRest = sp < FRest.size() ? FRest.substr(sp + 1) : std::string_view();
     return w;
   }
 

@@ -129,15 +129,21 @@ int main(int argc, char** argv) {
   TScPascalCompiler c;
   c.FOnUses = ScriptOnUses;
 
-  // "empty N": N compiles of the empty script; "chain N": one compile of a
-  // chain of N operands; nothing else, for instruction counts (valgrind
-  // --tool=callgrind).
-  if (argc == 3 && (std::string(argv[1]) == "empty" || std::string(argv[1]) == "chain")) {
+  // "empty N": N compiles of the empty script; "small N": N compiles of the
+  // small script; "chain N": one compile of a chain of N operands; "lines N":
+  // one compile of the generated script of N lines; nothing else, for
+  // instruction counts (valgrind --tool=callgrind).
+  const std::string mode = argc == 3 ? argv[1] : "";
+  if (mode == "empty" || mode == "small" || mode == "chain" || mode == "lines") {
     const int n = std::atoi(argv[2]);
-    if (argv[1][0] == 'e') {
+    if (mode == "empty") {
       for (int i = 0; i < n; ++i) c.Compile("");
-    } else {
+    } else if (mode == "small") {
+      for (int i = 0; i < n; ++i) c.Compile(kSmallSource);
+    } else if (mode == "chain") {
       c.Compile(ChainSource(n));
+    } else {
+      c.Compile(PascalSource(n));
     }
     std::printf("%s %d, %u messages\n", argv[1], n, c.GetMsgCount());
     return 0;

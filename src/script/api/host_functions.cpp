@@ -18,6 +18,7 @@
 #include "script/api/script_variables_api.h"
 #include "script/api/sound_music_api.h"
 #include "script/api/visuals_api.h"
+#include "script/compiler/compiler.h"
 #include "script/host/script_host.h"
 #include "script/vm/host_bridge.h"
 #include "script/vm/stdlib.h"
@@ -315,11 +316,20 @@ const THostFunctionTable& GameHostFunctions() {
   return table;
 }
 
-bool ScriptOnUses(TScPascalCompiler* Sender, const std::string& Name) {
-  if (Name != "SYSTEM") return false;
+namespace {
+bool DeclareGameUnit(TScPascalCompiler* Sender) {
   RegisterStandardLibrary_C(Sender);
   GameHostFunctions().Declare(Sender);
   return true;
+}
+// The table never changes while the program runs: the compiler declares it once
+// and shares the records with every compile.
+const TScSharedUnit kGameUnit{&DeclareGameUnit};
+}  // namespace
+
+bool ScriptOnUses(TScPascalCompiler* Sender, const std::string& Name) {
+  if (Name != "SYSTEM") return false;
+  return Sender->UseSharedDeclarations(kGameUnit);
 }
 
 void RegisterFunctions(TScExec* Exec) {

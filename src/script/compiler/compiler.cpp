@@ -107,6 +107,8 @@ void TScPascalCompiler::FreeTables() {
   FRegProcIndex.Reset();
   FVarIndex.Reset();
   FConstIndex.Reset();
+  // The shared records are the sets'; the tables free only their own.
+  ReleaseDeclarations();
   // Declared host functions go back to their prototype texts: hosts declare
   // the same texts on every compile, and a record kept saves its allocations.
   for (uint32_t i = 0; FRegProcs != nullptr && i < FRegProcs->Count(); ++i) {

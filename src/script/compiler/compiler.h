@@ -54,12 +54,36 @@ using TScOnWriteLine = std::function<void(TScPascalCompiler* Sender, uint32_t Po
 // host may still rename what it has just declared (as the hidden ASSIGNED
 // function is renamed) before the script's first lookup. A hit whose entry no
 // longer carries the name makes the index start again.
+//
+// An index may rest on a base: a complete index of the first entries of a table
+// that begins with the same entries (the declarations shared by every compile).
+// It then takes in only the entries after those, and a lookup asks both; the base
+// is never changed, so every compile can rest on it.
 class TScNameIndex {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
   void Reset() {
-    FMap.clear();
+    // Clearing walks every bucket: an index that a long script made large
+    // would cost that much on every compile.
+    if (!FMap.empty()) FMap.clear();
     FIndexed = 0;
+    FBase = nullptr;
+  }
+  // Rests on Base, which has taken in the table's first BaseCount entries.
+  void Attach(const TScNameIndex* Base, uint32_t BaseCount) {
+    if (!FMap.empty()) FMap.clear();
+    FBase = Base;
+    FIndexed = BaseCount;
+  }
+  // Takes in the entries below Count.
+  template <class NameOfFn>
+  void TakeIn(uint32_t Count, NameOfFn NameOf) {
+    for (; FIndexed < Count; ++FIndexed) {
+      const std::string& n = NameOf(FIndexed);
+      if (n.empty()) continue;
+      auto [it, fresh] = FMap.try_emplace(n, TFirstLast{FIndexed, FIndexed});
+      if (!fresh) it->second.Last = FIndexed;
+    }
   }
   // The lowest (or, with Last, the highest) position below Count whose name
   // NameOf(I) is Name; kNone when there is none. Empty names are never found.
@@ -67,15 +91,12 @@ class TScNameIndex {
   uint32_t Find(const std::string& Name, bool Last, uint32_t Count, NameOfFn NameOf) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (Count < FIndexed || attempt == 1) Reset();
-      for (; FIndexed < Count; ++FIndexed) {
-        const std::string& n = NameOf(FIndexed);
-        if (n.empty()) continue;
-        auto [it, fresh] = FMap.try_emplace(n, TFirstLast{FIndexed, FIndexed});
-        if (!fresh) it->second.Last = FIndexed;
-      }
-      auto it = FMap.find(Name);
-      if (it == FMap.end()) return kNone;
-      const uint32_t at = Last ? it->second.Last : it->second.First;
+      TakeIn(Count, NameOf);
+      const TFirstLast* own = Lookup(Name);
+      const TFirstLast* base = FBase != nullptr ? FBase->Lookup(Name) : nullptr;
+      if (own == nullptr && base == nullptr) return kNone;
+      // The base holds the lower positions.
+      const uint32_t at = Last ? (own != nullptr ? own->Last : base->Last) : (base != nullptr ? base->First : own->First);
       if (NameOf(at) == Name) return at;
     }
     return kNone;
@@ -86,8 +107,56 @@ class TScNameIndex {
     uint32_t First;
     uint32_t Last;
   };
+  const TFirstLast* Lookup(const std::string& Name) const {
+    if (FMap.empty()) return nullptr;
+    auto it = FMap.find(Name);
+    return it != FMap.end() ? &it->second : nullptr;
+  }
   std::unordered_map<std::string, TFirstLast> FMap;
   uint32_t FIndexed = 0;
+  const TScNameIndex* FBase = nullptr;
+};
+
+// Declarations that a uses handler makes the same way on every compile (the
+// standard library, the game's host table). The handler hands them to
+// UseSharedDeclarations as one unit object that lives as long as the process (a
+// static): its address names the declarations. Declare must depend on nothing
+// that changes while the process runs; a host whose declarations change gives
+// each form its own unit.
+struct TScSharedUnit {
+  bool (*Declare)(TScPascalCompiler* Compiler);
+};
+
+// Declarations made once by a compiler and shared by its compiles: the
+// predefined types, TRUE, FALSE and !ASSIGNED, or those followed by what a shared
+// unit declared. A compile's tables begin with the set's records (the same
+// pointers) and add their own after them; the records stay the set's. The only
+// records a compile changes are types it enters in its used list (their used
+// flag and the numbers inside them), which are put back as they were made when
+// its tables are freed, and host functions it calls, which it copies first.
+struct TScDeclarationSet {
+  TScDeclarationSet() = default;
+  ~TScDeclarationSet();
+  TScDeclarationSet(const TScDeclarationSet&) = delete;
+  TScDeclarationSet& operator=(const TScDeclarationSet&) = delete;
+
+  const TScSharedUnit* Unit = nullptr;  // nullptr: the predefined declarations alone
+  bool Result = true;                   // the unit's answer when it declared
+  std::vector<TScType*> Types;
+  std::vector<TScConstant*> Constants;
+  std::vector<TScRegProc*> RegProcs;
+  // The records before these positions belong to the set this one extends.
+  uint32_t OwnTypesFrom = 0;
+  uint32_t OwnConstantsFrom = 0;
+  uint32_t OwnRegProcsFrom = 0;
+  // Per type, what entering it in the used list changes, as it was made.
+  struct TTypeImage {
+    uintptr_t Ext = 0;
+    std::vector<uint32_t> FieldTypes;
+    std::string ProcDef;
+  };
+  std::vector<TTypeImage> Images;
+  TScNameIndex TypeIndex, ConstIndex, RegProcIndex;
 };
 
 // A host prototype text as read once: its name, its parameter groups and its
@@ -196,6 +265,20 @@ class TScPascalCompiler {
   // The predefined types (available numbers 0..17), TRUE and FALSE, and the
   // hidden host function !ASSIGNED.
   void DefineStandardTypes();
+  // What Compile does instead: the tables begin with the records of the
+  // predefined declarations, made by DefineStandardTypes at the first compile and
+  // shared by every later one (see TScDeclarationSet).
+  void UseStandardDeclarations();
+  // For a uses handler, before it declares anything else: declares what Unit
+  // declares and answers what Unit.Declare answered. The first compile that asks
+  // for Unit runs Unit.Declare and keeps the records it made; the compiles after
+  // it begin with those records instead of declaring them again. Asked after
+  // other declarations of the compile (or while the compiler keeps another
+  // unit's records and this compile's tables are not at their start), it runs
+  // Unit.Declare as any handler would. The kept records are dropped for another
+  // unit's; a declaration that leaves a message, a used type, a procedure or a
+  // variable behind is not kept either.
+  bool UseSharedDeclarations(const TScSharedUnit& Unit);
   // Block readers, called with the cursor on TYPE, VAR, CONST, PROCEDURE or
   // FUNCTION, LABEL; true on success with the cursor after the block, false after
   // the first error (then a message is recorded). DoVarBlock declares globals
@@ -332,7 +415,7 @@ class TScPascalCompiler {
   TScType* UsedType(uint32_t N) const;
   uint8_t UsedBase(uint32_t N) const;
   uint32_t ParamType(const std::string& Decl, uint32_t Address) const;
-  std::string ProcDecl(uint32_t ProcNo) const;
+  const std::string& ProcDecl(uint32_t ProcNo) const;
   TScValue* NewConstant(uint32_t Type, const std::string& Bytes, uint32_t Pos);
   bool IsBaseCompatible(uint32_t D, uint32_t S, bool Cast);
   void WriteModifierOps(uint8_t Modifiers, TScValue* Dest);
@@ -373,6 +456,25 @@ class TScPascalCompiler {
   void EndLoop(const TLoopState& Saved, uint32_t BreakTarget, uint32_t ContinueTarget);
   bool HasInvalidJumps(uint32_t Start, uint32_t End);
   bool CheckJumpBlock(TScProcedure* Proc, uint32_t Start, uint32_t End);
+
+  // The shared declarations: the predefined ones, the last shared unit's, and
+  // the set the running compile's tables begin with (nullptr: none).
+  std::unique_ptr<TScDeclarationSet> FStandardSet;
+  std::unique_ptr<TScDeclarationSet> FUnitSet;
+  const TScDeclarationSet* FAttached = nullptr;
+  bool FDeclaringShared = false;  // a shared unit is declaring (it cannot ask for another)
+  // Positions in FRegProcs where this compile put its own copy of a set record.
+  std::vector<uint32_t> FCopiedRegProcs;
+  // Takes the records of the running compile's tables as a set (the records
+  // from Base's counts on become the set's); nullptr when they cannot be shared.
+  std::unique_ptr<TScDeclarationSet> CaptureDeclarations(const TScDeclarationSet* Base, uint32_t Messages);
+  // The tables, which hold exactly the records of a set this one extends (or
+  // none), begin with Set's records from now on.
+  void AttachDeclarations(const TScDeclarationSet& Set);
+  // Puts the shared types back as they were made and takes the set's records
+  // out of the tables, before the tables free what they own: what follows the
+  // set's records, and the compile's copies in their place.
+  void ReleaseDeclarations();
 
   // Host prototype texts already read, by their exact text.
   std::unordered_map<std::string, TScPrototypeShape> FPrototypeShapes;

@@ -17,11 +17,74 @@
 //
 // Records live in typed TScList tables and are owned by the table's owner (the
 // compiler), which deletes them; each record's destructor frees what it owns.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "script/bytecode/base_types.h"
 #include "script/support/sc_lists.h"
+
+// Expression nodes, operands and constant values are made and freed by the
+// hundred thousand while a long script compiles. Freed ones of each type are
+// kept (per thread, up to a bound) for the next of their type instead of going
+// back to the heap each time. Sanitizer builds allocate each one anew, so that a
+// use after free is still caught.
+template <class T>
+struct TScRecycler {
+#if defined(__SANITIZE_ADDRESS__)
+  static void* New(size_t Size) { return ::operator new(Size); }
+  static void Delete(void* P) { ::operator delete(P); }
+#else
+  static void* New(size_t Size) {
+    TFreeList& list = Free();
+    if (Size != sizeof(T) || list.Head == nullptr) return ::operator new(Size);
+    TFreeSlot* slot = list.Head;
+    list.Head = slot->Next;
+    --list.Count;
+    return slot;
+  }
+  static void Delete(void* P) {
+    TFreeList& list = Free();
+    if (P == nullptr) return;
+    if (list.Count >= kKept) {
+      ::operator delete(P);
+      return;
+    }
+    auto* slot = static_cast<TFreeSlot*>(P);
+    slot->Next = list.Head;
+    list.Head = slot;
+    ++list.Count;
+  }
+
+ private:
+  static constexpr size_t kKept = 4096;
+  struct TFreeSlot {
+    TFreeSlot* Next;
+  };
+  static_assert(sizeof(T) >= sizeof(TFreeSlot));
+  struct TFreeList {
+    TFreeSlot* Head = nullptr;
+    size_t Count = 0;
+    ~TFreeList() {
+      while (Head != nullptr) {
+        TFreeSlot* next = Head->Next;
+        ::operator delete(Head);
+        Head = next;
+      }
+    }
+  };
+  static TFreeList& Free() {
+    thread_local TFreeList list;
+    return list;
+  }
+#endif
+};
+
+// Gives a record type the recycling allocation above.
+#define SC_RECYCLED(T)                                                         \
+  static void* operator new(size_t Size) { return TScRecycler<T>::New(Size); } \
+  static void operator delete(void* P) { TScRecycler<T>::Delete(P); }
 
 constexpr uint32_t kScNoType = 0xFFFFFFFFu;          // "no type" / not found
 constexpr uint32_t kScNoPosition = 0xFFFFFFFFu;      // predefined and internal declarations
@@ -146,6 +209,7 @@ struct TScVar {
 // codes 1, 2, 254; 2 for 3, 4; 4 for 5, 6, 129, 7; 8 for 8, 17; 10 for 9 (x87
 // extended); the characters themselves for 10).
 struct TScRVariant {
+  SC_RECYCLED(TScRVariant)
   uint32_t FType = 0;  // available numbering for declared constants, used for literals
   std::string Value;
 };
@@ -192,6 +256,7 @@ struct TScValue;
 
 // One selector step on a variable.
 struct TScRecField {
+  SC_RECYCLED(TScRecField)
   uint8_t FKind = 0;   // 0 record field, 1 constant index, 2 computed index, 3 prepared element pointer
   uint32_t FType = 0;  // type of the selected part
   uint32_t RecFieldNo = 0;               // kind 0: slot in the flattened record
@@ -202,6 +267,7 @@ struct TScRecField {
 
 // One argument of a call value, in declaration order.
 struct TScArgument {
+  SC_RECYCLED(TScArgument)
   TScValue* Value = nullptr;  // owned; for a var parameter a pushed variable value
   // Stack slot once the call is emitted; the emitter releases it and resets the
   // member (DisposePValue frees a slot still set).
@@ -211,6 +277,7 @@ struct TScArgument {
 
 // One item of an expression list.
 struct TCalc_Item {
+  SC_RECYCLED(TCalc_Item)
   bool C = false;              // true: operator
   TScValue* OutRec = nullptr;  // operand, owned
   uint8_t calcCmd = 0;         // operator 0..15
@@ -218,6 +285,7 @@ struct TCalc_Item {
 
 // One node of an expression or one operand. Only the members of its kind are set.
 struct TScValue {
+  SC_RECYCLED(TScValue)
   uint8_t FType = 0;          // TScValueKind
   uint8_t Modifiers = 0;
   uint32_t FNewTypeNo = 0;    // type used with kScModOverrideType

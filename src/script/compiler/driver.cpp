@@ -14,7 +14,7 @@ TScPascalCompilerError TokenizerError(TScParserErrorKind Kind) {
 // Everything between creating and freeing the tables.
 bool CompileTokens(TScPascalCompiler& C) {
   TScPascalParser* p = C.FParser;
-  C.DefineStandardTypes();
+  C.UseStandardDeclarations();
   // The game's handler declares the standard library and the host functions;
   // its refusal ends the compilation without a message of ours.
   if (C.FOnUses && !C.FOnUses(&C, "SYSTEM")) return false;

@@ -40,13 +40,14 @@ bool TScPascalCompiler::IsVarInCompatible(uint32_t A, uint32_t B) {
 }
 
 TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
-  const std::string name = FParser->GetToken();
+  // The token list stays as it is for the whole compile.
+  const std::string& name = FParser->GetToken();
   const uint32_t hash = MakeHash(name);
   const uint32_t pos = FParser->GetCurrTokenPos();
   TScValue* v = nullptr;
 
   if (name == "RESULT") {
-    if (Fw(FCurrProc->Decl) == "-1") {
+    if (TScWords(FCurrProc->Decl).Next() == "-1") {
       MakeError("", ecUnknownIdentifier, name);
       return nullptr;
     }
@@ -54,12 +55,12 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
     v = NewVariable(vkVariable, kScResultAddress, pos);
   }
   if (v == nullptr) {
-    std::string rest = FCurrProc->Decl;
-    const bool isFunction = GRFW(rest) != "-1";
-    for (uint32_t k = 0; !rest.empty(); ++k) {
-      std::string modeName = GRFW(rest);
-      GRFW(rest);
-      if (modeName.size() > 1 && modeName.compare(1, std::string::npos, name) == 0) {
+    TScWords words(FCurrProc->Decl);
+    const bool isFunction = words.Next() != "-1";
+    for (uint32_t k = 0; !words.Empty(); ++k) {
+      const std::string_view modeName = words.Next();
+      words.Next();
+      if (modeName.size() > 1 && modeName.substr(1) == name) {
         v = NewVariable(vkVariable, kScStackBaseAddress - (isFunction ? 2 : 1) - k, pos);
         break;
       }
@@ -342,15 +343,18 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
 }
 
 TScValue* TScPascalCompiler::ReadArgumentList(const std::string& Decl, uint32_t Pos) {
-  std::string rest = Decl;
-  GRFW(rest);
+  // Reading the arguments compiles expressions, which may declare host
+  // functions the script calls for the first time: read a copy of the declaration.
+  const std::string decl = Decl;
+  TScWords rest(decl);
+  rest.Next();
   auto* args = new TScList<TScArgument>;
   auto fail = [&](TScPascalCompilerError E) -> TScValue* {
     MakeError("", E, "");
     DisposeArgs(args);
     return nullptr;
   };
-  if (rest.empty()) {
+  if (rest.Empty()) {
     if (FParser->CurrTokenID() == TK_OpenRound) {
       FParser->Next();
       if (FParser->CurrTokenID() != TK_CloseRound) return fail(ecCloseRoundExpected);
@@ -359,9 +363,9 @@ TScValue* TScPascalCompiler::ReadArgumentList(const std::string& Decl, uint32_t 
   } else {
     if (FParser->CurrTokenID() != TK_OpenRound) return fail(ecOpenRoundExpected);
     FParser->Next();
-    while (!rest.empty()) {
-      const std::string modeName = GRFW(rest);
-      const uint32_t type = static_cast<uint32_t>(StrToInt(GRFW(rest)));
+    while (!rest.Empty()) {
+      const std::string_view modeName = rest.Next();
+      const uint32_t type = static_cast<uint32_t>(StrToInt(rest.Next()));
       TScValue* a = nullptr;
       if (!modeName.empty() && modeName[0] == '@') {
         a = calc(TK_CloseRound);
@@ -393,7 +397,7 @@ TScValue* TScPascalCompiler::ReadArgumentList(const std::string& Decl, uint32_t 
       arg->Value = a;
       arg->ExpectedType = type;
       args->Add(arg);
-      if (rest.empty()) {
+      if (rest.Empty()) {
         if (FParser->CurrTokenID() != TK_CloseRound) return fail(ecCloseRoundExpected);
       } else if (FParser->CurrTokenID() != TK_Comma) {
         return fail(ecCommaExpected);

@@ -34,7 +34,9 @@ void TScPascalCompiler::WriteData(const void* Data, uint32_t Len) {
 }
 
 void TScPascalCompiler::WriteLong(uint32_t L) {
-  for (int i = 0; i < 4; ++i) WriteByte(static_cast<uint8_t>(L >> (8 * i)));
+  const char b[4] = {static_cast<char>(L), static_cast<char>(L >> 8), static_cast<char>(L >> 16),
+                     static_cast<char>(L >> 24)};
+  FCurrProc->Data.append(b, 4);
 }
 
 void TScPascalCompiler::WriteVariant(const TScRVariant& V) {
@@ -354,22 +356,23 @@ uint8_t TScPascalCompiler::UsedBase(uint32_t N) const {
   return t != nullptr ? t->BaseType : 0;
 }
 
-std::string TScPascalCompiler::ProcDecl(uint32_t ProcNo) const {
+const std::string& TScPascalCompiler::ProcDecl(uint32_t ProcNo) const {
+  static const std::string kNoProcedure = "-1";
   TScProcBase* p = FProcs->ItemAs<TScProcBase>(ProcNo);
-  if (p == nullptr) return "-1";
+  if (p == nullptr) return kNoProcedure;
   if (p->Internal) return static_cast<TScProcedure*>(p)->Decl;
   return static_cast<TScUsedRegProc*>(p)->RP->Decl;
 }
 
 uint32_t TScPascalCompiler::ParamType(const std::string& Decl, uint32_t Address) const {
-  std::string rest = Decl;
-  std::string result = GRFW(rest);
+  TScWords words(Decl);
+  const std::string_view result = words.Next();
   const bool isFunction = result != "-1";
   if (isFunction && Address == kScResultAddress) return static_cast<uint32_t>(StrToInt(result));
   uint32_t k = 0;
-  while (!rest.empty()) {
-    GRFW(rest);
-    std::string type = GRFW(rest);
+  while (!words.Empty()) {
+    words.Next();
+    const std::string_view type = words.Next();
     uint32_t addr = kScStackBaseAddress - (isFunction ? 2 : 1) - k;
     if (addr == Address) return static_cast<uint32_t>(StrToInt(type));
     ++k;
@@ -398,13 +401,13 @@ uint32_t TScPascalCompiler::GetTypeNo(TScValue* V) {
     case vkConstant:
       return V->FData != nullptr ? V->FData->FType : kScNoType;
     case vkCall: {
-      std::string result = Fw(ProcDecl(V->ProcNo));
+      const std::string_view result = TScWords(ProcDecl(V->ProcNo)).Next();
       return result == "-1" ? kScNoType : static_cast<uint32_t>(StrToInt(result));
     }
     case vkVarProcCall: {
       TScType* t = GetTypeCopyLink(UsedType(GetTypeNo(V->_ProcNo)));
       if (t == nullptr || t->BaseType != btProc || t->ProcType() == nullptr) return kScNoType;
-      std::string result = Fw(t->ProcType()->ProcDef);
+      const std::string_view result = TScWords(t->ProcType()->ProcDef).Next();
       return result == "-1" ? kScNoType : static_cast<uint32_t>(StrToInt(result));
     }
     case vkExpression:
@@ -427,6 +430,14 @@ uint32_t TScPascalCompiler::FindProc(const std::string& Name) {
   const uint32_t declared = FindRegProc(Name);
   if (declared == kScNoType) return kScNoType;
   TScRegProc* rp = FRegProcs->GetItem(declared);
+  if (FAttached != nullptr && declared < FAttached->RegProcs.size() && rp == FAttached->RegProcs[declared]) {
+    // A shared record stays as it was made: this compile numbers its own copy.
+    auto* own = new TScRegProc(*rp);
+    own->Home = nullptr;
+    FRegProcs->SetItem(declared, own);
+    FCopiedRegProcs.push_back(declared);
+    rp = own;
+  }
   auto* used = new TScUsedRegProc;
   used->RP = rp;
   ReplaceTypes(rp->Decl);

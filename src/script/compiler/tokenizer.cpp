@@ -150,18 +150,35 @@ TParsed ParseToken(const TSource& s, size_t p) {
 
 }  // namespace
 
+namespace {
+// Where the reserved words of each first letter begin in the sorted table (the
+// entry after 'Z' marks the end): a name is compared with a few words at most.
+struct TFirstLetterRanges {
+  uint8_t Start[27] = {};
+  constexpr TFirstLetterRanges() {
+    constexpr size_t n = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
+    size_t w = 0;
+    for (int letter = 0; letter < 26; ++letter) {
+      Start[letter] = static_cast<uint8_t>(w);
+      while (w < n && kReservedWords[w].Name[0] == 'A' + letter) ++w;
+    }
+    Start[26] = static_cast<uint8_t>(w);
+  }
+};
+constexpr TFirstLetterRanges kFirstLetter;
+}  // namespace
+
 TScPasToken ScLookupReservedWord(const std::string& Word) {
   // Every reserved word has 2 to 11 letters: most names are settled without a search.
   if (Word.size() < 2 || Word.size() > 11) return TK_Identifier;
   for (char c : Word)
     if (c < 'A' || c > 'Z') return TK_Identifier;
-  size_t lo = 0, hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    int cmp = std::strcmp(Word.c_str(), kReservedWords[mid].Name);
-    if (cmp == 0) return kReservedWords[mid].Kind;
-    if (cmp < 0) hi = mid;
-    else lo = mid + 1;
+  const int letter = Word[0] - 'A';
+  for (uint8_t i = kFirstLetter.Start[letter]; i < kFirstLetter.Start[letter + 1]; ++i) {
+    const char* name = kReservedWords[i].Name;
+    size_t k = 1;
+    while (k < Word.size() && name[k] == Word[k]) ++k;
+    if (k == Word.size() && name[k] == '\0') return kReservedWords[i].Kind;
   }
   return TK_Identifier;
 }
@@ -177,6 +194,8 @@ void TScPascalParser::Clear() {
 
 bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
   Clear();
+  // Scripts average more than five bytes a token.
+  FTokens.Reserve(Text.size() / 5 + 1);
   TSource s{reinterpret_cast<const unsigned char*>(Text.data()), Text.size()};
   size_t p = 0;
   for (;;) {
@@ -189,7 +208,7 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
     }
     if (t.Kind == TK_EOF) break;
     if (t.Kind != TKINT_Comment && t.Kind != TKINT_WhiteSpace) {
-      TScToken tok;
+      TScToken& tok = FTokens.AddNew();
       tok.Pos = static_cast<uint32_t>(p);
       tok.Token = t.Kind;
       if (t.Kind == TK_Identifier) {
@@ -205,7 +224,6 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
                  t.Kind == TK_HexInt) {
         tok.Data.assign(Text, p, t.Length);
       }
-      FTokens.Add(std::move(tok));
     }
     p += t.Length;
   }
@@ -219,27 +237,7 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
   return true;
 }
 
-const TScToken* TScPascalParser::Current() const {
-  return FCurrToken == 0xFFFFFFFFu ? nullptr : FTokens.GetItem(FCurrToken);
-}
-
-void TScPascalParser::Next() {
-  if (FCurrToken != 0xFFFFFFFFu && FCurrToken + 1 < FTokens.Count()) ++FCurrToken;
-  else FCurrToken = 0xFFFFFFFFu;
-}
-
-TScPasToken TScPascalParser::CurrTokenID() const {
-  const TScToken* t = Current();
-  return t != nullptr ? t->Token : TK_EOF;
-}
-
-const std::string& TScPascalParser::GetToken() const {
+const std::string& TScPascalParser::EmptyData() {
   static const std::string kEmpty;
-  const TScToken* t = Current();
-  return t != nullptr ? t->Data : kEmpty;
-}
-
-uint32_t TScPascalParser::GetCurrTokenPos() const {
-  const TScToken* t = Current();
-  return t != nullptr ? t->Pos : 0;
+  return kEmpty;
 }

@@ -121,6 +121,8 @@ class TScTokenList {
   // The token at I, or nullptr when I is not below Count().
   const TScToken* GetItem(uint32_t I) const { return I < FItems.size() ? &FItems[I] : nullptr; }
   void Add(TScToken&& T) { FItems.push_back(std::move(T)); }
+  // Appends an empty token for the caller to fill.
+  TScToken& AddNew() { return FItems.emplace_back(); }
   void Clear() { FItems.clear(); }
   void Reserve(size_t N) { FItems.reserve(N); }
 
@@ -159,13 +161,25 @@ class TScPascalParser {
   // token the list is emptied, E holds the kind and start offset, and the result is false.
   bool SetText(const std::string& Text, TScParserError& E);
   // Advances the cursor; past the last token the cursor becomes $FFFFFFFF.
-  void Next();
+  void Next() {
+    if (FCurrToken != 0xFFFFFFFFu && FCurrToken + 1 < FTokens.Count()) ++FCurrToken;
+    else FCurrToken = 0xFFFFFFFFu;
+  }
   // Kind of the current token; TK_EOF when the cursor is not on a token.
-  TScPasToken CurrTokenID() const;
+  TScPasToken CurrTokenID() const {
+    const TScToken* t = Current();
+    return t != nullptr ? t->Token : TK_EOF;
+  }
   // Data of the current token, or the empty string.
-  const std::string& GetToken() const;
+  const std::string& GetToken() const {
+    const TScToken* t = Current();
+    return t != nullptr ? t->Data : EmptyData();
+  }
   // Offset of the current token, or 0 when the cursor is not on a token.
-  uint32_t GetCurrTokenPos() const;
+  uint32_t GetCurrTokenPos() const {
+    const TScToken* t = Current();
+    return t != nullptr ? t->Pos : 0;
+  }
 
   // The token list and the cursor ($FFFFFFFF: not on a token). The compiler may
   // save and restore the cursor to look ahead.
@@ -173,5 +187,7 @@ class TScPascalParser {
   uint32_t FCurrToken;
 
  private:
-  const TScToken* Current() const;
+  // The tokens are read at every step of the compiler: these stay inline.
+  const TScToken* Current() const { return FTokens.GetItem(FCurrToken); }
+  static const std::string& EmptyData();
 };

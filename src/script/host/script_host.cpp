@@ -53,10 +53,16 @@ void SetDecimalSeparatorPoint() {
 }
 
 
-bool StandardLibraryOnly(TScPascalCompiler* Sender, const std::string& Name) {
-  if (Name != "SYSTEM") return false;
+bool DeclareStandardLibrary(TScPascalCompiler* Sender) {
   RegisterStandardLibrary_C(Sender);
   return true;
+}
+// The standard library is declared once by the compiler and shared by its compiles.
+const TScSharedUnit kStandardLibraryUnit{&DeclareStandardLibrary};
+
+bool StandardLibraryOnly(TScPascalCompiler* Sender, const std::string& Name) {
+  if (Name != "SYSTEM") return false;
+  return Sender->UseSharedDeclarations(kStandardLibraryUnit);
 }
 }  // namespace
 

@@ -32,7 +32,7 @@ std::string IntToStr(int32_t I) { return std::to_string(I); }
 
 namespace {
 // Parses S as a signed 32-bit integer; false on any error.
-bool TryStrToInt(const std::string& S, int32_t& out) {
+bool TryStrToInt(std::string_view S, int32_t& out) {
   size_t p = 0;
   bool negative = false;
   if (p < S.size() && (S[p] == '+' || S[p] == '-')) {
@@ -74,9 +74,9 @@ bool TryStrToInt(const std::string& S, int32_t& out) {
 }
 }  // namespace
 
-int32_t StrToInt(const std::string& S) { return StrToIntDef(S, -1); }
+int32_t StrToInt(std::string_view S) { return StrToIntDef(S, -1); }
 
-int32_t StrToIntDef(const std::string& S, int32_t D) {
+int32_t StrToIntDef(std::string_view S, int32_t D) {
   int32_t v;
   return TryStrToInt(S, v) ? v : D;
 }

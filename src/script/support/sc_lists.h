@@ -5,8 +5,10 @@
 //
 // Records of the compiler's symbol tables keep the MakeHash of their upper-case
 // name next to the name.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A growable array of pointers to T. The list never owns what its slots point
@@ -40,6 +42,12 @@ class TScList {
   // The last item; the list must not be empty.
   T* Last() const { return FData.back(); }
   void Reserve(uint32_t N) { FData.reserve(N); }
+  // The slots become a copy of Items (the list still owns nothing).
+  void Assign(const std::vector<T*>& Items) { FData = Items; }
+  // Removes the first N slots (all of them when N is not below Count()).
+  void DeleteFirst(uint32_t N) { FData.erase(FData.begin(), FData.begin() + std::min<size_t>(N, FData.size())); }
+  // The slots as they stand.
+  const std::vector<T*>& Items() const { return FData; }
 
   // GetItem seen as a type derived from T, for lists of a base class.
   template <class U = T>
@@ -90,11 +98,32 @@ std::string FastLowerCase(const std::string& S);
 std::string IntToStr(int32_t I);
 // Signed 32-bit value of S: optional sign, then decimal digits or '$' and hex
 // digits. Any conversion error yields -1 (StrToInt) or D (StrToIntDef).
-int32_t StrToInt(const std::string& S);
-int32_t StrToIntDef(const std::string& S, int32_t D);
+int32_t StrToInt(std::string_view S);
+int32_t StrToIntDef(std::string_view S, int32_t D);
 
 // Get and remove first word: returns the text before the first space of S and
 // removes it and that space from S; without a space returns all of S and empties S.
 std::string GRFW(std::string& S);
 // The text before the first space of S, or all of S; S is not changed.
 std::string Fw(const std::string& S);
+
+// The words of a text read one by one as GRFW takes them off, without copying
+// or changing the text, which must outlive the reader. The compiler reads its
+// declaration strings this way at every parameter and call.
+class TScWords {
+ public:
+  explicit TScWords(std::string_view S) : FRest(S) {}
+  // True once every word was read (GRFW's text is then empty).
+  bool Empty() const { return FRest.empty(); }
+  std::string_view Next() {
+    // Words are a few characters long: a plain loop beats a library search.
+    size_t sp = 0;
+    while (sp < FRest.size() && FRest[sp] != ' ') ++sp;
+    const std::string_view w = FRest.substr(0, sp);
+    FRest = sp < FRest.size() ? FRest.substr(sp + 1) : std::string_view();
+    return w;
+  }
+
+ private:
+  std::string_view FRest;
+};

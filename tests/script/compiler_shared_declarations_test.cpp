@@ -1,0 +1,306 @@
+// Declarations shared between compiles: a compiler declares the predefined
+// types and a uses handler's shared unit once and every later compile begins
+// with those records. Each compile must still come out exactly as a compile
+// that declares everything anew: the same container bytes, the same messages at
+// the same positions, whatever was compiled before it, whichever host
+// declarations were in use before, and whatever an earlier script declared on
+// top of the shared ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script/api/host_call.h"
+#include "script/api/host_functions.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/messages.h"
+#include "script/vm/stdlib.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TOutcome {
+  bool Ok = false;
+  std::string Output;
+  std::vector<std::string> Messages;
+  bool operator==(const TOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TOutcome& O) {
+  Out << (O.Ok ? "ok" : "failed") << ", " << O.Output.size() << " bytes";
+  for (const std::string& m : O.Messages) Out << "\n  " << m;
+  return Out;
+}
+
+TOutcome CompileWith(TScPascalCompiler& C, const std::string& Source) {
+  TOutcome o;
+  o.Ok = C.Compile(Source);
+  C.GetOutput(o.Output);
+  for (uint32_t i = 0; i < C.GetMsgCount(); ++i) {
+    const TScPascalCompilerMessage* m = C.GetMsg(i);
+    o.Messages.push_back(ScMessageToString(*m) + " code " + std::to_string(m->Code) + " '" + m->Param + "' @" +
+                         std::to_string(m->Position));
+  }
+  return o;
+}
+
+// Everything the game declares, the differential programs' helpers and types,
+// and host types whose records a compile renumbers when it uses them (record
+// fields, a procedural signature, arrays of them).
+bool DeclareWide(TScPascalCompiler* C) {
+  RegisterStandardLibrary_C(C);
+  GameHostFunctions().Declare(C);
+  C->AddTypeS("TINTARRAY", "array of Longint");
+  C->AddTypeS("TSTRARRAY", "array of string");
+  C->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
+  C->AddTypeS("TCELLARRAY", "array of TCell");
+  C->AddFunction("procedure WriteInt(I: Longint);");
+  C->AddFunction("procedure WriteStr(S: string);");
+  C->AddTypeS("THOSTPOINT", "record X: Longint; Y: Longint; Tag: string; end");
+  C->AddTypeS("THOSTPATH", "array of THostPoint");
+  C->AddTypeS("THOSTSTEP", "procedure(var P: THostPoint; D: Longint)");
+  C->AddFunction("function HostDist(var A, B: THostPoint; Scale: Single): Single;");
+  C->AddFunction("procedure HostWalk(var Path: THostPath; Step: THostStep);");
+  return true;
+}
+const TScSharedUnit kWideUnit{&DeclareWide};
+
+bool DeclareLibraryOnly(TScPascalCompiler* C) {
+  RegisterStandardLibrary_C(C);
+  return true;
+}
+const TScSharedUnit kLibraryUnit{&DeclareLibraryOnly};
+
+// The same handlers, sharing and declaring anew.
+bool SharedWide(TScPascalCompiler* C, const std::string&) { return C->UseSharedDeclarations(kWideUnit); }
+bool FreshWide(TScPascalCompiler* C, const std::string&) { return DeclareWide(C); }
+bool SharedLibrary(TScPascalCompiler* C, const std::string&) { return C->UseSharedDeclarations(kLibraryUnit); }
+bool FreshLibrary(TScPascalCompiler* C, const std::string&) { return DeclareLibraryOnly(C); }
+bool FreshGame(TScPascalCompiler* C, const std::string&) {
+  RegisterStandardLibrary_C(C);
+  GameHostFunctions().Declare(C);
+  return true;
+}
+// A handler that adds its own declaration on top of a shared unit, as the
+// script-host tests do.
+bool SharedWidePlusSeen(TScPascalCompiler* C, const std::string& Name) {
+  if (!SharedWide(C, Name)) return false;
+  return C->AddFunction("procedure Seen1(A: string);") != nullptr;
+}
+bool FreshWidePlusSeen(TScPascalCompiler* C, const std::string& Name) {
+  if (!FreshWide(C, Name)) return false;
+  return C->AddFunction("procedure Seen1(A: string);") != nullptr;
+}
+// Asking for the shared unit after another declaration: it is declared anew.
+bool SeenThenWide(TScPascalCompiler* C, const std::string&) {
+  C->AddFunction("procedure Seen1(A: string);");
+  return C->UseSharedDeclarations(kWideUnit);
+}
+bool FreshSeenThenWide(TScPascalCompiler* C, const std::string&) {
+  C->AddFunction("procedure Seen1(A: string);");
+  return DeclareWide(C);
+}
+
+// Scripts that use the shared records in every way a compile can change or
+// shadow them: host functions called (their declarations renumbered), shared
+// types entered in the used list (record fields, array elements, a procedural
+// signature), the shared array type an anonymous `array of Variant` reuses, the
+// enumeration's constants, names of uncalled host functions and of a shared
+// constant taken by the script, and errors at known positions.
+const char* const kScripts[] = {
+    "var v: Variant; t: TVarType; a: array of Variant; s: string; n: Integer;\r\n"
+    "begin\r\n"
+    "  t := VarGetType(v);\r\n"
+    "  if n > 2 then s := IntToStr(Length(s)) else s := Copy(s, 1, 2);\r\n"
+    "  t := vtString;\r\n"
+    "  SetArrayLength(a, 3);\r\n"
+    "  n := GetArrayLength(a) + GetDifficulty();\r\n"
+    "end.",
+    "var p, q: THostPoint; path: THostPath; step: THostStep; dist: Single;\r\n"
+    "procedure Move(var Pt: THostPoint; D: Longint); begin Pt.X := Pt.X + D; Pt.Tag := Pt.Tag + 'm'; end;\r\n"
+    "begin\r\n"
+    "  p.X := 3; q.Y := p.X * 2; dist := HostDist(p, q, 1.5);\r\n"
+    "  SetArrayLength(path, 2); path[1].Y := 7; step := @Move; HostWalk(path, step);\r\n"
+    "  WriteInt(path[1].Y); WriteStr(q.Tag);\r\n"
+    "end.",
+    // Takes names the shared unit declares but this script never calls.
+    "var IntToStr: Integer; GetDifficulty: string;\r\n"
+    "procedure HostDist(A: Integer); begin WriteInt(A); end;\r\n"
+    "begin IntToStr := 4; GetDifficulty := 'x'; HostDist(IntToStr); end.",
+    "type TMine = array of THostPoint; TKinds = array of TVarType;\r\n"
+    "const vtLast = vtRecord; Twice = 2 * 21;\r\n"
+    "var m: TMine; k: TKinds; c: TCell;\r\n"
+    "begin SetArrayLength(m, 1); m[0].X := Twice; SetArrayLength(k, 1); k[0] := vtLast; c.Tag := 'c'; end.",
+    // Errors: a shared constant, a shared type and a shared host function taken
+    // as names after the script used them; an unknown name.
+    "begin WriteInt(vtNull + 1); end. ",
+    "procedure A; var n: Integer; begin n := StrToInt('5'); end;\r\nvar StrToInt: Integer;\r\nbegin A; end.",
+    "type vtNull = Integer; begin end.",
+    "var THostPoint: Integer; begin end.",
+    "procedure P; begin Seen1('a'); end; begin P; end.",
+    "begin HostWalk(1, 2); end.",
+    "",
+};
+
+std::vector<std::string> Corpus() {
+  std::vector<std::string> out(std::begin(kScripts), std::end(kScripts));
+  std::vector<fs::path> files;
+  for (const char* folder : {"dialect", "differential"})
+    for (const auto& e : fs::directory_iterator(std::string(ENGINE_FIXTURE_DIR) + "/script/" + folder))
+      if (e.path().extension() == ".pas") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    out.push_back(text.str());
+  }
+  return out;
+}
+
+// What a new compiler gives the script with a handler that declares everything on this compile.
+TOutcome Reference(const TScOnUses& Fresh, const std::string& Source) {
+  TScPascalCompiler fresh;
+  fresh.FOnUses = Fresh;
+  return CompileWith(fresh, Source);
+}
+
+TEST(ScSharedDeclarations, EveryCompileEqualsOneThatDeclaresAnew) {
+  const std::vector<std::string> corpus = Corpus();
+  ASSERT_GE(corpus.size(), std::size(kScripts) + 20);
+  std::vector<TOutcome> reference;
+  int compiled = 0;
+  for (const std::string& source : corpus) {
+    reference.push_back(Reference(FreshWide, source));
+    compiled += reference.back().Ok ? 1 : 0;
+  }
+  // The fixtures compile; the error rows do not.
+  EXPECT_GE(compiled, 24);
+  EXPECT_TRUE(reference[0].Ok) << reference[0];
+  EXPECT_TRUE(reference[1].Ok) << reference[1];
+  EXPECT_TRUE(reference[2].Ok) << reference[2];
+  EXPECT_TRUE(reference[3].Ok) << reference[3];
+
+  // One compiler compiles the corpus forwards, backwards, and each script twice in a row.
+  TScPascalCompiler shared;
+  shared.FOnUses = SharedWide;
+  for (size_t i = 0; i < corpus.size(); ++i) EXPECT_EQ(CompileWith(shared, corpus[i]), reference[i]) << "forwards " << i;
+  for (size_t i = corpus.size(); i-- > 0;) {
+    EXPECT_EQ(CompileWith(shared, corpus[i]), reference[i]) << "backwards " << i;
+    EXPECT_EQ(CompileWith(shared, corpus[i]), reference[i]) << "again " << i;
+  }
+  // A new compiler whose first compile makes the shared records.
+  for (size_t i = 0; i < std::size(kScripts); ++i) {
+    TScPascalCompiler first;
+    first.FOnUses = SharedWide;
+    EXPECT_EQ(CompileWith(first, corpus[i]), reference[i]) << "first compile " << i;
+  }
+}
+
+// The host declarations change between compiles of one compiler (tests install
+// other tables; a handler may add to a shared unit or ask for it late); each
+// compile gives what a new compiler declaring anew gives, and nothing of one
+// table or of a script's own declarations shows in a later compile.
+TEST(ScSharedDeclarations, HostDeclarationsChangingBetweenCompiles) {
+  struct THandlers {
+    const char* Name;
+    TScOnUses Shared;
+    TScOnUses Fresh;
+  };
+  const THandlers handlers[] = {
+      {"game", ScriptOnUses, FreshGame},
+      {"wide", SharedWide, FreshWide},
+      {"library", SharedLibrary, FreshLibrary},
+      {"wide+seen", SharedWidePlusSeen, FreshWidePlusSeen},
+      {"seen then wide", SeenThenWide, FreshSeenThenWide},
+  };
+  const int order[] = {0, 1, 0, 2, 3, 1, 4, 3, 2, 0, 4, 1};
+  TScPascalCompiler c;
+  int compiledOk = 0;
+  for (int h : order) {
+    c.FOnUses = handlers[h].Shared;
+    for (const char* source : kScripts) {
+      const TOutcome expected = Reference(handlers[h].Fresh, source);
+      compiledOk += expected.Ok ? 1 : 0;
+      EXPECT_EQ(CompileWith(c, source), expected) << handlers[h].Name << ":\n" << source;
+    }
+  }
+  // The tables matter: the same scripts compile under some handlers and not under others.
+  EXPECT_GT(compiledOk, 0);
+  EXPECT_LT(compiledOk, static_cast<int>(std::size(order) * std::size(kScripts)));
+}
+
+int gDeclared = 0;
+bool CountedDeclare(TScPascalCompiler* C) {
+  ++gDeclared;
+  return C->AddFunction("function Counted(A: Longint): Longint;") != nullptr;
+}
+const TScSharedUnit kCountedUnit{&CountedDeclare};
+bool RefusingDeclare(TScPascalCompiler* C) {
+  ++gDeclared;
+  C->AddFunction("procedure Refused;");
+  return false;
+}
+const TScSharedUnit kRefusingUnit{&RefusingDeclare};
+// Leaves a message of its own: cannot be shared, so it declares on every compile.
+bool ReportingDeclare(TScPascalCompiler* C) {
+  ++gDeclared;
+  C->MakeError("", ecCustomError, "from the host");
+  return C->AddFunction("function Counted(A: Longint): Longint;") != nullptr;
+}
+const TScSharedUnit kReportingUnit{&ReportingDeclare};
+
+TEST(ScSharedDeclarations, AUnitDeclaresOnceAndItsAnswerHoldsForEveryCompile) {
+  TScPascalCompiler c;
+  const char* source = "var n: Longint; begin n := Counted(2); end.";
+  auto use = [&c](const TScSharedUnit& Unit) {
+    c.FOnUses = [&Unit](TScPascalCompiler* C, const std::string&) { return C->UseSharedDeclarations(Unit); };
+  };
+
+  gDeclared = 0;
+  use(kCountedUnit);
+  std::string first;
+  ASSERT_TRUE(c.Compile(source));
+  ASSERT_TRUE(c.GetOutput(first));
+  for (int i = 0; i < 4; ++i) {
+    std::string again;
+    ASSERT_TRUE(c.Compile(source));
+    ASSERT_TRUE(c.GetOutput(again));
+    EXPECT_EQ(again, first);
+  }
+  EXPECT_EQ(gDeclared, 1);
+
+  // A refusing unit fails every compile without a message, and is asked once.
+  gDeclared = 0;
+  use(kRefusingUnit);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(c.Compile("begin end."));
+    EXPECT_EQ(c.GetMsgCount(), 0u);
+  }
+  EXPECT_EQ(gDeclared, 1);
+
+  // The compiler keeps one unit's records: coming back to a unit declares it again.
+  gDeclared = 0;
+  use(kCountedUnit);
+  EXPECT_TRUE(c.Compile(source));
+  EXPECT_TRUE(c.Compile(source));
+  EXPECT_EQ(gDeclared, 1);
+
+  // A unit that reports something declares on every compile, and its message is there every time.
+  gDeclared = 0;
+  use(kReportingUnit);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(c.Compile(source));
+    ASSERT_EQ(c.GetMsgCount(), 1u);
+    EXPECT_EQ(c.GetMsg(0)->Param, "from the host");
+  }
+  EXPECT_EQ(gDeclared, 3);
+}
+
+}  // namespace

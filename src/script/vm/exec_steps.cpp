@@ -566,6 +566,19 @@ TMicro FuseElemUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
   auto isPtr = [&](const TMicroRef& R) { return R.Place == mTemp && R.N == p; };
   // The pointer is popped by the next micro-op, or the run ends.
   auto popped = [&](size_t K) { return K >= n || Run[K].Depth <= p; };
+  // 1 when L is the pointer, 2 when R is (the other reading no temporary from
+  // the pointer up), with the element's base in its place; else 0.
+  auto pick = [&](const TMicroRef& L, const TMicroRef& R, TMicroRef& OutL, TMicroRef& OutR) -> uint32_t {
+    if (isPtr(L) && !ReadsTempFrom(R, p)) {
+      OutL = F.A;
+      OutR = R;
+      return 1;
+    }
+    if (!isPtr(R) || ReadsTempFrom(L, p)) return 0;
+    OutL = L;
+    OutR = F.A;
+    return 2;
+  };
   u.Depth = F.Depth;
   u.Index = F.Index;
   u.T2 = F.T2;
@@ -573,17 +586,8 @@ TMicro FuseElemUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
   u.D = F.B;
   if (x.Op == muAssign) {
     if (!popped(J + 1)) return u;
-    if (isPtr(x.A) && !ReadsTempFrom(x.B, p)) {
-      u.Field = 1;
-      u.A = F.A;
-      u.B = x.B;
-    } else if (isPtr(x.B) && x.A.Place != mTemp && !ReadsTempFrom(x.A, p)) {
-      u.Field = 2;
-      u.A = x.A;
-      u.B = F.A;
-    } else {
-      return u;
-    }
+    u.Field = pick(x.A, x.B, u.A, u.B);
+    if (u.Field == 0) return u;
     u.Op = muElemAssign;
     u.Skip = static_cast<uint8_t>(F.Skip + 2);
     return u;
@@ -593,17 +597,8 @@ TMicro FuseElemUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
       Run[J + 1].A.Place != mTemp || Run[J + 1].A.N != x.A.N || !popped(J + 1))
     return u;
   u.A = x.A;
-  if (isPtr(x.B) && !ReadsTempFrom(x.C, p)) {
-    u.Field = 1;
-    u.B = F.A;
-    u.C = x.C;
-  } else if (isPtr(x.C) && !ReadsTempFrom(x.B, p)) {
-    u.Field = 2;
-    u.B = x.B;
-    u.C = F.A;
-  } else {
-    return u;
-  }
+  u.Field = pick(x.B, x.C, u.B, u.C);
+  if (u.Field == 0) return u;
   u.Op = muElemCompareFlag;
   u.Sub = x.Sub;
   u.Sub2 = Run[J + 1].Sub;

@@ -563,6 +563,147 @@ begin
   end;
 end.
 )"},
+    {"elements at a shifted index compared and swapped: both sides, reals with NaN, texts, Bytes, other widths",
+     R"(
+var
+  a: array of Integer;
+  r: array of Double;
+  w: array of string;
+  c: array of Byte;
+  i, j, t, hits: Integer;
+  k: Byte;
+  h: SmallInt;
+  x, nan: Double;
+begin
+  SetArrayLength(a, 9);
+  SetArrayLength(r, 9);
+  SetArrayLength(w, 9);
+  SetArrayLength(c, 9);
+  x := 1.0;
+  for i := 1 to 400 do
+    x := x * 10.0;
+  nan := x - x;
+  for i := 0 to 8 do
+  begin
+    a[i] := (i * 5) mod 7 - 3;
+    r[i] := i * 0.25;
+    w[i] := IntToStr(9 - i);
+    c[i] := i * 40;
+  end;
+  r[4] := nan;
+  for i := 0 to 7 do
+    for j := 0 to 7 - i do
+    begin
+      if a[j] > a[j + 1] then
+      begin
+        t := a[j];
+        a[j] := a[j + 1];
+        a[j + 1] := t;
+      end;
+      if a[j + 1] < a[j] then hits := hits + 1000;
+      if r[j] < r[j + 1] then hits := hits + 1;
+      if r[j + 1] <> r[j + 1] then hits := hits + 10;
+      if w[j] > w[j + 1] then hits := hits + 100;
+      if c[j + 1] > c[j] then hits := hits + 10000;
+      c[j] := c[j + 1];
+      r[j] := r[j + 1];
+      a[j + 1] := c[j];
+      x := r[j + 1];
+    end;
+  k := 7;
+  if a[k + 1] = a[0] then hits := hits + 100000;
+  a[k + 1] := 77;
+  h := -1;
+  if a[h + 1] = 77 then hits := hits + 1000000;
+  t := a[h + 2];
+  a[h + 1] := t;
+end.
+)"},
+    {"an element read at a shifted index past the end stops in a comparison", R"(
+var
+  a: array of Integer;
+  j, hits: Integer;
+begin
+  SetArrayLength(a, 5);
+  for j := 0 to 6 do
+    if a[j] < a[j + 1] then hits := hits + 1 else hits := hits + 2;
+end.
+)"},
+    {"an element read at a shifted index before the start stops in an assignment", R"(
+var
+  a: array of Integer;
+  j, t: Integer;
+begin
+  SetArrayLength(a, 5);
+  for j := 3 downto -3 do
+  begin
+    t := a[j - 1];
+    a[j] := a[j - 1];
+  end;
+end.
+)"},
+    {"an element written at a shifted index stops when the array shrinks under the loop", R"(
+var
+  a: array of Integer;
+  j, t, n: Integer;
+begin
+  n := 12;
+  SetArrayLength(a, n);
+  for j := 0 to 10 do
+  begin
+    a[j + 1] := t;
+    t := t + a[j];
+    if a[j + 1] > a[j] then t := t + 3;
+    if j = 6 then SetArrayLength(a, 7);
+  end;
+end.
+)"},
+    {"WHILE loops on a Double: a Double, an Integer and an Extended bound, a NaN that ends one", R"(
+var
+  t, dt, nan, x: Double;
+  e: Extended;
+  n, hits: Integer;
+begin
+  dt := 0.1;
+  while t < 25.0 do
+    t := t + dt;
+  n := 30;
+  while t <= n do
+  begin
+    hits := hits + 1;
+    t := t + dt;
+  end;
+  e := 31.7;
+  while t < e do
+    t := t + 0.01;
+  x := 1.0;
+  for n := 1 to 400 do
+    x := x * 10.0;
+  nan := x - x;
+  t := 0.0;
+  while t < 5.0 do
+  begin
+    t := t + 1.5;
+    if t > 3.5 then dt := nan;
+    t := t + dt;
+  end;
+  while t >= 0.0 do
+    t := t - dt;
+end.
+)"},
+    {"a WHILE loop on a Double stops when its step divides by zero", R"(
+var
+  t, z: Double;
+begin
+  t := 64.0;
+  z := 2.0;
+  while t > 1.0 do
+  begin
+    t := t / z;
+    if t < 5.0 then z := 0.0;
+  end;
+end.
+)"},
     {"an integer division by zero stops inside a test", R"(
 var
   i, s: Integer;

@@ -71,6 +71,10 @@ enum TStepOp : uint8_t {
   // soCompareJump of a real with a real or an Integer (types in A.T, B.T, C.T).
   soCalcViaD,
   soCompareJumpR,
+  // soCalcViaD whose next step is an soCompareJumpR on its own variable (a
+  // WHILE loop's `t := t + dt`, its jump back and its test): the test runs
+  // without a dispatch of its own, still paying its own instructions.
+  soWhileStepD,
   soStepCount      // number of step kinds
 };
 
@@ -194,6 +198,17 @@ enum TMicroOp : uint8_t {
   // the flag.
   muJumpIf,
   muJumpOnFlag,
+  // A muElemPtr of an index variable (Sub2 0 or 2) followed by an assignment
+  // or by a comparison with its flag that reads its pointer as one operand and
+  // drops it after: the element read or written directly, without the pointer
+  // and index temporaries. The element's base is the operand the pointer took
+  // (an mElem whose index is ignored), its index operand is D, added K and cut
+  // to T2's width as muElemPtr computes it. muElemAssign: A := B, Field 1 when
+  // A is the element, 2 when B is. muElemCompareFlag: as muCompareFlag, Field
+  // 1 when B is the element, 2 when C is. Both stand for the muElemPtr and
+  // what follows it (Skip), and check everything before they write.
+  muElemAssign,
+  muElemCompareFlag,
   muCount        // number of micro-op kinds
 };
 
@@ -216,7 +231,7 @@ struct TMicro {
   uint32_t Field = 0;        // muElemField: the field's number; muIntChain, muExprD: the shape
   uint32_t K = 0;            // muElemPtr, muElemField: see there
   TMicroRef A, B, C;
-  TMicroRef D;               // muExprD: the destination
+  TMicroRef D;               // muExprD: the destination; muElemAssign, muElemCompareFlag: the index
 };
 
 // Most temporaries a sequence step keeps in the executer's cells.

@@ -161,6 +161,31 @@ SC_VM_INLINE bool CalcDouble(double& X, double Y, uint8_t Op) {
   return true;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// The x87 unit computes long double here. These keep a chain of Double
+// operations on it: X op Y for + - * with Y a Double in memory (Rev: Y op X),
+// and X rounded to double and back. C++ would move every rounded value through
+// an SSE register and back, two store-to-load waits where one will do. The
+// results are those of the long double code to the bit: the same instructions
+// on the same values.
+#define SC_VM_X87 1
+SC_VM_INLINE long double X87Op(long double X, const double& Y, uint8_t Op, bool Rev) {
+  if (Op == scAdd) asm("faddl %1" : "+t"(X) : "m"(Y));
+  else if (Op == scMultiply) asm("fmull %1" : "+t"(X) : "m"(Y));
+  else if (Rev) asm("fsubrl %1" : "+t"(X) : "m"(Y));
+  else asm("fsubl %1" : "+t"(X) : "m"(Y));
+  return X;
+}
+
+SC_VM_INLINE long double X87Round(long double X) {
+  double r;
+  asm("fstpl %0\n\tfldl %0" : "=m"(r), "+t"(X));
+  return X;
+}
+#else
+#define SC_VM_X87 0
+#endif
+
 // D := D op Y for a real D of base type Db and Op + - * /, in long double and
 // rounded once to D's type, as DoCalc computes it. False, with D unchanged, for
 // a division by zero.

@@ -554,6 +554,58 @@ TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
   return f;
 }
 
+// The muElemAssign or muElemCompareFlag for element pointer F (a muElemPtr
+// whose micro-ops end before Run[J]) and the micro-ops from Run[J] on; Skip is
+// 0 when they do not have its shape.
+TMicro FuseElemUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
+  TMicro u;
+  const size_t n = Run.size();
+  const uint32_t p = F.Depth;  // the pointer temporary
+  if (J >= n || Run[J].Depth != p + 1) return u;
+  const TMicro& x = Run[J];
+  auto isPtr = [&](const TMicroRef& R) { return R.Place == mTemp && R.N == p; };
+  // The pointer is popped by the next micro-op, or the run ends.
+  auto popped = [&](size_t K) { return K >= n || Run[K].Depth <= p; };
+  // 1 when L is the pointer, 2 when R is (the other reading no temporary from
+  // the pointer up), with the element's base in its place; else 0.
+  auto pick = [&](const TMicroRef& L, const TMicroRef& R, TMicroRef& OutL, TMicroRef& OutR) -> uint32_t {
+    if (isPtr(L) && !ReadsTempFrom(R, p)) {
+      OutL = F.A;
+      OutR = R;
+      return 1;
+    }
+    if (!isPtr(R) || ReadsTempFrom(L, p)) return 0;
+    OutL = L;
+    OutR = F.A;
+    return 2;
+  };
+  u.Depth = F.Depth;
+  u.Index = F.Index;
+  u.T2 = F.T2;
+  u.K = F.K;
+  u.D = F.B;
+  if (x.Op == muAssign) {
+    if (!popped(J + 1)) return u;
+    u.Field = pick(x.A, x.B, u.A, u.B);
+    if (u.Field == 0) return u;
+    u.Op = muElemAssign;
+    u.Skip = static_cast<uint8_t>(F.Skip + 2);
+    return u;
+  }
+  // opCompare cmp r l r2; (opPop;) opSetFlag r mode, as muCompareFlag.
+  if (x.Op != muCompare || x.A.Place != mTemp || x.A.N >= p || J + 1 >= n || Run[J + 1].Op != muSetFlag ||
+      Run[J + 1].A.Place != mTemp || Run[J + 1].A.N != x.A.N || !popped(J + 1))
+    return u;
+  u.A = x.A;
+  u.Field = pick(x.B, x.C, u.B, u.C);
+  if (u.Field == 0) return u;
+  u.Op = muElemCompareFlag;
+  u.Sub = x.Sub;
+  u.Sub2 = Run[J + 1].Sub;
+  u.Skip = static_cast<uint8_t>(F.Skip + 3);
+  return u;
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
 // micro-ops from First on (see muElemPtr).
 void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
@@ -628,6 +680,17 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
           f.Field = run[j + 2].B.Idx;
           j += 2;
           f.Skip = static_cast<uint8_t>(j + 1 - k);
+        }
+        // ... then an assignment, or a comparison and its flag, that reads the
+        // pointer as one whole operand, with the pointer popped right after.
+        const TMicro direct = f.Op == muElemPtr && f.Sub2 != 1 ? FuseElemUse(run, j + 1, f) : TMicro{};
+        if (direct.Skip != 0) {
+          Micro.push_back(direct);
+          Micro.push_back(f);
+          Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                       run.begin() + static_cast<std::ptrdiff_t>(j + direct.Skip - f.Skip));
+          k = j + direct.Skip - f.Skip;
+          continue;
         }
         Micro.push_back(f);
         Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
@@ -1012,6 +1075,33 @@ SC_VM_INLINE TScVariant* MicroOfBase(const TMicroFrame& F, const TMicroRef& R, u
 
 #undef MICRO_CELL_OR_NULL
 
+// V cut to an 8- to 32-bit integer of base type B and read back, as a
+// temporary of that type stores and reads it.
+SC_VM_INLINE uint32_t CutSmallInt(uint8_t B, uint32_t V) {
+  if (B >= btU32) return V;
+  switch (B) {
+    case btU8: return static_cast<uint8_t>(V);
+    case btS8: return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(V)));
+    case btU16: return static_cast<uint16_t>(V);
+    default: return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(V)));
+  }
+}
+
+// The element cell of a muElemAssign or muElemCompareFlag (base R, index M.D
+// plus M.K in M.T2's width), where the pointer of the muElemPtr it stands for
+// would lead a plain read; null for anything else (an index of another type,
+// an index out of range, a pointer or variant element).
+SC_VM_INLINE TScVariant* MicroElemByIndex(const TMicroFrame& F, const TMicro& M, const TMicroRef& R) {
+  const TScVariant* x = MicroValue(F, M.D);
+  if (x == nullptr || !IsSmallInt(x->FType->BaseType)) return nullptr;
+  TScVariant* base = MicroVar(F, R.BasePlace, R.N, R.P);
+  if (base == nullptr) return nullptr;
+  TScVariant* e = MicroItem(base, CutSmallInt(M.T2->BaseType, SmallIntValue(x) + M.K));
+  if (e == nullptr || e->FType == nullptr) return nullptr;
+  const uint8_t b = e->FType->BaseType;
+  return b == btPointer || b == btVariant ? nullptr : e;
+}
+
 SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
   if (B <= btS8) D->tu8 = V;
   else if (B <= btS16) D->tu16 = V;
@@ -1161,7 +1251,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
                                  &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
-                                 &&L_soCalcViaD, &&L_soCompareJumpR};
+                                 &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -1412,7 +1502,8 @@ dispatch:
                                          &&L_muAssignT,  &&L_muCalcI,   &&L_muCalcR,     &&L_muCompareI,
                                          &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
-                                         &&L_muJumpIf, &&L_muJumpOnFlag};
+                                         &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
+                                         &&L_muElemCompareFlag};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1678,6 +1769,29 @@ dispatch:
                 if (a == nullptr) MU_NEXT();
                 const TScVariant* b = MicroTyped(f, m->B, m->T);
                 if (b == nullptr) MU_NEXT();
+#if SC_VM_X87
+                // Without a division, on the x87 unit directly (see X87Op).
+                if (m->Sub < scDivide && (m->Field == 1 || m->Sub2 < scDivide)) {
+                  long double v;
+                  if (m->Field == 3) {
+                    const TScVariant* c = MicroTyped(f, m->C, m->T);
+                    if (c == nullptr) MU_NEXT();
+                    v = X87Op(X87Round(X87Op(b->tdouble, c->tdouble, m->Sub2, false)), a->tdouble, m->Sub, true);
+                  } else {
+                    v = X87Op(a->tdouble, b->tdouble, m->Sub, false);
+                    if (m->Field == 2) {
+                      const TScVariant* c = MicroTyped(f, m->C, m->T);
+                      if (c == nullptr) MU_NEXT();
+                      v = X87Op(X87Round(v), c->tdouble, m->Sub2, false);
+                    }
+                  }
+                  TScVariant* dst = MicroTyped(f, m->D, m->T);
+                  if (dst == nullptr) MU_NEXT();
+                  dst->tdouble = static_cast<double>(v);
+                  m += m->Skip;
+                  MU_NEXT();
+                }
+#endif
                 double x = a->tdouble;
                 if (m->Field == 3) {
                   const TScVariant* c = MicroTyped(f, m->C, m->T);
@@ -1694,6 +1808,39 @@ dispatch:
                 TScVariant* dst = MicroTyped(f, m->D, m->T);
                 if (dst == nullptr) MU_NEXT();
                 dst->tdouble = x;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemAssign) {
+                TScVariant* d;
+                const TScVariant* a;
+                if (m->Field == 1) {
+                  d = MicroElemByIndex(f, *m, m->A);
+                  if (d == nullptr) MU_NEXT();
+                  a = MicroValue(f, m->B);
+                } else {
+                  d = MicroValue(f, m->A);
+                  if (d == nullptr) MU_NEXT();
+                  a = MicroElemByIndex(f, *m, m->B);
+                }
+                // muAssign's first case; anything else goes on with the pointer.
+                if (a == nullptr || d->FType != a->FType || !IsPlainScalar(d->FType->BaseType)) MU_NEXT();
+                CopyScalar(d, a, d->FType->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemCompareFlag) {
+                TScVariant* d = *m->A.P;
+                const uint8_t db = d->FType->BaseType;
+                if (!IsSmallInt(db)) MU_NEXT();
+                const TScVariant* l = m->Field == 1 ? MicroElemByIndex(f, *m, m->B) : MicroValue(f, m->B);
+                if (l == nullptr) MU_NEXT();
+                const TScVariant* r = m->Field == 2 ? MicroElemByIndex(f, *m, m->C) : MicroValue(f, m->C);
+                if (r == nullptr) MU_NEXT();
+                bool v;
+                if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                StoreBool(d, db, v);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();
               }
@@ -1868,7 +2015,29 @@ dispatch:
         ST_CELL(s->A, d);
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T || !CalcDouble(d->tdouble, a->tdouble, s->Sub)) goto L_soCalcVia;
+        {
+          // Takes in a WHILE loop's test on the same variable (the jump back to
+          // it is the step's own already).
+          const TStep* t = steps + s->Next;
+          if (t->Op == soCompareJumpR && SameVariable(t->B, s->A)) const_cast<TStep*>(s)->Op = soWhileStepD;
+        }
         ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soWhileStepD) {
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->T || a->FType != s->B.T || !CalcDouble(d->tdouble, a->tdouble, s->Sub)) {
+          const_cast<TStep*>(s)->Op = soCalcViaD;
+          goto L_soCalcVia;
+        }
+        // The test, paid as ST_NEXT pays it, runs without a dispatch while it
+        // keeps its real kind.
+        s = steps + s->Next;
+        if ((budget -= s->Count) < 0) goto poor;
+        if (s->Op == soCompareJumpR) goto L_soCompareJumpR;
+        ST_DISPATCH();
       }
 
       ST_CASE(soCompareJumpR) {

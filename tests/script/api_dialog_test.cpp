@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "script/api/dialog_api.h"
 #include "services/dialog_display.h"
+#include "services/ui_bar.h"
 #include "scene/nodes/text_scene_node.h"
 
 namespace {
@@ -22,7 +23,10 @@ namespace {
 class ApiDialogTest : public GameApiTest {
  protected:
   void TearDown() override {
+    // One test installs the program's own callbacks; the toolbar's would otherwise
+    // answer the next test's questions (difficulty, task list) from this world.
     DialogHooks = TDialogHooks();
+    UIBarHooks = TUIBarHooks();
     NonInteractive = false;
     GameApiTest::TearDown();
   }

@@ -108,6 +108,7 @@ TEST_F(ApiLevelTest, ACompletedStepRefreshesTheToolbarsBoard) {
   Tasks().AddTask(std::make_unique<TTask>("Next"));
   TUIBar bar(nullptr);
   ActiveUIBar = &bar;
+  UIBarHooks = TUIBarHooks();  // the normal difficulty: the task's own label
   UIBarHooks.TaskList = [this] { return &Tasks(); };
   CallHost("SETTASKSTEPCOMPLETE", {"FindKey", "Drawer"});
   EXPECT_EQ(bar.Checklist()->m_CheckListItem->m_Text, u"FindKey");

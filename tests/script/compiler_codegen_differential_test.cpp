@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_prelude.h"
 #include "script/compiler/compiler.h"
 #include "script/vm/exec.h"
 #include "script/vm/stdlib.h"
@@ -43,12 +44,7 @@ bool WriteStrProc(TScExec*, TScProcRec*, TScVariantList&, TScVariantList& Stack)
 // and the prelude's types.
 bool DeclarePrelude(TScPascalCompiler* C, const std::string&) {
   RegisterStandardLibrary_C(C);
-  C->AddTypeS("TINTARRAY", "array of Longint");
-  C->AddTypeS("TSTRARRAY", "array of string");
-  C->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
-  C->AddTypeS("TCELLARRAY", "array of TCell");
-  C->AddFunction("procedure WriteInt(I: Longint);");
-  C->AddFunction("procedure WriteStr(S: string);");
+  DeclareFixturePrelude(C);
   return true;
 }
 

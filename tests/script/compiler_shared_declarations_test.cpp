@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_prelude.h"
 #include "script/api/host_call.h"
 #include "script/api/host_functions.h"
 #include "script/compiler/compiler.h"
@@ -56,12 +57,7 @@ TOutcome CompileWith(TScPascalCompiler& C, const std::string& Source) {
 bool DeclareWide(TScPascalCompiler* C) {
   RegisterStandardLibrary_C(C);
   GameHostFunctions().Declare(C);
-  C->AddTypeS("TINTARRAY", "array of Longint");
-  C->AddTypeS("TSTRARRAY", "array of string");
-  C->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
-  C->AddTypeS("TCELLARRAY", "array of TCell");
-  C->AddFunction("procedure WriteInt(I: Longint);");
-  C->AddFunction("procedure WriteStr(S: string);");
+  DeclareFixturePrelude(C);
   C->AddTypeS("THOSTPOINT", "record X: Longint; Y: Longint; Tag: string; end");
   C->AddTypeS("THOSTPATH", "array of THostPoint");
   C->AddTypeS("THOSTSTEP", "procedure(var P: THostPoint; D: Longint)");

@@ -41,12 +41,31 @@ bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// The source seen as a zero-terminated byte string: At() answers 0 at and past the end.
+// The source seen as a zero-terminated byte string. The text is a std::string,
+// whose byte at Size is always 0, and every reader stops at a 0 byte: At() is
+// never asked past Size.
 struct TSource {
   const unsigned char* Bytes;
   size_t Size;
-  unsigned char At(size_t p) const { return p < Size ? Bytes[p] : 0; }
+  unsigned char At(size_t p) const { return Bytes[p]; }
 };
+
+// Byte classes of the tokenizer, and ASCII upper-casing, as tables.
+constexpr uint8_t kIdentStart = 1;  // a letter or '_'
+constexpr uint8_t kIdentPart = 2;   // a letter, '_' or a digit
+struct TByteTables {
+  uint8_t Class[256] = {};
+  char Upper[256] = {};
+  constexpr TByteTables() {
+    for (int c = 0; c < 256; ++c) {
+      const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+      const bool digit = c >= '0' && c <= '9';
+      Class[c] = static_cast<uint8_t>((letter ? kIdentStart : 0) | (letter || digit ? kIdentPart : 0));
+      Upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+  }
+};
+constexpr TByteTables kBytes;
 
 struct TParsed {
   TScPasToken Kind;
@@ -126,7 +145,7 @@ TParsed ParseToken(const TSource& s, size_t p) {
       break;
   }
   if (IsLetter(c)) {
-    while (IsLetter(s.At(q)) || IsDigit(s.At(q))) ++q;
+    while ((kBytes.Class[s.At(q)] & kIdentPart) != 0) ++q;
     return ok(TK_Identifier, q - p);  // reserved words are sorted out by the caller
   }
   if (IsDigit(c)) {
@@ -168,19 +187,44 @@ struct TFirstLetterRanges {
 constexpr TFirstLetterRanges kFirstLetter;
 }  // namespace
 
-TScPasToken ScLookupReservedWord(const std::string& Word) {
+namespace {
+// Lengths of the reserved words, in table order.
+struct TReservedLengths {
+  uint8_t Length[sizeof(kReservedWords) / sizeof(kReservedWords[0])] = {};
+  constexpr TReservedLengths() {
+    for (size_t i = 0; i < sizeof(kReservedWords) / sizeof(kReservedWords[0]); ++i) {
+      uint8_t n = 0;
+      while (kReservedWords[i].Name[n] != '\0') ++n;
+      Length[i] = n;
+    }
+  }
+};
+constexpr TReservedLengths kReservedLengths;
+
+// The reserved word spelt by the Length bytes at Word in any letter case, or
+// TK_Identifier. Names with a digit or '_' never match (reserved words are letters only).
+TScPasToken LookupReservedBytes(const char* Word, size_t Length) {
   // Every reserved word has 2 to 11 letters: most names are settled without a search.
-  if (Word.size() < 2 || Word.size() > 11) return TK_Identifier;
-  for (char c : Word)
-    if (c < 'A' || c > 'Z') return TK_Identifier;
-  const int letter = Word[0] - 'A';
+  if (Length < 2 || Length > 11) return TK_Identifier;
+  const char first = kBytes.Upper[static_cast<unsigned char>(Word[0])];
+  if (first < 'A' || first > 'Z') return TK_Identifier;
+  const int letter = first - 'A';
   for (uint8_t i = kFirstLetter.Start[letter]; i < kFirstLetter.Start[letter + 1]; ++i) {
+    if (kReservedLengths.Length[i] != Length) continue;
     const char* name = kReservedWords[i].Name;
     size_t k = 1;
-    while (k < Word.size() && name[k] == Word[k]) ++k;
-    if (k == Word.size() && name[k] == '\0') return kReservedWords[i].Kind;
+    while (k < Length && name[k] == kBytes.Upper[static_cast<unsigned char>(Word[k])]) ++k;
+    if (k == Length) return kReservedWords[i].Kind;
   }
   return TK_Identifier;
+}
+}  // namespace
+
+TScPasToken ScLookupReservedWord(const std::string& Word) {
+  // The word must be upper case already: a lower-case letter is no match.
+  for (char c : Word)
+    if (c < 'A' || c > 'Z') return TK_Identifier;
+  return LookupReservedBytes(Word.data(), Word.size());
 }
 
 TScPascalParser::TScPascalParser() : FCurrToken(0xFFFFFFFFu) {}
@@ -212,13 +256,13 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
       tok.Pos = static_cast<uint32_t>(p);
       tok.Token = t.Kind;
       if (t.Kind == TK_Identifier) {
-        tok.Data.assign(Text, p, t.Length);
-        for (char& c : tok.Data)
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        TScPasToken kw = ScLookupReservedWord(tok.Data);
+        const char* word = Text.data() + p;
+        const TScPasToken kw = LookupReservedBytes(word, t.Length);
         if (kw != TK_Identifier) {
           tok.Token = kw;
-          tok.Data.clear();
+        } else {
+          tok.Data.assign(word, t.Length);
+          for (char& c : tok.Data) c = kBytes.Upper[static_cast<unsigned char>(c)];
         }
       } else if (t.Kind == TK_Integer || t.Kind == TK_Real || t.Kind == TK_String || t.Kind == TK_Char ||
                  t.Kind == TK_HexInt) {

@@ -26,6 +26,16 @@
 #include "script/bytecode/base_types.h"
 #include "script/support/sc_lists.h"
 
+// AddressSanitizer builds, by GCC (which names them with __SANITIZE_ADDRESS__)
+// or by clang (which answers __has_feature), keep no freed records below.
+#if defined(__SANITIZE_ADDRESS__)
+#define SC_SANITIZED_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SC_SANITIZED_ALLOCATION 1
+#endif
+#endif
+
 // Expression nodes, operands and constant values are made and freed by the
 // hundred thousand while a long script compiles. Freed ones of each type are
 // kept (per thread, up to a bound) for the next of their type instead of going
@@ -33,7 +43,7 @@
 // use after free is still caught.
 template <class T>
 struct TScRecycler {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SC_SANITIZED_ALLOCATION)
   static void* New(size_t Size) { return ::operator new(Size); }
   static void Delete(void* P) { ::operator delete(P); }
 #else
@@ -91,7 +101,7 @@ struct TScRecycler {
 template <class T>
 struct TScListRecycler {
   static constexpr uint32_t kFreshCapacity = 4;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SC_SANITIZED_ALLOCATION)
   static TScList<T>* New() {
     auto* l = new TScList<T>;
     l->Reserve(kFreshCapacity);

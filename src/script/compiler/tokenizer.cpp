@@ -9,7 +9,7 @@ struct TReservedWord {
   TScPasToken Kind;
 };
 
-// Sorted by spelling (byte order); looked up by binary search.
+// Sorted by spelling (byte order).
 constexpr TReservedWord kReservedWords[] = {
     {"AND", KW_and},           {"ARRAY", KW_array},         {"AS", KW_As},
     {"BEGIN", KW_begin},       {"BREAK", KW_break},         {"CASE", KW_case},
@@ -170,51 +170,46 @@ TParsed ParseToken(const TSource& s, size_t p) {
 }  // namespace
 
 namespace {
-// Where the reserved words of each first letter begin in the sorted table (the
-// entry after 'Z' marks the end): a name is compared with a few words at most.
-struct TFirstLetterRanges {
-  uint8_t Start[27] = {};
-  constexpr TFirstLetterRanges() {
-    constexpr size_t n = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
-    size_t w = 0;
-    for (int letter = 0; letter < 26; ++letter) {
-      Start[letter] = static_cast<uint8_t>(w);
-      while (w < n && kReservedWords[w].Name[0] == 'A' + letter) ++w;
-    }
-    Start[26] = static_cast<uint8_t>(w);
-  }
-};
-constexpr TFirstLetterRanges kFirstLetter;
-}  // namespace
+constexpr size_t kReservedCount = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
+constexpr size_t kLongestReserved = 11;
 
-namespace {
-// Lengths of the reserved words, in table order.
-struct TReservedLengths {
-  uint8_t Length[sizeof(kReservedWords) / sizeof(kReservedWords[0])] = {};
-  constexpr TReservedLengths() {
-    for (size_t i = 0; i < sizeof(kReservedWords) / sizeof(kReservedWords[0]); ++i) {
-      uint8_t n = 0;
-      while (kReservedWords[i].Name[n] != '\0') ++n;
-      Length[i] = n;
+// The reserved words by first letter and length: a name is compared with the one
+// or two words of its first letter and length at most.
+struct TReservedByLetterAndLength {
+  // Word indexes ordered by first letter, then length, then table order; Start
+  // holds where each (letter, length) begins, the entry after the last marks the end.
+  uint8_t Words[kReservedCount] = {};
+  uint8_t Start[26 * (kLongestReserved + 1) + 1] = {};
+  constexpr TReservedByLetterAndLength() {
+    size_t n = 0;
+    for (size_t key = 0; key < 26 * (kLongestReserved + 1); ++key) {
+      Start[key] = static_cast<uint8_t>(n);
+      for (size_t i = 0; i < kReservedCount; ++i) {
+        const char* name = kReservedWords[i].Name;
+        size_t len = 0;
+        while (name[len] != '\0') ++len;
+        if (static_cast<size_t>(name[0] - 'A') * (kLongestReserved + 1) + len == key) Words[n++] = static_cast<uint8_t>(i);
+      }
     }
+    Start[26 * (kLongestReserved + 1)] = static_cast<uint8_t>(n);
   }
 };
-constexpr TReservedLengths kReservedLengths;
+constexpr TReservedByLetterAndLength kReservedIndex;
+static_assert(kReservedIndex.Start[26 * (kLongestReserved + 1)] == kReservedCount);
 
 // The reserved word spelt by the Length bytes at Word in any letter case, or
 // TK_Identifier. Names with a digit or '_' never match (reserved words are letters only).
 TScPasToken LookupReservedBytes(const char* Word, size_t Length) {
   // Every reserved word has 2 to 11 letters: most names are settled without a search.
-  if (Length < 2 || Length > 11) return TK_Identifier;
+  if (Length < 2 || Length > kLongestReserved) return TK_Identifier;
   const char first = kBytes.Upper[static_cast<unsigned char>(Word[0])];
   if (first < 'A' || first > 'Z') return TK_Identifier;
-  const int letter = first - 'A';
-  for (uint8_t i = kFirstLetter.Start[letter]; i < kFirstLetter.Start[letter + 1]; ++i) {
-    if (kReservedLengths.Length[i] != Length) continue;
-    const char* name = kReservedWords[i].Name;
+  const size_t key = static_cast<size_t>(first - 'A') * (kLongestReserved + 1) + Length;
+  for (uint8_t w = kReservedIndex.Start[key]; w < kReservedIndex.Start[key + 1]; ++w) {
+    const TReservedWord& word = kReservedWords[kReservedIndex.Words[w]];
     size_t k = 1;
-    while (k < Length && name[k] == kBytes.Upper[static_cast<unsigned char>(Word[k])]) ++k;
-    if (k == Length) return kReservedWords[i].Kind;
+    while (k < Length && word.Name[k] == kBytes.Upper[static_cast<unsigned char>(Word[k])]) ++k;
+    if (k == Length) return word.Kind;
   }
   return TK_Identifier;
 }
@@ -261,12 +256,13 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
         if (kw != TK_Identifier) {
           tok.Token = kw;
         } else {
-          tok.Data.assign(word, t.Length);
+          // The token's string is new and empty: appending is the plainest copy.
+          tok.Data.append(word, t.Length);
           for (char& c : tok.Data) c = kBytes.Upper[static_cast<unsigned char>(c)];
         }
       } else if (t.Kind == TK_Integer || t.Kind == TK_Real || t.Kind == TK_String || t.Kind == TK_Char ||
                  t.Kind == TK_HexInt) {
-        tok.Data.assign(Text, p, t.Length);
+        tok.Data.append(Text.data() + p, t.Length);
       }
     }
     p += t.Length;

@@ -63,15 +63,13 @@ class TScNameIndex {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
   void Reset() {
-    // Clearing walks every bucket: an index that a long script made large
-    // would cost that much on every compile.
-    if (!FMap.empty()) FMap.clear();
+    Clear();
     FIndexed = 0;
     FBase = nullptr;
   }
   // Rests on Base, which has taken in the table's first BaseCount entries.
   void Attach(const TScNameIndex* Base, uint32_t BaseCount) {
-    if (!FMap.empty()) FMap.clear();
+    Clear();
     FBase = Base;
     FIndexed = BaseCount;
   }
@@ -81,19 +79,19 @@ class TScNameIndex {
     for (; FIndexed < Count; ++FIndexed) {
       const std::string& n = NameOf(FIndexed);
       if (n.empty()) continue;
-      auto [it, fresh] = FMap.try_emplace(n, TFirstLast{FIndexed, FIndexed});
-      if (!fresh) it->second.Last = FIndexed;
+      Insert(n, HashOf(n), FIndexed);
     }
   }
   // The lowest (or, with Last, the highest) position below Count whose name
   // NameOf(I) is Name; kNone when there is none. Empty names are never found.
   template <class NameOfFn>
   uint32_t Find(const std::string& Name, bool Last, uint32_t Count, NameOfFn NameOf) {
+    const uint32_t h = HashOf(Name);
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (Count < FIndexed || attempt == 1) Reset();
       TakeIn(Count, NameOf);
-      const TFirstLast* own = Lookup(Name);
-      const TFirstLast* base = FBase != nullptr ? FBase->Lookup(Name) : nullptr;
+      const TSlot* own = Lookup(Name, h);
+      const TSlot* base = FBase != nullptr ? FBase->Lookup(Name, h) : nullptr;
       if (own == nullptr && base == nullptr) return kNone;
       // The base holds the lower positions.
       const uint32_t at = Last ? (own != nullptr ? own->Last : base->Last) : (base != nullptr ? base->First : own->First);
@@ -103,16 +101,78 @@ class TScNameIndex {
   }
 
  private:
-  struct TFirstLast {
-    uint32_t First;
-    uint32_t Last;
+  // An open-addressing table (linear probing, at most half full) of the names
+  // with their hash: one hash per lookup serves the own table and the base,
+  // and a probe reads neighbouring slots instead of following list nodes,
+  // which keeps large indexes (tens of thousands of procedures or globals) quick.
+  struct TSlot {
+    uint32_t Hash = 0;
+    uint32_t First = kNone;  // kNone: the slot is free
+    uint32_t Last = kNone;
+    std::string Name;
   };
-  const TFirstLast* Lookup(const std::string& Name) const {
-    if (FMap.empty()) return nullptr;
-    auto it = FMap.find(Name);
-    return it != FMap.end() ? &it->second : nullptr;
+  static uint32_t HashOf(const std::string& Name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : Name) h = (h ^ c) * 16777619u;
+    return h;
   }
-  std::unordered_map<std::string, TFirstLast> FMap;
+  const TSlot* Lookup(const std::string& Name, uint32_t H) const {
+    if (FCount == 0) return nullptr;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = H & mask;; i = (i + 1) & mask) {
+      const TSlot& s = FSlots[i];
+      if (s.First == kNone) return nullptr;
+      if (s.Hash == H && s.Name == Name) return &s;
+    }
+  }
+  void Insert(const std::string& Name, uint32_t H, uint32_t At) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = H & mask;; i = (i + 1) & mask) {
+      TSlot& s = FSlots[i];
+      if (s.First == kNone) {
+        s.Hash = H;
+        s.First = At;
+        s.Last = At;
+        s.Name = Name;
+        ++FCount;
+        return;
+      }
+      if (s.Hash == H && s.Name == Name) {
+        s.Last = At;
+        return;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    FSlots.resize(old.empty() ? 16 : old.size() * 2);
+    const size_t mask = FSlots.size() - 1;
+    for (TSlot& o : old) {
+      if (o.First == kNone) continue;
+      size_t i = o.Hash & mask;
+      while (FSlots[i].First != kNone) i = (i + 1) & mask;
+      FSlots[i] = std::move(o);
+    }
+  }
+  void Clear() {
+    if (FCount == 0) return;
+    // A table that a long script made large is given back rather than walked
+    // on every later compile.
+    if (FSlots.size() > kKeptSlots) {
+      std::vector<TSlot>().swap(FSlots);
+    } else {
+      for (TSlot& s : FSlots) {
+        s.First = kNone;
+        s.Name.clear();
+      }
+    }
+    FCount = 0;
+  }
+  static constexpr size_t kKeptSlots = 1024;
+  std::vector<TSlot> FSlots;
+  size_t FCount = 0;
   uint32_t FIndexed = 0;
   const TScNameIndex* FBase = nullptr;
 };
@@ -415,6 +475,21 @@ class TScPascalCompiler {
   TScType* UsedType(uint32_t N) const;
   uint8_t UsedBase(uint32_t N) const;
   uint32_t ParamType(const std::string& Decl, uint32_t Address) const;
+  // The parameters of the declaration read last, as ParamType and the
+  // identifier lookup read them: every name and every operand naming a
+  // parameter asks, and the procedure being compiled keeps one declaration for
+  // many of them. Names are those of the declaration's words that are longer
+  // than their mode character (a shorter word names nothing).
+  struct TParamTypes {
+    std::string Decl;
+    bool Valid = false;
+    bool IsFunction = false;
+    uint32_t Result = kScNoType;
+    std::vector<uint32_t> Types;
+    std::vector<std::string_view> Names;  // into Decl; empty for a word without a name
+  };
+  mutable TParamTypes FParamTypes;
+  const TParamTypes& ParamsOf(const std::string& Decl) const;
   const std::string& ProcDecl(uint32_t ProcNo) const;
   TScValue* NewConstant(uint32_t Type, const std::string& Bytes, uint32_t Pos);
   bool IsBaseCompatible(uint32_t D, uint32_t S, bool Cast);

@@ -35,13 +35,13 @@ void DisposeArguments(TScList<TScArgument>* args) {
     DisposePValue(a->Slot);
     delete a;
   }
-  delete args;
+  FreeNodeList(args);
 }
 
 void DisposeValueList(TScList<TScValue>* list) {
   if (list == nullptr) return;
   for (uint32_t i = 0; i < list->Count(); ++i) DisposePValue(list->ItemAs<TScValue>(i));
-  delete list;
+  FreeNodeList(list);
 }
 }  // namespace
 
@@ -53,7 +53,7 @@ void DisposePValue(TScValue* V) {
       if (f->FKind == 2) DisposePValue(f->ReadArrayFieldNoFrom);
       delete f;
     }
-    delete V->RecField;
+    FreeNodeList(V->RecField);
   }
   delete V->FData;
   DisposeArguments(V->Parameters);
@@ -63,7 +63,7 @@ void DisposePValue(TScValue* V) {
       if (!item->C) DisposePValue(item->OutRec);
       delete item;
     }
-    delete V->SubItems;
+    FreeNodeList(V->SubItems);
   }
   DisposePValue(V->Replaced);
   DisposeArguments(V->_Parameters);

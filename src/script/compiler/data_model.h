@@ -21,9 +21,20 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "script/bytecode/base_types.h"
 #include "script/support/sc_lists.h"
+
+// AddressSanitizer builds, by GCC (which names them with __SANITIZE_ADDRESS__)
+// or by clang (which answers __has_feature), keep no freed records below.
+#if defined(__SANITIZE_ADDRESS__)
+#define SC_SANITIZED_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SC_SANITIZED_ALLOCATION 1
+#endif
+#endif
 
 // Expression nodes, operands and constant values are made and freed by the
 // hundred thousand while a long script compiles. Freed ones of each type are
@@ -32,7 +43,7 @@
 // use after free is still caught.
 template <class T>
 struct TScRecycler {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SC_SANITIZED_ALLOCATION)
   static void* New(size_t Size) { return ::operator new(Size); }
   static void Delete(void* P) { ::operator delete(P); }
 #else
@@ -80,6 +91,72 @@ struct TScRecycler {
   }
 #endif
 };
+
+// The lists that expression nodes own (an expression's items, a call's
+// arguments, a variable's selector steps, an array constructor's items) come
+// and go as often as the nodes, each with its slot array. Freed lists are kept
+// per thread, emptied but with their slot arrays, for the next list of their
+// type; a list that a long expression made large goes back to the heap. Sanitizer
+// builds allocate each list anew, like the nodes.
+template <class T>
+struct TScListRecycler {
+  static constexpr uint32_t kFreshCapacity = 4;
+#if defined(SC_SANITIZED_ALLOCATION)
+  static TScList<T>* New() {
+    auto* l = new TScList<T>;
+    l->Reserve(kFreshCapacity);
+    return l;
+  }
+  static void Delete(TScList<T>* L) { delete L; }
+#else
+  static TScList<T>* New() {
+    TKept& kept = Kept();
+    if (kept.Lists.empty()) {
+      auto* l = new TScList<T>;
+      l->Reserve(kFreshCapacity);
+      return l;
+    }
+    TScList<T>* l = kept.Lists.back();
+    kept.Lists.pop_back();
+    return l;
+  }
+  static void Delete(TScList<T>* L) {
+    if (L == nullptr) return;
+    TKept& kept = Kept();
+    if (kept.Lists.size() >= kKept || L->Capacity() > kMaxCapacity) {
+      delete L;
+      return;
+    }
+    L->Clear();
+    kept.Lists.push_back(L);
+  }
+
+ private:
+  static constexpr size_t kKept = 1024;
+  static constexpr uint32_t kMaxCapacity = 64;
+  struct TKept {
+    std::vector<TScList<T>*> Lists;
+    ~TKept() {
+      for (TScList<T>* l : Lists) delete l;
+    }
+  };
+  static TKept& Kept() {
+    thread_local TKept kept;
+    return kept;
+  }
+#endif
+};
+
+// A new empty list for a value node, and its disposal (the caller has disposed
+// the items); see TScListRecycler.
+template <class T>
+TScList<T>* NewNodeList() {
+  return TScListRecycler<T>::New();
+}
+template <class T>
+void FreeNodeList(TScList<T>* L) {
+  TScListRecycler<T>::Delete(L);
+}
 
 // Gives a record type the recycling allocation above.
 #define SC_RECYCLED(T)                                                         \
@@ -136,6 +213,7 @@ struct TScType {
 
 // Local variable or stack temporary of a script procedure.
 struct TScProcVar {
+  SC_RECYCLED(TScProcVar)
   uint32_t NameHash = 0;
   std::string VarName;  // empty for temporaries
   uint32_t VarType = 0; // used numbering

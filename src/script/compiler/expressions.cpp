@@ -46,7 +46,7 @@ void FreeItems(TScList<TCalc_Item>* Items) {
     if (!item->C) DisposePValue(item->OutRec);
     delete item;
   }
-  delete Items;
+  FreeNodeList(Items);
 }
 
 void AddOperand(TScList<TCalc_Item>* Items, TScValue* V) {
@@ -170,7 +170,7 @@ TScValue* TScPascalCompiler::SortItems(TScList<TCalc_Item>* Items) {
         node->FType = vkExpression;
         node->DPos = left->DPos;
         node->frestype = rt;
-        node->SubItems = new TScList<TCalc_Item>;
+        node->SubItems = NewNodeList<TCalc_Item>();
         AddOperand(node->SubItems, left);
         auto* opItem = new TCalc_Item;
         opItem->C = true;
@@ -252,7 +252,7 @@ TScValue* TScPascalCompiler::ReadOperand() {
       auto* v = new TScValue;
       v->FType = vkArrayConstructor;
       v->DPos = pos;
-      v->ArrayItems = new TScList<TScValue>;
+      v->ArrayItems = NewNodeList<TScValue>();
       while (FParser->CurrTokenID() != TK_CloseBlock) {
         TScValue* item = calc(TK_CloseBlock);
         if (item == nullptr) {
@@ -330,7 +330,9 @@ TScValue* TScPascalCompiler::ReadOperand() {
       return v;
     }
     case TK_Identifier: {
-      const std::string name = FParser->GetToken();
+      // The token list stays as it is for the whole compile. Seen as a view, the
+      // name is compared by its length first.
+      const std::string_view name = FParser->GetToken();
       if (name == "LOW" || name == "HIGH") {
         FParser->Next();
         if (FParser->CurrTokenID() != TK_OpenRound) {
@@ -381,7 +383,7 @@ TScValue* TScPascalCompiler::ReadOperand() {
         v->DPos = pos;
         v->Modifiers = prefix;
         v->ProcNo = procNo;
-        v->Parameters = new TScList<TScArgument>;
+        v->Parameters = NewNodeList<TScArgument>();
         auto* arg = new TScArgument;
         arg->Value = in;
         arg->ExpectedType = type;
@@ -426,7 +428,7 @@ TScValue* TScPascalCompiler::calc(TScPasToken EndOn) {
 }
 
 TScValue* TScPascalCompiler::ReadExpression(TScPasToken EndOn) {
-  auto* items = new TScList<TCalc_Item>;
+  auto* items = NewNodeList<TCalc_Item>();
   for (;;) {
     TScValue* v = ReadOperand();
     if (v == nullptr) {
@@ -455,6 +457,6 @@ TScValue* TScPascalCompiler::ReadExpression(TScPasToken EndOn) {
   }
   // The one remaining operand is handed out; the list is freed.
   delete items->ItemAs<TCalc_Item>(0);
-  delete items;
+  FreeNodeList(items);
   return result;
 }

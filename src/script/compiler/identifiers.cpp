@@ -19,7 +19,7 @@ uint64_t ConstantUInt(const TScRVariant* C) {
 }
 
 void AddStep(TScValue* V, TScRecField* F) {
-  if (V->RecField == nullptr) V->RecField = new TScList<TScRecField>;
+  if (V->RecField == nullptr) V->RecField = NewNodeList<TScRecField>();
   V->RecField->Add(F);
 }
 
@@ -31,7 +31,7 @@ void DisposeArgs(TScList<TScArgument>* Args) {
     DisposePValue(a->Slot);
     delete a;
   }
-  delete Args;
+  FreeNodeList(Args);
 }
 }  // namespace
 
@@ -42,11 +42,10 @@ bool TScPascalCompiler::IsVarInCompatible(uint32_t A, uint32_t B) {
 TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
   // The token list stays as it is for the whole compile.
   const std::string& name = FParser->GetToken();
-  const uint32_t hash = MakeHash(name);
   const uint32_t pos = FParser->GetCurrTokenPos();
   TScValue* v = nullptr;
 
-  if (name == "RESULT") {
+  if (std::string_view(name) == "RESULT") {
     if (TScWords(FCurrProc->Decl).Next() == "-1") {
       MakeError("", ecUnknownIdentifier, name);
       return nullptr;
@@ -55,18 +54,16 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
     v = NewVariable(vkVariable, kScResultAddress, pos);
   }
   if (v == nullptr) {
-    TScWords words(FCurrProc->Decl);
-    const bool isFunction = words.Next() != "-1";
-    for (uint32_t k = 0; !words.Empty(); ++k) {
-      const std::string_view modeName = words.Next();
-      words.Next();
-      if (modeName.size() > 1 && modeName.substr(1) == name) {
-        v = NewVariable(vkVariable, kScStackBaseAddress - (isFunction ? 2 : 1) - k, pos);
+    const TParamTypes& params = ParamsOf(FCurrProc->Decl);
+    for (uint32_t k = 0; k < params.Names.size(); ++k) {
+      if (!params.Names[k].empty() && params.Names[k] == name) {
+        v = NewVariable(vkVariable, kScStackBaseAddress - (params.IsFunction ? 2 : 1) - k, pos);
         break;
       }
     }
   }
-  if (v == nullptr) {
+  if (v == nullptr && FCurrProc->ProcVars.Count() > 0) {
+    const uint32_t hash = MakeHash(name);
     for (uint32_t i = 0; i < FCurrProc->ProcVars.Count(); ++i) {
       TScProcVar* pv = FCurrProc->ProcVars.ItemAs<TScProcVar>(i);
       if (!pv->VarName.empty() && pv->NameHash == hash && pv->VarName == name) {
@@ -325,7 +322,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
       delete call;
       return fail(ecUnknownIdentifier, "STRSET", c);
     }
-    call->Parameters = new TScList<TScArgument>;
+    call->Parameters = NewNodeList<TScArgument>();
     call->Parameters->Add(arg(c));
     call->Parameters->Add(arg(idx));
     call->Parameters->Add(arg(V));
@@ -336,7 +333,7 @@ TScValue* TScPascalCompiler::ReadStringElement(TScValue* V) {
     delete call;
     return fail(ecUnknownIdentifier, "STRGET", nullptr);
   }
-  call->Parameters = new TScList<TScArgument>;
+  call->Parameters = NewNodeList<TScArgument>();
   call->Parameters->Add(arg(V));
   call->Parameters->Add(arg(idx));
   return call;
@@ -348,7 +345,7 @@ TScValue* TScPascalCompiler::ReadArgumentList(const std::string& Decl, uint32_t 
   const std::string decl = Decl;
   TScWords rest(decl);
   rest.Next();
-  auto* args = new TScList<TScArgument>;
+  auto* args = NewNodeList<TScArgument>();
   auto fail = [&](TScPascalCompilerError E) -> TScValue* {
     MakeError("", E, "");
     DisposeArgs(args);

@@ -248,7 +248,7 @@ bool TScPascalCompiler::PreWriteOutRec(TScValue*& V, uint32_t FArrType) {
         auto* dest = new TScValue;
         dest->FType = vkVariable;
         dest->Address = t->Address;
-        dest->RecField = new TScList<TScRecField>;
+        dest->RecField = NewNodeList<TScRecField>();
         auto* f = new TScRecField;
         f->FKind = 1;
         f->FType = elementType;
@@ -364,20 +364,33 @@ const std::string& TScPascalCompiler::ProcDecl(uint32_t ProcNo) const {
   return static_cast<TScUsedRegProc*>(p)->RP->Decl;
 }
 
-uint32_t TScPascalCompiler::ParamType(const std::string& Decl, uint32_t Address) const {
-  TScWords words(Decl);
+const TScPascalCompiler::TParamTypes& TScPascalCompiler::ParamsOf(const std::string& Decl) const {
+  TParamTypes& c = FParamTypes;
+  if (c.Valid && c.Decl == Decl) return c;
+  // Read as the declaration's words go: the result, then a mode and name and a
+  // type per parameter (a missing last type reads as an empty word).
+  c.Decl = Decl;
+  c.Valid = true;
+  c.Types.clear();
+  c.Names.clear();
+  TScWords words(c.Decl);
   const std::string_view result = words.Next();
-  const bool isFunction = result != "-1";
-  if (isFunction && Address == kScResultAddress) return static_cast<uint32_t>(StrToInt(result));
-  uint32_t k = 0;
+  c.IsFunction = result != "-1";
+  c.Result = static_cast<uint32_t>(StrToInt(result));
   while (!words.Empty()) {
-    words.Next();
-    const std::string_view type = words.Next();
-    uint32_t addr = kScStackBaseAddress - (isFunction ? 2 : 1) - k;
-    if (addr == Address) return static_cast<uint32_t>(StrToInt(type));
-    ++k;
+    const std::string_view modeName = words.Next();
+    c.Names.push_back(modeName.size() > 1 ? modeName.substr(1) : std::string_view());
+    c.Types.push_back(static_cast<uint32_t>(StrToInt(words.Next())));
   }
-  return kScNoType;
+  return c;
+}
+
+uint32_t TScPascalCompiler::ParamType(const std::string& Decl, uint32_t Address) const {
+  const TParamTypes& c = ParamsOf(Decl);
+  if (c.IsFunction && Address == kScResultAddress) return c.Result;
+  // Parameter k sits at the stack base minus 1 (procedures) or 2 (functions) minus k.
+  const uint32_t k = kScStackBaseAddress - (c.IsFunction ? 2u : 1u) - Address;
+  return k < c.Types.size() ? c.Types[k] : kScNoType;
 }
 
 uint32_t TScPascalCompiler::GetTypeNo(TScValue* V) {

@@ -419,7 +419,7 @@ bool TScPascalCompiler::ProcessCase() {
     TValueGuard node(new TScValue);
     node.V->FType = vkExpression;
     node.V->DPos = label->DPos;
-    node.V->SubItems = new TScList<TCalc_Item>;
+    node.V->SubItems = NewNodeList<TCalc_Item>();
     auto* li = new TCalc_Item;
     li->OutRec = sel;
     node.V->SubItems->Add(li);

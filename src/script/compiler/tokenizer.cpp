@@ -9,7 +9,7 @@ struct TReservedWord {
   TScPasToken Kind;
 };
 
-// Sorted by spelling (byte order); looked up by binary search.
+// Sorted by spelling (byte order).
 constexpr TReservedWord kReservedWords[] = {
     {"AND", KW_and},           {"ARRAY", KW_array},         {"AS", KW_As},
     {"BEGIN", KW_begin},       {"BREAK", KW_break},         {"CASE", KW_case},
@@ -41,12 +41,31 @@ bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// The source seen as a zero-terminated byte string: At() answers 0 at and past the end.
+// The source seen as a zero-terminated byte string. The text is a std::string,
+// whose byte at Size is always 0, and every reader stops at a 0 byte: At() is
+// never asked past Size.
 struct TSource {
   const unsigned char* Bytes;
   size_t Size;
-  unsigned char At(size_t p) const { return p < Size ? Bytes[p] : 0; }
+  unsigned char At(size_t p) const { return Bytes[p]; }
 };
+
+// Byte classes of the tokenizer, and ASCII upper-casing, as tables.
+constexpr uint8_t kIdentStart = 1;  // a letter or '_'
+constexpr uint8_t kIdentPart = 2;   // a letter, '_' or a digit
+struct TByteTables {
+  uint8_t Class[256] = {};
+  char Upper[256] = {};
+  constexpr TByteTables() {
+    for (int c = 0; c < 256; ++c) {
+      const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+      const bool digit = c >= '0' && c <= '9';
+      Class[c] = static_cast<uint8_t>((letter ? kIdentStart : 0) | (letter || digit ? kIdentPart : 0));
+      Upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+  }
+};
+constexpr TByteTables kBytes;
 
 struct TParsed {
   TScPasToken Kind;
@@ -126,7 +145,7 @@ TParsed ParseToken(const TSource& s, size_t p) {
       break;
   }
   if (IsLetter(c)) {
-    while (IsLetter(s.At(q)) || IsDigit(s.At(q))) ++q;
+    while ((kBytes.Class[s.At(q)] & kIdentPart) != 0) ++q;
     return ok(TK_Identifier, q - p);  // reserved words are sorted out by the caller
   }
   if (IsDigit(c)) {
@@ -151,36 +170,56 @@ TParsed ParseToken(const TSource& s, size_t p) {
 }  // namespace
 
 namespace {
-// Where the reserved words of each first letter begin in the sorted table (the
-// entry after 'Z' marks the end): a name is compared with a few words at most.
-struct TFirstLetterRanges {
-  uint8_t Start[27] = {};
-  constexpr TFirstLetterRanges() {
-    constexpr size_t n = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
-    size_t w = 0;
-    for (int letter = 0; letter < 26; ++letter) {
-      Start[letter] = static_cast<uint8_t>(w);
-      while (w < n && kReservedWords[w].Name[0] == 'A' + letter) ++w;
+constexpr size_t kReservedCount = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
+constexpr size_t kLongestReserved = 11;
+
+// The reserved words by first letter and length: a name is compared with the one
+// or two words of its first letter and length at most.
+struct TReservedByLetterAndLength {
+  // Word indexes ordered by first letter, then length, then table order; Start
+  // holds where each (letter, length) begins, the entry after the last marks the end.
+  uint8_t Words[kReservedCount] = {};
+  uint8_t Start[26 * (kLongestReserved + 1) + 1] = {};
+  constexpr TReservedByLetterAndLength() {
+    size_t n = 0;
+    for (size_t key = 0; key < 26 * (kLongestReserved + 1); ++key) {
+      Start[key] = static_cast<uint8_t>(n);
+      for (size_t i = 0; i < kReservedCount; ++i) {
+        const char* name = kReservedWords[i].Name;
+        size_t len = 0;
+        while (name[len] != '\0') ++len;
+        if (static_cast<size_t>(name[0] - 'A') * (kLongestReserved + 1) + len == key) Words[n++] = static_cast<uint8_t>(i);
+      }
     }
-    Start[26] = static_cast<uint8_t>(w);
+    Start[26 * (kLongestReserved + 1)] = static_cast<uint8_t>(n);
   }
 };
-constexpr TFirstLetterRanges kFirstLetter;
+constexpr TReservedByLetterAndLength kReservedIndex;
+static_assert(kReservedIndex.Start[26 * (kLongestReserved + 1)] == kReservedCount);
+
+// The reserved word spelt by the Length bytes at Word in any letter case, or
+// TK_Identifier. Names with a digit or '_' never match (reserved words are letters only).
+TScPasToken LookupReservedBytes(const char* Word, size_t Length) {
+  // Every reserved word has 2 to 11 letters: most names are settled without a search.
+  if (Length < 2 || Length > kLongestReserved) return TK_Identifier;
+  const char first = kBytes.Upper[static_cast<unsigned char>(Word[0])];
+  if (first < 'A' || first > 'Z') return TK_Identifier;
+  const size_t key = static_cast<size_t>(first - 'A') * (kLongestReserved + 1) + Length;
+  for (uint8_t w = kReservedIndex.Start[key]; w < kReservedIndex.Start[key + 1]; ++w) {
+    const TReservedWord& word = kReservedWords[kReservedIndex.Words[w]];
+    size_t k = 1;
+    while (k < Length && word.Name[k] == kBytes.Upper[static_cast<unsigned char>(Word[k])]) ++k;
+    if (k == Length) return word.Kind;
+  }
+  return TK_Identifier;
+}
 }  // namespace
 
 TScPasToken ScLookupReservedWord(const std::string& Word) {
-  // Every reserved word has 2 to 11 letters: most names are settled without a search.
-  if (Word.size() < 2 || Word.size() > 11) return TK_Identifier;
+  // The word must be upper case already: a lower-case letter is no match.
   for (char c : Word)
     if (c < 'A' || c > 'Z') return TK_Identifier;
-  const int letter = Word[0] - 'A';
-  for (uint8_t i = kFirstLetter.Start[letter]; i < kFirstLetter.Start[letter + 1]; ++i) {
-    const char* name = kReservedWords[i].Name;
-    size_t k = 1;
-    while (k < Word.size() && name[k] == Word[k]) ++k;
-    if (k == Word.size() && name[k] == '\0') return kReservedWords[i].Kind;
-  }
-  return TK_Identifier;
+  return LookupReservedBytes(Word.data(), Word.size());
 }
 
 TScPascalParser::TScPascalParser() : FCurrToken(0xFFFFFFFFu) {}
@@ -212,17 +251,18 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
       tok.Pos = static_cast<uint32_t>(p);
       tok.Token = t.Kind;
       if (t.Kind == TK_Identifier) {
-        tok.Data.assign(Text, p, t.Length);
-        for (char& c : tok.Data)
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        TScPasToken kw = ScLookupReservedWord(tok.Data);
+        const char* word = Text.data() + p;
+        const TScPasToken kw = LookupReservedBytes(word, t.Length);
         if (kw != TK_Identifier) {
           tok.Token = kw;
-          tok.Data.clear();
+        } else {
+          // The token's string is new and empty: appending is the plainest copy.
+          tok.Data.append(word, t.Length);
+          for (char& c : tok.Data) c = kBytes.Upper[static_cast<unsigned char>(c)];
         }
       } else if (t.Kind == TK_Integer || t.Kind == TK_Real || t.Kind == TK_String || t.Kind == TK_Char ||
                  t.Kind == TK_HexInt) {
-        tok.Data.assign(Text, p, t.Length);
+        tok.Data.append(Text.data() + p, t.Length);
       }
     }
     p += t.Length;

@@ -143,7 +143,7 @@ struct TScParserError {
   uint32_t Position = 0;  // offset where the offending token starts
 };
 
-// Looks a reserved word up (binary search over the sorted table of 61 words);
+// Looks a reserved word up (among the words of its first letter and length);
 // Word must already be upper-case. Answers TK_Identifier when it is no reserved word.
 TScPasToken ScLookupReservedWord(const std::string& Word);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler_outcome.h"
+#include "fixture_prelude.h"
 #include "script/api/host_functions.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/tokenizer.h"
@@ -22,12 +23,7 @@ using compiler_test::TOutcome;
 // The game's declarations and the helpers the fixture scripts use.
 bool DeclareForFixtures(TScPascalCompiler* C, const std::string& Name) {
   if (!ScriptOnUses(C, Name)) return false;
-  C->AddTypeS("TINTARRAY", "array of Longint");
-  C->AddTypeS("TSTRARRAY", "array of string");
-  C->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
-  C->AddTypeS("TCELLARRAY", "array of TCell");
-  C->AddFunction("procedure WriteInt(I: Longint);");
-  C->AddFunction("procedure WriteStr(S: string);");
+  DeclareFixturePrelude(C);
   return true;
 }
 

@@ -7,49 +7,22 @@
 // top of the shared ones.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "compiler_outcome.h"
 #include "fixture_prelude.h"
 #include "script/api/host_call.h"
 #include "script/api/host_functions.h"
 #include "script/compiler/compiler.h"
-#include "script/compiler/messages.h"
 #include "script/vm/stdlib.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct TOutcome {
-  bool Ok = false;
-  std::string Output;
-  std::vector<std::string> Messages;
-  bool operator==(const TOutcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& Out, const TOutcome& O) {
-  Out << (O.Ok ? "ok" : "failed") << ", " << O.Output.size() << " bytes";
-  for (const std::string& m : O.Messages) Out << "\n  " << m;
-  return Out;
-}
-
-TOutcome CompileWith(TScPascalCompiler& C, const std::string& Source) {
-  TOutcome o;
-  o.Ok = C.Compile(Source);
-  C.GetOutput(o.Output);
-  for (uint32_t i = 0; i < C.GetMsgCount(); ++i) {
-    const TScPascalCompilerMessage* m = C.GetMsg(i);
-    o.Messages.push_back(ScMessageToString(*m) + " code " + std::to_string(m->Code) + " '" + m->Param + "' @" +
-                         std::to_string(m->Position));
-  }
-  return o;
-}
+using compiler_test::CompileWith;
+using compiler_test::TOutcome;
 
 // Everything the game declares, the differential programs' helpers and types,
 // and host types whose records a compile renumbers when it uses them (record
@@ -146,17 +119,7 @@ const char* const kScripts[] = {
 
 std::vector<std::string> Corpus() {
   std::vector<std::string> out(std::begin(kScripts), std::end(kScripts));
-  std::vector<fs::path> files;
-  for (const char* folder : {"dialect", "differential"})
-    for (const auto& e : fs::directory_iterator(std::string(ENGINE_FIXTURE_DIR) + "/script/" + folder))
-      if (e.path().extension() == ".pas") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    out.push_back(text.str());
-  }
+  for (std::string& text : compiler_test::FixtureScripts()) out.push_back(std::move(text));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "script/compiler/compiler.h"
 #include "script/host/script_host.h"
 #include "script/vm/exec.h"
+#include "script/vm/host_bridge.h"
 
 namespace fuzz {
 
@@ -29,9 +30,14 @@ inline void RegisterScriptHelpers(TScExec* exec) {
   exec->RegisterFunctionName("WRITESTR", IgnoreOutput, nullptr, nullptr);
 }
 
-// The game's compiler and executer with the helpers; made once.
+// The game's compiler and executer with the helpers; made once. The executer takes
+// the game's host functions as the game's does, so a script that calls one loads;
+// the calls themselves do nothing here: there is no game behind them, and the
+// targets are the compiler and the machine, not the game's functions.
 inline void StartScripts() {
   if (ScriptCompiler != nullptr) return;
+  InstallScriptApi();
+  ScHostCallHook = [](const std::string&, const TScVariantList&, TScVariant*) {};
   InitializeCompiler();
   ScriptCompiler->FOnUses = DeclareScriptHelpers;
   RegisterScriptHelpers(ScriptExecuter.get());

@@ -100,6 +100,22 @@ int main(int argc, char** argv) {
     Write(out / "vm" / (file.path().stem().string() + ".scrb"), container);
     ++compiled;
   }
+  // An item script as the game's data has them: it calls the game's host functions,
+  // which the test scripts above do not.
+  const std::string itemScript =
+      "procedure OnClick;\r\nvar Name: string;\r\nbegin\r\n  Name := GetName();\r\n"
+      "  if HasItem('TOOL_Key') and not IsTaskComplete('FindKey') then\r\n"
+      "    SetTaskStepComplete('FindKey', 'Chest')\r\n  else\r\n    ShowDialog(Name + '_Locked', '');\r\n"
+      "  PlaySoundEvent('SFX_Open');\r\nend;\r\n\r\nbegin\r\n  DebugLog('loaded ' + GetName());\r\nend.\r\n";
+  std::string container;
+  CompileScript(itemScript, container);
+  if (!CompileErrorText.empty() || container.empty()) {
+    std::fprintf(stderr, "make_seeds: the item script does not compile: %s\n", CompileErrorText.c_str());
+    return 1;
+  }
+  Write(out / "compiler" / "item_script.pas", itemScript);
+  Write(out / "vm" / "item_script.scrb", container);
+  ++compiled;
   UnitiailizeCompiler();
   std::printf("make_seeds: %d script containers\n", compiled);
   return 0;

@@ -51,7 +51,7 @@ copy fuzz_level "" sample/**/*.level "$seeds"/level/*
 copy fuzz_picture "" "$seeds"/picture/*
 copy fuzz_picture '\000' sample/**/*.png tests/fixtures/**/*.png
 copy fuzz_picture '\001' sample/**/*.jpg tests/fixtures/**/*.jpg
-copy fuzz_compiler "" tests/fixtures/**/*.pas
+copy fuzz_compiler "" tests/fixtures/**/*.pas "$seeds"/compiler/*
 copy fuzz_vm "" "$seeds"/vm/*
 copy fuzz_archive "" "$seeds"/archive/*
 

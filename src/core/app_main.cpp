@@ -471,11 +471,7 @@ void InstallDialogAndGlintHooks() {
     CurrentItem = item;
     if (record->handleEvent[EVT_ONDIALOGCLICK]) ExecuteOnDialogClick(ItemScript(item), label);
   };
-  DialogHooks.CatalogueItem = [](const std::string& name) -> std::unique_ptr<TInventoryItem> {
-    TGameEngine* engine = PublishedGameEngine();
-    TInventoryItemsManager* catalogue = engine != nullptr ? engine->InventoryItemsManager() : nullptr;
-    return catalogue != nullptr ? catalogue->GetInventoryItem(name) : nullptr;
-  };
+  DialogHooks.CatalogueItem = CatalogueItem;
   DialogHooks.AddToInventory = [](std::unique_ptr<TInventoryItem> item, float x, float y) {
     AddToInventory(std::move(item), x, y, true);
   };

@@ -23,6 +23,12 @@ TInventoryManager* CurrentPlayerInventory() {
   return profile != nullptr ? profile->m_InventoryManager.get() : nullptr;
 }
 
+std::unique_ptr<TInventoryItem> CatalogueItem(const std::string& name) {
+  TGameEngine* engine = PublishedGameEngine();
+  TInventoryItemsManager* catalogue = engine != nullptr ? engine->InventoryItemsManager() : nullptr;
+  return catalogue != nullptr ? catalogue->GetInventoryItem(name) : nullptr;
+}
+
 bool IsInInventory(const std::string& name) {
   TInventoryManager* inventory = CurrentPlayerInventory();
   return inventory != nullptr && inventory->GetItem(name) != nullptr;
@@ -56,9 +62,7 @@ void AddToInventory(std::unique_ptr<TInventoryItem> item, float x, float y, bool
 }
 
 void AddToInventory(const std::string& name, float x, float y, bool withFlight) {
-  TGameEngine* engine = PublishedGameEngine();
-  TInventoryItemsManager* catalogue = engine != nullptr ? engine->InventoryItemsManager() : nullptr;
-  AddToInventory(catalogue != nullptr ? catalogue->GetInventoryItem(name) : nullptr, x, y, withFlight);
+  AddToInventory(CatalogueItem(name), x, y, withFlight);
   const int32_t index = GetItemKeyword(name);
   if (index >= 0 && index < static_cast<int32_t>(CurrentScreenSet.item.size())) {
     TItemCoreStuff& sceneItem = CurrentScreenSet.item[static_cast<size_t>(index)];

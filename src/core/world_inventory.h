@@ -13,6 +13,9 @@ class TInventoryManager;
 
 // The current profile's inventory; none without a current profile.
 TInventoryManager* CurrentPlayerInventory();
+// A fresh copy of the catalogue's item of that name, with its picture nodes; none when
+// the catalogue does not know the name or no engine is published.
+std::unique_ptr<TInventoryItem> CatalogueItem(const std::string& name);
 
 // Whether the current inventory holds an item of exactly that name.
 bool IsInInventory(const std::string& name);

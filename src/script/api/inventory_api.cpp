@@ -1,12 +1,10 @@
 #include "script/api/inventory_api.h"
 
 #include "core/frame_input.h"
-#include "core/game_engine.h"
 #include "core/screen_set.h"
 #include "core/world.h"
 #include "core/world_inventory.h"
 #include "services/inventory.h"
-#include "services/inventory_catalogue.h"
 
 namespace {
 
@@ -29,9 +27,7 @@ void AddMeToPlayerInventory() { AddCurrentItem(0.0f, 0.0f, true); }
 void AddMeToPlayerInventoryFromPos(float vXPos, float vYPos) { AddCurrentItem(vXPos, vYPos, false); }
 
 void AddItemToPlayerInventory(const std::string& itemID) {
-  TGameEngine* engine = PublishedGameEngine();
-  TInventoryItemsManager* catalogue = engine != nullptr ? engine->InventoryItemsManager() : nullptr;
-  AddToInventory(catalogue != nullptr ? catalogue->GetInventoryItem(itemID) : nullptr, FrameMouseX, FrameMouseY, true);
+  AddToInventory(CatalogueItem(itemID), FrameMouseX, FrameMouseY, true);
 }
 
 void AddItemToPlayerInventoryFromPos(const std::string& vItemID, float vXPos, float vYPos) {

@@ -4,6 +4,7 @@
 // test scripts under tests/fixtures/script use, so that those scripts compile as seeds.
 #include <string>
 
+#include "../tests/script/fixture_prelude.h"
 #include "script/api/host_functions.h"
 #include "script/compiler/compiler.h"
 #include "script/host/script_host.h"
@@ -16,12 +17,7 @@ inline bool IgnoreOutput(TScExec*, TScProcRec*, TScVariantList&, TScVariantList&
 
 inline bool DeclareScriptHelpers(TScPascalCompiler* compiler, const std::string& unit) {
   if (!ScriptOnUses(compiler, unit)) return false;
-  compiler->AddTypeS("TINTARRAY", "array of Longint");
-  compiler->AddTypeS("TSTRARRAY", "array of string");
-  compiler->AddTypeS("TCELL", "record Row: Longint; Col: Longint; Tag: string; end");
-  compiler->AddTypeS("TCELLARRAY", "array of TCell");
-  compiler->AddFunction("procedure WriteInt(I: Longint);");
-  compiler->AddFunction("procedure WriteStr(S: string);");
+  DeclareFixturePrelude(compiler);
   return true;
 }
 

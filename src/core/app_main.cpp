@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -129,10 +130,57 @@ std::string CurrentFolder() {
 }
 
 // The archive is opened only with its key from the installation settings; without one
-// the loose files are used.
-void OpenArchive() {
+// the loose files are used. False when a key is set and the archive cannot be opened.
+bool OpenArchive() {
   const std::string key = ReadArchiveKey();
-  if (!key.empty()) pck_SetDataSource(kArchive, key);
+  if (key.empty()) return true;
+  return pck_SetDataSource(kArchive, key);
+}
+
+// Raised when the game's data cannot be read: the game refuses to start and writes
+// nothing (a profile loaded without its world would be saved over as a new game).
+class EGameDataMissing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What of the game's data is missing or unreadable, or "" when the world definition can
+// be read. A configured archive that is there but cannot be opened is refused even
+// beside loose files; a configured archive that is not there leaves the loose files.
+std::string MissingGameData(bool archiveOpened) {
+  const char* const worldFile = "data\\WorldDefinition.ini";
+  const std::string folder = ProgramFolder.empty() ? std::string(".") : ProgramFolder;
+  const bool keyed = !ReadArchiveKey().empty();
+  bool archiveExists = false;
+  const std::string archivePath = ResolveFileName(kArchive, &archiveExists);
+  if (keyed && archiveExists && !archiveOpened) return "the data archive " + archivePath + " cannot be read";
+  bool loose = false;
+  const std::string worldPath = ResolveContentPath(worldFile, &loose);
+  if (loose) {
+    std::FILE* file = std::fopen(worldPath.c_str(), "rb");
+    if (file == nullptr) return worldPath + " cannot be read";
+    std::fclose(file);
+    return std::string();
+  }
+  if (keyed && archiveOpened && pck_FileExists(worldFile)) return std::string();
+  std::string dataFolder;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (SameTextAscii(it->path().filename().string(), "data") && it->is_directory(typeError))
+      dataFolder = it->path().string();
+  }
+  std::string what;
+  if (dataFolder.empty()) {
+    what = "the data folder " + folder + "/data is missing";
+  } else if (::access(dataFolder.c_str(), R_OK | X_OK) != 0) {
+    what = "the data folder " + dataFolder + " cannot be read";
+  } else {
+    what = dataFolder + "/WorldDefinition.ini is missing";
+  }
+  if (keyed && archiveOpened) what += " and the data archive " + archivePath + " does not hold it";
+  if (keyed && !archiveExists) what += " and the data archive " + folder + "/" + kArchive + " is missing";
+  return what;
 }
 
 bool AltHeld() { return GetSystemKeyState(SDLK_LALT) || GetSystemKeyState(SDLK_RALT); }
@@ -146,7 +194,9 @@ void StartUp() {
   InstallScriptApi();
   InitializeCompiler();
   // 5: the data archive.
-  OpenArchive();
+  const bool archiveOpened = OpenArchive();
+  const std::string missing = MissingGameData(archiveOpened);
+  if (!missing.empty()) throw EGameDataMissing("The game cannot start: " + missing);
   // 6: properties.ini and the storage folder.
   GetStorageFolder();
   // 7
@@ -711,6 +761,14 @@ int RunApplication(int argc, char** argv) {
 
   try {
     StartUp();
+  } catch (const EGameDataMissing& refused) {
+    // Nothing has been loaded, so nothing is saved or shut down: the message is all.
+    LogError(refused.what(), "Initialization");
+    std::fprintf(stderr, "** ERROR **:%s\n", refused.what());
+    pck_End();
+    UninitializeLogger();
+    ReleaseSingleInstance();
+    return 1;
   } catch (const std::exception& error) {
     LogError(ErrorLine(error), "Initialization");
     ShowMouse(true);

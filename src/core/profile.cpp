@@ -119,9 +119,27 @@ void HeadFields(IO& io, TProfile& p) {
 
 }  // namespace
 
+bool RestoreShippedScreenSet(const std::string& copyPath) {
+  const std::string part = ScreenSetFileNamePart(copyPath);
+  const bool restored = FileCopy("DATA\\" + part, copyPath);
+  if (restored) {
+    LogWarning("The profile's copy " + copyPath + " cannot be read: restored from the shipped DATA\\" + part +
+                   "; the progress in that screen set is lost",
+               kSource);
+  } else {
+    LogError("The profile's copy " + copyPath + " cannot be read and the shipped DATA\\" + part +
+                 " cannot be copied over it",
+             kSource);
+  }
+  return restored;
+}
+
 bool IsValidProfileName(const std::string& name) {
   if (name.empty() || name.size() > kProfileNameLength) return false;
   if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) return false;
+  // Names of only dots and blanks ("." or " ") name the profile folder itself or no
+  // usable folder at all.
+  if (name.find_first_not_of(". ") == std::string::npos) return false;
   for (char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) return false;
@@ -259,6 +277,9 @@ bool TProfile::SaveProfile() {
   currLoc = CurrentScreenSet.currentLocation;
   currentGameScreen = CurrentScreen;
   const std::string folder = ProfileFolder();
+  // The files of one save change together or not at all: a scene copy and a
+  // progress.save from two different saves could lose an item for good.
+  TFileSaveBatch batch;
   bool ok = true;
   if (CurrentScreen == 2 && currentScreenSetID >= 0 && currentScreenSetID < WorldDefinition.numberOfScreenSets &&
       CurrentScreenSet.format != 0) {
@@ -269,7 +290,11 @@ bool TProfile::SaveProfile() {
            kSource) &&
        ok;
   ok = m_AchievementManager->Encode(folder + kAchievementFile) && ok;
-  return ok;
+  if (!ok) {
+    LogError("The profile " + name + " was not saved; its previous save stays", kSource);
+    return false;  // the batch drops the files written
+  }
+  return batch.Commit(kSource);
 }
 
 bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
@@ -286,11 +311,12 @@ bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
     SceneFileSizes(path, onDisk, stored);
     // A file too short to hold its size is as damaged as one whose size differs.
     if (onDisk < 4 || onDisk != static_cast<int64_t>(stored)) {
-      LogError("profile level [" + part + "] is corrupted, bad file size." + " Expected=" + std::to_string(onDisk) +
-                   " Actual=" + std::to_string(stored),
+      LogError("profile level [" + part + "] is corrupted, bad file size." + " Expected=" + std::to_string(stored) +
+                   " Actual=" + std::to_string(onDisk),
                kSource);
-      bad = true;
-      break;
+      // Only that screen set's progress is lost: the rest of the profile loads.
+      RestoreShippedScreenSet(path);
+      continue;
     }
     LogStatus("Filesize ok for " + path, kSource);
   }
@@ -333,11 +359,13 @@ bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
       TDialogManager* dialogs = EngineDialogs();
       if (dialogs != nullptr) dialogs->ClearDialog();
       LogStatus("Profile: Decode dialog manager", kSource);
+      // The file's size bounds the counts of the queue, so a damaged count is refused
+      // before anything is made for it.
       if (dialogs != nullptr) {
-        dialogs->Decode(handle, position);
+        dialogs->Decode(handle, position, size);
       } else {
         TDialogManager skipped;
-        skipped.Decode(handle, position);
+        skipped.Decode(handle, position, size);
       }
       LogStatus("Profile: Decode Inventory bar", kSource);
       if (TUIBar* toolbar = EngineToolbar()) {

@@ -4,10 +4,11 @@
 // and the files of the profile folder (storage folder + "profile/" + name + "/"):
 // progress.save, achievement.save and the player's copy of each screen set.
 //
-// Every file is written whole beside its target and renamed over it, so a failed save
-// leaves the previous file. Loading reports unusable data (another version, a scene copy
-// whose size differs from the size stored in it, a progress.save that ends early) as
-// bad; the profile engine then repairs the profile from a snapshot.
+// A save writes every file whole beside its target first and then commits them together
+// (TFileSaveBatch), so a failed or killed save leaves the previous save, never a mix.
+// Loading reports unusable data (another version, a progress.save that ends early) as
+// bad; the profile engine then repairs the profile from a snapshot. A scene copy whose
+// size differs from the size stored in it is restored from the shipped screen set alone.
 //
 // Reset, LoadProfile and LoadSnapshot replace the save-state registries: level objects
 // built from the old records must go (the level cache is cleared or the screen
@@ -29,11 +30,15 @@ class TVignetteSaveStateManager;
 constexpr int32_t kProfileVersion = 20100819;
 constexpr size_t kProfileNameLength = 32;
 
-// A profile name becomes a folder name: not empty, at most 32 characters, no "/" or
-// "\", no "..", no control characters.
+// A profile name becomes a folder name: not empty, at most 32 bytes, no "/" or "\", no
+// "..", no control characters, not made of dots and blanks alone ("." or " ").
 bool IsValidProfileName(const std::string& name);
 // storage folder + "profile/" + name + "/".
 std::string ProfileFolderOf(const std::string& name);
+// Replaces a player's screen-set copy that cannot be read with the shipped screen set of
+// the same file name ("DATA\" + its file-name part), logging a warning: the progress in
+// that screen set is lost, the game goes on. False (logged) when the copy failed.
+bool RestoreShippedScreenSet(const std::string& copyPath);
 // The lens table: an id outside it gives ""; a name outside it (compared exactly) 1.
 std::string LensIDToStr(int32_t id);
 int32_t LensStrToID(const std::string& name);
@@ -67,8 +72,9 @@ class TProfile : public TProfileLevelState, public TProfileVariables {
   // it and counts the nudge as given.
   void SetDifficultyMode(int32_t mode);
 
-  // Writes the scene copy (on the scene screen), progress.save and achievement.save;
-  // false when one of them could not be written (that file keeps its previous bytes).
+  // Writes the scene copy (on the scene screen), progress.save and achievement.save as
+  // one save; false when one of them could not be written (every file then keeps its
+  // previous bytes).
   bool SaveProfile();
   // progress.save in its stored layout, at the running position.
   void EncodeProgress(int32_t handle, int32_t& position);

@@ -8,6 +8,7 @@
 #include "core/new_game.h"
 #include "core/screen_state.h"
 #include "core/world_definition.h"
+#include "platform/file_io.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
 #include "services/dialog_manager.h"
@@ -37,11 +38,41 @@ bool FolderHoldsAnything(const fs::path& folder) {
 }  // namespace
 
 TProfileEngine::TProfileEngine() {
+  RecoverInterruptedSaves();
   GetProfilesList();
-  if (!StartProfileName.empty() && !IsListed(StartProfileName)) {
+  if (StartProfileName.empty()) return;
+  // The setting may name the profile in another letter case: the folder's own name is the
+  // one every file of the profile is found under.
+  const std::string listed = ListedName(StartProfileName);
+  if (listed.empty()) {
     LogWarning("Start profile " + StartProfileName + " is not among the profiles", kSource);
-    StartProfileName.clear();
+  } else if (listed != StartProfileName) {
+    LogStatus("Start profile " + StartProfileName + " is the profile " + listed, kSource);
   }
+  StartProfileName = listed;
+}
+
+void TProfileEngine::RecoverInterruptedSaves() {
+  // The settings files in the storage folder itself, then every profile folder.
+  RecoverFileSaves(StorageFolder);
+  std::error_code ec;
+  for (fs::directory_iterator it(ProfilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) RecoverFileSaves(it->path().string() + "/");
+  }
+}
+
+std::string TProfileEngine::ListedName(const std::string& name) const {
+  for (const std::string& entry : profileList)
+    if (SameTextAscii(entry, name)) return entry;
+  return std::string();
+}
+
+bool TProfileEngine::HasSavedGame(const std::string& name) const {
+  const std::string listed = ListedName(name);
+  const std::string folderName = listed.empty() ? name : listed;
+  std::error_code ec;
+  return IsValidProfileName(folderName) && fs::is_regular_file(ProfileFolderOf(folderName) + "progress.save", ec);
 }
 
 TProfileEngine::~TProfileEngine() { SetCurrentProfile(nullptr); }
@@ -59,7 +90,10 @@ void TProfileEngine::GetProfilesList() {
     if (profileList.size() >= kMaxListedProfiles) break;
     std::error_code typeError;
     if (!it->is_directory(typeError)) continue;
-    const std::string candidate = it->path().filename().string().substr(0, kProfileNameLength);
+    // A folder whose name cannot be a profile's is not one: cutting its name would make
+    // a name that leads to no folder (or to another profile's).
+    const std::string candidate = it->path().filename().string();
+    if (!IsValidProfileName(candidate)) continue;
     if (Holds(profileList, candidate) || Holds(emptyFolders, candidate)) continue;
     if (FolderHoldsAnything(it->path())) {
       profileList.push_back(candidate);
@@ -105,13 +139,19 @@ void TProfileEngine::DeleteProfile(const std::string& name) {
     files.push_back(ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename));
   std::error_code ec;
   for (const std::string& file : files) fs::remove(folder + file, ec);
+  // What a killed save left would keep the folder, and the profile would come back.
+  fs::remove(folder + kSaveCommitRecord, ec);
+  RecoverFileSaves(folder);
   // Only an empty folder goes; anything else the player put there keeps it.
   if (!FolderHoldsAnything(folder)) fs::remove(ProfilesFolder() + name, ec);
   GetProfilesList();
 }
 
-bool TProfileEngine::LoadProfile(const std::string& name, bool checkVersion) {
-  LogStatus("Loading profile " + name, kSource);
+bool TProfileEngine::LoadProfile(const std::string& requested, bool checkVersion) {
+  LogStatus("Loading profile " + requested, kSource);
+  // The listed folder's own name, whatever the letter case asked for.
+  const std::string listed = ListedName(requested);
+  const std::string name = listed.empty() ? requested : listed;
   std::error_code ec;
   if (!IsValidProfileName(name) || !fs::is_regular_file(ProfileFolderOf(name) + "progress.save", ec)) {
     LogStatus("Profile path doesnt exist", kSource);
@@ -156,5 +196,11 @@ void TProfileEngine::ExecuteLoadSnapshot() {
 
 void TProfileEngine::SaveCurrentProfile() {
   if (currProfile == nullptr || TutorialPlaying || currProfile->m_BadVersion) return;
+  // Without its world the profile holds no screen set: saving it would replace the
+  // player's game with an empty one.
+  if (WorldDefinition.numberOfScreenSets <= 0) {
+    LogError("The world did not load: the profile " + currProfile->name + " is not saved", kSource);
+    return;
+  }
   currProfile->SaveProfile();
 }

@@ -14,23 +14,32 @@
 
 class TProfileEngine {
  public:
-  // Scans the folders; a start profile that the list does not hold is forgotten.
+  // Finishes or drops the saves a killed run left (the storage folder's own files and
+  // every profile folder), scans the folders, and turns the start profile's name into
+  // the listed folder's exact name; a start profile that the list does not hold is
+  // forgotten.
   TProfileEngine();
   virtual ~TProfileEngine();
   TProfileEngine(const TProfileEngine&) = delete;
   TProfileEngine& operator=(const TProfileEngine&) = delete;
 
-  // Rebuilds the list from the non-empty folders (at most 6, names cut to 32
-  // characters, compared without regard to case).
+  // Rebuilds the list from the non-empty folders whose names are valid profile names
+  // (at most 6, compared without regard to case; other folders are left out).
   virtual void GetProfilesList();
   // True when the list holds the name (without regard to case).
   bool IsListed(const std::string& name) const;
+  // The listed name equal to name without regard to case, or "".
+  std::string ListedName(const std::string& name) const;
+  // Whether the profile (its listed folder, in any letter case) has a progress.save on
+  // disk: a saved game that a new game must not replace.
+  bool HasSavedGame(const std::string& name) const;
   // A new game for a new current profile; the scene files are copied when asked.
   virtual void CreateProfile(const std::string& name, bool copyLevels);
   // Deletes the profile's files and, when then empty, its folder; the current profile of
   // that exact name stops being current.
   virtual void DeleteProfile(const std::string& name);
-  // Makes the named profile current and loads it. False when the data was unusable and
+  // Makes the named profile (the listed folder of that name in any letter case) current
+  // and loads it. False when the data was unusable and
   // the "LOAD_SNAPSHOT" dialog now waits to repair it; true otherwise, also when the
   // profile has no progress.save (nothing changes then).
   virtual bool LoadProfile(const std::string& name, bool checkVersion);
@@ -39,6 +48,9 @@ class TProfileEngine {
   void ExecuteLoadSnapshot();
   // Saves the current profile, except during the tutorial or after an unusable load.
   virtual void SaveCurrentProfile();
+
+  // RecoverFileSaves on the storage folder and every profile folder.
+  static void RecoverInterruptedSaves();
 
   // Makes profile the current one (or none), with its script variables.
   void SetCurrentProfile(std::unique_ptr<TProfile> profile);

@@ -24,6 +24,7 @@
 #include "core/world_definition.h"
 #include "platform/debug_text.h"
 #include "platform/logger.h"
+#include "platform/os/content_path.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/input.h"
 #include "platform/render/frame_draw.h"
@@ -80,11 +81,37 @@ void ReadProfileScreenSet(const TProfile& profile) {
     loadedScreenSetFile.clear();
     return;
   }
-  LoadScreenSetFromFile(profile.ProfileFolder() + ScreenSetFileNamePart(WorldDefinition.screenSet[index].filename));
+  const std::string copy = profile.ProfileFolder() + ScreenSetFileNamePart(WorldDefinition.screenSet[index].filename);
+  bool read = false;
+  try {
+    read = LoadScreenSetFromFile(copy);
+  } catch (const std::exception& error) {
+    LogError("Reading " + copy + " failed: " + error.what(), kSource);
+  }
+  // A copy that exists but cannot be read (cut short or damaged) gives way to the shipped
+  // screen set: that screen set's progress is lost, the game goes on.
+  if (read || !ContentFileExists(copy)) return;
+  if (!RestoreShippedScreenSet(copy)) return;
+  loadedScreenSetFile.clear();
+  LoadScreenSetFromFile(copy);
 }
 
 void SaveProfile() {
   if (Profiles() != nullptr) Profiles()->SaveCurrentProfile();
+}
+
+// The default profile when no start profile could be loaded: a new game, unless a saved
+// game of that name lies on disk, which is loaded instead of being replaced. True when
+// the new game was made.
+bool StartDefaultProfile(TProfileEngine& profiles) {
+  const char* const name = "Player";
+  if (profiles.HasSavedGame(name)) {
+    LogWarning(std::string("The start profile could not be loaded; the saved profile ") + name + " is loaded", kSource);
+    profiles.LoadProfile(name, true);
+    return false;
+  }
+  profiles.CreateProfile(name, true);
+  return Profile() != nullptr;
 }
 
 void ShowQueuedDialog() {
@@ -148,8 +175,7 @@ void InitGame() {
   if (word == "LAUNCH_LEVEL" && profiles != nullptr) {
     if (profiles->profileList.empty() || StartProfileName.empty()) {
       profiles->profileList.clear();
-      profiles->CreateProfile("Player", true);
-      if (Profile() != nullptr) GenerateLevel(Profile()->levelID);
+      if (StartDefaultProfile(*profiles)) GenerateLevel(Profile()->levelID);
     } else {
       profiles->LoadProfile(StartProfileName, true);
     }
@@ -449,11 +475,10 @@ void ProcessLevelToLaunch(const std::string& screenSetName) {
   if (profiles == nullptr) return;
   if (profiles->profileList.empty() || StartProfileName.empty()) {
     profiles->profileList.clear();
-    profiles->CreateProfile("Player", true);
-    if (Profile() != nullptr) Profile()->currentScreenSetID = -1;
+    if (StartDefaultProfile(*profiles)) Profile()->currentScreenSetID = -1;
   } else {
     if (Profile() == nullptr) profiles->LoadProfile(StartProfileName, true);
-    if (Profile() == nullptr) profiles->CreateProfile("Player", true);
+    if (Profile() == nullptr) StartDefaultProfile(*profiles);
   }
   TProfile* profile = Profile();
   if (profile == nullptr) return;

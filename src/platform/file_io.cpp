@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,6 +27,100 @@ std::unordered_map<int32_t, int64_t> gReadBounds;
 
 // Serialises FileCopy, so two copies never overlap.
 std::recursive_mutex gFileCopyLock;
+
+// The batch open on this thread, if any.
+thread_local TFileSaveBatch* gOpenBatch = nullptr;
+
+const char* const kTempMark = ".saving-";
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string InFolder(const std::string& folder, const std::string& leaf) {
+  return folder.empty() ? leaf : folder + "/" + leaf;
+}
+
+// Makes renames and deletions in the folder durable.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A temporary name made by a save for that target: target + ".saving-" + six characters.
+bool IsTempOf(const std::string& temp, const std::string& target) {
+  const std::string prefix = target + kTempMark;
+  return !target.empty() && temp.size() == prefix.size() + 6 && temp.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsPlainLeaf(const std::string& leaf) {
+  return !leaf.empty() && leaf != "." && leaf != ".." && leaf.find('/') == std::string::npos &&
+         leaf.find('\0') == std::string::npos;
+}
+
+// The commit record: one "temporary<TAB>target" line per file, leaf names only.
+std::vector<std::pair<std::string, std::string>> ParseCommitRecord(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> files;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    std::string temp = line.substr(0, tab);
+    std::string target = line.substr(tab + 1);
+    // Only a save's own temporary file is ever renamed, and only within the folder.
+    if (!IsPlainLeaf(temp) || !IsPlainLeaf(target) || !IsTempOf(temp, target)) continue;
+    files.emplace_back(std::move(temp), std::move(target));
+  }
+  return files;
+}
+
+bool ReadSmallFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+    if (text.size() > (1 << 20)) break;  // a commit record is a few lines
+  }
+  ::close(fd);
+  return true;
+}
+
+// Writes bytes to a new temporary file beside path and renames it over path.
+bool WriteBytesBeside(const std::string& path, const std::string& bytes) {
+  std::string temp = path + kTempMark + "XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ok = false;
+    else done += static_cast<size_t>(put);
+  }
+  ok = ::fchmod(fd, 0644) == 0 && ok;
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
 
 int64_t ReadBoundOf(int32_t handle) {
   std::lock_guard<std::mutex> lock(gBoundsLock);
@@ -186,7 +281,7 @@ bool FileCopy(const std::string& source, const std::string& destination) {
   if (in < 0) return false;
   // Written beside the destination and renamed over it: a read-only destination is
   // replaced, and a failed copy leaves the old file whole.
-  std::string temp = to + ".copy-XXXXXX";
+  std::string temp = to + kTempMark + "XXXXXX";
   const int out = ::mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) {
     ::close(in);
@@ -213,7 +308,7 @@ bool WriteFileBeside(const std::string& fileName, const std::function<void(int32
     LogError("Cannot write " + fileName, logSource);
     return false;
   }
-  std::string temp = target + ".saving-XXXXXX";
+  std::string temp = target + kTempMark + "XXXXXX";
   const int handle = ::mkostemp(temp.data(), O_CLOEXEC);
   if (handle < 0) {
     LogError("Cannot write beside " + target + ": " + std::strerror(errno), logSource);
@@ -233,10 +328,110 @@ bool WriteFileBeside(const std::string& fileName, const std::function<void(int32
   ok = ::fchmod(handle, 0644) == 0 && ok;
   ok = ::fsync(handle) == 0 && ok;
   ok = ::close(handle) == 0 && ok;
+  if (ok && gOpenBatch != nullptr && gOpenBatch->Take(temp, target)) return true;
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     LogError("Writing " + target + " failed", logSource);
   }
   return ok;
+}
+
+TFileSaveBatch::TFileSaveBatch() : outer_(gOpenBatch) { gOpenBatch = this; }
+
+TFileSaveBatch::~TFileSaveBatch() {
+  gOpenBatch = outer_;
+  if (committed_) return;
+  for (const auto& [temp, target] : files_) ::unlink(temp.c_str());
+}
+
+bool TFileSaveBatch::Take(const std::string& temp, const std::string& target) {
+  if (committed_) return false;
+  const std::string folder = ParentOf(target);
+  if (files_.empty()) folder_ = folder;
+  if (folder != folder_) return false;
+  // A second write of the same target replaces the first.
+  for (auto& [oldTemp, oldTarget] : files_) {
+    if (oldTarget == target) {
+      ::unlink(oldTemp.c_str());
+      oldTemp = temp;
+      return true;
+    }
+  }
+  files_.emplace_back(temp, target);
+  return true;
+}
+
+bool TFileSaveBatch::Commit(const char* logSource) {
+  if (committed_) return true;
+  if (files_.empty()) {
+    committed_ = true;
+    return true;
+  }
+  std::string record;
+  for (const auto& [temp, target] : files_) record += LeafOf(temp) + "\t" + LeafOf(target) + "\n";
+  const std::string recordPath = InFolder(folder_, kSaveCommitRecord);
+  if (!WriteBytesBeside(recordPath, record)) {
+    LogError("Cannot write " + recordPath + ": the save is dropped, the previous files stay", logSource);
+    return false;  // the destructor deletes the temporary files
+  }
+  committed_ = true;
+  SyncFolder(folder_);
+  bool renamed = true;
+  for (const auto& [temp, target] : files_) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      LogError("Cannot rename " + temp + " to " + target + ": " + std::strerror(errno), logSource);
+      renamed = false;
+    }
+  }
+  SyncFolder(folder_);
+  // With a rename missing the record stays, so the next start finishes it.
+  if (renamed) {
+    ::unlink(recordPath.c_str());
+    SyncFolder(folder_);
+  }
+  return true;
+}
+
+bool RecoverFileSaves(const std::string& folderName) {
+  // A host folder is taken as it is; a content name is looked up in any letter case.
+  std::string folder = !folderName.empty() && folderName[0] == '/' ? folderName : ResolveFileName(folderName);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty()) return false;
+  bool leftOver = false;
+  const std::string recordPath = InFolder(folder, kSaveCommitRecord);
+  std::string record;
+  if (ReadSmallFile(recordPath, record)) {
+    leftOver = true;
+    bool renamed = true;
+    for (const auto& [temp, target] : ParseCommitRecord(record)) {
+      const std::string from = InFolder(folder, temp);
+      if (::access(from.c_str(), F_OK) != 0) continue;  // renamed before the stop
+      if (::rename(from.c_str(), InFolder(folder, target).c_str()) != 0) {
+        LogError("Cannot finish the save of " + InFolder(folder, target) + ": " + std::strerror(errno), "FileSave");
+        renamed = false;
+      } else {
+        LogWarning("Finished the interrupted save of " + InFolder(folder, target), "FileSave");
+      }
+    }
+    if (renamed) ::unlink(recordPath.c_str());
+  }
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir != nullptr) {
+    std::vector<std::string> temps;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string leaf = entry->d_name;
+      if (leaf.find(kTempMark) != std::string::npos) temps.push_back(leaf);
+    }
+    ::closedir(dir);
+    for (const std::string& leaf : temps) {
+      const std::string path = InFolder(folder, leaf);
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      leftOver = true;
+      if (::unlink(path.c_str()) == 0) LogWarning("Dropped the unfinished save file " + path, "FileSave");
+    }
+  }
+  if (leftOver) SyncFolder(folder);
+  return leftOver;
 }

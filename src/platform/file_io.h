@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/hash_map.h"  // EEngineError
@@ -88,8 +89,54 @@ bool FileCopy(const std::string& source, const std::string& destination);
 // (the running position starts at 0), which is flushed and renamed over the target, so
 // that a failure at any point leaves the old file whole. False, logged under logSource,
 // when the file cannot be written completely; nothing is then left beside the target.
+// Inside an open TFileSaveBatch the finished file waits under its temporary name for
+// the batch's commit instead of being renamed at once.
 bool WriteFileBeside(const std::string& fileName, const std::function<void(int32_t handle, int32_t& position)>& write,
                      const char* logSource);
+
+// A set of player files that must change together (one saved game). While a batch is
+// open on a thread, WriteFileBeside on that thread leaves each complete file under its
+// temporary name ("<target>.saving-XXXXXX") and hands it to the batch; Commit then makes
+// them current all at once:
+//  1. the list of (temporary, target) names is written to the commit record "save.commit"
+//     in the batch's folder, itself beside and renamed into place (the commit point);
+//  2. each temporary file is renamed over its target;
+//  3. the record is deleted.
+// A process that dies before step 1 leaves only temporary files: the old files stand.
+// One that dies after it leaves the record: RecoverFileSaves at the next start finishes
+// the renames. Either way no file ever holds a mix of two saves. A batch destroyed
+// without a commit deletes its temporary files. The batch's folder is the first file's;
+// a file written elsewhere is not batched (it is renamed at once).
+class TFileSaveBatch {
+ public:
+  TFileSaveBatch();
+  ~TFileSaveBatch();
+  TFileSaveBatch(const TFileSaveBatch&) = delete;
+  TFileSaveBatch& operator=(const TFileSaveBatch&) = delete;
+
+  // Makes every file handed over current. False (logged under logSource) when the
+  // commit record could not be written, in which case every target keeps its old bytes;
+  // a rename failing after the commit point is logged and left to RecoverFileSaves.
+  bool Commit(const char* logSource);
+
+  // Called by WriteFileBeside: true when the batch took the finished temporary file.
+  bool Take(const std::string& temp, const std::string& target);
+
+ private:
+  std::string folder_;
+  TFileSaveBatch* outer_;
+  std::vector<std::pair<std::string, std::string>> files_;
+  bool committed_ = false;
+};
+
+// The name of the commit record of TFileSaveBatch.
+inline constexpr const char* kSaveCommitRecord = "save.commit";
+
+// Finishes or drops what a killed save left in the folder: a commit record has its
+// renames carried out (then it goes); every temporary file of a save or copy
+// ("*.saving-*") left after that is deleted. Only names in the folder itself are
+// touched. Returns whether anything was left there.
+bool RecoverFileSaves(const std::string& folder);
 
 // The per-kind conversions of ReadVariable: files are stored in the reader's byte order,
 // so there is nothing to convert.

@@ -43,6 +43,12 @@ TEST_F(ProfileEngineTest, ProfileNamesMustBeSafeFolderNames) {
       {std::string("tab\there"), false},
       {std::string("nul\0x", 5), false},
       {"del\x7F", false},
+      {".", false},
+      {" ", false},
+      {"   ", false},
+      {". .", false},
+      {"a.", true},
+      {" a", true},
   };
   for (const auto& [name, valid] : rows) EXPECT_EQ(IsValidProfileName(name), valid) << name;
 }
@@ -64,7 +70,7 @@ TEST_F(ProfileEngineTest, RefusedNamesCreateLoadAndDeleteNothing) {
   EXPECT_TRUE(profiles.profileList.empty());
 }
 
-TEST_F(ProfileEngineTest, TheListHoldsAtMostSixNonEmptyFoldersWithNamesCutTo32) {
+TEST_F(ProfileEngineTest, TheListHoldsAtMostSixNonEmptyFoldersWithProfileNames) {
   for (int i = 0; i < 7; ++i) MakeFolder("p" + std::to_string(i));
   MakeFolder("empty", false);
   WriteWholeFile(dir / "profile/plain-file", "not a folder");
@@ -73,13 +79,23 @@ TEST_F(ProfileEngineTest, TheListHoldsAtMostSixNonEmptyFoldersWithNamesCutTo32) 
   EXPECT_FALSE(profiles.IsListed("empty"));
   EXPECT_FALSE(profiles.IsListed("plain-file"));
 
+  // Folders whose names are not profile names are left out, never cut to one: a cut
+  // name leads to no folder, or to another profile's.
   fs::remove_all(dir / "profile");
   MakeFolder(std::string(40, 'L'));
+  std::string accented;  // 41 bytes: 20 two-byte letters and one more byte
+  for (int i = 0; i < 20; ++i) accented += "\xC3\xA9";
+  accented += "e";
+  MakeFolder(accented);
+  MakeFolder(std::string(32, 'L'));
+  MakeFolder(" ");
   MakeFolder("Empty", false);
   MakeFolder("Anna");
   profiles.GetProfilesList();
   EXPECT_EQ(Sorted(profiles.profileList), Sorted({"Anna", std::string(32, 'L')}));
   EXPECT_TRUE(profiles.IsListed("ANNA")) << "look-ups ignore letter case";
+  EXPECT_FALSE(profiles.IsListed(accented.substr(0, 32)));
+  EXPECT_FALSE(profiles.IsListed(" "));
 }
 
 TEST_F(ProfileEngineTest, FoldersDifferingOnlyInLetterCaseAreListedOnce) {
@@ -89,14 +105,55 @@ TEST_F(ProfileEngineTest, FoldersDifferingOnlyInLetterCaseAreListedOnce) {
   EXPECT_EQ(profiles.profileList.size(), 1u);
 }
 
-TEST_F(ProfileEngineTest, AStartProfileOutsideTheListIsForgotten) {
+TEST_F(ProfileEngineTest, AStartProfileBecomesTheListedFolderNameOrIsForgotten) {
   MakeFolder("Anna");
-  StartProfileName = "anna";
+  StartProfileName = "aNNA";
   { TProfileEngine profiles; }
-  EXPECT_EQ(StartProfileName, "anna");
+  EXPECT_EQ(StartProfileName, "Anna");
   StartProfileName = "Bert";
   { TProfileEngine profiles; }
   EXPECT_EQ(StartProfileName, "");
+}
+
+// A start profile named in another letter case loads the player's folder; nothing of it
+// is replaced.
+TEST_F(ProfileEngineTest, AProfileNamedInAnotherCaseLoadsTheListedFolder) {
+  {
+    TProfileEngine profiles;
+    profiles.CreateProfile("Player", false);
+    profiles.currProfile->m_NumHintsUsed = 9;
+    profiles.SaveCurrentProfile();
+  }
+  const std::string progress = ReadWholeFile(Folder("Player") + "progress.save");
+  const std::string achievements = ReadWholeFile(Folder("Player") + "achievement.save");
+  ASSERT_FALSE(progress.empty());
+  StartProfileName = "PLAYER";
+  TProfileEngine profiles;
+  EXPECT_TRUE(profiles.HasSavedGame("player"));
+  EXPECT_FALSE(profiles.HasSavedGame("Bert"));
+  EXPECT_TRUE(profiles.LoadProfile("PLAYER", true));
+  ASSERT_NE(profiles.currProfile, nullptr);
+  EXPECT_EQ(profiles.currProfile->name, "Player");
+  EXPECT_EQ(profiles.currProfile->m_NumHintsUsed, 9);
+  EXPECT_EQ(profiles.currProfile->ProfileFolder(), Folder("Player"));
+  EXPECT_EQ(Log().find("Profile path doesnt exist"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(Folder("Player") + "progress.save"), progress);
+  EXPECT_EQ(ReadWholeFile(Folder("Player") + "achievement.save"), achievements);
+  EXPECT_FALSE(fs::exists(dir / "profile/PLAYER"));
+}
+
+// Without its world a profile holds no screen set; saving it would put an empty game in
+// place of the player's.
+TEST_F(ProfileEngineTest, AProfileWithoutItsWorldIsNeverSaved) {
+  TProfileEngine profiles;
+  profiles.CreateProfile("Anna", false);
+  const std::string before = ReadWholeFile(Folder("Anna") + "progress.save");
+  ASSERT_FALSE(before.empty());
+  profiles.currProfile->m_NumHintsUsed = 5;
+  WorldDefinition.numberOfScreenSets = 0;
+  profiles.SaveCurrentProfile();
+  EXPECT_EQ(ReadWholeFile(Folder("Anna") + "progress.save"), before);
+  EXPECT_NE(Log().find("The world did not load: the profile Anna is not saved"), std::string::npos);
 }
 
 TEST_F(ProfileEngineTest, CreateSavesANewGameAndMakesItTheStartProfile) {
@@ -303,6 +360,77 @@ TEST_F(ProfileRepairTest, StageZeroOrBeyondSevenRecreatesTheProfile) {
     EXPECT_FALSE(reread.LoadProfile("Anna", true)) << "the recreated profile was saved current";
     fs::remove_all(Folder("Anna"));
   }
+}
+
+// What a save killed at each step leaves, and what the next start makes of it: the files
+// of the old save or of the new one, never a mix, and no temporary file left.
+TEST_F(ProfileEngineTest, TheStartFinishesOrDropsAKilledSave) {
+  const std::vector<std::string> files = {"Study.level", "progress.save", "achievement.save"};
+  struct Row {
+    const char* what;
+    std::vector<size_t> temps;    // files whose new bytes wait under a temporary name
+    std::vector<size_t> renamed;  // files whose new bytes already have the file's name
+    bool recordTemp;              // the commit record is still under its temporary name
+    bool record;                  // the commit record is in place
+    bool expectNew;
+  };
+  const std::vector<Row> rows = {
+      {"killed while writing the files", {0, 1}, {}, false, false, false},
+      {"killed before the commit record took its name", {0, 1, 2}, {}, true, false, false},
+      {"killed right after the commit", {0, 1, 2}, {}, false, true, true},
+      {"killed after the first rename", {1, 2}, {0}, false, true, true},
+      {"killed after the last rename", {}, {0, 1, 2}, false, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir / "profile");
+    std::vector<std::string> before, after;
+    for (const std::string& file : files) {
+      before.push_back("old " + file);
+      after.push_back("new " + file);
+      WriteWholeFile(Folder("Anna") + file, before.back());
+    }
+    std::string record;
+    for (size_t i = 0; i < files.size(); ++i) record += files[i] + ".saving-Ab12Cd\t" + files[i] + "\n";
+    // A record line that leaves the folder is never followed.
+    record += "x.saving-Ab12Cd\t../../victim\n";
+    WriteWholeFile(Folder("Anna") + "x.saving-Ab12Cd", "stray");
+    for (size_t i : row.temps) WriteWholeFile(Folder("Anna") + files[i] + ".saving-Ab12Cd", after[i]);
+    for (size_t i : row.renamed) WriteWholeFile(Folder("Anna") + files[i], after[i]);
+    if (row.recordTemp) WriteWholeFile(Folder("Anna") + "save.commit.saving-Zz99Yy", record);
+    if (row.record) WriteWholeFile(Folder("Anna") + "save.commit", record);
+
+    TProfileEngine profiles;
+    for (size_t i = 0; i < files.size(); ++i)
+      EXPECT_EQ(ReadWholeFile(Folder("Anna") + files[i]), row.expectNew ? after[i] : before[i]) << files[i];
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Folder("Anna"))) left.push_back(entry.path().filename());
+    EXPECT_EQ(Sorted(left), Sorted(files)) << "no temporary file or commit record is left";
+    EXPECT_FALSE(fs::exists(dir / "victim"));
+    EXPECT_TRUE(profiles.IsListed("Anna"));
+  }
+}
+
+// A killed save's temporary files belong to the profile: they neither keep a deleted
+// profile's folder nor bring a profile back into the list.
+TEST_F(ProfileEngineTest, LeftoversOfAKilledSaveNeverBringADeletedProfileBack) {
+  MakeFolder("Gone", false);
+  WriteWholeFile(Folder("Gone") + "progress.save.saving-Qw12Er", "half");
+  WriteWholeFile(dir / "GameSettings.ini.saving-Qw12Er", "half");
+  {
+    TProfileEngine profiles;
+    EXPECT_FALSE(profiles.IsListed("Gone"));
+    EXPECT_FALSE(fs::exists(Folder("Gone") + "progress.save.saving-Qw12Er"));
+    EXPECT_FALSE(fs::exists(dir / "GameSettings.ini.saving-Qw12Er")) << "the settings' own leftovers go too";
+  }
+  MakeFolder("Anna");
+  TProfileEngine profiles;
+  ASSERT_TRUE(profiles.IsListed("Anna"));
+  WriteWholeFile(Folder("Anna") + "achievement.save.saving-Qw12Er", "half");
+  WriteWholeFile(Folder("Anna") + "save.commit", "achievement.save.saving-Qw12Er\tachievement.save\n");
+  profiles.DeleteProfile("Anna");
+  EXPECT_FALSE(fs::exists(Folder("Anna")));
+  EXPECT_FALSE(profiles.IsListed("Anna"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/profile.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -275,9 +276,13 @@ TEST_F(ProfileTest, UnusableFilesReportBad) {
        true, 0, "Error reading out of EOF"},
       {"missing", true, [](ProfileTest& t) { fs::remove(t.Folder("Tester") + "progress.save"); }, true, 0,
        "Error reading out of EOF"},
+      // Only that screen set's copy is restored; the rest of the profile loads.
       {"scene copy one byte longer than stored", true,
-       [](ProfileTest& t) { t.WriteSceneCopy(t.Folder("Tester") + "Attic.level", 100, 1); }, true, 3,
-       "profile level [Attic.level] is corrupted, bad file size. Expected=101 Actual=100"},
+       [](ProfileTest& t) {
+         t.WriteSceneCopy(t.dir / "data/Attic.level", 90);
+         t.WriteSceneCopy(t.Folder("Tester") + "Attic.level", 100, 1);
+       },
+       false, 3, "profile level [Attic.level] is corrupted, bad file size. Expected=100 Actual=101"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -317,24 +322,73 @@ TEST_F(ProfileTest, UnusableFilesReportBad) {
   }
 }
 
-TEST_F(ProfileTest, SceneCopiesOfTheRightSizePassAndTheFirstBadOneStopsTheCheck) {
+// A copy whose size differs from the size stored in it (cut short, grown, too short to
+// hold its size) is replaced by the shipped screen set with a warning; the other copies
+// are still checked and the profile loads.
+TEST_F(ProfileTest, SceneCopiesOfTheWrongSizeAreRestoredFromTheShippedScreenSet) {
   {
     TProfile saved("Tester");
     saved.Init(false);
     ASSERT_TRUE(saved.SaveProfile());
   }
-  WriteSceneCopy(Folder("Tester") + "Study.level", 64, 3);
-  WriteSceneCopy(Folder("Tester") + "Attic.level", 80, 1);
+  WriteSceneCopy(dir / "data/Study.level", 50);
+  const std::string shipped = ReadWholeFile(dir / "data/Study.level");
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* logged;
+  };
+  const std::string whole = LE32(64) + std::string(60, 'x');
+  const std::vector<Row> rows = {
+      {"longer", whole + "abc", "Expected=64 Actual=67"},
+      {"cut short", whole.substr(0, 40), "Expected=64 Actual=40"},
+      {"shorter than its size field", "ab", "Actual=2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteWholeFile(Folder("Tester") + "Study.level", row.bytes);
+    WriteSceneCopy(Folder("Tester") + "Attic.level", 80);
+    const std::string attic = ReadWholeFile(Folder("Tester") + "Attic.level");
+    TProfile loaded("");
+    EXPECT_FALSE(loaded.LoadProfile("Tester", true));
+    EXPECT_NE(Log().find(row.logged), std::string::npos) << Log();
+    EXPECT_NE(Log().find("The profile's copy " + Folder("Tester") + "Study.level cannot be read: restored from"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(Folder("Tester") + "Study.level"), shipped);
+    EXPECT_NE(Log().find("Filesize ok for " + Folder("Tester") + "Attic.level"), std::string::npos)
+        << "the check goes on";
+    EXPECT_EQ(ReadWholeFile(Folder("Tester") + "Attic.level"), attic);
+  }
+}
+
+// A damaged count in the dialog queue is refused against the file's size at once, before
+// anything is made for it.
+TEST_F(ProfileTest, ADamagedDialogCountEndsTheLoadAtOnce) {
+  {
+    TProfile saved("Tester");
+    saved.Init(false);
+    engine.m_DialogManager->ClearDialog();
+    ASSERT_TRUE(saved.SaveProfile());
+  }
+  std::string bytes = Progress();
+  // The queue (a count of 0) and the toolbar byte end the file: one dialog whose label
+  // count claims 100 million labels follows instead.
+  ASSERT_EQ(bytes.substr(bytes.size() - 5, 4), LE32(0));
+  bytes.resize(bytes.size() - 5);
+  bytes += LE32(1) + LE32(100000000) + std::string(300, 'x');
+  WriteWholeFile(Folder("Tester") + "progress.save", bytes);
+  struct rusage before {};
+  getrusage(RUSAGE_SELF, &before);
+  const auto start = std::chrono::steady_clock::now();
   TProfile loaded("");
   EXPECT_TRUE(loaded.LoadProfile("Tester", true));
-  EXPECT_NE(Log().find("Expected=67 Actual=64"), std::string::npos);
-  EXPECT_EQ(Log().find("Test filesize for file " + Folder("Tester") + "Attic.level"), std::string::npos);
-
-  WriteSceneCopy(Folder("Tester") + "Study.level", 64);
-  WriteSceneCopy(Folder("Tester") + "Attic.level", 80);
-  TProfile good("");
-  EXPECT_FALSE(good.LoadProfile("Tester", true));
-  EXPECT_NE(Log().find("Filesize ok for " + Folder("Tester") + "Attic.level"), std::string::npos);
+  const auto took = std::chrono::steady_clock::now() - start;
+  struct rusage after {};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
+  EXPECT_NE(Log().find("Error reading out of EOF"), std::string::npos);
+  EXPECT_TRUE(engine.m_DialogManager->DialogQueue().empty());
 }
 
 TEST_F(ProfileTest, AMissingOrShortAchievementFileLeavesFreshAchievements) {

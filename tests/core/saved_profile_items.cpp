@@ -36,3 +36,21 @@ std::string GiveItemsInSavedProfile(const std::string& storageFolder, const std:
   StorageFolder = savedStorage;
   return problem;
 }
+
+std::vector<std::string> ItemsInSavedProfile(const std::string& storageFolder, const std::string& contentRoot,
+                                             const std::string& profileName) {
+  const std::string savedStorage = StorageFolder;
+  StorageFolder = storageFolder;
+  SetContentRoot(contentRoot);
+  AddHostFolder(storageFolder);
+  std::vector<std::string> names;
+  {
+    TProfile profile("");
+    if (!profile.LoadProfile(profileName, true))
+      for (const auto& item : profile.m_InventoryManager->Inventory()) names.push_back(item->Name());
+  }
+  RemoveHostFolder(storageFolder);
+  SetContentRoot("");
+  StorageFolder = savedStorage;
+  return names;
+}

@@ -13,3 +13,8 @@
 std::string GiveItemsInSavedProfile(const std::string& storageFolder, const std::string& contentRoot,
                              const std::string& profileName,
                              const std::vector<std::pair<std::string, std::string>>& items);
+
+// The names of the items in the saved profile's inventory, in order; empty when the
+// profile cannot be read.
+std::vector<std::string> ItemsInSavedProfile(const std::string& storageFolder, const std::string& contentRoot,
+                                             const std::string& profileName);

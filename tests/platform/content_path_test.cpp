@@ -84,9 +84,11 @@ TEST_F(ContentPathTest, EnginePathsStayInTheirOwnFolders) {
   EXPECT_EQ(ResolveFileName(outside / "../x"), "");
   RemoveHostFolder(outside.path());
   EXPECT_FALSE(ContentFileExists(outside / "secret.txt"));
-  // The per-user data folder belongs to the engine.
+  // The per-user data folder as a whole is not the engine's: another program's file there
+  // stays out of reach (only the game's own storage folder is added as a host folder).
   setenv("XDG_DATA_HOME", outside.path().c_str(), 1);
-  EXPECT_TRUE(ContentFileExists(outside / "secret.txt"));
+  EXPECT_FALSE(ContentFileExists(outside / "secret.txt"));
+  EXPECT_NE(ResolveFileName(outside / "secret.txt"), outside / "secret.txt");
   unsetenv("XDG_DATA_HOME");
   // Relative names are content names.
   EXPECT_TRUE(ContentFileExists("data\\images\\door.png"));

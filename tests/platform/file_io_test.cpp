@@ -1,5 +1,9 @@
 #include "platform/file_io.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -248,8 +252,8 @@ TEST_F(FileIOTest, StringListsCountThenBuffersAndDecodeAppends) {
 
 TEST_F(FileIOTest, FileCopyReplacesAlsoAReadOnlyDestination) {
   WriteWholeFile(dir / "Data/Default.save", "fresh");
-  TempDir user;
-  setenv("XDG_DATA_HOME", user.path().c_str(), 1);
+  TempDir user;  // the game's storage folder
+  AddHostFolder(user.path());
   const std::string destination = user / "progress.save";
   WriteWholeFile(destination, "old contents");
   ASSERT_EQ(chmod(destination.c_str(), 0444), 0);
@@ -264,5 +268,58 @@ TEST_F(FileIOTest, FileCopyReplacesAlsoAReadOnlyDestination) {
   EXPECT_EQ(ReadWholeFile(destination), "fresh");
   // Nothing is left beside the destination.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user.path()), {}), 1);
-  unsetenv("XDG_DATA_HOME");
+  RemoveHostFolder(user.path());
 }
+
+namespace {
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteText(const std::string& name, const std::string& text) {
+  ASSERT_TRUE(WriteFileBeside(
+      name,
+      [&](int32_t handle, int32_t& position) {
+        WriteVariable(text.data(), handle, position, static_cast<int32_t>(text.size()));
+      },
+      "test"));
+}
+
+// The files of a batch wait beside their targets until the commit, which makes them all
+// current; a batch given up leaves the old files and nothing beside them.
+TEST_F(FileIOTest, ABatchOfFilesChangesTogetherOrNotAtAll) {
+  WriteWholeFile(dir / "save/a.save", "old a");
+  WriteWholeFile(dir / "save/b.save", "old b");
+  {
+    TFileSaveBatch batch;
+    WriteText("save\\a.save", "new a");
+    WriteText("save\\b.save", "new b");
+    EXPECT_EQ(ReadWholeFile(dir / "save/a.save"), "old a") << "nothing is current before the commit";
+    EXPECT_EQ(ReadWholeFile(dir / "save/b.save"), "old b");
+    EXPECT_EQ(Entries(dir / "save").size(), 4u) << "two files wait under temporary names";
+  }
+  EXPECT_EQ(ReadWholeFile(dir / "save/a.save"), "old a");
+  EXPECT_EQ(Entries(dir / "save"), (std::vector<std::string>{"a.save", "b.save"}));
+
+  {
+    TFileSaveBatch batch;
+    WriteText("save\\a.save", "first a");
+    WriteText("save\\a.save", "new a");  // written twice in one save: the last one counts
+    WriteText("save\\b.save", "new b");
+    EXPECT_TRUE(batch.Commit("test"));
+  }
+  EXPECT_EQ(ReadWholeFile(dir / "save/a.save"), "new a");
+  EXPECT_EQ(ReadWholeFile(dir / "save/b.save"), "new b");
+  EXPECT_EQ(Entries(dir / "save"), (std::vector<std::string>{"a.save", "b.save"})) << "no commit record left";
+
+  // Outside a batch a file is current at once.
+  WriteText("save\\a.save", "later a");
+  EXPECT_EQ(ReadWholeFile(dir / "save/a.save"), "later a");
+  EXPECT_FALSE(RecoverFileSaves(dir / "save")) << "nothing was left to finish";
+}
+
+}  // namespace

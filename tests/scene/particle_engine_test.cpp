@@ -262,7 +262,7 @@ TEST_F(ParticleEngineTest, AFileCutShortOrMissingRaisesTheEndOfFileError) {
 }
 
 // The announced counts are only summed for the loading percentage: counts out of range
-// wrap like the 32-bit total they are, and the short files then end the start-up.
+// wrap like the 32-bit total they are; the short files are then named and skipped.
 TEST_F(ParticleEngineTest, AnnouncedCountsBeyondTheTotalsRangeWrap) {
   const std::string huge = ParticleBytes().I32(7).I32(INT32_MAX).str();
   File("a.dat", huge);
@@ -272,8 +272,39 @@ TEST_F(ParticleEngineTest, AnnouncedCountsBeyondTheTotalsRangeWrap) {
        "[Particle File 1]\nFilePath=data\\particles\\b.dat\n"
        "[Particle File 2]\nFilePath=data\\particles\\c.dat\n");
   TParticleEngine engine;
-  EXPECT_THROW(engine.LoadAllDatFiles(), EEngineError);
+  EXPECT_NO_THROW(engine.LoadAllDatFiles());
   EXPECT_EQ(engine.m_TotalEmitterCount, 1) << "2 x (2^31 - 1) + 3 wraps to 1";
+  EXPECT_EQ(engine.GetNumBaseEmitters(), 0);
+  for (const char* name : {"a.dat", "b.dat", "c.dat"})
+    EXPECT_EQ(Count(std::string("Particle file \"data\\particles\\") + name + "\" cannot be read"), 1u) << name;
+}
+
+// The start-up reads every listed file; one that is cut short, missing, or outside the
+// game's folders is named in the log and skipped, and the others' emitters load. A file
+// cut inside its records adds none of them, not the ones before the cut.
+TEST_F(ParticleEngineTest, UnreadableListedFilesAreNamedAndSkipped) {
+  TempDir outside;  // another program's data
+  EmitterPlan good, early, late;
+  good.type = "Good";
+  early.type = "Early";
+  late.type = "Late";
+  File("good.dat", ParticleFile(7, {good}));
+  const std::string whole = ParticleFile(7, {early, late});
+  File("cut.dat", whole.substr(0, whole.size() - 3));
+  WriteWholeFile(outside / "secret.dat", ParticleFile(7, {late}));
+  List("[Particle File 0]\nFilePath=data\\particles\\cut.dat\n"
+       "[Particle File 1]\nFilePath=data\\particles\\missing.dat\n"
+       "[Particle File 2]\nFilePath=" + outside.path() + "/secret.dat\n"
+       "[Particle File 3]\nFilePath=data\\particles\\good.dat\n");
+  TParticleEngine engine;
+  ASSERT_NO_THROW(engine.LoadAllDatFiles());
+  EXPECT_NE(engine.GetBaseEmitter("Good"), nullptr);
+  EXPECT_EQ(engine.GetBaseEmitter("Early"), nullptr) << "the cut file adds none of its records";
+  EXPECT_EQ(engine.GetBaseEmitter("Late"), nullptr) << "the file outside the game's folders is not read";
+  EXPECT_EQ(engine.GetNumBaseEmitters(), 1);
+  for (const std::string& name : {std::string("data\\particles\\cut.dat"), std::string("data\\particles\\missing.dat"),
+                                  outside.path() + "/secret.dat"})
+    EXPECT_EQ(Count("Particle file \"" + name + "\" cannot be read"), 1u) << name;
 }
 
 TEST_F(ParticleEngineTest, LiveClonesAreRegisteredByNameOnce) {

@@ -9,8 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/os/user_folders.h"
-
 std::string BaseFolder;
 
 namespace {
@@ -207,7 +205,6 @@ std::string ResolveFileName(const std::string& name, bool* exists) {
     folders = gHostFolders;
     folders.push_back(AbsoluteFolder(gRoot));
   }
-  folders.push_back(UserAppDataFolder());
   std::vector<std::string> rest;
   for (const std::string& folder : folders) {
     if (StartsWithFolder(parts, folder, rest)) {

@@ -186,7 +186,9 @@ void TIniFile::Store() const {
   }
   // Write beside the file and rename over it, so a failed write never loses the old copy.
   if (FHostPath.empty()) throw EIniFileException("Unable to write to " + FFileName);
-  std::string temp = FHostPath + ".XXXXXX";
+  // The same temporary name as the game's other files, so a start after a kill can
+  // recognise and clear it.
+  std::string temp = FHostPath + ".saving-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) throw EIniFileException("Unable to write to " + FFileName);
   struct stat st {};

@@ -58,12 +58,29 @@ void TParticleEngine::LoadAllDatFiles() {
     }
     if (!path.empty()) pck_EndFile(path);
   }
-  // Counts come from the files: their sum wraps like the 32-bit total it is.
+  // A file that is missing, cut short or refused is named and skipped: the game starts
+  // without its emitters.
+  std::vector<std::string> readable;
   for (const std::string& file : files) {
-    m_TotalEmitterCount = static_cast<int32_t>(static_cast<uint32_t>(m_TotalEmitterCount) +
-                                               static_cast<uint32_t>(GetNumEmitters(file)));
+    try {
+      const int32_t count = GetNumEmitters(file);
+      // Counts come from the files: their sum wraps like the 32-bit total it is.
+      m_TotalEmitterCount =
+          static_cast<int32_t>(static_cast<uint32_t>(m_TotalEmitterCount) + static_cast<uint32_t>(count));
+      readable.push_back(file);
+    } catch (const std::exception& error) {
+      LogError("Particle file " + Quoted(file) + " cannot be read (" + error.what() + "); its emitters are skipped",
+               "LoadAllDatFiles");
+    }
   }
-  for (const std::string& file : files) LoadDatFile(file);
+  for (const std::string& file : readable) {
+    try {
+      LoadDatFile(file);
+    } catch (const std::exception& error) {
+      LogError("Particle file " + Quoted(file) + " cannot be read (" + error.what() + "); its emitters are skipped",
+               "LoadAllDatFiles");
+    }
+  }
 }
 
 int32_t TParticleEngine::GetNumEmitters(const std::string& fileName) {
@@ -102,22 +119,26 @@ void TParticleEngine::DecodeEmitters(int32_t handle, int32_t& position, int64_t 
     return;
   }
   const double step = m_TotalEmitterCount > 0 ? 60.0 / m_TotalEmitterCount : 0.0;
+  // A file that ends inside its records adds none of them: the records are only taken
+  // into the table once the last one is read (or a broken one ends the file).
+  std::vector<std::unique_ptr<TParticleEmitter>> decoded;
   for (int32_t i = 0; i < count; ++i) {
-    std::unique_ptr<TParticleEmitter> emitter;
     try {
-      emitter = std::make_unique<TParticleEmitter>(in, base);
+      decoded.push_back(std::make_unique<TParticleEmitter>(in, base));
     } catch (const EBinaryFormatRefused& refused) {
       // Records carry no length: nothing after a broken one can be found.
       LogError(kInvalidFormat + std::to_string(version) + " (" + refused.what() + ")", "DecodeEmitters");
-      return;
+      break;
     }
+    SetLoadingPercentage(start + static_cast<int32_t>(std::trunc(i * step)));
+  }
+  for (std::unique_ptr<TParticleEmitter>& emitter : decoded) {
     const std::string type = emitter->m_EmitterType;
     if (TObject* old = m_BaseEmitters->remove(type)) {
       LogError("Error Decoding Emitter: Duplicate Emitter Type " + Quoted(type), "DecodeEmitters");
       delete old;
     }
     m_BaseEmitters->setValue(type, emitter.release());
-    SetLoadingPercentage(start + static_cast<int32_t>(std::trunc(i * step)));
   }
 }
 

@@ -35,12 +35,15 @@ class TParticleEngine : public TObject {
   TParticleEngine(const TParticleEngine&) = delete;
   TParticleEngine& operator=(const TParticleEngine&) = delete;
 
+  // Reads every file of the list; a file that is missing, cut short or refused is named
+  // in the log and skipped (the game goes on without its emitters).
   void LoadAllDatFiles();
   // The count field of the file, or 0 (logged) when its version is not 7.
   int32_t GetNumEmitters(const std::string& fileName);
   // Decodes every record of the file into the base table. A file that is missing or cut
-  // short raises "Error reading out of EOF"; a record that breaks its format is logged
-  // and ends the file (the records after it cannot be located).
+  // short raises "Error reading out of EOF" and adds none of its records; a record that
+  // breaks its format is logged and ends the file (the records before it are kept, the
+  // ones after it cannot be located).
   void LoadDatFile(const std::string& fileName);
 
   // Registers a ready emitter under the name (its own ID unchanged): it, or null when the

@@ -82,6 +82,7 @@
 #include "services/tasks.h"
 #include "services/ui_bar.h"
 #include "services/video.h"
+#include "frontend/main_menu.h"
 #include "frontend/menu_engine.h"
 #include "vignettes/vignette_manager.h"
 
@@ -650,6 +651,10 @@ void InstallLayerCallbacks() {
   // interfaces.
   EngineFactories.VignetteManager = [] { return std::make_unique<TVignetteManager>(); };
   EngineFactories.MenuEngine = [](TBaseSceneNode* layer) { return std::make_unique<TMenuEngine>(layer); };
+  // The answer to the out-of-date question resumes the title's Play.
+  ProfileHooks.LaunchPlay = [] {
+    if (ActiveMenuEngine != nullptr && ActiveMenuEngine->MainMenu() != nullptr) ActiveMenuEngine->MainMenu()->launchPlay();
+  };
   // New games and the screen-set identity read the world definition that the engine
   // loads, and the engine's current profile.
   NewGameHooks.WorldScreenSetCount = [] { return WorldDefinition.numberOfScreenSets; };

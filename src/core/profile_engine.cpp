@@ -173,7 +173,19 @@ bool TProfileEngine::LoadProfile(const std::string& requested, bool checkVersion
   return true;
 }
 
+bool PlayAfterSnapshot = false;
+TProfileHooks ProfileHooks;
+
 void TProfileEngine::ExecuteLoadSnapshot() {
+  RepairOutOfDateProfile();
+  // Only Play's own wait resumes play: a profile repaired at start-up or elsewhere does
+  // not start the game by itself.
+  const bool resume = PlayAfterSnapshot;
+  PlayAfterSnapshot = false;
+  if (resume && ProfileHooks.LaunchPlay) ProfileHooks.LaunchPlay();
+}
+
+void TProfileEngine::RepairOutOfDateProfile() {
   if (currProfile == nullptr) return;
   const int32_t mode = currProfile->m_DifficultyMode;
   const std::string name = currProfile->name;

@@ -6,11 +6,23 @@
 // created, loaded or deleted. The current profile's variables are the ones the script
 // functions reach (CurrentProfileVariables) while it is current.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/profile.h"
+
+// Set by the title's Play while the "LOAD_SNAPSHOT" question about the start profile is
+// open; the question's answer then resumes Play.
+extern bool PlayAfterSnapshot;
+
+// What the profiles reach in the menus; start-up installs it (unset: nothing happens).
+struct TProfileHooks {
+  // Runs the title's Play again, when the title exists.
+  std::function<void()> LaunchPlay;
+};
+extern TProfileHooks ProfileHooks;
 
 class TProfileEngine {
  public:
@@ -43,9 +55,12 @@ class TProfileEngine {
   // the "LOAD_SNAPSHOT" dialog now waits to repair it; true otherwise, also when the
   // profile has no progress.save (nothing changes then).
   virtual bool LoadProfile(const std::string& name, bool checkVersion);
-  // The closing handler of "LOAD_SNAPSHOT": restores the snapshot of the profile's story
-  // stage (1..7) or starts the profile anew; the difficulty stays.
+  // The closing handler of "LOAD_SNAPSHOT": repairs the profile (RepairOutOfDateProfile),
+  // then resumes the title's Play when Play was waiting for the answer.
   void ExecuteLoadSnapshot();
+  // Restores the snapshot of the profile's story stage (1..7) or starts the profile anew;
+  // the difficulty stays.
+  void RepairOutOfDateProfile();
   // Saves the current profile, except during the tutorial or after an unusable load.
   virtual void SaveCurrentProfile();
 

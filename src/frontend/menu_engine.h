@@ -1,24 +1,116 @@
 #pragma once
-// The menu manager on the menu layer.
+// The menu manager: one field per menu screen class, a screen built on its first Show and
+// appended under the manager's root, freed again when the screen reports the end of its
+// fade-out through its Unload operation. Several screens may be up at once; the later
+// built is drawn in front. The manager also owns the hanging stars.
 //
-// LEAST FORM: it holds the menu layer and opens no menu screen yet (the title, pause,
-// options and help screens come with the menus proper, which replace this file), so no
-// menu is ever shown fully opaque and the open-menu count stays 0.
+// The manager is built on the loading thread with the engine; everything else runs on
+// the main thread, which is also where a screen's images are uploaded (in Show).
+//
+// Screens not built yet keep their fields null: their Show operations log that and give
+// the title screen its mouse events back, since the title stopped them for the screen
+// it asked for.
+#include <string>
+
 #include "core/engine_interfaces.h"
+
+class TBaseSceneNode;
+class TMainMenu;
+class TMenuStars;
 
 class TMenuEngine : public IMenuEngine {
  public:
-  explicit TMenuEngine(TBaseSceneNode* menuLayer) : m_MenuLayer(menuLayer) {}
-  void Update(float /*frameTime*/) override {}
-  void OnLanguageChanged() override {}
-  void ShowPauseMenu() override;
-  // The help screen and the guide pictures come with the menus proper.
-  void ShowHelpMenu() override {}
-  void ShowSmartGuide(const std::string& /*guideName*/) override {}
-  void ShowMainMenu() override {}
+  // Builds the root under the menu layer and the stars after it.
+  explicit TMenuEngine(TBaseSceneNode* menuLayer);
+  // Frees the screens, the stars and the root.
+  ~TMenuEngine() override;
+  TMenuEngine(const TMenuEngine&) = delete;
+  TMenuEngine& operator=(const TMenuEngine&) = delete;
+
+  // The title screen, then the profile selection screen while it is visible.
+  void Update(float frameTime) override;
+  void ShowStars();
+  void HideStars();
   void OnTitleScreenShow() override {}
   void OnTitleScreenExit() override {}
-  bool IsPauseOptionsOrHelpActiveVisible() const override { return false; }
+  // Relabels the language screen and the title after a language switch; a screen that
+  // does not exist is skipped.
+  void OnLanguageChanged() override;
+  // The pause, options or help screen is visible with alpha exactly 1.
+  bool IsPauseOptionsOrHelpActiveVisible() const override;
 
-  TBaseSceneNode* m_MenuLayer;  // not owned
+  void ShowMainMenu() override;
+  void UnloadMainMenu();
+  void ShowPauseMenu() override;
+  void UnloadPauseMenu();
+  void ShowOptionsMenu();
+  void UnloadOptionsMenu();
+  void ShowQuitMenu();
+  void UnloadQuitMenu();
+  void ShowProfileSelectMenu();
+  void UnloadProfileSelectMenu();
+  void ShowHelpMenu() override;
+  void UnloadHelpMenu();
+  void ShowExtrasMenu();
+  void UnloadExtrasMenu();
+  void ShowConceptArtMenu();
+  void UnloadConceptArtMenu();
+  void ShowWallPaperMenu();
+  void UnloadWallPaperMenu();
+  void ShowLanguageMenu();
+  void UnloadLanguageMenu();
+  // Nothing at all while a guide is open, whatever the name.
+  void ShowSmartGuide(const std::string& name) override;
+  void UnloadSmartGuide();
+  void ShowSoundMenu();
+  void UnloadSoundMenu();
+  void ShowAchievementMenu();
+  void UnloadAchievementMenu();
+  void ShowUpsellMenu();
+  void UnloadUpsellMenu();
+
+  TBaseSceneNode* OptionsMenu() const { return m_OptionsMenu; }
+  TBaseSceneNode* QuitMenu() const { return m_QuitMenu; }
+  TBaseSceneNode* PauseMenu() const { return m_PauseMenu; }
+  TBaseSceneNode* HelpMenu() const { return m_HelpMenu; }
+  TMainMenu* MainMenu() const { return m_MainMenu; }
+  TBaseSceneNode* ExtrasMenu() const { return m_ExtrasMenu; }
+  TBaseSceneNode* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
+  TBaseSceneNode* ConceptArtMenu() const { return m_ConceptArt; }
+  TBaseSceneNode* WallPaperMenu() const { return m_WallPaper; }
+  TBaseSceneNode* LanguageMenu() const { return m_LanguageMenu; }
+  TBaseSceneNode* SoundMenu() const { return m_SoundMenu; }
+  TBaseSceneNode* AchievmentMenu() const { return m_AchievementMenu; }
+  TBaseSceneNode* UpsellMenu() const { return m_UpsellMenu; }
+  TBaseSceneNode* Root() const { return m_MenuRoot; }
+  TMenuStars* MenuStars() const { return m_MenuStars; }
+
+  // Fields in their order. The screens of later menus are plain nodes until their
+  // classes exist; every existing screen is a child of m_MenuRoot.
+  TBaseSceneNode* m_MenuRoot = nullptr;  // a child of the menu layer, which frees it
+  TBaseSceneNode* m_OptionsMenu = nullptr;
+  TBaseSceneNode* m_QuitMenu = nullptr;
+  TBaseSceneNode* m_PauseMenu = nullptr;
+  TBaseSceneNode* m_HelpMenu = nullptr;
+  TMainMenu* m_MainMenu = nullptr;
+  TBaseSceneNode* m_ExtrasMenu = nullptr;
+  TBaseSceneNode* m_ProfileSelectMenu = nullptr;
+  TMenuStars* m_MenuStars = nullptr;  // a child of the menu layer after the root
+  TBaseSceneNode* m_ConceptArt = nullptr;
+  TBaseSceneNode* m_WallPaper = nullptr;
+  TBaseSceneNode* m_LanguageMenu = nullptr;
+  TBaseSceneNode* m_SmartGuide = nullptr;
+  TBaseSceneNode* m_SoundMenu = nullptr;
+  TBaseSceneNode* m_AchievementMenu = nullptr;
+  TBaseSceneNode* m_UpsellMenu = nullptr;
+
+ private:
+  // The Show operation of a screen whose class is not built yet.
+  void NotBuilt(const char* field);
+  // Takes a screen off the root at once and leaves it to the clean-up manager, since the
+  // screen's own listener or update is what asks for it.
+  static void Release(TBaseSceneNode*& field);
 };
+
+// The manager while it exists (the screens reach it here); null otherwise.
+extern TMenuEngine* ActiveMenuEngine;

@@ -1,0 +1,376 @@
+#pragma once
+// The menus' test harness: a small real world with the engine built and published, a
+// private storage and content folder, the menu fonts on DejaVu, labels whose text is their
+// key, the menu pictures at declared sizes, the menu sounds on one silent Ogg and a seeded
+// random source. Frames are stepped through the engine's own update, the mouse goes
+// through the real mouse handler and the keys through the input tables, and readers give
+// the open-menu count, the transitions, the screens launched, the sounds, the dialogs and
+// the log. Menu screens of later issues use the same world.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_main.h"
+#include "core/game_engine.h"
+#include "core/game_settings.h"
+#include "core/global_data.h"
+#include "core/level_file.h"
+#include "core/loading_thread.h"
+#include "core/profile_engine.h"
+#include "core/screen_state.h"
+#include "core/transitions.h"
+#include "core/world.h"
+#include "frontend/main_menu.h"
+#include "frontend/menu_engine.h"
+#include "platform/input.h"
+#include "platform/localisation.h"
+#include "platform/logger.h"
+#include "platform/os/content_path.h"
+#include "platform/random.h"
+#include "platform/render/draw_line.h"
+#include "platform/render/sprite_store.h"
+#include "platform/render_test_support.h"
+#include "platform/sound.h"
+#include "platform/sprite_test_images.h"
+#include "platform/text/font_bank.h"
+#include "platform/utilities.h"
+#include "scene/transform.h"
+#include "services/dialogs.h"
+#include "services/sound_events.h"
+#include "services/sound_manager.h"
+#include "test_support.h"
+
+namespace menu_test {
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Records the profile engine's virtual calls and forwards them to the real engine.
+class RecordingProfileEngine : public TProfileEngine {
+ public:
+  void GetProfilesList() override {
+    calls.push_back("GetProfilesList");
+    TProfileEngine::GetProfilesList();
+  }
+  void CreateProfile(const std::string& name, bool copyLevels) override {
+    calls.push_back("CreateProfile " + name);
+    TProfileEngine::CreateProfile(name, copyLevels);
+  }
+  void DeleteProfile(const std::string& name) override {
+    calls.push_back("DeleteProfile " + name);
+    TProfileEngine::DeleteProfile(name);
+  }
+  bool LoadProfile(const std::string& name, bool checkVersion) override {
+    calls.push_back("LoadProfile " + name);
+    return TProfileEngine::LoadProfile(name, checkVersion);
+  }
+  void SaveCurrentProfile() override {
+    calls.push_back("SaveCurrentProfile");
+    TProfileEngine::SaveCurrentProfile();
+  }
+  int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+  std::vector<std::string> calls;
+};
+
+// A picture the world writes, by content path, with its size and colour.
+struct TPicture {
+  std::string path;
+  int w, h;
+  sprite_images::TRgba colour;
+};
+
+inline std::vector<TPicture> MenuPictures() {
+  std::vector<TPicture> list = {
+      {"data/Art/UI/title/Background.png", 1024, 768, {20, 60, 70, 255}},
+      {"data/Art/UI/title/CERedLine.png", 200, 4, {200, 0, 0, 255}},
+      {"data/Art/UI/title/CEStar.png", 24, 24, {250, 240, 200, 255}},
+      {"data_i18n/EN/Art/UI/CETitle.png", 300, 60, {240, 230, 200, 255}},
+      {"data_i18n/SE/Art/UI/CETitle.png", 360, 60, {240, 230, 200, 255}},
+      {"data/Art/UI/Languages/ENFlag.png", 32, 20, {0, 0, 160, 255}},
+      {"data/Art/UI/Languages/SEFlag.png", 32, 20, {0, 90, 200, 255}},
+      {"data/Art/UI/Wire.png", 2, 260, {200, 200, 200, 255}},
+      {"data/Art/UI/OK.png", 90, 90, {40, 120, 40, 255}},
+      {"data/Art/UI/OK_rollover.png", 90, 90, {80, 200, 80, 255}},
+      {"data/Art/UI/Back_HL.png", 250, 60, {200, 200, 80, 255}},
+      {"data/Art/UI/Cancel.png", 250, 60, {120, 40, 40, 255}},
+      {"data/Art/UI/Cancel_HL.png", 250, 60, {200, 80, 80, 255}},
+      {"data/Art/UI/Swap/first.png", 40, 30, {255, 0, 0, 255}},
+      {"data/Art/UI/Swap/second.png", 40, 30, {0, 255, 0, 255}},
+      {"data/Art/UI/Swap/third.png", 40, 30, {0, 0, 255, 255}},
+  };
+  for (int i = 1; i <= 10; ++i)
+    list.push_back({"data/Art/UI/title/Flag/flag-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 60, 40,
+                    {180, 30, 30, 255}});
+  for (int i = 1; i <= 16; ++i)
+    list.push_back({"data/Art/UI/HeartStairs5ptStar/HeartStair5ptStar" + std::string(i < 10 ? "0" : "") +
+                        std::to_string(i) + ".png",
+                    38, 38, {250, 230, 120, 255}});
+  for (int i = 1; i <= 12; ++i)
+    list.push_back({"data/Art/UI/HeartStairsMoon/HeartStairMoon" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                        ".png",
+                    60, 60, {250, 250, 220, 255}});
+  return list;
+}
+
+// The menus' fonts, all on DejaVu.
+inline const std::vector<std::string>& MenuFonts() {
+  static const std::vector<std::string> names = {"MainMenuOption", "MainMenuPlay", "Profile", "TITLE_Subtitle",
+                                                 "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading"};
+  return names;
+}
+
+// One silent Ogg, written once per test process with ffmpeg.
+inline const std::string& SilentOgg() {
+  static TempDir folder;
+  static const bool made = std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0.05 "
+                                        "-c:a libvorbis '" + folder / "silent.ogg" + "' </dev/null").c_str()) == 0;
+  static const std::string none;
+  return made ? folder.path() : none;
+}
+
+// Drives the frames: each step is the engine's own update with a fixed frame time, then
+// the transitions as the frame's render advances them.
+struct MenuClock {
+  // Steps ms of game time in frames of frameMs (the last one shorter when needed).
+  static void Step(int ms, int frameMs = 16) {
+    for (int done = 0; done < ms;) {
+      const int frame = std::min(frameMs, ms - done);
+      FrameDuration = frame;
+      GameEngine->Update();
+      ManageAndRenderTransitions();
+      done += frame;
+    }
+  }
+  static void Frame(int frameMs = 16) { Step(frameMs, frameMs); }
+};
+
+// The mouse in design units (the engine has no window: pixels are design units), fed to
+// the real mouse handler through the input layer's sample.
+struct MenuMouse {
+  static void MoveTo(int x, int y) {
+    MouseState.X = x;
+    MouseState.Y = y;
+    MenuClock::Frame();
+  }
+  // Move there, press for one frame, release for one frame.
+  static void Click(int x, int y) {
+    MoveTo(x, y);
+    MouseState.Left = true;
+    MenuClock::Frame();
+    MouseState.Left = false;
+    MenuClock::Frame();
+  }
+  static void Reset() { MouseState = TMouse(); }
+};
+
+// The keys: the typed-character table and SDL's array of held keys, as the input layer
+// leaves them after its poll.
+struct MenuKeys {
+  static uint8_t* Array() {
+    int count = 0;
+    return SDL_GetKeyState(&count);
+  }
+  static void Hold(int32_t sdlKey) {
+    Array()[sdlKey] = 1;
+    if (sdlKey < 256) KeyTable[sdlKey].Pressed = true;
+  }
+  static void Release(int32_t sdlKey) {
+    Array()[sdlKey] = 0;
+    if (sdlKey < 256) KeyTable[sdlKey].Pressed = false;
+  }
+  static void Press(int32_t sdlKey) {
+    Hold(sdlKey);
+    MenuClock::Frame();
+    Release(sdlKey);
+  }
+  static void Type(const std::string& text) {
+    for (char c : text) Press(static_cast<unsigned char>(c));
+  }
+  static void ReleaseAll() {
+    int count = 0;
+    uint8_t* keys = SDL_GetKeyState(&count);
+    for (int i = 0; i < count; ++i) keys[i] = 0;
+    for (TKeyTableEntry& entry : KeyTable) entry = TKeyTableEntry();
+  }
+};
+
+class MenuWorld : public ::testing::Test {
+ protected:
+  // Before SetUp: the number of listed languages (1 or more: EN, SE, DK ...).
+  int languages = 1;
+
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+    ASSERT_FALSE(SilentOgg().empty()) << "ffmpeg could not write the silent Ogg";
+    savedFactories_ = EngineFactories;
+    InstallLayerCallbacks();
+    EngineFactories.ProfileEngine = [this] {
+      auto engine = std::make_unique<RecordingProfileEngine>();
+      profiles = engine.get();
+      return std::unique_ptr<TProfileEngine>(std::move(engine));
+    };
+    log_.Restart();
+    SetContentRoot(content_.path());
+    StorageFolder = content_.path() + "/storage/";
+    std::filesystem::remove_all(StorageFolder);  // a table test sets the world up anew per row
+    std::filesystem::create_directories(StorageFolder + "profile");
+    WriteContent();
+    RandSeed(1234);
+    InitTTFEngine();
+    CurrentLanguageCode = "EN";
+    InitializeLanguages();
+    InitializeFontBank();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    InitSound("dummy");
+    CurrentScreen = 4;
+    WindowActive = true;
+    ChronoFactor = 1.0f;
+    DebugMode = false;
+    PlayAfterSnapshot = false;
+    CutsceneRunning = false;
+    GameRunning = true;
+    BuildEngine();
+  }
+
+  void TearDown() override {
+    // A Play that reached the game's start left the loading thread a job.
+    for (int i = 0; i < 2000 && isLoadingThreadRunning(); ++i) SDL_Delay(5);
+    JoinLoadingThread();
+    MenuKeys::ReleaseAll();
+    MenuMouse::Reset();
+    FreeEngine();
+    EndSound();
+    DisposeFontBank();
+    FontBank.clear();
+    UninitializeLanguages();
+    EndTTFEngine();
+    SetContentRoot("");
+    EngineFactories = savedFactories_;
+    StorageFolder.clear();
+    StartProfileName.clear();
+    CurrentScreen = 0;
+    CutsceneRunning = false;
+    GameRunning = false;
+    DebugMode = false;
+    PlayAfterSnapshot = false;
+    NumMenusOpen = 0;
+    MenuOpen = false;
+    TransitionNextScreen = -1;
+    ClosingAlpha = 0;
+    OpeningAlpha = 0;
+    TransitionHolding = false;
+  }
+
+  // The engine built on the main thread and published, as the start-up job leaves it.
+  void BuildEngine() {
+    GameEngine = new TGameEngine();
+    GameEngine->Initialize();
+    InitGlobalData();
+    InitGameData();
+    GameEnginePublished = true;
+  }
+  void FreeEngine() {
+    if (GameEngine == nullptr) return;
+    GameEnginePublished = false;
+    delete GameEngine;
+    GameEngine = nullptr;
+    for (TCursorSet& set : CursorSets)
+      for (TSprite& frame : set.frame) DisposeSprite(frame);
+    for (TSprite* sprite : {&BlackSprite, &WhiteSprite, &LineSprite, &SceneRenderTarget}) DisposeSprite(*sprite);
+  }
+
+  // A saved profile made through the real profile engine, listed and not current.
+  void SaveProfile(const std::string& name) {
+    profiles->CreateProfile(name, false);
+    profiles->SetCurrentProfile(nullptr);
+    profiles->calls.clear();
+  }
+  // Its saved data marked as written by another version of the game.
+  void MakeOutOfDate(const std::string& name) {
+    const std::string path = StorageFolder + "profile/" + name + "/progress.save";
+    std::string bytes = ReadWholeFile(path);
+    ASSERT_GE(bytes.size(), 8u);
+    bytes[0] = static_cast<char>(bytes[0] + 1);
+    WriteWholeFile(path, bytes);
+  }
+
+  TMenuEngine& Menus() { return *ActiveMenuEngine; }
+  TMainMenu* Title() { return ActiveMenuEngine != nullptr ? ActiveMenuEngine->MainMenu() : nullptr; }
+  // The title shown as the screen state machine shows it, and faded in.
+  TMainMenu& ShowTitle(bool fadeIn = true) {
+    Menus().ShowMainMenu();
+    if (fadeIn) MenuClock::Step(600);
+    return *Title();
+  }
+
+  // --- readers ------------------------------------------------------------------------
+  std::string Log() const { return log_.Text(); }
+  int LogCount(const std::string& line) const {
+    const std::string text = log_.Text();
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  }
+  // "Launch screen N" lines, in order.
+  std::vector<int> Launches() const {
+    std::vector<int> codes;
+    const std::string text = log_.Text();
+    const std::string mark = ":Launch screen ";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+      codes.push_back(std::stoi(text.substr(at + mark.size())));
+    return codes;
+  }
+  // Sound events played so far, and whether the last one played was this one.
+  int SoundsPlayed() const { return GameEngine->SoundManager()->m_eventCounter + 1; }
+  bool LastSoundWas(const std::string& name) const {
+    TSoundEvent* event = GameEngine->SoundManager()->GetEventDefinition("GLOBAL", name);
+    return event != nullptr && event->m_id == GameEngine->SoundManager()->m_eventCounter;
+  }
+  TDialogManager& Dialogs() { return *GameEngine->DialogManager(); }
+
+  RecordingProfileEngine* profiles = nullptr;
+  TestLog log_;
+  TempDir content_;
+
+ private:
+  void WriteContent() {
+    for (const TPicture& picture : MenuPictures()) {
+      const sprite_images::TRgba colour = picture.colour;
+      WriteWholeFile(content_ / picture.path,
+                     sprite_images::EncodePng(picture.w, picture.h, 6, [colour](int, int) { return colour; }));
+    }
+    std::filesystem::create_directories(content_ / "data/font");
+    std::filesystem::copy_file(kDejaVu, content_ / "data/font/DejaVuSans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string fonts;
+    for (const std::string& name : MenuFonts()) fonts += "[" + name + "]\r\nFontName=DejaVuSans.ttf\r\nFontSize=20\r\n";
+    const std::vector<std::string> codes = {"EN", "SE", "DK", "DE"};
+    std::string list;
+    for (int i = 0; i < languages; ++i) {
+      WriteWholeFile(content_ / ("data_i18n/" + codes[i] + "/font/FontSettings.ini"), fonts);
+      list += "[Language " + std::to_string(i) + "]\r\nLanguage=" + codes[i] + "\r\n";
+    }
+    WriteWholeFile(content_ / "data_i18n/Languages.ini", list);
+    std::filesystem::create_directories(content_ / "data/sfx");
+    std::filesystem::copy_file(SilentOgg() + "/silent.ogg", content_ / "data/sfx/silent.ogg",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string events;
+    for (const char* name : {"SFX_MenuStars", "MenuUI_OK", "MenuUI_Back"})
+      events += std::string("  <event name=\"") + name +
+                "\" minVolume=\"1\" maxVolume=\"1\">\n    <file name=\"f\" fileName=\"data\\sfx\\silent.ogg\" "
+                "weight=\"1\" minVolume=\"1\" maxVolume=\"1\" fadeIn=\"0\"/>\n  </event>\n";
+    WriteWholeFile(content_ / "data/sfx/eventDefinitions/GLOBAL.xml",
+                   "<?xml version=\"1.0\"?>\n<events>\n" + events + "</events>\n");
+  }
+
+  TEngineFactories savedFactories_;
+};
+
+}  // namespace menu_test

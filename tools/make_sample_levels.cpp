@@ -535,10 +535,11 @@ bool WriteItemTrail(const std::string& data) {
   return static_cast<bool>(list);
 }
 
-// The title screen's three emitters in one file: a slow teal fog along the bottom, warm
-// motes drifting down from the right and a few dark birds crossing the sky. Drawn with
-// the white image, tinted by the stages.
+// The title screen's three emitters, a small file each: a slow teal fog along the bottom,
+// warm motes drifting down from the right and a few dark birds crossing the sky. Drawn
+// with the white image, tinted by the stages.
 struct TTitleEmitter {
+  const char* file;
   const char* name;
   int32_t pool;
   bool additive;
@@ -550,22 +551,25 @@ struct TTitleEmitter {
 
 bool WriteTitleEmitters(const std::string& data) {
   const std::string folder = data + "particles/";
-  int32_t handle = -1, size = 0, at = 0;
-  OpenFichier(folder + "Title.dat", handle, size);
-  if (handle < 0) return false;
-  const auto put = [&](std::initializer_list<float> values) {
-    for (float v : values) WriteVariable(v, handle, at);
-  };
-  const auto count = [&](int32_t v) { WriteVariable(v, handle, at); };
-  const auto yes = [&](bool v) { WriteVariable(v, handle, at); };
   const TTitleEmitter emitters[] = {
-      {"Fog_teal", 60, false, 6, 420, 20, 5, 15, 4000, 6000, 14, 20, 0.25f, 0.15f, 0.55f, 0.55f},
-      {"Title_motes", 80, true, 12, 380, 60, 10, 30, 3000, 5000, 0.7f, 0.3f, 0.8f, 1.0f, 0.9f, 0.6f},
-      {"Beacon_Birdsflock2", 12, false, 1, 60, 30, 40, 60, 6000, 8000, 1.2f, 1.2f, 0.9f, 0.1f, 0.1f, 0.12f},
+      {"TitleFog", "Fog_teal", 60, false, 6, 420, 20, 5, 15, 4000, 6000, 14, 20, 0.25f, 0.15f, 0.55f, 0.55f},
+      {"TitleMotes", "Title_motes", 80, true, 12, 380, 60, 10, 30, 3000, 5000, 0.7f, 0.3f, 0.8f, 1.0f, 0.9f, 0.6f},
+      {"TitleBirds", "Beacon_Birdsflock2", 12, false, 1, 60, 30, 40, 60, 6000, 8000, 1.2f, 1.2f, 0.9f, 0.1f, 0.1f,
+       0.12f},
   };
-  count(7);  // version
-  count(3);  // emitters
+  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
+  int32_t index = 2;  // after the sparks and the item trail
   for (const TTitleEmitter& e : emitters) {
+    int32_t handle = -1, size = 0, at = 0;
+    OpenFichier(folder + e.file + ".dat", handle, size);
+    if (handle < 0) return false;
+    const auto put = [&](std::initializer_list<float> values) {
+      for (float v : values) WriteVariable(v, handle, at);
+    };
+    const auto count = [&](int32_t v) { WriteVariable(v, handle, at); };
+    const auto yes = [&](bool v) { WriteVariable(v, handle, at); };
+    count(7);  // version
+    count(1);  // emitters
     EncodeString(e.name, handle, at);
     count(e.pool);
     put({0});
@@ -599,10 +603,9 @@ bool WriteTitleEmitters(const std::string& data) {
     put({8, 8, 0, 0});
     yes(false);
     yes(false);
+    CloseFichier(handle);
+    list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << e.file << ".dat\r\n";
   }
-  CloseFichier(handle);
-  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
-  list << "[Particle File 2]\r\nFilePath=data\\particles\\Title.dat\r\n";
   return static_cast<bool>(list);
 }
 

@@ -535,6 +535,80 @@ bool WriteItemTrail(const std::string& data) {
   return static_cast<bool>(list);
 }
 
+// The title screen's three emitters, a small file each: a slow teal fog along the bottom,
+// warm motes drifting down from the right and a few dark birds crossing the sky. Drawn
+// with the white image, tinted by the stages.
+struct TTitleEmitter {
+  const char* file;
+  const char* name;
+  int32_t pool;
+  bool additive;
+  float perSecond, radius, spread;
+  float speedMin, speedMax, lifeMin, lifeMax;
+  float scaleBirth, scaleEnd, alphaBirth;
+  float red, green, blue;
+};
+
+bool WriteTitleEmitters(const std::string& data) {
+  const std::string folder = data + "particles/";
+  const TTitleEmitter emitters[] = {
+      {"TitleFog", "Fog_teal", 60, false, 6, 420, 20, 5, 15, 4000, 6000, 14, 20, 0.25f, 0.15f, 0.55f, 0.55f},
+      {"TitleMotes", "Title_motes", 80, true, 12, 380, 60, 10, 30, 3000, 5000, 0.7f, 0.3f, 0.8f, 1.0f, 0.9f, 0.6f},
+      {"TitleBirds", "Beacon_Birdsflock2", 12, false, 1, 60, 30, 40, 60, 6000, 8000, 1.2f, 1.2f, 0.9f, 0.1f, 0.1f,
+       0.12f},
+  };
+  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
+  int32_t index = 2;  // after the sparks and the item trail
+  for (const TTitleEmitter& e : emitters) {
+    int32_t handle = -1, size = 0, at = 0;
+    OpenFichier(folder + e.file + ".dat", handle, size);
+    if (handle < 0) return false;
+    const auto put = [&](std::initializer_list<float> values) {
+      for (float v : values) WriteVariable(v, handle, at);
+    };
+    const auto count = [&](int32_t v) { WriteVariable(v, handle, at); };
+    const auto yes = [&](bool v) { WriteVariable(v, handle, at); };
+    count(7);  // version
+    count(1);  // emitters
+    EncodeString(e.name, handle, at);
+    count(e.pool);
+    put({0});
+    EncodeString("data\\Art\\white.jpg", handle, at);
+    yes(e.additive);
+    put({0, 0, 0, 0, 0, -1, 0, e.spread, 0, 0, 1, 0, 0, 0});
+    yes(true);  // looping
+    put({e.perSecond});
+    yes(false);
+    yes(false);
+    count(1);  // a disc
+    put({e.radius, 0, 0, 0, 0});
+    count(2);  // birth and end
+    for (const bool end : {false, true}) {
+      put({end ? e.lifeMin : 0, end ? e.lifeMax : 0, end ? 0 : e.speedMin, end ? 0 : e.speedMax, 0, 0, 0, 0, 0, 0});
+      put({4, 4, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0});
+      put({0, 360});
+      const float scale = end ? e.scaleEnd : e.scaleBirth;
+      put({scale, scale, 1, scale, scale, 1});
+      yes(true);
+      const float alpha = end ? 0 : e.alphaBirth;
+      put({0, 0, 0, 0, 0, 0, 0, 0, alpha, alpha});
+      put({e.red, e.red, e.blue, e.blue, e.green, e.green});
+      yes(false);
+      put({1, 1, 0});
+      for (int k = 0; k < 17; ++k) yes(end && k >= 8 && k <= 10);  // keep the colour
+    }
+    count(1);
+    count(1);
+    count(1);
+    put({8, 8, 0, 0});
+    yes(false);
+    yes(false);
+    CloseFichier(handle);
+    list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << e.file << ".dat\r\n";
+  }
+  return static_cast<bool>(list);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
@@ -578,5 +652,6 @@ int main(int argc, char** argv) {
     ok = false;
   }
   ok = WriteItemTrail(data) && ok;
+  ok = WriteTitleEmitters(data) && ok;
   return ok ? 0 : 1;
 }

@@ -67,6 +67,10 @@ TMenuStars::~TMenuStars() {
 }
 
 void TMenuStars::Show() {
+  if (!m_ImagesInVRAM) {
+    LoadImageIntoVRAM();
+    m_ImagesInVRAM = true;
+  }
   PlaySoundEvent("SFX_MenuStars");
   m_PathUp->StopAnimation();
   Transform()->SetVisible(true);

@@ -34,4 +34,9 @@ class TMenuStars : public TBaseSceneNode {
   TSceneNode* m_RightStarString = nullptr;
   std::unique_ptr<TLinePathAnim> m_PathDown;
   std::unique_ptr<TLinePathAnim> m_PathUp;
+
+ private:
+  // Built with the engine on the loading thread, the images are uploaded by the first
+  // Show, on the main thread.
+  bool m_ImagesInVRAM = false;
 };

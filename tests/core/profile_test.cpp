@@ -415,40 +415,55 @@ TEST_F(ProfileTest, AMissingOrShortAchievementFileLeavesFreshAchievements) {
   }
 }
 
+// A save whose writing fails leaves all three files of the previous save: also when the
+// scene copy, written first, was complete and only progress.save failed.
 TEST_F(ProfileTest, AFailedSaveLeavesThePreviousThreeFiles) {
-  TProfile p("Tester");
-  p.Init(false);
-  CurrentScreen = 2;
-  CurrentScreenSet.format = 40;
-  p.currentScreenSetID = 0;
-  ASSERT_TRUE(p.SaveProfile());
   const std::vector<std::string> files = {"Study.level", "progress.save", "achievement.save"};
-  std::vector<std::string> before;
-  for (const std::string& file : files) before.push_back(ReadWholeFile(Folder("Tester") + file));
-  for (const std::string& bytes : before) ASSERT_FALSE(bytes.empty());
+  struct Row {
+    const char* what;
+    rlim_t limit;  // the largest file the save may write
+  };
+  const std::vector<Row> rows = {{"every write fails", 1}, {"only progress.save is too large", 100000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(Folder("Tester"));
+    fs::create_directories(Folder("Tester"));
+    TProfile p("Tester");
+    p.Init(false);
+    CurrentScreen = 2;
+    CurrentScreenSet = TLevelCoreStuff();
+    CurrentScreenSet.format = 40;
+    p.currentScreenSetID = 0;
+    ASSERT_TRUE(p.SaveProfile());
+    std::vector<std::string> before;
+    for (const std::string& file : files) before.push_back(ReadWholeFile(Folder("Tester") + file));
+    for (const std::string& bytes : before) ASSERT_FALSE(bytes.empty());
+    if (row.limit > 1) ASSERT_LT(before[0].size(), row.limit) << "the scene copy fits";
+    ASSERT_GT(before[1].size(), row.limit);
 
-  Fill(p);
-  CurrentScreenSet.currentLocation = 1;
-  // Writes beyond one byte fail (also for root, who may write into read-only folders).
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = old;
-  tiny.rlim_cur = 1;
-  setrlimit(RLIMIT_FSIZE, &tiny);
-  const bool saved = p.SaveProfile();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
+    Fill(p);
+    CurrentScreenSet.currentLocation = 1;
+    // Writes beyond the limit fail (also for root, who may write into read-only folders).
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = row.limit;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool saved = p.SaveProfile();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
 
-  EXPECT_FALSE(saved);
-  for (size_t i = 0; i < files.size(); ++i)
-    EXPECT_EQ(ReadWholeFile(Folder("Tester") + files[i]), before[i]) << files[i];
-  int entries = 0;
-  for (const auto& entry : fs::directory_iterator(Folder("Tester"))) {
-    (void)entry;
-    ++entries;
+    EXPECT_FALSE(saved);
+    for (size_t i = 0; i < files.size(); ++i)
+      EXPECT_EQ(ReadWholeFile(Folder("Tester") + files[i]), before[i]) << files[i];
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(Folder("Tester"))) {
+      (void)entry;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 3) << "nothing left beside the files";
   }
-  EXPECT_EQ(entries, 3) << "nothing left beside the files";
 }
 
 TEST_F(ProfileTest, FriendlyVariablesIgnoreLetterCaseAndHoldAtMost256) {

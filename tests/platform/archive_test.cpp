@@ -328,7 +328,9 @@ TEST_F(ArchiveTest, FailedExtractionIsAFailure) {
 
 TEST_F(ArchiveTest, FileCopyTakesArchivedFiles) {
   ASSERT_TRUE(Open({{"\\data\\default.save", "defaults"}}));
+  AddHostFolder(logs.path());  // the game's storage folder
   EXPECT_TRUE(FileCopy("data\\Default.save", logs / "progress.save"));
+  RemoveHostFolder(logs.path());
   EXPECT_EQ(ReadWholeFile(logs / "progress.save"), "defaults");
 }
 

@@ -77,7 +77,7 @@ inline std::string PackArchive(const std::vector<std::pair<std::string, std::str
   do {                                                                               \
     if (!(condition)) {                                                              \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::fprintf(stderr, "" __VA_ARGS__);                                          \
+      std::fprintf(stderr, " " __VA_ARGS__);                                         \
       std::fprintf(stderr, "\n");                                                    \
       std::abort();                                                                  \
     }                                                                                \

@@ -339,7 +339,8 @@ void GiveCursorKinds(TLevelCoreStuff& level, const std::string& file) {
 // The study's findable key and the chest it opens. A click on the key puts it into the
 // player's inventory (the scene item's key is the inventory item's name, so the key
 // leaves the scene). The chest, clicked with the key in hand, uses the key up and opens
-// (its second animation); clicked otherwise while shut, it says that it is locked. Like
+// (its second animation); clicked otherwise while shut, it says that it is locked, and
+// where the key is: still in the study, or already in the inventory. Like
 // every tool test, it takes the developer's item "debug" for the key.
 void AddStudyKeyAndChest(TLevelCoreStuff& level, const std::string& file) {
   if (std::filesystem::path(file).filename() != "Study.level") return;
@@ -353,7 +354,10 @@ void AddStudyKeyAndChest(TLevelCoreStuff& level, const std::string& file) {
       "      SetCurrentVisual('open');\r\n"
       "      SetString(0, 'open');\r\n"
       "      ShowDialog('STUDY_ChestOpen', '');\r\n"
-      "    end\r\n    else\r\n"
+      "    end\r\n"
+      "    else if HasItem('TOOL_Key') then\r\n"
+      "      ShowDialog('STUDY_ChestLockedKeyHeld', '')\r\n"
+      "    else\r\n"
       "      ShowDialog('STUDY_ChestLocked', '');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
   // The key picture's upright cell: the gate and the marble show the lying one.
   level.item.push_back(MakeItem({"TOOL_Key", "Key", 64, 64, 1, 0.44f, 0.47f, true, 14, key, true},
@@ -643,7 +647,7 @@ int main(int argc, char** argv) {
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Bell');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
   ok = Write(data + "Garden.level", "garden.jpg",
              {{"Key", "Key", 64, 64, 0, 0.60f, 0.80f, true, 14, hello},
-              {"Bell", "Bell", 64, 80, 0, 0.25f, 0.45f, true, 0, bell}}) && ok;
+              {"Bell", "Bell", 64, 80, 0, 0.25f, 0.45f, true, 0, bell, true}}) && ok;
   ok = Write(data + "Attic.level", "attic.jpg",
              {{"Lamp", "Lamp", 64, 128, 0, 0.40f, 0.50f, true, 0, hello}}) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the screen sets into %s\n", data.c_str());

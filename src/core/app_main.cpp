@@ -346,7 +346,8 @@ void PauseForFocus() {
     if (video != nullptr && video->IsPlaying()) video->Pause();
   FloorFaderVolume();
   if (TSoundManager* sounds = EngineSoundManager ? EngineSoundManager() : nullptr) sounds->GlobalPauseAll();
-  SavedMusicVolume = GetMusicVolume();
+  // The volume as set: without a sound device the heard one is 0, which would stick.
+  SavedMusicVolume = GetSetMusicVolume();
   SetMusicVolume(0.0f);
   if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
     engine->MusicManager()->SetVolume(0.0f);

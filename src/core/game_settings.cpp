@@ -152,10 +152,25 @@ void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int3
   ConfiguredRenderer = UpperCaseAscii(TrimText(ini.ReadString("Setup", "RenderingDriver", "DIRECT3D")));
   ResolutionFromText(ini.ReadString("Setup", "Resolution", "1024X768"), ConfiguredScreenWidth,
                      ConfiguredScreenHeight);
-  ConfiguredWindowX = ini.ReadInteger("Setup", "WindowX",
-                                      static_cast<int32_t>(std::trunc(desktopWidth / 2.0 - ConfiguredScreenWidth / 2.0)));
-  ConfiguredWindowY = ini.ReadInteger(
-      "Setup", "WindowY", static_cast<int32_t>(std::trunc(desktopHeight / 2.0 - ConfiguredScreenHeight / 2.0)));
+  // Centred on the desktop by default; at the desktop's corner when its size is unknown,
+  // since a centre computed from 0 puts the window mostly off screen.
+  const bool desktopKnown = desktopWidth > 0 && desktopHeight > 0;
+  const int32_t centredX =
+      desktopKnown ? static_cast<int32_t>(std::trunc(desktopWidth / 2.0 - ConfiguredScreenWidth / 2.0)) : 0;
+  const int32_t centredY =
+      desktopKnown ? static_cast<int32_t>(std::trunc(desktopHeight / 2.0 - ConfiguredScreenHeight / 2.0)) : 0;
+  ConfiguredWindowX = ini.ReadInteger("Setup", "WindowX", centredX);
+  ConfiguredWindowY = ini.ReadInteger("Setup", "WindowY", centredY);
+  // A saved position whose window centre lies off the desktop (a run on another display,
+  // or one that did not know the desktop's size) would open the window out of reach.
+  const int64_t centreX = int64_t{ConfiguredWindowX} + ConfiguredScreenWidth / 2;
+  const int64_t centreY = int64_t{ConfiguredWindowY} + ConfiguredScreenHeight / 2;
+  const bool centreShown = desktopKnown ? centreX > 0 && centreX < desktopWidth && centreY > 0 && centreY < desktopHeight
+                                        : centreX > 0 && centreY > 0;
+  if (!centreShown) {
+    ConfiguredWindowX = centredX;
+    ConfiguredWindowY = centredY;
+  }
   GameGamma = static_cast<float>(ini.ReadFloat("Setup", "Gamma", 1.0));
   Force16BitMode = ini.ReadBool("Setup", "Force16BitMode", false);
   SoundDriver = ini.ReadString("Setup", "SoundDriver", "autodetect");
@@ -206,9 +221,11 @@ void SaveGameOptionsTo(const std::string& fileName) {
     ini.WriteInteger("Setup", "WindowX", ConfiguredWindowX);
     ini.WriteInteger("Setup", "WindowY", ConfiguredWindowY);
     ini.WriteFloat("Setup", "Gamma", GameGamma);
-    ini.WriteString("Setup", "MusicVolume", Round100(std::max(GetMusicVolume(), SavedMusicVolume)));
+    // The volumes as set, not as heard: without a sound device the game hears 0, and saving
+    // that would mute every later start.
+    ini.WriteString("Setup", "MusicVolume", Round100(std::max(GetSetMusicVolume(), SavedMusicVolume)));
     ini.WriteString("Setup", "SampleVolume", Round100(GetSampleVolume()));
-    ini.WriteString("Setup", "StreamVolume", Round100(GetStreamVolume()));
+    ini.WriteString("Setup", "StreamVolume", Round100(GetSetStreamVolume()));
     ini.WriteBool("Setup", "AspectRatio", GetStretchMode());
     ini.WriteBool("Setup", "HardwareCursor", HardwareCursorOption);
     ini.WriteString("Setup", "Language", CurrentLanguageCode);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <sys/resource.h>
@@ -69,6 +70,15 @@ void NewGameJob() {
   JobNumber = 2;
 }
 
+// A file the world definition lists that is neither loose nor in the archive: said once
+// per name, since the cache loads a screen set again and again.
+void ReportMissingListedFile(const std::string& name) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> guard(lock);
+  if (reported.insert(name).second) LogWarning("THREAD: listed file not found: " + name, "LoadingThread");
+}
+
 // The first world-definition entry whose file has the same file-name part (exact), or -1.
 int32_t WorldDefinitionIndex(const std::string& namePart) {
   for (int32_t i = 0; i < std::min(WorldDefinition.numberOfScreenSets, MaxScreenSets); ++i)
@@ -118,7 +128,7 @@ void LoadCacheEntryContents(TLevelDisplayStuff& entry, int32_t definition) {
   for (const std::string& video : screenSet.mediaVideoToPreload) {
     LogStatus("THREAD: Loading Videos:" + video, "LoadingThread");
     SetLoadingProgressText("preloading video " + video);
-    pck_LoadFile(video, true);
+    if (pck_LoadFile(video, true).empty()) ReportMissingListedFile(video);
   }
 }
 

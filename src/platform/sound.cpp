@@ -187,6 +187,8 @@ void SetMusicVolume(float volume) {
 
 float GetMusicVolume() { return SoundEnabled ? MusicMasterVolume : 0.0f; }
 float GetStreamVolume() { return SoundEnabled ? StreamMasterVolume : 0.0f; }
+float GetSetMusicVolume() { return MusicMasterVolume; }
+float GetSetStreamVolume() { return StreamMasterVolume; }
 void SetStreamVolume(float volume) { StreamMasterVolume = volume; }
 
 void SetSampleVolume(float volume) {

@@ -66,8 +66,13 @@ void SetMusicVolume(int32_t channel, float volume);
 void PauseSound(int32_t channel);
 void ResumeSound(int32_t channel);
 void SetMusicVolume(float volume);
+// The master volumes as the game hears them: 0 while sound is off.
 float GetMusicVolume();
 float GetStreamVolume();
+// The master volumes as set, whether sound is on or not: what the settings keep, so that a
+// start without a sound device does not mute the next one.
+float GetSetMusicVolume();
+float GetSetStreamVolume();
 void SetStreamVolume(float volume);
 void SetSampleVolume(float volume);
 float GetSampleVolume();

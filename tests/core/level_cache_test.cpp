@@ -475,3 +475,28 @@ TEST_F(LevelCacheTest, TheLoadingJobReadsAScreenSetsSoundEventsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A video the world definition lists for a screen set but that is nowhere: said once by
+// name however often the screen set is loaded; a listed video that is there says nothing.
+TEST_F(LevelCacheTest, AListedVideoThatIsMissingIsLoggedOnceByName) {
+  WriteWholeFile(dir / "data/video/here.mp4", "not really a movie");
+  WorldDefinition.screenSet[0].mediaVideoToPreload = {"data\\video\\nowhere_cachetest.mp4", "data\\video\\here.mp4"};
+  const std::string copy = dir / "elsewhere/Study.level";
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::copy_file(File("Study"), copy);
+  addLevelCache(File("Study"), false);
+  addLevelCache(copy, true);
+  WaitForThread();
+  const std::string log = Log();
+  const std::string line = "listed file not found: data\\video\\nowhere_cachetest.mp4";
+  const size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, first + line.size()), std::string::npos) << "said once";
+  EXPECT_EQ(log.find("listed file not found: data\\video\\here.mp4"), std::string::npos);
+  EXPECT_NE(log.find("THREAD: Loading Videos:data\\video\\here.mp4"), std::string::npos);
+  clearLevelCache();
+}
+
+}  // namespace

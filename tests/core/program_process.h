@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -38,8 +39,10 @@ struct Process {
   std::string stderrPath;
 };
 
-// Starts the program in the folder with a home and runtime folder of its own.
-inline Process Start(const std::string& folder, const std::string& home, const std::vector<std::string>& words = {}) {
+// Starts the program in the folder with a home and runtime folder of its own; the
+// environment pairs are set last (e.g. another SDL audio driver).
+inline Process Start(const std::string& folder, const std::string& home, const std::vector<std::string>& words = {},
+                     const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   EXPECT_TRUE(HoldDisplay()) << "the program runs under the virtual display";
   Process process;
   process.stderrPath = home + "/stderr-" + std::to_string(std::rand()) + ".txt";
@@ -65,6 +68,7 @@ inline Process Start(const std::string& folder, const std::string& home, const s
       setenv("LD_PRELOAD", SoftwareGLDriver(), 1);
       setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     }
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     const int err = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -275,14 +275,67 @@ TEST_F(SettingsTest, MusicVolumeSavedIsTheLargerOfNowAndBeforeFocusLoss) {
   SaveGameOptionsTo(file);
   EXPECT_EQ(value("MusicVolume"), "90");
 
-  // Sound off: music and stream read 0, samples keep their value.
+  // Sound off: the game hears music and stream at 0, but the settings keep the volumes
+  // as set, so that the next start with a sound device is not muted.
   SavedMusicVolume = 0.0f;
   EndSound();
+  EXPECT_FLOAT_EQ(GetMusicVolume(), 0.0f);
   SaveGameOptionsTo(file);
-  EXPECT_EQ(value("MusicVolume"), "0");
-  EXPECT_EQ(value("StreamVolume"), "0");
+  EXPECT_EQ(value("MusicVolume"), "90");
+  EXPECT_EQ(value("StreamVolume"), "70");
   EXPECT_EQ(value("SampleVolume"), "70");
   InitSound("autodetect");
+}
+
+// A start without a sound device reads the saved volumes and writes them back unchanged.
+TEST_F(SettingsTest, AStartWithoutSoundKeepsTheSavedVolumes) {
+  EndSound();
+  InitSound("null");
+  ASSERT_FALSE(SoundEnabled);
+  const std::string file = dir / "GameSettings.ini";
+  WriteWholeFile(file, "[Setup]\r\nMusicVolume=35\r\nSampleVolume=45\r\nStreamVolume=60\r\n");
+  LoadGameOptionsFrom(file, 1920, 1080);
+  SaveGameOptionsTo(file);
+  const std::string saved = ReadWholeFile(file);
+  for (const char* line : {"MusicVolume=35\r\n", "SampleVolume=45\r\n", "StreamVolume=60\r\n"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+  EndSound();
+  InitSound("autodetect");
+}
+
+// A saved window position is used while the window's centre lies on the desktop; one that
+// puts the centre off it, or on its edge, gives the centred window. Without a known desktop
+// size the window opens at the corner instead of a centre computed from 0.
+TEST_F(SettingsTest, AWindowSavedOffTheDesktopOpensCentred) {
+  struct Row {
+    int32_t desktopW, desktopH;
+    const char* saved;
+    int32_t x, y;
+  };
+  const Row rows[] = {
+      {1280, 1024, "WindowX=100\r\nWindowY=50\r\n", 100, 50},      // on the desktop
+      {1280, 1024, "WindowX=-300\r\nWindowY=-200\r\n", -300, -200},  // partly off, centre on
+      {1280, 1024, "WindowX=-512\r\nWindowY=-384\r\n", 128, 128},    // centre on the corner
+      {1280, 1024, "WindowX=-2000\r\nWindowY=100\r\n", 128, 128},    // far left
+      {1280, 1024, "WindowX=100\r\nWindowY=900\r\n", 128, 128},      // below
+      {1280, 1024, "WindowX=800\r\nWindowY=100\r\n", 128, 128},      // centre past the right edge
+      {1280, 1024, "", 128, 128},                                     // none saved
+      {0, 0, "", 0, 0},                                                // desktop unknown
+      {0, 0, "WindowX=-512\r\nWindowY=-384\r\n", 0, 0},
+      {0, 0, "WindowX=40\r\nWindowY=30\r\n", 40, 30},
+  };
+  const std::string file = dir / "GameSettings.ini";
+  for (const Row& r : rows) {
+    WriteWholeFile(file, std::string("[Setup]\r\nResolution=1024X768\r\n") + r.saved);
+    LoadGameOptionsFrom(file, r.desktopW, r.desktopH);
+    EXPECT_EQ(ConfiguredWindowX, r.x) << r.desktopW << " " << r.saved;
+    EXPECT_EQ(ConfiguredWindowY, r.y) << r.desktopW << " " << r.saved;
+  }
+  // The centred position is what the next start finds.
+  WriteWholeFile(file, "[Setup]\r\nResolution=1024X768\r\nWindowX=-512\r\nWindowY=-384\r\n");
+  LoadGameOptionsFrom(file, 1280, 1024);
+  SaveGameOptionsTo(file);
+  EXPECT_NE(ReadWholeFile(file).find("WindowX=128\r\nWindowY=128\r\n"), std::string::npos) << ReadWholeFile(file);
 }
 
 TEST_F(SettingsTest, SaveIntoAMissingFolderFailsWithoutHarm) {

@@ -168,7 +168,18 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
   EXPECT_EQ(WorldDefinition.screenSet[2].eventDefinition, "data\\sfx\\eventDefinitions\\Attic.xml");
-  EXPECT_EQ(WorldDefinition.screenSet[2].mediaVideoToPreload, std::vector<std::string>{"data\\video\\attic_dust.mp4"});
+  // Every file a screen set lists is there once the sample is prepared.
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i) {
+    const TScreenSetDefinition& entry = WorldDefinition.screenSet[i];
+    for (const std::vector<std::string>* list : {&entry.mediaSoundToPreload, &entry.mediaVideoToPreload})
+      for (const std::string& file : *list) {
+        bool exists = false;
+        ResolveContentPath(file, &exists);
+        EXPECT_TRUE(exists) << entry.name << " lists " << file;
+      }
+  }
+  SetContentRoot("");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
-// The sample's moving items as the world update steps them, read from the sample's own
-// screen sets: the study's quill walks its looping path, the garden's key turns.
+// The sample's own screen sets: the moving items as the world update steps them (the
+// study's quill walks its looping path, the garden's key turns), every item with a click
+// procedure has a hit area, and every label the sample asks for has a text.
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,7 +12,10 @@
 #include "core/loaded_screen_set.h"
 #include "core/screen_set.h"
 #include "core/world.h"
+#include "platform/localisation.h"
 #include "platform/os/content_path.h"
+#include "platform/os/utf16_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -83,6 +90,77 @@ TEST_F(WorldSampleTest, TheStudysLampStartsHidden) {
   const TItemCoreStuff& lamp = Load("Study.level", "Lamp");
   EXPECT_FALSE(lamp.visible);
   EXPECT_TRUE(lamp.active);
+}
+
+}  // namespace
+
+namespace {
+
+// Every item of the sample whose script has a click procedure can be clicked: it
+// handles the click event and its current animation names a hit volume that it has.
+TEST_F(WorldSampleTest, EveryItemWithAClickProcedureHasAHitArea) {
+  int clickable = 0;
+  for (const char* file : {"Study.level", "Garden.level", "Attic.level"}) {
+    ASSERT_TRUE(LoadScreenSetFromFile(std::string("data\\") + file));
+    for (const TItemCoreStuff& item : CurrentScreenSet.item) {
+      const std::string script(item.source.script.begin(), item.source.script.end());
+      if (script.find("procedure OnPhoto") == std::string::npos) continue;
+      ++clickable;
+      SCOPED_TRACE(std::string(file) + " " + item.key.key);
+      EXPECT_TRUE(item.handleEvent[EVT_ONPHOTO]);
+      ASSERT_GE(item.currentAnimation, 0);
+      const std::string& hit = item.animation[static_cast<size_t>(item.currentAnimation)].m_BoundingHierarchyName;
+      EXPECT_FALSE(hit.empty());
+      ASSERT_TRUE(item.m_BoundingHierarchy != nullptr);
+      EXPECT_NE(item.m_BoundingHierarchy->getValue(hit), nullptr);
+    }
+  }
+  EXPECT_GE(clickable, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Every first argument of the calls that match in the text.
+void AddMatches(std::set<std::string>& keys, const std::string& text, const std::regex& pattern) {
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) keys.insert((*it)[1].str());
+}
+
+// The label keys that a play of the sample asks for have a text in the sample's English
+// labels: the engine's own (window, toolbar, tutorial nudge), the texts the items' scripts
+// show, the inventory items' names that the toolbar's strip shows, and the tasks, steps,
+// hints and achievements.
+TEST_F(WorldSampleTest, EveryLabelTheSampleAsksForHasAText) {
+  const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/sample";
+  std::set<std::string> keys = {"WINDOW_TITLE", "WIN256_ERROR", "tutorial_gentlenudge", "UI_SMARTGUIDE", "UI_Hint",
+                                "UI_Objective", "UI_AchievementComplete", "UI_HELP", "UI_MENU", "NO_HINT", "NO_TASK"};
+  const std::regex shown("(?:ShowDialog|ShowDialogInfo|ShowDialogDetailed|ShowTip)\\s*\\(\\s*'([^']*)'");
+  for (const char* file : {"Study.level", "Garden.level", "Attic.level"}) {
+    ASSERT_TRUE(LoadScreenSetFromFile(std::string("data\\") + file));
+    for (const TItemCoreStuff& item : CurrentScreenSet.item) {
+      const std::string script(item.source.script.begin(), item.source.script.end());
+      AddMatches(keys, script, shown);
+      // An item that puts itself into the inventory is named on the strip.
+      if (script.find("AddMeToPlayerInventory") != std::string::npos) keys.insert(item.key.key);
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(sample + "/data/levels"))
+    AddMatches(keys, ReadWholeFile(entry.path().string()), std::regex("ItemName\\s*=\\s*([^\\r\\n]+)"));
+  AddMatches(keys, ReadWholeFile(sample + "/data/Tasks.xml"), std::regex("label=\"([^\"]*)\""));
+  AddMatches(keys, ReadWholeFile(sample + "/data/Achievements.xml"), std::regex("Name=\"([^\"]*)\""));
+  EXPECT_GE(keys.size(), 20u) << "the lists were read";
+  EXPECT_TRUE(keys.count("STUDY_ChestLockedKeyHeld") == 1 && keys.count("TOOL_Key") == 1);
+
+  InitializeLanguages();
+  CurrentLanguageCode = "EN";
+  InitializeLocalizationEngine();
+  for (const std::string& key : keys) {
+    // The tasks' texts come from the hints' file first; every other text from the labels.
+    EXPECT_NE(GetLabel(key, "Hints.txt"), AnsiToWide(key)) << key << " has no text: the player would see the key";
+  }
+  UnInitializeLocalizationEngine();
+  UninitializeLanguages();
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ TEST_F(RendererTest, WindowedModeFollowsTheNotedScreenSaverState) {
 
 TEST_F(RendererTest, SoftwareBackEndOpensItsSurfaceOnTheDummyDriver) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, false, "Scrivel", tSoftware));
+  // Full screen asked, as the default settings do.
+  ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, true, "Scrivel", tSoftware));
   EXPECT_EQ(RendererType, tSoftware);
   ASSERT_NE(ScreenSurface, nullptr);
   EXPECT_EQ(ScreenSurface->w, 1024);
@@ -170,11 +171,18 @@ TEST_F(RendererTest, SoftwareBackEndOpensItsSurfaceOnTheDummyDriver) {
   EXPECT_EQ(ScreenSurface->format->BitsPerPixel, 24);
   EXPECT_EQ(ScreenSurface->pitch, 1024 * 3);
   EXPECT_EQ(ScreenSurface->flags & SDL_OPENGL, 0u);
-  // The dummy driver has no desktop: the design screen stands in, 768 pixels high, so
-  // the game runs full screen.
-  EXPECT_TRUE(IsFullScreen);
+  // The dummy driver has no desktop, so its size is unknown: instead of a full-screen
+  // mode of 0 x 0, a window of the design size, said in the log.
+  EXPECT_EQ(DesktopWidth, 1024);
+  EXPECT_EQ(DesktopHeight, 768);
+  EXPECT_FALSE(IsFullScreen);
+  EXPECT_EQ(ScreenSurface->flags & SDL_FULLSCREEN, 0u);
+  EXPECT_EQ(ScreenWidth, 1024);
+  EXPECT_FLOAT_EQ(PictureHeight, 1.0f);
   EXPECT_EQ(WindowHandle, 0u);
-  EXPECT_TRUE(log.Has("Initiazing video mode : 1024 x 768, Fullscreen"));
+  EXPECT_TRUE(log.Has("Desktop size unknown: opening a window of 1024 x 768 instead of the full screen"))
+      << log.Text();
+  EXPECT_TRUE(log.Has("Initiazing video mode : 1024 x 768, Window"));
   EXPECT_FALSE(log.Has("OpenGL Version: "));
   EXPECT_TRUE(log.Has("Initiazing video mode : DONE"));
 }

@@ -299,11 +299,14 @@ TEST_F(ApiInventoryTest, TheSampleStudysKeyIsTakenAndOpensItsChest) {
   EXPECT_FALSE(SceneItemShown(static_cast<size_t>(key)));
   EXPECT_TRUE(ItemFoundSounds());
   EXPECT_TRUE(engine.m_UIBar->IsShown()) << "the key flies to the toolbar";
+  // With the key in the inventory the text no longer sends the player looking for it.
+  click(chest, "");
+  EXPECT_EQ(dialogShown(), "STUDY_ChestLockedKeyHeld");
   // Another tool does not open it.
   GiveItem(Inventory(), "TOOL_Quill");
   Inventory().SetItemOnCursor(Inventory().GetItem("TOOL_Quill"), false);
   click(chest, "TOOL_Quill");
-  EXPECT_EQ(dialogShown(), "STUDY_ChestLocked");
+  EXPECT_EQ(dialogShown(), "STUDY_ChestLockedKeyHeld");
   EXPECT_EQ(CurrentScreenSet.item[static_cast<size_t>(chest)].currentAnimation, shut);
   Inventory().SetItemOnCursor(Inventory().GetItem("TOOL_Key"), false);
   click(chest, "TOOL_Key");
@@ -313,6 +316,7 @@ TEST_F(ApiInventoryTest, TheSampleStudysKeyIsTakenAndOpensItsChest) {
   const TItemCoreStuff& opened = CurrentScreenSet.item[static_cast<size_t>(chest)];
   ASSERT_NE(opened.currentAnimation, shut);
   EXPECT_EQ(opened.animation[static_cast<size_t>(opened.currentAnimation)].key.key, "open");
+  EXPECT_EQ(opened.currentFrame, 1) << "the open chest's cell of the picture is the one drawn";
   // Open, it stays open and says nothing more.
   click(chest, "TOOL_Quill");
   EXPECT_EQ(dialogShown(), "");

@@ -96,7 +96,10 @@ TEST_F(ApiVisualsTest, SetCurrentVisualTakesTheLastAnimationOfThatExactName) {
   TItemCoreStuff& lamp = Item(0);
   lamp.nbAnimations = 4;
   const char* names[] = {"idle", "open", "lit", "open"};
-  for (size_t a = 0; a < 4; ++a) lamp.animation[a].key.key = names[a];
+  for (size_t a = 0; a < 4; ++a) {
+    lamp.animation[a].key.key = names[a];
+    lamp.animation[a].FrameEnd = 9;  // every one has the current frame
+  }
   lamp.animation[4].key.key = "hidden";  // past the count
   lamp.currentFrame = 5;
   lamp.currentFrameChrono = 12.0f;
@@ -112,6 +115,38 @@ TEST_F(ApiVisualsTest, SetCurrentVisualTakesTheLastAnimationOfThatExactName) {
   EXPECT_EQ(lamp.currentFrame, 5);
   EXPECT_EQ(lamp.currentFrameChrono, 12.0f);
   EXPECT_EQ(Item(1).currentAnimation, 0);
+}
+
+// The frame drawn is a cell of the current animation: a frame that the new visual does
+// not have (a shut chest's cell 0 when the open one is cell 1) moves to the new visual's
+// first frame, so that the new visual shows; one that it has stays.
+TEST_F(ApiVisualsTest, SetCurrentVisualShowsTheNewVisualsFrame) {
+  TItemCoreStuff& chest = Item(0);
+  struct Row {
+    int32_t start, end, frame, expected;
+  } rows[] = {
+      {1, 1, 0, 1},  // one cell past the old one
+      {4, 7, 2, 4},  // before the range
+      {4, 7, 9, 4},  // after it
+      {4, 7, 6, 6},  // inside: carried over
+      {7, 4, 5, 5},  // a range played backwards
+      {7, 4, 3, 7},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.start) + ".." + std::to_string(row.end) + " from " + std::to_string(row.frame));
+    chest.nbAnimations = 2;
+    chest.animation[0].key.key = "shut";
+    chest.animation[1].key.key = "open";
+    chest.animation[1].FrameStart = row.start;
+    chest.animation[1].FrameEnd = row.end;
+    chest.currentAnimation = 0;
+    chest.currentFrame = row.frame;
+    chest.currentFrameChrono = 30.0f;
+    Run(0, "SetCurrentVisual('open');");
+    EXPECT_EQ(chest.currentAnimation, 1);
+    EXPECT_EQ(chest.currentFrame, row.expected);
+    EXPECT_EQ(chest.currentFrameChrono, 30.0f) << "the frame clock runs on";
+  }
 }
 
 TEST_F(ApiVisualsTest, MaingroundImageTakesTheFirstVisualOfThatNameAndIgnoresOtherLocations) {

@@ -16,16 +16,15 @@ int32_t KnownDesktopHeight = 0;
 int32_t KnownDesktopBits = 0;
 
 void ReadDesktop() {
+  KnownDesktopWidth = KnownDesktopHeight = KnownDesktopBits = 0;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) return;
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
   if (info == nullptr) return;
+  KnownDesktopBits = info->vfmt != nullptr ? info->vfmt->BitsPerPixel : 0;
+  // Either side unknown leaves the size unknown: callers choose what to do without it.
+  if (info->current_w <= 0 || info->current_h <= 0) return;
   KnownDesktopWidth = info->current_w;
   KnownDesktopHeight = info->current_h;
-  KnownDesktopBits = info->vfmt != nullptr ? info->vfmt->BitsPerPixel : 0;
-  if (KnownDesktopWidth <= 0 || KnownDesktopHeight <= 0) {
-    KnownDesktopWidth = 1024;
-    KnownDesktopHeight = 768;
-  }
 }
 
 }  // namespace

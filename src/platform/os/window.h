@@ -7,8 +7,8 @@
 
 // The desktop's size in pixels. SDL reports it only before the first video mode is set,
 // so the first reading is kept and returned while a mode is set. Starts SDL's video
-// subsystem when it is not running. A driver without a desktop (the dummy driver)
-// reports the design screen, 1,024 x 768.
+// subsystem when it is not running. 0 x 0 when the size is unknown: SDL's video cannot
+// start, or its driver has no desktop (the dummy driver).
 void QueryDesktopSize(int32_t& width, int32_t& height);
 // Bits per pixel of the desktop's display mode (0 when unknown).
 int32_t QueryDesktopBitsPerPixel();

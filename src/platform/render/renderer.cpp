@@ -166,11 +166,24 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
   RequestedWidth = width;
   RequestedHeight = height;
   GetDesktopInfo();
-  if (DesktopForcesFullScreen(DesktopHeight)) fullScreen = true;
+  const bool desktopUnknown = DesktopWidth <= 0 || DesktopHeight <= 0;
+  if (desktopUnknown) {
+    // SDL could not tell the desktop's size: a full-screen mode of that size shows nothing
+    // for as long as the game runs. The design size in a window is what can be shown.
+    LogWarning("Desktop size unknown: opening a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " instead of the full screen",
+               kCategory);
+    DesktopWidth = width;
+    DesktopHeight = height;
+    fullScreen = false;
+  } else if (DesktopForcesFullScreen(DesktopHeight)) {
+    fullScreen = true;
+  }
 
   SetScreenSaverActive(fullScreen ? false : ScreenSaverWasActive);
 
-  if (!fullScreen && !areCurrentDisplaySettingsOK()) {
+  // Without a desktop reading its colour depth is unknown too, not 256 colours.
+  if (!fullScreen && !desktopUnknown && !areCurrentDisplaySettingsOK()) {
     LogError("asking 256 colours in window mode, switching to fullscreen.");
     ShowMessageBox(WideToUtf8(Win256Message), "256 colors");
     fullScreen = true;
@@ -243,6 +256,25 @@ bool InitializeRenderer(int32_t width, int32_t height, int32_t windowX, int32_t 
 
   if (!firstPassSucceeded) {
     ScreenSurface = SDL_SetVideoMode(width, height, bits, flags);
+    if (fullScreen && (ScreenSurface == nullptr || ScreenSurface->w <= 0 || ScreenSurface->h <= 0)) {
+      // A full-screen mode that cannot be set: the design size in a window instead.
+      LogWarning(std::string("Full-screen mode ") + std::to_string(width) + " x " + std::to_string(height) +
+                     " cannot be set (" + SDL_GetError() + "): opening a window of " + std::to_string(RequestedWidth) +
+                     " x " + std::to_string(RequestedHeight),
+                 kCategory);
+      fullScreen = false;
+      IsFullScreen = false;
+      width = RequestedWidth;
+      height = RequestedHeight;
+      TargetWidth = ScreenWidth = width;
+      TargetHeight = ScreenHeight = height;
+      PictureLeft = LetterboxLeft = 0;
+      PictureWidth = LetterboxWidth = 1;
+      PictureTop = LetterboxTop = 0;
+      PictureHeight = LetterboxHeight = 1;
+      SetScreenSaverActive(ScreenSaverWasActive);
+      ScreenSurface = SDL_SetVideoMode(width, height, bits, flags & ~static_cast<uint32_t>(SDL_FULLSCREEN));
+    }
     if (ScreenSurface == nullptr) {
       LogError(std::string("SDL_SetVideoMode: ") + SDL_GetError(), kCategory);
       return false;

@@ -99,8 +99,15 @@ void SetCurrentVisual(const std::string& vVisualName) {
   TItemCoreStuff* item = GetWorldItem(CurrentItem);
   if (item == nullptr) return;
   for (int32_t a = std::clamp(item->nbAnimations, 0, kMaxItemAnimations) - 1; a >= 0; --a) {
-    if (item->animation[static_cast<size_t>(a)].key.key == vVisualName) {
+    const TItemAnimation& animation = item->animation[static_cast<size_t>(a)];
+    if (animation.key.key == vVisualName) {
       item->currentAnimation = a;
+      // The frame position carries over where the new animation has that frame; a frame
+      // outside its range would go on drawing the old visual's cell, so the new one starts
+      // at its first frame.
+      const int32_t low = std::min(animation.FrameStart, animation.FrameEnd);
+      const int32_t high = std::max(animation.FrameStart, animation.FrameEnd);
+      if (item->currentFrame < low || item->currentFrame > high) item->currentFrame = animation.FrameStart;
       return;
     }
   }

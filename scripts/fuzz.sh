@@ -18,10 +18,13 @@ dir=build-fuzz
 declare -A max_len=(
   [fuzz_archive]=65536 [fuzz_ini]=65536 [fuzz_utf16]=16384 [fuzz_xml]=262144
   [fuzz_level]=262144 [fuzz_picture]=65536 [fuzz_compiler]=65536 [fuzz_vm]=65536
+  [fuzz_progress]=65536 [fuzz_achievements]=16384 [fuzz_particles]=65536 [fuzz_model]=65536
+  [fuzz_cutscene]=262144
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_archive fuzz_ini fuzz_utf16 fuzz_xml fuzz_level fuzz_picture fuzz_compiler fuzz_vm)
+  targets=(fuzz_archive fuzz_ini fuzz_utf16 fuzz_xml fuzz_level fuzz_picture fuzz_compiler fuzz_vm
+    fuzz_progress fuzz_achievements fuzz_particles fuzz_model fuzz_cutscene)
 fi
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -54,6 +57,13 @@ copy fuzz_picture '\001' sample/**/*.jpg tests/fixtures/**/*.jpg
 copy fuzz_compiler "" tests/fixtures/**/*.pas "$seeds"/compiler/*
 copy fuzz_vm "" "$seeds"/vm/*
 copy fuzz_archive "" "$seeds"/archive/*
+copy fuzz_progress "" "$seeds"/progress/*
+copy fuzz_achievements "" "$seeds"/achievements/*
+copy fuzz_particles "" "$seeds"/particles/*
+copy fuzz_model "" "$seeds"/model/*
+copy fuzz_cutscene "" "$seeds"/cutscene/*
+copy fuzz_cutscene '\000' sample/**/*.cutscene
+copy fuzz_cutscene '\001' sample/data/Cutscenes/**/*.xml
 
 mkdir -p "$dir/artifacts" "$dir/logs"
 failed=()

@@ -10,8 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "../tests/scene/particle_file_builder.h"
+#include "core/game_engine.h"
+#include "core/game_settings.h"
 #include "core/level_file.h"
+#include "core/profile.h"
+#include "core/screen_state.h"
+#include "core/world_definition.h"
 #include "fuzz_script.h"
+#include "services/dialog_manager.h"
+#include "services/ui_bar.h"
+#include "services/achievements.h"
+#include "services/cutscene_player.h"
 #include "fuzz_support.h"
 #include "platform/os/content_path.h"
 #include "screen_set_samples.h"
@@ -88,6 +98,146 @@ int main(int argc, char** argv) {
   Write(out / "utf16" / "le", Utf16Bytes(u"K\u00e9y=Gr\u00fc\u00dfe \u65e5\u672c\r\nB=2\nC=\xD83D\xDE00\r", false, true));
   Write(out / "utf16" / "be", Utf16Bytes(u"TITLE=Hallo\r\n", true, true));
   Write(out / "ini" / "wide.ini", Utf16Bytes(u"[Setup]\r\nLanguage=DE\r\n[setup]\r\nx=1\r\n", false, true));
+
+  // Damaged picture headers: a JPEG and a TGA declaring sizes far beyond the limits.
+  {
+    std::string jpg = sprite_images::EncodeJpeg(8, 8, pattern);
+    const size_t sof = jpg.find("\xFF\xC0");
+    if (sof != std::string::npos) jpg.replace(sof + 5, 4, "\x3A\x39\x2E\x10");  // 14905 x 11792
+    Write(out / "picture" / "huge_jpg", std::string(1, '\1') + jpg);
+    std::string tga(18, '\0');
+    tga[2] = 10;
+    tga[12] = tga[13] = tga[14] = tga[15] = '\x7F';
+    tga[16] = 24;
+    Write(out / "picture" / "huge_tga", std::string(1, '\3') + tga);
+  }
+
+  // Long operator chains and the two programs of the code generator's temporaries.
+  {
+    std::string chain = "var X, Y: Integer;\nbegin\nX := 1";
+    for (int i = 0; i < 10000; ++i) chain += "+Y";
+    Write(out / "compiler" / "long_chain.pas", chain + ";\nend.\n");
+    std::string compare = "var X, Y: Integer;\nbegin\nX := Y";
+    for (int i = 0; i < 300; ++i) compare += "<Y";
+    Write(out / "compiler" / "comparison_chain.pas", compare + ";\nend.\n");
+    Write(out / "compiler" / "mod_in_double.pas",
+          "var d: Double; i: Integer;\nbegin\n  i := 1234;\n  d := (i mod 100) * 10.0;\nend.\n");
+  }
+
+  // Particle files: the list, a zero byte, then the emitter file; one record within the
+  // limits and one beyond them.
+  {
+    const std::string list = "[Particle File 0]\r\nFilePath=data\\particles\\in.dat\r\n";
+    EmitterPlan spark;
+    spark.type = "Spark";
+    spark.pool = 30;
+    spark.startDuration = 250;
+    Write(out / "particles" / "list_and_file", list + std::string(1, '\0') + ParticleFile(7, {spark}));
+    EmitterPlan huge = spark;
+    huge.pool = 2147483647;
+    huge.startDuration = 1e12f;
+    Write(out / "particles" / "beyond_limits", list + std::string(1, '\0') + ParticleFile(7, {huge, spark}));
+  }
+
+  // achievement.save as the game writes it, and cut short.
+  {
+    const fs::path folder = out / "achievements" / "content";
+    fs::create_directories(folder / "data");
+    Write(folder / "data" / "Achievements.xml",
+          "<Achievements><A Name=\"Explorer\"/><A Name=\"Collector\"/><!-- c --><A Name=\"Finisher\"/>"
+          "</Achievements>");
+    SetContentRoot(folder.string());
+    TAchievementManager achievements;
+    achievements.SetStarFound(3);
+    achievements.SetSketchDone(1);
+    if (TAchievement* a = achievements.GetAchievement("Collector")) a->m_Completed = true;
+    // (Files are written inside the content folder only.)
+    const bool saved = achievements.Encode((folder / "achievement.save").string());
+    const std::string bytes = Read(folder / "achievement.save");
+    SetContentRoot("");
+    fs::remove_all(folder);
+    if (!saved) return 1;
+    Write(out / "achievements" / "saved", bytes);
+    Write(out / "achievements" / "short", bytes.substr(0, bytes.size() / 2));
+  }
+
+  // progress.save of a new profile, with a task step done and a dialog queued, and cut short.
+  {
+    const fs::path folder = out / "progress" / "storage";
+    fs::create_directories(folder / "data");
+    fs::create_directories(folder / "profile" / "F");
+    Write(folder / "data" / "Tasks.xml",
+          "<Tasks><Task label=\"FindKey\"><Step label=\"look\"><Hint label=\"h1\"/></Step>"
+          "<Step label=\"take\"/></Task><Task label=\"Leave\"/></Tasks>");
+    Write(folder / "data" / "Achievements.xml", "<Achievements><A Name=\"Explorer\"/></Achievements>");
+    SetContentRoot(folder.string());
+    StorageFolder = folder.string() + "/";
+    WorldDefinition.numberOfScreenSets = 2;
+    WorldDefinition.screenSet[0].filename = "data\\Study.level";
+    WorldDefinition.screenSet[1].filename = "data\\Attic.level";
+    CurrentScreen = 4;
+    TGameEngine engine;
+    engine.m_DialogManager = std::make_unique<TDialogManager>();
+    engine.m_UIBar = std::make_unique<TUIBar>(nullptr);
+    GameEngine = &engine;
+    bool saved = false;
+    {
+      TProfile profile("F");
+      profile.progressionID = 2;
+      profile.AddFriendlyVariableID("door");
+      saved = profile.SaveProfile();
+    }
+    GameEngine = nullptr;
+    const std::string bytes = Read(folder / "profile" / "F" / "progress.save");
+    StorageFolder.clear();
+    SetContentRoot("");
+    fs::remove_all(folder);
+    if (!saved || bytes.empty()) return 1;
+    Write(out / "progress" / "new_profile", bytes);
+    Write(out / "progress" / "short", bytes.substr(0, bytes.size() / 2));
+  }
+
+  // A 3-D model in the MilkShape text format: one mesh, one material, one bone.
+  Write(out / "model" / "triangle.txt",
+        "// MilkShape 3D ASCII\n\nFrames: 30\nFrame: 1\n\nMeshes: 1\n\"Tri\" 0 0\n3\n"
+        "0 0.0 0.0 0.0 0.0 0.0 0\n0 1.0 2.0 3.0 1.0 0.0 -1\n0 -1.0 5.0 0.0 0.0 1.0 -1\n2\n"
+        "0.0 0.0 1.0\n0.0 1.0 0.0\n1\n0 0 1 2 0 1 1 1\n\nMaterials: 1\n\"Skin\"\n"
+        "0.2 0.25 0.3 1.0\n0.8 0.7 0.6 1.0\n0.0 0.0 0.0 1.0\n0.1 0.0 0.0 1.0\n0.0\n1.0\n\"skin.png\"\n\"\"\n\n"
+        "Bones: 1\n\"Root\"\n\"\"\n0 0.0 0.0 0.0 0.0 0.0 0.0\n1\n1.0 0.0 0.0 0.0\n1\n1.0 0.0 0.0 0.0\n");
+
+  // Cut-scenes (first byte 0) and subtitles (first byte 1).
+  {
+    TCutScene cutscene;
+    cutscene.MusicFile = "data\\music\\theme.ogg";
+    cutscene.numberOfFrames = 2;
+    cutscene.frame.resize(2);
+    for (int f = 0; f < 2; ++f) {
+      TCutSceneFrame& frame = cutscene.frame[static_cast<size_t>(f)];
+      frame.numberOfLayers = 2;
+      frame.duration = 1000;
+      frame.subTitleText = "SUB_" + std::to_string(f);
+      for (int l = 0; l < 2; ++l) {
+        frame.layer[l].visualFilename = "data\\art\\f" + std::to_string(f) + ".png";
+        frame.layer[l].keyframe[1].alpha = 0.5f;
+      }
+    }
+    const fs::path path = out / "cutscene" / "written";
+    fs::create_directories(path.parent_path());
+    SetContentRoot(path.parent_path().string());
+    const bool written = WriteCutsceneFile(path.string(), cutscene);
+    SetContentRoot("");
+    if (!written) return 1;
+    const std::string bytes = Read(path);
+    Write(path, std::string(1, '\0') + bytes);
+    Write(out / "cutscene" / "cut", std::string(1, '\0') + bytes.substr(0, bytes.size() / 3));
+    Write(out / "cutscene" / "subtitles",
+          "\1<?xml version=\"1.0\"?>\n<Subs VideoWidth=\"1024\" VideoHeight=\"512\">\n"
+          "<Subtitle><StartTime>0</StartTime><Duration>900</Duration><TextLabel>SUB_A</TextLabel>"
+          "<Position><X>-1</X><Y>-1</Y><Z>0</Z></Position><FadeInDuration>100</FadeInDuration></Subtitle>\n"
+          "<Subtitle><StartTime>1000</StartTime><Duration>500</Duration><TextLabel>SUB_B</TextLabel>"
+          "<Position><X>30</X><Y>40</Y><Z>2</Z></Position><Justification>Left</Justification></Subtitle>\n"
+          "</Subs>\n");
+  }
 
   // The VM's containers: the test scripts as the compiler target compiles them.
   fuzz::StartScripts();

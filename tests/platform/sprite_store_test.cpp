@@ -2,6 +2,7 @@
 // files and the archive with their alpha rules, disposal, copies and the thread-safe mode.
 #include "platform/render/sprite_store.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "platform/archive.h"
 #include "platform/os/content_path.h"
+#include "platform/render/image_file.h"
 #include "platform/render/renderer.h"
 #include "render_test_support.h"
 #include "sprite_test_images.h"
@@ -362,6 +364,89 @@ std::string TgaHeader(int width, int height) {
   return tga;
 }
 
+// A 24-bit BMP of w x h grey pixels with the 40-byte information header; a negative
+// height stores the rows top down.
+std::string Bmp(int w, int h) {
+  const int rows = h < 0 ? -h : h;
+  const int stride = (w * 3 + 3) / 4 * 4;
+  const uint32_t size = 54 + static_cast<uint32_t>(stride * rows);
+  std::string b = "BM";
+  auto le = [&b](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  le(size, 4);
+  le(0, 4);
+  le(54, 4);
+  le(40, 4);
+  le(static_cast<uint32_t>(w), 4);
+  le(static_cast<uint32_t>(h), 4);
+  le(1, 2);
+  le(24, 2);
+  le(0, 4);
+  le(static_cast<uint32_t>(stride * rows), 4);
+  le(2835, 4);
+  le(2835, 4);
+  le(0, 4);
+  le(0, 4);
+  b += std::string(static_cast<size_t>(stride * rows), '\x80');
+  return b;
+}
+
+// A JPEG whose frame header declares w x h (a real 8 x 8 picture with its size changed).
+std::string JpegDeclaring(int w, int h) {
+  std::string jpg = EncodeJpeg(8, 8, [](int, int) { return TRgba{10, 20, 30, 255}; });
+  const size_t sof = jpg.find("\xFF\xC0");
+  jpg[sof + 5] = static_cast<char>(h >> 8);
+  jpg[sof + 6] = static_cast<char>(h & 0xFF);
+  jpg[sof + 7] = static_cast<char>(w >> 8);
+  jpg[sof + 8] = static_cast<char>(w & 0xFF);
+  return jpg;
+}
+
+// A PNG whose header chunk declares w x h (the check sum no longer matches).
+std::string PngDeclaring(uint32_t w, uint32_t h) {
+  std::string png = EncodePng(4, 4, 2, [](int, int) { return TRgba{}; });
+  std::string size;
+  sprite_images::PutBE32(size, w);
+  sprite_images::PutBE32(size, h);
+  return png.replace(16, 8, size);
+}
+
+TEST(PictureHeader, DeclaredSizeOfEachFormat) {
+  const auto grey = [](int, int) { return TRgba{90, 90, 90, 255}; };
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* extension;
+    bool known;
+    int64_t width, height;
+  };
+  const Row rows[] = {
+      {"PNG", EncodePng(5, 7, 2, grey), "png", true, 5, 7},
+      {"PNG under another extension", EncodePng(5, 7, 2, grey), "jpg", true, 5, 7},
+      {"JPEG", EncodeJpeg(9, 4, grey), "jpg", true, 9, 4},
+      {"JPEG declaring a large frame", JpegDeclaring(11792, 14905), "jpg", true, 11792, 14905},
+      {"BMP", Bmp(3, 2), "bmp", true, 3, 2},
+      {"BMP stored top down", Bmp(3, -2), "bmp", true, 3, 2},
+      {"TGA", TgaHeader(6, 5), "tga", true, 6, 5},
+      {"TGA, extension in capitals", TgaHeader(6, 5), "TGA", true, 6, 5},
+      {"TGA bytes under another extension", TgaHeader(6, 5), "png", false, 0, 0},
+      {"JPEG cut before its frame header", EncodeJpeg(9, 4, grey).substr(0, 20), "jpg", false, 0, 0},
+      {"PNG cut in its header chunk", EncodePng(5, 7, 2, grey).substr(0, 20), "png", false, 0, 0},
+      {"BMP cut in its information header", Bmp(3, 2).substr(0, 20), "bmp", false, 0, 0},
+      {"not a picture", "not a picture at all", "png", false, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    int64_t w = -1, h = -1;
+    EXPECT_EQ(DeclaredPictureSize(r.bytes, r.extension, w, h), r.known);
+    if (r.known) {
+      EXPECT_EQ(w, r.width);
+      EXPECT_EQ(h, r.height);
+    }
+  }
+}
+
 TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
   struct Row {
     const char* name;
@@ -379,8 +464,13 @@ TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
       {"cut.png", PngWithClaimedChunk("IDAT", 40, "x"), "its PNG chunks do not fit in the file"},
       // An 18-byte TGA header declaring 8960 x 3908 run-length pixels, and one with a side
       // within bounds but too many pixels in all.
-      {"huge.tga", TgaHeader(8960, 3908), "the decoded image has a size beyond 8192 pixels"},
-      {"wide.tga", TgaHeader(8000, 2200), "the decoded image has a size beyond 8192 pixels"},
+      {"huge.tga", TgaHeader(8960, 3908), "its header declares 8960 x 3908 pixels, beyond 8192 pixels"},
+      {"wide.tga", TgaHeader(8000, 2200), "its header declares 8000 x 2200 pixels, beyond 8192 pixels"},
+      // Headers declaring sizes that would take seconds and hundreds of megabytes to
+      // decode: refused before decoding.
+      {"huge.jpg", JpegDeclaring(11792, 14905), "its header declares 11792 x 14905 pixels"},
+      {"huge.png", PngDeclaring(9000, 1), "its header declares 9000 x 1 pixels"},
+      {"huge.bmp", Bmp(4100, 4100).substr(0, 64), "its header declares 4100 x 4100 pixels"},
       {"noend.png", EncodePng(4, 4, 2, [](int, int) { return TRgba{}; }).substr(0, 8 + 25), "its PNG chunks do not fit in the file"},
   };
   for (const Row& r : rows) {
@@ -388,7 +478,9 @@ TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
     Write(r.name, r.bytes);
     log.Restart();
     TSprite& s = Fresh();
+    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(LoadSprite(r.name, "", s));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
     EXPECT_EQ(s.ColorData, nullptr);
     EXPECT_EQ(s.Width, 0);
     EXPECT_FALSE(Registered(s));
@@ -406,6 +498,12 @@ TEST_F(SpriteStoreTest, DamagedPicturesAreRefused) {
   TSprite& g = Fresh();
   ASSERT_TRUE(LoadSprite("good.png", "", g));
   EXPECT_EQ(g.Width, 4);
+  // A BMP within the limits loads from its header on.
+  Write("small.bmp", Bmp(3, 2));
+  TSprite& b = Fresh();
+  ASSERT_TRUE(LoadSprite("small.bmp", "", b));
+  EXPECT_EQ(b.Width, 3);
+  EXPECT_EQ(b.Height, 2);
   // A picture at the side limit still loads.
   Write("edge.tga", TgaHeader(8192, 2));
   TSprite& e = Fresh();

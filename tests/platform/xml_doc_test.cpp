@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vectors.h"
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,6 +96,30 @@ TEST_F(XmlDocTest, ChildrenByIndexInAnyOrder) {
   EXPECT_EQ(wrong, 0);
   EXPECT_THROW(root->GetNode(kCount), std::out_of_range);
   EXPECT_EQ(what(kCount - 1), expected.back()) << "a refused index leaves the walk where it was";
+}
+
+TEST_F(XmlDocTest, ChildrenByIndexCostTheSameInAnyOrder) {
+  // 64k children read alternately from both ends (0, n - 1, 1, n - 2, ...) take about as
+  // long as reading them in order: no index costs a walk along the list.
+  const int32_t kCount = 65536;
+  std::string xml = "<List>";
+  for (int32_t i = 0; i < kCount; ++i) xml += "<E/>";
+  xml += "</List>";
+  WriteWholeFile(dir / "long.xml", xml);
+  TXDoc doc(dir / "long.xml");
+  auto root = doc.GetRootNode();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetNumChildren(), kCount);
+  auto seconds = [&](auto index) {
+    const auto t0 = std::chrono::steady_clock::now();
+    int32_t found = 0;
+    for (int32_t k = 0; k < kCount; ++k) found += root->GetNode(index(k)) != nullptr;
+    EXPECT_EQ(found, kCount);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  const double inOrder = seconds([](int32_t k) { return k; });
+  const double bothEnds = seconds([&](int32_t k) { return k % 2 == 0 ? k / 2 : kCount - 1 - k / 2; });
+  EXPECT_LT(bothEnds, 5 * inOrder + 0.2) << inOrder << " s in order, " << bothEnds << " s from both ends";
 }
 
 TEST_F(XmlDocTest, AttributesAreText) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -236,6 +238,52 @@ TEST_F(ParticleEngineTest, BrokenRecordsAreRefusedWithTheInvalidFormatErrorAndEn
     EXPECT_EQ(engine.GetBaseEmitter("Broken"), nullptr);
     EXPECT_EQ(engine.GetBaseEmitter("After"), nullptr) << "nothing after a broken record can be located";
     EXPECT_TRUE(log.Has("Error Decoding Emitter: Invalid Particle Format 7")) << log.Text();
+  }
+}
+
+// A stored pool or start duration beyond its limit would make every live copy allocate
+// one particle per slot, or starting it update for ever: the record is refused, with the
+// file and the emitter named, before anything is made for it; values at the limits load.
+TEST_F(ParticleEngineTest, PoolsAndStartDurationsBeyondTheirLimitsAreRefused) {
+  struct Row {
+    const char* what;
+    int32_t pool;
+    float startDuration;
+    const char* logged;  // empty: loads
+  };
+  const Row rows[] = {
+      {"pool of 2^31 - 1", 2147483647, 0, "emitter \"Broken\": a pool of 2147483647 particles, beyond the limit of 10000"},
+      {"pool one past the limit", kMaxParticlePool + 1, 0, "a pool of 10001 particles, beyond the limit of 10000"},
+      {"start duration of 1e12 ms", 8, 1e12f, "emitter \"Broken\": a start duration of"},
+      {"infinite start duration", 8, std::numeric_limits<float>::infinity(), "a start duration of inf ms"},
+      {"pool and start duration at their limits", kMaxParticlePool, kMaxStartDuration, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    log.Restart();
+    EmitterPlan before, broken;
+    before.type = "Before";
+    broken.type = "Broken";
+    broken.pool = r.pool;
+    broken.startDuration = r.startDuration;
+    TParticleEngine engine;
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.LoadDatFile(File("limits.dat", ParticleFile(7, {before, broken})));
+    EXPECT_NE(engine.GetBaseEmitter("Before"), nullptr);
+    if (*r.logged != 0) {
+      EXPECT_EQ(engine.GetBaseEmitter("Broken"), nullptr);
+      EXPECT_TRUE(log.Has(r.logged)) << log.Text();
+      EXPECT_TRUE(log.Has("limits.dat")) << log.Text();
+    } else {
+      const TParticleEmitter* base = engine.GetBaseEmitter("Broken");
+      ASSERT_NE(base, nullptr) << log.Text();
+      TParticleEmitter* live = engine.AddEmitter("Live", "Broken", true, false);
+      ASSERT_NE(live, nullptr);
+      EXPECT_EQ(live->m_Particles.size(), static_cast<size_t>(kMaxParticlePool));
+      live->StartEmitter();
+      EXPECT_TRUE(live->m_IsRunning);
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
   }
 }
 

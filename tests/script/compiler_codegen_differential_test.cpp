@@ -56,7 +56,12 @@ struct TRun {
   std::string Output;
 };
 
-TRun RunInEngine(const std::string& Source) {
+// The machine's two loops: the byte loop alone (no block is ever decoded) and
+// the step loop (every block decoded at its first use).
+constexpr uint32_t kByteLoopOnly = UINT32_MAX;
+constexpr uint32_t kStepLoop = 1;
+
+TRun RunInEngine(const std::string& Source, uint32_t DecodeAfterUses = 2) {
   TRun r;
   TScPascalCompiler c;
   c.FOnUses = DeclarePrelude;
@@ -69,6 +74,7 @@ TRun RunInEngine(const std::string& Source) {
   std::string container;
   if (!r.Compiled || !c.GetOutput(container)) return r;
   TScExec exec;
+  exec.DecodeAfterUses = DecodeAfterUses;
   exec.RegisterFunctionName("WRITEINT", WriteIntProc, nullptr, nullptr);
   exec.RegisterFunctionName("WRITESTR", WriteStrProc, nullptr, nullptr);
   RegisterStandardLibrary_R(&exec);
@@ -146,10 +152,74 @@ TEST(CompilerCodegenDifferential, DialectBehaviourAgreesWithItsExpectations) {
     const std::string source = ReadWholeFile(prog.string());
     const std::string expected = Expected(source);
     ASSERT_FALSE(expected.empty());
-    const TRun ours = RunInEngine(source);
-    ASSERT_TRUE(ours.Compiled) << ours.Messages;
-    EXPECT_TRUE(ours.Error.empty()) << ours.Error;
-    EXPECT_EQ(ours.Output, expected);
+    for (uint32_t loop : {kByteLoopOnly, kStepLoop}) {
+      SCOPED_TRACE(loop == kByteLoopOnly ? "byte loop" : "step loop");
+      const TRun ours = RunInEngine(source, loop);
+      ASSERT_TRUE(ours.Compiled) << ours.Messages;
+      EXPECT_TRUE(ours.Error.empty()) << ours.Error;
+      EXPECT_EQ(ours.Output, expected);
+    }
+  }
+}
+
+// Long operator chains run to the value they denote, in both loops.
+TEST(CompilerCodegenDifferential, LongOperatorChainsRunToTheirValue) {
+  struct TRow {
+    const char* Head;
+    const char* Term;
+    int Terms;
+    const char* Expected;
+  };
+  const TRow kRows[] = {
+      {"x := 1", " + y", 30000, "60001\n"},                 // y = 2
+      {"x := x", " - y", 30000, "-59990\n"},                // x = 10 before
+      {"x := y", " * 2 div 2", 30000, "2\n"},
+      {"x := 0", " + y * 3 - y", 20000, "80000\n"},
+      {"if y", " + 1", 20000, "1\n"},                       // y + 20000 > 0
+  };
+  for (const TRow& row : kRows) {
+    SCOPED_TRACE(row.Head + std::string(row.Term));
+    std::string chain;
+    for (int i = 0; i < row.Terms; ++i) chain += row.Term;
+    const bool isIf = std::string(row.Head).rfind("if", 0) == 0;
+    const std::string source = "var x, y: Integer;\nbegin\n  x := 10;\n  y := 2;\n  " + std::string(row.Head) + chain +
+                               (isIf ? " > 0 then x := 1;\n" : ";\n") + "  WriteInt(x);\nend.\n";
+    for (uint32_t loop : {kByteLoopOnly, kStepLoop}) {
+      const TRun r = RunInEngine(source, loop);
+      ASSERT_TRUE(r.Compiled) << r.Messages;
+      EXPECT_TRUE(r.Error.empty()) << r.Error;
+      EXPECT_EQ(r.Output, row.Expected);
+    }
+  }
+}
+
+// Each step of a calculation is computed in the destination's type. An Integer
+// operator that a real destination cannot compute would stop the script every
+// time, so the program is refused when it is compiled, with the reason; held in
+// an Integer variable first, the same value runs in both loops.
+TEST(CompilerCodegenDifferential, IntegerOperatorInARealDestinationIsRefusedWhenCompiled) {
+  const std::string refused =
+      "var d: Double; i: Integer;\nbegin\n  i := 1234;\n  d := (i mod 100) * 10.0;\n  WriteInt(Round(d));\nend.\n";
+  const TRun r = RunInEngine(refused);
+  EXPECT_FALSE(r.Compiled);
+  TScPascalCompiler c;
+  c.FOnUses = DeclarePrelude;
+  ASSERT_FALSE(c.Compile(refused));
+  ASSERT_GE(c.GetMsgCount(), 1u);
+  EXPECT_EQ(c.GetMsg(0)->Code, ecCustomError);
+  EXPECT_EQ(c.GetMsg(0)->Param,
+            "Operator MOD cannot be computed in a destination of type DOUBLE; compute it into a variable of an integer "
+            "type first");
+  EXPECT_EQ(c.GetMsg(0)->Position, refused.find("100)"));
+
+  const std::string rewritten =
+      "var d: Double; i, m: Integer;\nbegin\n  i := 1234;\n  m := i mod 100;\n  d := m * 10.0;\n"
+      "  WriteInt(Round(d));\nend.\n";
+  for (uint32_t loop : {kByteLoopOnly, kStepLoop}) {
+    const TRun ok = RunInEngine(rewritten, loop);
+    ASSERT_TRUE(ok.Compiled) << ok.Messages;
+    EXPECT_TRUE(ok.Error.empty()) << ok.Error;
+    EXPECT_EQ(ok.Output, "340\n");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "script/compiler/compiler.h"
@@ -79,6 +80,73 @@ TEST(ScCompilerNesting, LongFlatExpressionsAndStatementListsCompile) {
   TScPascalCompiler c;
   EXPECT_TRUE(c.Compile(chain));
   EXPECT_TRUE(c.Compile(list));
+}
+
+// An operator chain of one precedence class is a tree as deep as the chain is
+// long; code generation and freeing walk it without recursion, so item scripts
+// from content cannot exhaust the stack with one.
+struct ChainShape {
+  const char* name;
+  const char* head;  // the assignment up to the first term
+  const char* term;  // repeated after it
+};
+
+const ChainShape kChains[] = {
+    {"additive", "X := 1", " + Y"},
+    {"subtractive with the destination inside", "X := X", " - X"},
+    {"multiplicative", "X := Y", " * Y"},
+    {"mixed classes", "X := Y", " + Y * 2 - Y div 3"},
+    {"string concatenation", "S := 'a'", " + S"},
+    {"in a condition", "if Y", " + 1"},
+};
+
+std::string ChainSource(const ChainShape& Shape, int Terms) {
+  std::string tail = std::string(Shape.head).rfind("if", 0) == 0 ? " > 0 then X := 1;\n" : ";\n";
+  return "var X, Y: Integer; S: String;\nbegin\n" + std::string(Shape.head) + Repeat(Shape.term, Terms) + tail +
+         "end.\n";
+}
+
+double SecondsToCompile(const std::string& Source, bool& Ok) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    TScPascalCompiler c;
+    const auto t0 = std::chrono::steady_clock::now();
+    Ok = c.Compile(Source);
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    best = std::min(best, d.count());
+  }
+  return best;
+}
+
+TEST(ScCompilerNesting, LongOperatorChainsCompileInLinearTime) {
+  for (const ChainShape& shape : kChains) {
+    SCOPED_TRACE(shape.name);
+    bool shortOk = false, longOk = false;
+    const double shortTime = SecondsToCompile(ChainSource(shape, 50000), shortOk);
+    const double longTime = SecondsToCompile(ChainSource(shape, 200000), longOk);
+    EXPECT_TRUE(shortOk);
+    EXPECT_TRUE(longOk);
+    // Four times the terms: linear work takes about four times as long (a little
+    // more as the data outgrows the caches), quadratic work sixteen times.
+    EXPECT_LT(longTime, 10 * shortTime + 0.05) << shortTime << " s for 50,000 terms, " << longTime << " s for 200,000";
+  }
+}
+
+TEST(ScCompilerNesting, ComparisonChainsCountAgainstTheNestingLimit) {
+  // Each comparison of a chain compares the result of the one before, held in a
+  // temporary of its own: the chain nests one level per operator.
+  auto source = [](int n) { return "var X, Y: Integer;\nbegin\nX := Y" + Repeat(" < Y", n) + ";\nend.\n"; };
+  {
+    TScPascalCompiler c;
+    EXPECT_TRUE(c.Compile(source(int(kScMaxNesting))));
+  }
+  for (int n : {int(kScMaxNesting) + 2, 200000}) {
+    SCOPED_TRACE(n);
+    TScPascalCompiler c;
+    ASSERT_FALSE(c.Compile(source(n)));
+    ASSERT_GE(c.GetMsgCount(), 1u);
+    EXPECT_EQ(ScMessageToString(*c.GetMsg(0)), "[Error] : Nesting deeper than 256 levels");
+  }
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ const TErrorRow kRows[] = {
     {"begin x := not s end.", ecTypeMismatch, nullptr, nullptr},
     {"begin x := - - x end.", ecSyntaxError, nullptr, "- x"},
     {"begin x := not not x end.", ecSyntaxError, nullptr, "not x"},
+    // a step the destination's type never computes (each step is computed in the destination)
+    {"begin f := (x mod 100) * 10.0 end.", ecCustomError,
+     "Operator MOD cannot be computed in a destination of type SINGLE; compute it into a variable of an integer type "
+     "first",
+     "100)"},
+    {"begin f := x shl 2 end.", ecCustomError, nullptr, "2 end"},
+    {"begin f := 1.5 + (x and 3) end.", ecCustomError, nullptr, "3)"},
     {"begin x := 'a' + 1 end.", ecTypeMismatch, nullptr, "1 end"},                 // folded
     {"begin if c = c2 then x := 1 end.", ecTypeMismatch, nullptr, "c2"},
     {"begin if col < col2 then x := 1 end.", ecTypeMismatch, nullptr, nullptr},
@@ -140,6 +147,8 @@ TEST(CompilerStmtErrors, AcceptedNeighbours) {
       "begin x := Add(b, 1) end.",                   // a Byte value for an Integer parameter
       "begin x := Integer(b); f := Single(3) end.",
       "begin x := -x; x := -(f + 1.5) > 0 end.",
+      "begin f := x * 2.5; f := x div 2; f := f / 3 - x end.",  // the operators a real destination computes
+      "begin x := (x mod 100) * 10 end.",
       "begin if c = 'A' then x := 1 end.",
       "begin for b := 1 to 2 do end.",
       "begin Show; Show() end.",

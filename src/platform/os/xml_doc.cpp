@@ -1,6 +1,5 @@
 #include "platform/os/xml_doc.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <pugixml.hpp>
@@ -62,37 +61,23 @@ void UnInitializeXML() {}
 TXNode::TXNode(std::shared_ptr<pugi::xml_document> document, pugi::xml_node_struct* node)
     : m_document(std::move(document)), m_xmlNode(node) {}
 
-int32_t TXNode::GetNumChildren() const {
-  if (m_childCount < 0) {
-    int32_t count = 0;
-    for (pugi::xml_node n = pugi::xml_node(m_xmlNode).first_child(); n; n = n.next_sibling()) ++count;
-    m_childCount = count;
+const std::vector<pugi::xml_node_struct*>& TXNode::Children() const {
+  if (!m_childrenListed) {
+    for (pugi::xml_node n = pugi::xml_node(m_xmlNode).first_child(); n; n = n.next_sibling())
+      m_children.push_back(n.internal_object());
+    m_childrenListed = true;
   }
-  return m_childCount;
+  return m_children;
 }
 
+int32_t TXNode::GetNumChildren() const { return static_cast<int32_t>(Children().size()); }
+
 std::unique_ptr<TXNode> TXNode::GetNode(int32_t index) const {
-  const int32_t count = GetNumChildren();
-  if (index < 0 || index >= count) {
+  const std::vector<pugi::xml_node_struct*>& children = Children();
+  if (index < 0 || static_cast<size_t>(index) >= children.size()) {
     throw std::out_of_range("Child index " + std::to_string(index) + " out of bounds");
   }
-  // Start from whichever is nearest: the first child, the last one, or the one handed
-  // out last.
-  const pugi::xml_node parent(m_xmlNode);
-  pugi::xml_node n = parent.first_child();
-  int32_t at = 0;
-  if (count - 1 - index < index - at) {
-    n = parent.last_child();
-    at = count - 1;
-  }
-  if (m_cursorNode != nullptr && std::abs(index - m_cursorIndex) < std::abs(index - at)) {
-    n = pugi::xml_node(m_cursorNode);
-    at = m_cursorIndex;
-  }
-  for (; at < index; ++at) n = n.next_sibling();
-  for (; at > index; --at) n = n.previous_sibling();
-  m_cursorNode = n.internal_object();
-  m_cursorIndex = index;
+  const pugi::xml_node n(children[static_cast<size_t>(index)]);
   if (n.type() == pugi::node_comment) return nullptr;
   return std::make_unique<TXNode>(m_document, n.internal_object());
 }

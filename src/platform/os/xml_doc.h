@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -36,9 +37,9 @@ class TXNode {
   // Child nodes, comments included.
   int32_t GetNumChildren() const;
   // The child at index 0 .. count - 1; null when it is a comment. Raises
-  // std::out_of_range for an index outside the children. Walking the children by
-  // index, forwards or backwards, costs one step per child: the node remembers the
-  // child it handed out last (so one TXNode is not read from two threads at once).
+  // std::out_of_range for an index outside the children. Any index costs the same,
+  // in any order: the first call lists the children once (so one TXNode is not read
+  // from two threads at once).
   std::unique_ptr<TXNode> GetNode(int32_t index) const;
   // The first child element of that name, or null.
   std::unique_ptr<TXNode> GetNode(const std::string& name) const;
@@ -64,10 +65,10 @@ class TXNode {
  private:
   std::shared_ptr<pugi::xml_document> m_document;
   pugi::xml_node_struct* m_xmlNode;
-  // The document never changes, so the child count and the last child found stay true.
-  mutable int32_t m_childCount = -1;
-  mutable int32_t m_cursorIndex = -1;
-  mutable pugi::xml_node_struct* m_cursorNode = nullptr;
+  // The document never changes, so the list of children, made at the first need, stays true.
+  mutable bool m_childrenListed = false;
+  mutable std::vector<pugi::xml_node_struct*> m_children;
+  const std::vector<pugi::xml_node_struct*>& Children() const;
 };
 
 class TXDoc {

@@ -507,6 +507,19 @@ void TColorFadeAnim::OnStartAnimation() {
     m_DurationLeft = 0;
     return;
   }
+  if (!(m_Duration > 0)) {
+    // No time to fade over: the node takes the end colour at once and the
+    // first step finishes (rates of 0), where dividing by the duration would
+    // give infinite or undefined rates and a black node.
+    m_DurationLeft = 0;
+    if (m_sceneNode != nullptr) {
+      TTransform& t = *m_sceneNode->Transform();
+      t.SetRed(m_EndColorR);
+      t.SetGreen(m_EndColorG);
+      t.SetBlue(m_EndColorB);
+    }
+    return;
+  }
   const float seconds = m_Duration / 1000;
   m_ChangePerSecR = (m_EndColorR - m_StartColorR) / seconds;
   m_ChangePerSecG = (m_EndColorG - m_StartColorG) / seconds;

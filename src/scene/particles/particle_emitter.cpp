@@ -96,8 +96,18 @@ void TParticleEmitter::Decode(TBinaryReader& in, bool base) {
   m_EmitterID.clear();
   in.Name(m_EmitterType);
   in.I32(m_NumMaxParticles);
-  if (m_NumMaxParticles < 0) in.Refuse("a pool of " + std::to_string(m_NumMaxParticles) + " particles");
+  const std::string emitter = "emitter \"" + m_EmitterType + "\": ";
+  if (m_NumMaxParticles < 0) in.Refuse(emitter + "a pool of " + std::to_string(m_NumMaxParticles) + " particles");
+  if (m_NumMaxParticles > kMaxParticlePool) {
+    in.Refuse(emitter + "a pool of " + std::to_string(m_NumMaxParticles) + " particles, beyond the limit of " +
+              std::to_string(kMaxParticlePool));
+  }
   in.F32(m_StartDuration);
+  // (NaN and negative durations pre-run nothing.)
+  if (m_StartDuration > kMaxStartDuration) {
+    in.Refuse(emitter + "a start duration of " + std::to_string(m_StartDuration) + " ms, beyond the limit of " +
+              std::to_string(static_cast<int>(kMaxStartDuration)) + " ms");
+  }
   in.Name(m_SpritePath);
   in.Bool(m_AdditiveBlend);
   in.Vec3(m_Position);

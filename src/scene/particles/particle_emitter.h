@@ -31,6 +31,13 @@ class TDelayAnim;
 // The length of one stored stage record.
 constexpr int32_t ParticleStageRecordSize = 215;
 
+// Limits of a stored emitter record, far above what content uses (pools of a few hundred
+// particles, pre-runs of a second or two). A live emitter allocates one particle per
+// pool slot, and starting runs one 33 ms update per 33 ms of start duration, so a
+// damaged record beyond them is refused instead of exhausting memory or never returning.
+constexpr int32_t kMaxParticlePool = 10000;
+constexpr float kMaxStartDuration = 60000;  // milliseconds: about 1,800 pre-run updates
+
 // One stage's random ranges; a value is picked as min + r() x (max - min).
 class TParticleStage : public TObject {
  public:

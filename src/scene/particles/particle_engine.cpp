@@ -100,10 +100,11 @@ int32_t TParticleEngine::GetNumEmitters(const std::string& fileName) {
 void TParticleEngine::LoadDatFile(const std::string& fileName) {
   TOpenContentFile file(fileName, true);
   int32_t position = 0;
-  DecodeEmitters(file.handle(), position, file.size(), true);
+  DecodeEmitters(file.handle(), position, file.size(), true, fileName);
 }
 
-void TParticleEngine::DecodeEmitters(int32_t handle, int32_t& position, int64_t size, bool base) {
+void TParticleEngine::DecodeEmitters(int32_t handle, int32_t& position, int64_t size, bool base,
+                                     const std::string& fileName) {
   TBinaryReader in(handle, position, size);
   int32_t version = 0;
   in.I32(version);
@@ -127,7 +128,9 @@ void TParticleEngine::DecodeEmitters(int32_t handle, int32_t& position, int64_t 
       decoded.push_back(std::make_unique<TParticleEmitter>(in, base));
     } catch (const EBinaryFormatRefused& refused) {
       // Records carry no length: nothing after a broken one can be found.
-      LogError(kInvalidFormat + std::to_string(version) + " (" + refused.what() + ")", "DecodeEmitters");
+      LogError(kInvalidFormat + std::to_string(version) + " (" + refused.what() + ")" +
+                   (fileName.empty() ? "" : " in " + fileName),
+               "DecodeEmitters");
       break;
     }
     SetLoadingPercentage(start + static_cast<int32_t>(std::trunc(i * step)));

@@ -78,7 +78,7 @@ class TParticleEngine : public TObject {
 
  private:
   // Reads version, count and records at the position into the base table.
-  void DecodeEmitters(int32_t handle, int32_t& position, int64_t size, bool base);
+  void DecodeEmitters(int32_t handle, int32_t& position, int64_t size, bool base, const std::string& fileName = {});
   void SetLoadingPercentage(int32_t value);
   int32_t LoadingPercentageNow() const;
 

@@ -41,34 +41,44 @@ bool TScPascalCompiler::MakeNil(uint32_t Position, TScValue* Dest) {
 
 bool TScPascalCompiler::CheckOutreg(TScValue* Where, TScValue* Dest) {
   if (Where == nullptr || Dest == nullptr) return false;
-  if (IsVariableKind(Where->FType)) {
-    if (SameReg(Where, Dest)) return true;
-    // Another element of the destination's own variable may be the same element at run time.
-    if (IsVariableKind(Dest->FType) && SelectorCount(Dest) > 0 && Where->Address == Dest->Address) return true;
-    for (uint32_t i = 0; i < SelectorCount(Where); ++i) {
-      TScRecField* f = Where->RecField->ItemAs<TScRecField>(i);
-      if (f->FKind == 2 && CheckOutreg(f->ReadArrayFieldNoFrom, Dest)) return true;
-    }
-    return false;
-  }
-  auto inArgs = [&](TScList<TScArgument>* Args) {
-    for (uint32_t i = 0; Args != nullptr && i < Args->Count(); ++i)
-      if (CheckOutreg(Args->ItemAs<TScArgument>(i)->Value, Dest)) return true;
-    return false;
+  // Walked with a list of values still to look at: a long operator chain is a
+  // tree as deep as it is long, too deep for the call stack. The list is the
+  // compiler's, kept between calls.
+  std::vector<TScValue*>& todo = FOutregList;
+  todo.clear();
+  todo.push_back(Where);
+  auto pushArgs = [&](TScList<TScArgument>* Args) {
+    for (uint32_t i = 0; Args != nullptr && i < Args->Count(); ++i) todo.push_back(Args->ItemAs<TScArgument>(i)->Value);
   };
-  switch (Where->FType) {
-    case vkCall: return inArgs(Where->Parameters);
-    case vkVarProcCall: return inArgs(Where->_Parameters);
-    case vkCast: return CheckOutreg(Where->Input, Dest);
-    case vkExpression:
-      for (uint32_t i = 0; i < Where->SubItems->Count(); ++i) {
-        TCalc_Item* item = Where->SubItems->ItemAs<TCalc_Item>(i);
-        if (!item->C && CheckOutreg(item->OutRec, Dest)) return true;
+  while (!todo.empty()) {
+    TScValue* w = todo.back();
+    todo.pop_back();
+    if (w == nullptr) continue;
+    if (IsVariableKind(w->FType)) {
+      if (SameReg(w, Dest)) return true;
+      // Another element of the destination's own variable may be the same element at run time.
+      if (IsVariableKind(Dest->FType) && SelectorCount(Dest) > 0 && w->Address == Dest->Address) return true;
+      for (uint32_t i = 0; i < SelectorCount(w); ++i) {
+        TScRecField* f = w->RecField->ItemAs<TScRecField>(i);
+        if (f->FKind == 2) todo.push_back(f->ReadArrayFieldNoFrom);
       }
-      return false;
-    default:
-      return false;
+      continue;
+    }
+    switch (w->FType) {
+      case vkCall: pushArgs(w->Parameters); break;
+      case vkVarProcCall: pushArgs(w->_Parameters); break;
+      case vkCast: todo.push_back(w->Input); break;
+      case vkExpression:
+        for (uint32_t i = 0; i < w->SubItems->Count(); ++i) {
+          TCalc_Item* item = w->SubItems->ItemAs<TCalc_Item>(i);
+          if (!item->C) todo.push_back(item->OutRec);
+        }
+        break;
+      default:
+        break;
+    }
   }
+  return false;
 }
 
 bool TScPascalCompiler::WriteCalculation(TScValue* Value, TScValue* Dest) {
@@ -163,34 +173,79 @@ bool TScPascalCompiler::WriteCalculation(TScValue* Value, TScValue* Dest) {
 }
 
 bool TScPascalCompiler::WriteExpression(TScValue* Node, TScValue* Dest) {
-  // The left operand of a chain is itself an expression written into the same
-  // destination: when the check below has cleared the whole chain it has
-  // cleared that operand too, so a long chain is not checked again per operator.
-  const bool cleared = Node == FClearedNode && Dest == FClearedDest;
-  FClearedNode = nullptr;
-  if (!cleared && CheckOutreg(Node, Dest)) {
+  if (CheckOutreg(Node, Dest)) {
     TScValue* t = AllocStackReg(GetTypeNo(Dest));
-    bool ok = WriteExpression(Node, t);
+    // A fresh temporary is among no operand, so no second check.
+    bool ok = WriteExpressionSteps(Node, t);
     if (ok) ok = WriteCalculation(t, Dest);
     DisposeStackReg(t);
     return ok;
   }
-  TScList<TCalc_Item>* items = Node->SubItems;
-  if (items == nullptr || items->Count() < 3) {
-    InternalError("00001");
+  return WriteExpressionSteps(Node, Dest);
+}
+
+bool TScPascalCompiler::WriteExpressionSteps(TScValue* Node, TScValue* Dest) {
+  // The left operand of an arithmetic node is computed into the same
+  // destination before the node's own step. Operators of one class associate to
+  // the left, so a chain a + b + c + ... is a spine of nodes down the left side,
+  // as long as the chain: it is collected here, top first, and written bottom up
+  // without recursion.
+  // The spine goes on the compiler's list above what enclosing calls keep there
+  // (a right operand is written while its node's spine waits below it).
+  std::vector<TScValue*>& spine = FSpineList;
+  const size_t base = spine.size();
+  spine.push_back(Node);
+  struct TRestore {
+    std::vector<TScValue*>& List;
+    size_t Size;
+    ~TRestore() { List.resize(Size); }
+  } restore{spine, base};
+  for (;;) {
+    TScValue* n = spine.back();
+    if (n->SubItems == nullptr || n->SubItems->Count() < 3) {
+      InternalError("00001");
+      return false;
+    }
+    TScValue* first = n->SubItems->ItemAs<TCalc_Item>(0)->OutRec;
+    first->Modifiers |= n->Modifiers & (kScModIgnoreTypes | kScModOverrideType);
+    if ((n->Modifiers & kScModOverrideType) != 0) first->FNewTypeNo = n->FNewTypeNo;
+    // A comparison keeps its left operand aside (WriteCompareStep).
+    if (n->SubItems->ItemAs<TCalc_Item>(1)->calcCmd >= 10 || first->FType != vkExpression) break;
+    spine.push_back(first);
+  }
+  TScValue* bottom = spine.back();
+  if (bottom->SubItems->ItemAs<TCalc_Item>(1)->calcCmd < 10 &&
+      !WriteCalculation(bottom->SubItems->ItemAs<TCalc_Item>(0)->OutRec, Dest))
     return false;
-  }
+  for (size_t k = spine.size(); k > base; --k)
+    if (!WriteArithmeticSteps(spine[k - 1], Dest)) return false;
+  return true;
+}
+
+bool TScPascalCompiler::CheckCalculable(uint8_t Cmd, TScValue* Dest, uint32_t Position) {
+  // The machine computes each step in the destination's type, and some types
+  // take some operators never: such a step would stop the script every time it
+  // runs, so the program is refused here with the reason.
+  static const char* const kNames[10] = {"+", "-", "*", "DIV", "MOD", "SHL", "SHR", "AND", "OR", "XOR"};
+  const uint32_t d = GetTypeNo(Dest);
+  const uint8_t base = UsedBase(d);
+  const bool never = (IsRealType(base) && Cmd > 3) || (base == btString && Cmd != 0) || base == btRecord ||
+                     base == btArray;
+  if (!never) return true;
+  std::string typeName;
+  if (TScType* t = UsedType(d); t != nullptr && !t->Name.empty()) typeName = t->Name;
+  else typeName = base == btString ? "STRING" : base == btRecord ? "RECORD" : base == btArray ? "ARRAY" : "REAL";
+  MakeError("", ecCustomError,
+            std::string("Operator ") + kNames[Cmd] + " cannot be computed in a destination of type " + typeName +
+                "; compute it into a variable of an integer type first")
+      ->Position = Position;
+  return false;
+}
+
+bool TScPascalCompiler::WriteArithmeticSteps(TScValue* Node, TScValue* Dest) {
+  // The node's operator and operand pairs after its first operand.
+  TScList<TCalc_Item>* items = Node->SubItems;
   TScValue* first = items->ItemAs<TCalc_Item>(0)->OutRec;
-  first->Modifiers |= Node->Modifiers & (kScModIgnoreTypes | kScModOverrideType);
-  if ((Node->Modifiers & kScModOverrideType) != 0) first->FNewTypeNo = Node->FNewTypeNo;
-  const uint8_t firstCmd = items->ItemAs<TCalc_Item>(1)->calcCmd;
-  if (firstCmd < 10) {
-    FClearedNode = first;
-    FClearedDest = Dest;
-    const bool ok = WriteCalculation(first, Dest);
-    FClearedNode = nullptr;
-    if (!ok) return false;
-  }
   for (uint32_t i = 1; i + 1 < items->Count(); i += 2) {
     const uint8_t cmd = items->ItemAs<TCalc_Item>(i)->calcCmd;
     TScValue* operand = items->ItemAs<TCalc_Item>(i + 1)->OutRec;
@@ -198,6 +253,7 @@ bool TScPascalCompiler::WriteExpression(TScValue* Node, TScValue* Dest) {
       if (!WriteCompareStep(Node, cmd, i == 1 ? first : Dest, operand, Dest, i == 1)) return false;
       continue;
     }
+    if (!CheckCalculable(cmd, Dest, operand->DPos)) return false;
     TScValue* t = nullptr;
     TScValue* src = operand;
     const bool computed = IsComputed(operand);
@@ -245,8 +301,16 @@ bool TScPascalCompiler::WriteCompareStep(TScValue* Node, uint8_t Cmd, TScValue* 
   };
   const char* codes[4] = {"0000F", "00010", "00011", "00012"};
   if (First && IsComputed(Left)) {
+    // A chain of comparisons nests one computed left operand per operator;
+    // it counts against the nesting limit instead of exhausting the stack.
+    if (!EnterNesting(nkExpression, Left->DPos)) {
+      release();
+      return false;
+    }
     tl = AllocStackReg(GetTypeNo(Left));
-    if (!WriteCalculation(Left, tl)) {
+    const bool computedLeft = WriteCalculation(Left, tl);
+    LeaveNesting(nkExpression);
+    if (!computedLeft) {
       release();
       return false;
     }

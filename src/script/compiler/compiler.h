@@ -508,6 +508,9 @@ class TScPascalCompiler {
   TScValue* ReadStringElement(TScValue* V);
   TScValue* ReadArgumentList(const std::string& Decl, uint32_t Pos);
   bool WriteExpression(TScValue* Node, TScValue* Dest);
+  bool WriteExpressionSteps(TScValue* Node, TScValue* Dest);
+  bool WriteArithmeticSteps(TScValue* Node, TScValue* Dest);
+  bool CheckCalculable(uint8_t Cmd, TScValue* Dest, uint32_t Position);
   bool WriteCompareStep(TScValue* Node, uint8_t Cmd, TScValue* Left, TScValue* Right, TScValue* Dest, bool First);
   bool EmitCall(uint8_t ResModifiers, const std::string& Decl, uint32_t ProcNo, TScValue* ProcVar,
                 TScList<TScArgument>* Params, TScValue* ResultRegister);
@@ -575,13 +578,11 @@ class TScPascalCompiler {
 
  private:
   uint32_t FNesting[nkKinds] = {};
+  // Work lists of the code generator's walks over value trees, kept between calls.
+  std::vector<TScValue*> FSpineList;
+  std::vector<TScValue*> FOutregList;
 
   mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
-
-  // An expression node already found not to read its destination (see
-  // WriteExpression), with that destination.
-  TScValue* FClearedNode = nullptr;
-  TScValue* FClearedDest = nullptr;
 
   // Code ranges of the loops and CASE statements of the procedure being
   // compiled, checked again once all of its gotos are known: 4 bytes start and

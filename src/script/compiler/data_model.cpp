@@ -1,5 +1,7 @@
 #include "script/compiler/data_model.h"
 
+#include <vector>
+
 TScType::~TScType() {
   if (RecordSubVals != nullptr) {
     for (uint32_t i = 0; i < RecordSubVals->Count(); ++i) delete RecordSubVals->ItemAs<TScRecordType>(i);
@@ -27,48 +29,63 @@ int ScConstantValueWidth(uint8_t BaseType) {
 }
 
 namespace {
-void DisposeArguments(TScList<TScArgument>* args) {
+// Values still to free: a long operator chain is a tree as deep as it is long,
+// so the tree is freed from a list instead of by recursion.
+using TDisposeList = std::vector<TScValue*>;
+
+void Take(TScValue* V, TDisposeList& todo) {
+  if (V != nullptr) todo.push_back(V);
+}
+
+void TakeArguments(TScList<TScArgument>* args, TDisposeList& todo) {
   if (args == nullptr) return;
   for (uint32_t i = 0; i < args->Count(); ++i) {
     TScArgument* a = args->ItemAs<TScArgument>(i);
-    DisposePValue(a->Value);
-    DisposePValue(a->Slot);
+    Take(a->Value, todo);
+    Take(a->Slot, todo);
     delete a;
   }
   FreeNodeList(args);
 }
 
-void DisposeValueList(TScList<TScValue>* list) {
-  if (list == nullptr) return;
-  for (uint32_t i = 0; i < list->Count(); ++i) DisposePValue(list->ItemAs<TScValue>(i));
-  FreeNodeList(list);
-}
-}  // namespace
-
-void DisposePValue(TScValue* V) {
-  if (V == nullptr || (V->Modifiers & kScModBorrowed) != 0) return;
+// Frees V itself and moves every value it owns to the list.
+void DisposeOne(TScValue* V, TDisposeList& todo) {
   if (V->RecField != nullptr) {
     for (uint32_t i = 0; i < V->RecField->Count(); ++i) {
       TScRecField* f = V->RecField->ItemAs<TScRecField>(i);
-      if (f->FKind == 2) DisposePValue(f->ReadArrayFieldNoFrom);
+      if (f->FKind == 2) Take(f->ReadArrayFieldNoFrom, todo);
       delete f;
     }
     FreeNodeList(V->RecField);
   }
   delete V->FData;
-  DisposeArguments(V->Parameters);
+  TakeArguments(V->Parameters, todo);
   if (V->SubItems != nullptr) {
     for (uint32_t i = 0; i < V->SubItems->Count(); ++i) {
       TCalc_Item* item = V->SubItems->ItemAs<TCalc_Item>(i);
-      if (!item->C) DisposePValue(item->OutRec);
+      if (!item->C) Take(item->OutRec, todo);
       delete item;
     }
     FreeNodeList(V->SubItems);
   }
-  DisposePValue(V->Replaced);
-  DisposeArguments(V->_Parameters);
-  DisposePValue(V->_ProcNo);
-  DisposeValueList(V->ArrayItems);
-  DisposePValue(V->Input);
+  Take(V->Replaced, todo);
+  TakeArguments(V->_Parameters, todo);
+  Take(V->_ProcNo, todo);
+  if (V->ArrayItems != nullptr) {
+    for (uint32_t i = 0; i < V->ArrayItems->Count(); ++i) Take(V->ArrayItems->ItemAs<TScValue>(i), todo);
+    FreeNodeList(V->ArrayItems);
+  }
+  Take(V->Input, todo);
   delete V;
+}
+}  // namespace
+
+void DisposePValue(TScValue* V) {
+  TDisposeList todo;  // stays unallocated for a value that owns no other
+  for (TScValue* v = V;;) {
+    if (v != nullptr && (v->Modifiers & kScModBorrowed) == 0) DisposeOne(v, todo);
+    if (todo.empty()) return;
+    v = todo.back();
+    todo.pop_back();
+  }
 }

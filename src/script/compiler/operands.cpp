@@ -123,9 +123,30 @@ void TScPascalCompiler::InternalError(const char* Code) { MakeError("", ecIntern
 
 bool TScPascalCompiler::WriteOp1(uint8_t Opcode, TScValue* Dest) {
   TScValue* d = Dest;
+  const uint32_t type = GetTypeNo(Dest);
   if (!PreWriteOutRec(d, kScNoType)) return false;
-  WriteCommand(Opcode);
-  bool ok = WriteOutRec(d, false);
+  bool ok = true;
+  // A variable with selectors and no prefix of its own comes back changed only
+  // when its element is reached through a pointer temporary.
+  const bool throughPointer = d != Dest && IsVariableKind(Dest->FType) && SelectorCount(Dest) > 0 &&
+                              (Dest->Modifiers & (kScModNot | kScModMinus)) == 0;
+  if (throughPointer) {
+    // The element is reached through a pointer temporary, and the machine
+    // changes the cell it is given in place: a NOT or minus on the pointer
+    // would change the pointer, not the element. The element goes through a
+    // temporary of its own type instead.
+    TScValue* t = AllocStackReg(type);
+    WriteCommand(opAssign);
+    ok = WriteOutRec(t, false) && WriteOutRec(d, false);
+    WriteCommand(Opcode);
+    ok = WriteOutRec(t, false) && ok;
+    WriteCommand(opAssign);
+    ok = WriteOutRec(d, false) && WriteOutRec(t, false) && ok;
+    DisposeStackReg(t);
+  } else {
+    WriteCommand(Opcode);
+    ok = WriteOutRec(d, false);
+  }
   AfterWriteOutRec(d);
   if (!ok) InternalError("00013");
   return ok;

@@ -18,6 +18,7 @@
 #include "platform/render/draw_line.h"
 #include "platform/render/sprite_store.h"
 #include "platform/text/font_bank.h"
+#include "platform/utilities.h"
 #include "scene/particles/particle_engine.h"
 
 // clang-format off
@@ -134,13 +135,9 @@ void InitGlobalData() {
   MenuOpen = false;
   VignetteOpen = false;
   ClickConsumed = true;
-  TransitionFadeTime = 2000.0f;
-  ClosingAlpha = 0.0f;
-  OpeningAlpha = 0.0f;
-  TransitionHoldTime = 0.0f;
-  TransitionHolding = false;
-  loadedScreenSetFile.clear();
-  CutsceneRunning = false;
+  // The transitions, the cut-scene flag and the loaded screen-set file belong to the main
+  // thread, whose loading frame reads them while this job runs: it sets their start values
+  // itself once the job has ended (InitMainThreadStartValues).
   LoadingPercentage = 88;
   NumMenusOpen = 0;
   ShowLoadingScreen = true;
@@ -152,6 +149,17 @@ void InitGlobalData() {
   CurrentScreenSet.nbItems = 0;
   LogStatus("Global Data Loaded.", "InitGlobalData");
   LoadingPercentage = 93;
+}
+
+void InitMainThreadStartValues() {
+  FrameElapsedTime = 0.0f;
+  TransitionFadeTime = 2000.0f;
+  ClosingAlpha = 0.0f;
+  OpeningAlpha = 0.0f;
+  TransitionHoldTime = 0.0f;
+  TransitionHolding = false;
+  loadedScreenSetFile.clear();
+  CutsceneRunning = false;
 }
 
 void InitGameData() {

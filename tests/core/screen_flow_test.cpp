@@ -18,6 +18,7 @@
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/global_data.h"
+#include "core/level_file.h"
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
@@ -94,6 +95,7 @@ class ScreenFlowTest : public ::testing::Test {
     InitGlobalData();
     InitGameData();
     GameEnginePublished = true;
+    InitMainThreadStartValues();
   }
   TProfile& GiveProfile(const std::string& name) {
     GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>(name);
@@ -109,6 +111,14 @@ class ScreenFlowTest : public ::testing::Test {
 
 TEST_F(ScreenFlowTest, StartUpJobWaitsForTheSplashesAndRefusesASecondLaunch) {
   SplashImageCount = 1;  // the job waits until the one picture has gone
+  // State the main thread owns and its loading frame reads while the job runs: the job
+  // leaves it alone, and the main thread sets the start values once the job has ended.
+  FrameElapsedTime = 40.0f;
+  TransitionFadeTime = 700.0f;
+  ClosingAlpha = 0.5f;
+  TransitionHolding = true;
+  TransitionHoldTime = 1.0e9f;
+  loadedScreenSetFile = "probe";
   launchScreen(99);
   EXPECT_EQ(CurrentScreen, 99);
   EXPECT_TRUE(ThreadSafeGfx);
@@ -128,12 +138,24 @@ TEST_F(ScreenFlowTest, StartUpJobWaitsForTheSplashesAndRefusesASecondLaunch) {
   EXPECT_TRUE(SplashFinished);
   EXPECT_EQ(CurrentLoadingJob(), 100);
   EXPECT_EQ(LoadingPercentage.load(), 100);
+  EXPECT_TRUE(ShowLoadingScreen);
+  EXPECT_EQ(FrameElapsedTime, 40.0f);
+  EXPECT_EQ(TransitionFadeTime, 700.0f);
+  EXPECT_EQ(ClosingAlpha, 0.5f);
+  EXPECT_TRUE(TransitionHolding);
+  EXPECT_EQ(loadedScreenSetFile, "probe");
   SplashImageCount = 0;
   // The loading frame leaves the thread-safe mode and initialises the game: the title.
   ManageGameLoadingFrame();
   EXPECT_FALSE(ThreadSafeGfx);
   EXPECT_EQ(Launches(log_), (std::vector<int>{99, 100, 4}));
   EXPECT_EQ(CurrentScreen, 4);
+  EXPECT_EQ(FrameElapsedTime, 0.0f);
+  EXPECT_EQ(TransitionFadeTime, 2000.0f);
+  EXPECT_EQ(ClosingAlpha, 0.0f);
+  EXPECT_FALSE(TransitionHolding);
+  EXPECT_EQ(TransitionHoldTime, 0.0f);
+  EXPECT_TRUE(loadedScreenSetFile.empty());
 }
 
 TEST_F(ScreenFlowTest, LevelCacheJobKeepsTheScreenAndAFailingJobClearsTheFlag) {

@@ -250,8 +250,12 @@ void CutsceneScreen() {
     CutSceneLoad(CutsceneFile, 0, CutsceneStartX, CutsceneStartY);
   }
   if (!CutsceneTargetScreenSet.empty()) {
-    // The scene's exit and unload events are raised by the world update once it exists.
+    // The cut-scene leads to another screen set: the scene is left before it plays, and
+    // one update without time raises the scene's unload and exit events.
+    ScreenSetUnloadPending = true;
+    ExitScreenPending = true;
     LogStatus("Launch Screen Cutscene: Update world " + CutsceneFile, kSource);
+    UpdateWorld(0.0f);
   }
   CutsceneRunning = true;
   LogStatus("Launch Screen Cutscene: Empty Sound queue" + CutsceneFile, kSource);

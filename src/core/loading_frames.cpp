@@ -141,7 +141,13 @@ void RenderCutsceneFrame() {
   ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
   CutsceneRenderFrame(CutsceneFrameIndex, CutsceneFrameProgress, true);
   SetFontColor(255, 255, 255, StartupFont);
-  // The developer overlay's lines come with the developer keys.
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine != nullptr && engine->DebugInfo() != nullptr && engine->DebugInfo()->display) {
+    const std::string rate = "Frame Rate: " + std::to_string(GetFPS()) + " FPS";
+    const std::string vram = "VRAM USED:" + std::to_string(getVRAMUsage() / 1048576) + " MB";
+    DisplayText(AnsiToWide(rate), false, StartupFont, 0.00625f, 0.05f, 1.0f, 1.0f);
+    DisplayText(AnsiToWide(vram), false, StartupFont, 0.00625f, 5.0f / 600.0f, 1.0f, 1.0f);
+  }
 }
 
 void RenderPauseScreen() {

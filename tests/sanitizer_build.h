@@ -11,3 +11,15 @@
 #ifndef ENGINE_TEST_ASAN
 #define ENGINE_TEST_ASAN 0
 #endif
+
+// ENGINE_TEST_TSAN is 1 in a build with ThreadSanitizer.
+#if defined(__SANITIZE_THREAD__)
+#define ENGINE_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ENGINE_TEST_TSAN 1
+#endif
+#endif
+#ifndef ENGINE_TEST_TSAN
+#define ENGINE_TEST_TSAN 0
+#endif

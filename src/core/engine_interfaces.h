@@ -53,6 +53,9 @@ class IMenuEngine {
   virtual void ShowMainMenu() = 0;
   virtual void OnTitleScreenShow() = 0;
   virtual void OnTitleScreenExit() = 0;
+  // When the main menu exists, it chooses the label of its play button (after the bonus
+  // ending the game offers the collector's content).
+  virtual void CheckPlayCollectorsEdition() {}
   // The pause, options and help menus exist and are shown fully opaque: the scene
   // behind them is not drawn.
   virtual bool IsPauseOptionsOrHelpActiveVisible() const = 0;

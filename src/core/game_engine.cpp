@@ -141,7 +141,9 @@ void TGameEngine::Initialize() {
   ActiveCleanUpManager = m_CleanUpManager.get();
   LoadWorldDefinition();
   CreateLevelCache();
-  FrameElapsedTime = 0.0f;
+  // The frame time is the main thread's (its loading frame reads it while this runs on the
+  // loading thread): it starts at 0 with the main thread's other start values
+  // (InitMainThreadStartValues).
 
   SceneRoot = new TBaseSceneNode(true);
   for (TBaseSceneNode** layer : {&GlintsLayer, &VignetteLayer, &TipBannerLayer, &UIBarLayer, &FlyingItemsLayer,

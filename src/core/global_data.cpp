@@ -18,6 +18,7 @@
 #include "platform/render/draw_line.h"
 #include "platform/render/sprite_store.h"
 #include "platform/text/font_bank.h"
+#include "platform/utilities.h"
 #include "scene/particles/particle_engine.h"
 
 // clang-format off
@@ -80,6 +81,15 @@ void LoadCursorSet(int32_t kind) {
   }
 }
 
+void CreateSceneRenderTarget() {
+  ReserveSprite(1024, 768, SceneRenderTarget);
+  SceneRenderTarget.isTarget = true;
+  SceneRenderTarget.NoAlphaMode = true;
+  if (SceneRenderTarget.AlphaData != nullptr) std::memset(SceneRenderTarget.AlphaData, 255, 1024 * 768);
+  RefreshSpriteData(SceneRenderTarget);
+  LogStatus("Create Work Sprite", "Create Work Sprite");
+}
+
 // The order in which the software sets load, after set 0 (which has no frames).
 constexpr int32_t kSoftwareSetOrder[] = {1, 4, 7, 3, 8, 5, 9, 2, 10, 11, 12, 13, 16, 6, 14, 15, 17};
 
@@ -116,7 +126,9 @@ void InitGlobalData() {
   SystemCursorsUsable = built == CursorKindCount;
 
   LoadingPercentage = 82;
-  CreateWorkSprites();
+  // The work sprites of the start-up job: the loading screen is on show, so there is no
+  // level display to reload (and the screen code is the main thread's to read).
+  CreateSceneRenderTarget();
 
   CursorSets[0].nbFrames = 0;
   for (int32_t kind : kSoftwareSetOrder) {
@@ -134,13 +146,9 @@ void InitGlobalData() {
   MenuOpen = false;
   VignetteOpen = false;
   ClickConsumed = true;
-  TransitionFadeTime = 2000.0f;
-  ClosingAlpha = 0.0f;
-  OpeningAlpha = 0.0f;
-  TransitionHoldTime = 0.0f;
-  TransitionHolding = false;
-  loadedScreenSetFile.clear();
-  CutsceneRunning = false;
+  // The transitions, the cut-scene flag and the loaded screen-set file belong to the main
+  // thread, whose loading frame reads them while this job runs: it sets their start values
+  // itself once the job has ended (InitMainThreadStartValues).
   LoadingPercentage = 88;
   NumMenusOpen = 0;
   ShowLoadingScreen = true;
@@ -152,6 +160,17 @@ void InitGlobalData() {
   CurrentScreenSet.nbItems = 0;
   LogStatus("Global Data Loaded.", "InitGlobalData");
   LoadingPercentage = 93;
+}
+
+void InitMainThreadStartValues() {
+  FrameElapsedTime = 0.0f;
+  TransitionFadeTime = 2000.0f;
+  ClosingAlpha = 0.0f;
+  OpeningAlpha = 0.0f;
+  TransitionHoldTime = 0.0f;
+  TransitionHolding = false;
+  loadedScreenSetFile.clear();
+  CutsceneRunning = false;
 }
 
 void InitGameData() {
@@ -171,15 +190,16 @@ void InitGameData() {
 }
 
 void CreateWorkSprites() {
-  ReserveSprite(1024, 768, SceneRenderTarget);
-  SceneRenderTarget.isTarget = true;
-  SceneRenderTarget.NoAlphaMode = true;
-  if (SceneRenderTarget.AlphaData != nullptr) std::memset(SceneRenderTarget.AlphaData, 255, 1024 * 768);
-  RefreshSpriteData(SceneRenderTarget);
-  LogStatus("Create Work Sprite", "Create Work Sprite");
+  CreateSceneRenderTarget();
+  // On the scene screen the level display's pictures were released with the old mode:
+  // they go back to video memory.
+  if (CurrentScreen == 2) LoadLevelData();
 }
 
-void DisposeWorkSprites() { DisposeSprite(SceneRenderTarget); }
+void DisposeWorkSprites() {
+  DisposeSprite(SceneRenderTarget);
+  if (CurrentScreen == 2) ClearLevelData();
+}
 
 void KillGameData() {
   LogStatus("Killing game data", "KillGameData");

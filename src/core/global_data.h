@@ -53,6 +53,11 @@ std::string CursorImageName(int32_t kind);
 
 void InitGlobalData();
 void InitGameData();
+// The start values of the state that only the main thread touches and its loading frame
+// reads while the start-up job runs: the engine's frame time, the transitions, the
+// cut-scene flag and the loaded screen-set file. The main thread sets them once the
+// start-up job has ended, before the game is initialised.
+void InitMainThreadStartValues();
 void KillGameData();
 void CreateWorkSprites();
 void DisposeWorkSprites();

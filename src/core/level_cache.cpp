@@ -5,9 +5,14 @@
 #include <memory>
 #include <thread>
 
+#include <SDL.h>
+
 #include "core/app_main.h"
 #include "core/engine_interfaces.h"
+#include "core/frame_input.h"
 #include "core/game_engine.h"
+#include "core/game_settings.h"
+#include "core/global_data.h"
 #include "core/level_file.h"
 #include "core/level_manager.h"
 #include "core/loading_frames.h"
@@ -16,12 +21,14 @@
 #include "core/profile_engine.h"
 #include "core/world_definition.h"
 #include "platform/archive.h"
+#include "platform/input.h"
 #include "platform/logger.h"
 #include "platform/os/memory.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_store.h"
+#include "platform/text/fonts.h"
 #include "platform/utilities.h"
 #include "scene/animation/animation_engine.h"
 #include "services/music_manager.h"
@@ -342,6 +349,7 @@ void LoadLevelData() {
   currentLevelDisplay = entry;
   LogStatus("Start Wait For Background Load", kSource);
   while (!entry->loaded.load(std::memory_order_acquire) || isLoadingThreadRunning()) {
+    if (DebugMode) PollDeveloperKeysWhileWaiting();
     ManageAndRenderWaitingFrame();
     if (!isLoadingThreadRunning() && !entry->loaded.load(std::memory_order_acquire)) {
       LogStatus("Launch loading Thread: LoadLevelData", kSource);
@@ -434,7 +442,37 @@ void ManageAndRenderWaitingFrame() {
                         static_cast<float>(LoadingCursor.Height) / ScreenHeight, 1.0f, 255, 255, 255, true,
                         &LoadingCursor);
   }
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine != nullptr && engine->DebugInfo() != nullptr && engine->DebugInfo()->display && PanelFont != nullptr) {
+    for (const TDebugOverlayLine& line : WaitingFrameDeveloperLines())
+      DisplayText(AnsiToWide(line.text), false, *PanelFont, 5.0f / 800.0f, line.y / 600.0f, 1.0f, 1.0f);
+  }
   EndRendering();
+}
+
+std::vector<TDebugOverlayLine> WaitingFrameDeveloperLines() {
+  TDebugOverlayFigures figures;
+  figures.loadingStatus = GetLoadingProgressText();
+  figures.cachedLevels = LevelCacheCount();
+  ReadWorkingSetBytes(figures.memoryBytes);
+  // The same two lines as the overlay's, from the same figures.
+  std::vector<TDebugOverlayLine> lines;
+  for (TDebugOverlayLine& line : DebugOverlayLines(figures))
+    if (line.y == 200 || line.y == 215) lines.push_back(std::move(line));
+  return lines;
+}
+
+void PollDeveloperKeysWhileWaiting() {
+  PollEvents();
+  TKeyBoard keyboard;
+  GetKeyboardInput(keyboard);
+  // The released flags of this wait step; the main loop's next frame goes on from them,
+  // so a key released here does not act again there.
+  UpdateFrameInput();
+  TGameEngine* engine = PublishedGameEngine();
+  if (IsKeyReleased(SDLK_BACKQUOTE) && engine != nullptr && engine->DebugInfo() != nullptr)
+    engine->DebugInfo()->display = !engine->DebugInfo()->display;
+  if (IsKeyReleased(SDLK_m)) MusicDebugDisplay = !MusicDebugDisplay;
 }
 
 std::string CurrentLevelDisplayFile() {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "core/developer_keys.h"
+
 #include "core/screen_set.h"
 #include "platform/render/sprite.h"
 
@@ -88,8 +90,17 @@ void LoadLevelData();
 // Preloads the neighbours of the current location, moves the current entry to the front,
 // starts job 2000 and purges while over budget.
 void updateLevelCache();
-// Draws one waiting frame (50 ms apart) with the turning loading symbol.
+// Draws one waiting frame (50 ms apart) with the turning loading symbol and, while the
+// developer overlay is shown, the loading thread's step and the level cache's figures.
 void ManageAndRenderWaitingFrame();
+// The waiting frame's developer lines (heights in 600ths of the screen): "BG Thread: "
+// with the loading thread's step and "Level cache: " with the entries and the memory in
+// use.
+std::vector<TDebugOverlayLine> WaitingFrameDeveloperLines();
+// What of the developer keys works while LoadLevelData waits (DebugMode only): the
+// window's events and the keyboard are polled, and a released back-quote shows or hides
+// the developer overlay, a released m the music debug display.
+void PollDeveloperKeysWhileWaiting();
 
 // The list under the cache lock, for the loading thread and the developer lines.
 int32_t LevelCacheCount();

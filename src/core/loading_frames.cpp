@@ -8,16 +8,19 @@
 #include "core/app_main.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
+#include "core/global_data.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
 #include "core/world_events.h"
 #include "core/transitions.h"
 #include "platform/logger.h"
+#include "platform/os/utf16_reader.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_store.h"
+#include "platform/render/vram_usage.h"
 #include "platform/text/fonts.h"
 #include "platform/utilities.h"
 #include "scene/animation/animation_engine.h"
@@ -28,7 +31,7 @@ float SplashTime = 0.0f;
 float SplashAlpha = 0.0f;
 std::atomic<bool> SplashFinished{false};
 float ProgressTextAlpha = 0.0f;
-bool ShowLoadingScreen = false;
+std::atomic<bool> ShowLoadingScreen{false};
 
 namespace {
 
@@ -86,6 +89,9 @@ void ManageGameLoadingFrame() {
       ProcessExceptions(true);
       return;
     }
+    // The start-up job has ended (the join above hands its writes over): the state that
+    // the main thread owns gets its start values here, before the game is initialised.
+    if (CurrentLoadingJob() == 100) InitMainThreadStartValues();
     if (NewGameSavePending) {
       NewGameSavePending = false;
       if (TGameEngine* engine = PublishedGameEngine()) engine->ProfileEngine()->SaveCurrentProfile();
@@ -135,7 +141,13 @@ void RenderCutsceneFrame() {
   ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
   CutsceneRenderFrame(CutsceneFrameIndex, CutsceneFrameProgress, true);
   SetFontColor(255, 255, 255, StartupFont);
-  // The developer overlay's lines come with the developer keys.
+  TGameEngine* engine = PublishedGameEngine();
+  if (engine != nullptr && engine->DebugInfo() != nullptr && engine->DebugInfo()->display) {
+    const std::string rate = "Frame Rate: " + std::to_string(GetFPS()) + " FPS";
+    const std::string vram = "VRAM USED:" + std::to_string(getVRAMUsage() / 1048576) + " MB";
+    DisplayText(AnsiToWide(rate), false, StartupFont, 0.00625f, 0.05f, 1.0f, 1.0f);
+    DisplayText(AnsiToWide(vram), false, StartupFont, 0.00625f, 5.0f / 600.0f, 1.0f, 1.0f);
+  }
 }
 
 void RenderPauseScreen() {

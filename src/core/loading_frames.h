@@ -14,8 +14,9 @@ extern float SplashAlpha;
 // Set by the start-up job once the splash sequence has run out.
 extern std::atomic<bool> SplashFinished;
 extern float ProgressTextAlpha;
-// Whether the turning loading symbol is drawn.
-extern bool ShowLoadingScreen;
+// Whether the turning loading symbol is drawn. The start-up job turns it on while the
+// loading frame reads it.
+extern std::atomic<bool> ShowLoadingScreen;
 
 // One step of the splash slide show: a click skips to the next picture, else the time
 // advances by frameMs (fade in 500 ms, shown to 2,000 ms, fade out to 2,500 ms).

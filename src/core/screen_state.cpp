@@ -37,6 +37,9 @@
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
 #include "services/music_manager.h"
+#include "services/sound_manager.h"
+#include "services/tasks.h"
+#include "services/achievements.h"
 #include "services/ui_bar.h"
 
 int32_t CurrentScreen = 0;
@@ -118,6 +121,15 @@ void ShowQueuedDialog() {
   if (Engine() != nullptr && Engine()->DialogManager() != nullptr) Engine()->DialogManager()->ShowDialog();
 }
 
+TSoundManager* Sounds() { return Engine() != nullptr ? Engine()->SoundManager() : nullptr; }
+
+// The one-shot sound of the last cut-scene is stopped, then forgotten.
+void StopCutsceneSound() {
+  if (TSoundManager* sounds = Sounds(); sounds != nullptr && !CutsceneSoundName.empty())
+    sounds->StopOneShotSound(CutsceneSoundName);
+  CutsceneSoundName.clear();
+}
+
 void StartIntroMovie(bool firstGame) {
   CutSceneLoad(kIntroMovie, 0, 0.0f, 128.0f);
   CutsceneFrameIndex = 0;
@@ -125,7 +137,7 @@ void StartIntroMovie(bool firstGame) {
   StopMusic();
   if (Engine() != nullptr && Engine()->MusicManager() != nullptr) Engine()->MusicManager()->StopSequence(true);
   LogStatus(firstGame ? "Stop one shot sound" : "Load cutscene sounds", kSource);
-  CutsceneSoundName.clear();
+  StopCutsceneSound();
   CutSceneLaunchSounds(0);
   CutsceneRunning = true;
 }
@@ -255,6 +267,10 @@ void LeaveTitle() {
     profile->m_BonusQuestCutscenePlayed = true;
     profile->currentGameScreen = 2;
     profile->currentScreenSetID = 42;
+    // The main quest's last step, as a script completes a task step.
+    TutorialNudgeCountdown = TutorialNudgeDelay;
+    if (profile->m_TaskList != nullptr) profile->m_TaskList->CompleteTaskStep("TASK_BRING_PHEONIX", "COMPLETE_MAIN_QUEST");
+    if (ActiveUIBar != nullptr) ActiveUIBar->Checklist()->UpdateList();
     if (Engine()->MusicManager() != nullptr) Engine()->MusicManager()->StopSequence(true);
     launchCutscene(kBonusIntro, 2, 0.0f, 128.0f);
   } else {
@@ -276,8 +292,12 @@ void CutsceneScreen() {
     CutSceneLoad(CutsceneFile, 0, CutsceneStartX, CutsceneStartY);
   }
   if (!CutsceneTargetScreenSet.empty()) {
-    // The scene's exit and unload events are raised by the world update once it exists.
+    // The cut-scene leads to another screen set: the scene is left before it plays, and
+    // one update without time raises the scene's unload and exit events.
+    ScreenSetUnloadPending = true;
+    ExitScreenPending = true;
     LogStatus("Launch Screen Cutscene: Update world " + CutsceneFile, kSource);
+    UpdateWorld(0.0f);
   }
   CutsceneRunning = true;
   LogStatus("Launch Screen Cutscene: Empty Sound queue" + CutsceneFile, kSource);
@@ -287,7 +307,7 @@ void CutsceneScreen() {
   CutsceneFrameTime = 0.0f;
   CutsceneFadeIn = 0.0f;
   LogStatus("Launch Screen Cutscene: Stop one shot sounds" + CutsceneFile, kSource);
-  CutsceneSoundName.clear();
+  StopCutsceneSound();
   LogStatus("Launch Screen Cutscene: Launch sound" + CutsceneFile, kSource);
   CutSceneLaunchSounds(0);
   LogStatus("Launch Screen Cutscene end" + CutsceneFile, kSource);
@@ -331,6 +351,23 @@ void SceneScreen(int32_t code) {
   CommonTail(code);
 }
 
+// Code 106: the screen set a loading job has prepared is set up again, its textures made
+// ready by two scene renders behind a plain screen of the transition colour.
+void ReinitialiseScreenSet() {
+  InitializeScreenSet();
+  for (int pass = 0; pass < 2; ++pass) {
+    BeginRendering();
+    RenderScene(1);
+    ClearScreen(TransitionRed / 256.0f, TransitionGreen / 256.0f, TransitionBlue / 256.0f, 1.0f);
+    EndRendering();
+    ResetFrameRate();
+  }
+  MovingLocation = false;
+  ScreenSetChangePending = false;
+  CalcFrameDuration();
+  CommonTail(2);
+}
+
 void ScreenSetComplete() {
   SaveProfile();
   CursorDrawingEnabled = true;
@@ -361,9 +398,18 @@ void GameEnd(const std::string& ended) {
   if (Engine() != nullptr && Engine()->VignetteManager() != nullptr) Engine()->VignetteManager()->UnloadVignettes();
   SaveProfile();
   launchScreen(4);
+  if (TSoundManager* sounds = Sounds()) sounds->GlobalStopAll(500.0f);
   TProfile* profile = Profile();
   if (profile == nullptr) return;
-  // The achievements are awarded here once the achievement manager exists.
+  TAchievementManager* achievements = profile->m_AchievementManager.get();
+  const auto award = [achievements](const char* name) {
+    if (achievements != nullptr) achievements->CompleteAchievement(name);
+  };
+  if (achievements != nullptr && achievements->GetSketchDone(7) && FirstTryPhoenix) {
+    FirstTryPhoenix = false;
+    award("QuickScrivel");
+  }
+  if (profile->m_MainQuestFinished) award("FlameOn");
   char played[64];
   std::snprintf(played, sizeof played, "%.3f", static_cast<double>(profile->m_GameTimePlayed));
   std::string text = played;
@@ -373,7 +419,15 @@ void GameEnd(const std::string& ended) {
   StatisticsLine("Number of Skips: " + std::to_string(profile->m_NumSkipsUsed));
   StatisticsLine("Number of Hints: " + std::to_string(profile->m_NumHintsUsed));
   StatisticsLine("Number of Smart Guide Uses: " + std::to_string(profile->m_NumSmartGuideUsed));
-  if (ended == kBonusEnding) profile->m_DifficultyMode = 1;
+  if (ended != kBonusEnding) return;
+  const bool unaided = profile->m_NumHintsUsed == 0 && profile->m_NumSkipsUsed == 0 && profile->m_NumSmartGuideUsed == 0;
+  if (unaided && profile->m_GameTimePlayed <= 14400000.0f) award("SpeedDemon");
+  if (unaided) award("WelcomeToTheTeam");
+  if (profile->m_NumCutscenesSkipped == 0) award("FranklySpeaking");
+  if (achievements != nullptr) achievements->m_WindowsOpen = 1;
+  profile->Reset();
+  profile->SetDifficultyMode(1);
+  if (IMenuEngine* menus = Engine() != nullptr ? Engine()->MenuSystem() : nullptr) menus->CheckPlayCollectorsEdition();
 }
 
 }  // namespace
@@ -408,11 +462,7 @@ void launchScreen(int32_t screen) {
       SceneScreen(2);
       return;
     case 106:
-      // The scene's textures are made ready behind plain screens by the scene render.
-      MovingLocation = false;
-      ScreenSetChangePending = false;
-      CalcFrameDuration();
-      SceneScreen(2);
+      ReinitialiseScreenSet();
       return;
     case 102:
       // The fade before a screen-set change is over: the scene frame carries the change

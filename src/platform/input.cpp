@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <mutex>
+
 #include <SDL.h>
 
 #include "platform/debug_text.h"
@@ -19,6 +21,11 @@ TKeyTableEntry KeyTable[256];
 bool WindowActive = true;
 
 namespace {
+
+// The mouse sample is written by the main thread's poll and copied by GetMouseInput, which
+// the loading thread calls too (the mouse handler is built by the start-up job): both hold
+// this lock, so a copy never sees a half-written sample.
+std::mutex MouseSampleLock;
 
 // Key-table entries whose key went up in this poll; lowered at the start of the next.
 int32_t ReleasedKeys[256];
@@ -45,8 +52,12 @@ void OnButtonDown(uint8_t button) {
       break;
     case SDL_BUTTON_MIDDLE: MouseMiddleDown = true; break;
     case SDL_BUTTON_RIGHT: MouseRightDown = true; break;
-    case SDL_BUTTON_WHEELUP: MouseState.Scroll = 1; break;
-    case SDL_BUTTON_WHEELDOWN: MouseState.Scroll = -1; break;
+    case SDL_BUTTON_WHEELUP:
+    case SDL_BUTTON_WHEELDOWN: {
+      std::lock_guard<std::mutex> lock(MouseSampleLock);
+      MouseState.Scroll = button == SDL_BUTTON_WHEELUP ? 1 : -1;
+      break;
+    }
     default: break;
   }
 }
@@ -116,6 +127,7 @@ void poll_KeyBoard() {
 void poll_Mouse() {
   int x = 0, y = 0;
   const uint8_t buttons = SDL_GetMouseState(&x, &y);
+  std::lock_guard<std::mutex> lock(MouseSampleLock);
   MouseState.X = x;
   MouseState.Y = y;
   MouseState.Left = (buttons & SDL_BUTTON(1)) != 0;
@@ -128,7 +140,10 @@ void PollEvents() {
   poll_Mouse();
   for (int32_t i = 0; i < ReleasedCount; ++i) KeyTable[ReleasedKeys[i]].Pressed = false;
   ReleasedCount = 0;
-  if (ScrollResetPending) MouseState.Scroll = 0;
+  if (ScrollResetPending) {
+    std::lock_guard<std::mutex> lock(MouseSampleLock);
+    MouseState.Scroll = 0;
+  }
   ScrollResetPending = false;
   SDL_EnableUNICODE(1);
   while (SDL_PollEvent(&CurrentEvent) != 0) {
@@ -147,7 +162,10 @@ void PollEvents() {
   }
 }
 
-void GetMouseInput(TMouse& mouse) { mouse = MouseState; }
+void GetMouseInput(TMouse& mouse) {
+  std::lock_guard<std::mutex> lock(MouseSampleLock);
+  mouse = MouseState;
+}
 
 bool GetKeyState(int32_t key) { return key >= 0 && key < 256 && KeyTable[key].Pressed; }
 

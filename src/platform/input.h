@@ -25,6 +25,7 @@ struct TKeyTableEntry {
   int32_t ScanCode = 0;  // the hardware scan code that produced this character
 };
 
+// Written by the main thread's poll; other threads read it only through GetMouseInput.
 extern TMouse MouseState;
 extern bool MouseLeftDown;
 extern bool MouseLeftLatch;
@@ -39,6 +40,7 @@ extern TKeyTableEntry KeyTable[256];  // by character code
 extern bool WindowActive;  // the window has activity and input focus
 
 void PollEvents();
+// A copy of the mouse sample; safe from any thread.
 void GetMouseInput(TMouse& mouse);
 bool GetKeyState(int32_t key);
 void ClearKeyState(int32_t key);

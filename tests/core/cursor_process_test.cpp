@@ -29,6 +29,7 @@ bool TalkRimAround(Display* display, int x, int y) {
 
 template <typename F>
 bool WaitUntil(F condition, int milliseconds) {
+  milliseconds *= kProgramSlowdown;
   for (int waited = 0; waited <= milliseconds; waited += 40) {
     if (condition()) return true;
     usleep(40000);

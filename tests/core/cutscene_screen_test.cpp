@@ -4,10 +4,16 @@
 
 #include <cstdlib>
 
+#include <SDL_opengl.h>
+
+#include "core/app_main.h"
+#include "core/game_engine.h"
 #include "core/loading_frames.h"
 #include "core/screen_state.h"
 #include "core/world_events.h"
+#include "platform/logger.h"
 #include "platform/render/frame_draw.h"
+#include "platform/text/fonts.h"
 #include "services/cutscene_player.h"
 #include "services/cutscene_test_support.h"
 
@@ -67,6 +73,42 @@ TEST_F(CutsceneScreen, DrawsTheRunningFrameAtItsProgress) {
     EXPECT_NEAR(got.g, 0, 6) << Text(got);
     EXPECT_NEAR(got.b, row.b, 6) << Text(got);
   }
+}
+
+// With the developer overlay shown, the cut-scene screen carries the frame rate and the
+// video memory in use in white at its top left; without it, nothing is written there.
+TEST_F(CutsceneScreen, TheDeveloperOverlayWritesItsTwoLines) {
+  WriteWholeFile(dir_ / "data/font/KozGoPro-Heavy.ttf",
+                 ReadWholeFile(std::string(ENGINE_SOURCE_DIR) + "/sample/data/font/KozGoPro-Heavy.ttf"));
+  InitTTFEngine();
+  LoadTTFFont("data\\font\\KozGoPro-Heavy.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false,
+              StartupFont);
+  TGameEngine engine;
+  engine.m_DebugInfo = std::make_unique<TDebugInfo>();
+  GameEngine = &engine;
+  GameEnginePublished = true;
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    engine.m_DebugInfo->display = shown;
+    BeginRendering();
+    RenderCutsceneFrame();
+    std::vector<uint8_t> pixels(260 * 60 * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 768 - 60, 260, 60, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EndRendering();
+    int white = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      white += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200;
+    if (shown) {
+      EXPECT_GT(white, 40) << "\"Frame Rate: ... FPS\" and \"VRAM USED:... MB\"";
+    } else {
+      EXPECT_EQ(white, 0);
+    }
+  }
+  GameEnginePublished = false;
+  GameEngine = nullptr;
+  FreeTTFFont(StartupFont);
+  EndTTFEngine();
 }
 
 }  // namespace

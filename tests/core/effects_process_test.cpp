@@ -52,7 +52,7 @@ TEST_F(EffectsProcess, TheStudysLanternSparksAndTheSwitchGlints) {
     if (sparks > 20) ++sparkFrames;
     if (previous >= 0 && sparks != previous) ++changes;
     previous = sparks;
-    usleep(100000);
+    usleep(100000 * kProgramSlowdown);
   }
   EXPECT_GE(sparkFrames, 8) << "sparks over the lantern's stand";
   EXPECT_GE(changes, 3) << "the sparks move";

@@ -14,17 +14,29 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_opengl.h>
+
 #include "core/app_main.h"
 #include "core/engine_interfaces.h"
 #include "core/game_engine.h"
+#include "core/developer_keys.h"
 #include "core/game_settings.h"
+#include "core/global_data.h"
 #include "core/level_file.h"
 #include "core/level_manager.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
+#include "core/screen_state.h"
 #include "core/world_definition.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
+#include "platform/render/frame_draw.h"
+#include "platform/render/renderer.h"
+#include "platform/render/renderer_restore.h"
+#include "platform/render/sprite_store.h"
+#include "platform/render_test_support.h"
+#include "platform/text/fonts.h"
 #include "platform/vectors.h"
 #include "services/sound_manager.h"
 #include "test_support.h"
@@ -364,6 +376,91 @@ TEST_F(LevelCacheTest, LoadLevelDataMakesTheProfilesScreenSetTheCurrentDisplay) 
   EXPECT_NE(currentLevelDisplay, first);
   EXPECT_FALSE(first->loadedInVRAM);
   EXPECT_EQ(LevelCacheCount(), 2);
+}
+
+// A video-mode change on the scene screen (the full-screen toggle): the level display
+// leaves video memory with the old mode and comes back with the new one, so the backdrop
+// still shows.
+TEST_F(LevelCacheTest, AVideoModeChangeOnTheSceneScreenKeepsTheBackdrop) {
+  if (!HasDisplay()) GTEST_SKIP() << "needs the virtual display";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=0x20a040:size=64x64 -frames:v 1 '" +
+                         (dir / "data/Art/pic.png") + "' </dev/null")
+                            .c_str()),
+            0);
+  ResetRendererState();
+  ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, false, "Scrivel", tOpenGL));
+  Profile().currentScreenSetID = 0;
+  LoadLevelData();
+  ASSERT_NE(currentLevelDisplay, nullptr);
+  TLevelDisplayStuff* display = currentLevelDisplay;
+  CurrentScreen = 2;
+
+  DisposeWorkSprites();
+  EXPECT_FALSE(display->loadedInVRAM) << "the level display left video memory with the old mode";
+  EXPECT_FALSE(display->visual[0].isLoadedInVRAM);
+  EXPECT_NE(display->visual[0].ColorData, nullptr) << "its pixels stay for the new mode";
+  ASSERT_TRUE(ChangeRendererSettings(1024, 768, 0, 0, -1, false, "Scrivel", tOpenGL));
+  CreateWorkSprites();
+  EXPECT_EQ(currentLevelDisplay, display);
+  EXPECT_TRUE(display->loadedInVRAM);
+  EXPECT_TRUE(display->visual[0].isLoadedInVRAM);
+
+  BeginRendering();
+  ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
+  RenderSprite(0.0f, 0.0f, 1.0f, 1.0f, 1.0f, false, &display->visual[0]);
+  uint8_t pixel[4] = {};
+  glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EndRendering();
+  EXPECT_NEAR(pixel[0], 0x20, 8);
+  EXPECT_NEAR(pixel[1], 0xa0, 8);
+  EXPECT_NEAR(pixel[2], 0x40, 8);
+
+  // Off the scene screen the level display is left alone.
+  CurrentScreen = 4;
+  DisposeWorkSprites();
+  EXPECT_TRUE(display->loadedInVRAM);
+  CurrentScreen = 0;
+  ResetRendererState();
+}
+
+// The waiting frame's developer lines: the loading thread's step and the cache's figures.
+TEST_F(LevelCacheTest, TheWaitingFrameTellsTheLoadingStepAndTheCache) {
+  addLevelCache(File("Study"), false);
+  addLevelCache(File("Attic"), false);
+  SetLoadingProgressText("total=50% Loading data\\Art\\pic.png");
+  const std::vector<TDebugOverlayLine> lines = WaitingFrameDeveloperLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].y, 200);
+  EXPECT_EQ(lines[0].text, "BG Thread: total=50% Loading data\\Art\\pic.png");
+  EXPECT_EQ(lines[1].y, 215);
+  EXPECT_EQ(lines[1].text.rfind("Level cache: 2 levels, ", 0), 0u) << lines[1].text;
+  EXPECT_EQ(lines[1].text.substr(lines[1].text.size() - 8), " Mb used");
+  SetLoadingProgressText("");
+}
+
+// While LoadLevelData waits, a released back-quote shows or hides the overlay and a
+// released m the music display; a key still held does nothing yet.
+TEST_F(LevelCacheTest, TheDeveloperKeysWorkWhileTheLevelWaits) {
+  engine.m_DebugInfo = std::make_unique<TDebugInfo>();
+  int count = 0;
+  uint8_t* keys = SDL_GetKeyState(&count);
+  ASSERT_NE(keys, nullptr);
+  ASSERT_GT(count, static_cast<int>(SDLK_m));
+  const bool musicBefore = MusicDebugDisplay;
+  const struct {
+    int32_t key;
+    bool held;
+    bool overlay, music;
+  } rows[] = {{SDLK_BACKQUOTE, true, false, false}, {SDLK_BACKQUOTE, false, true, false},
+              {SDLK_m, true, true, false},          {SDLK_m, false, true, true},
+              {SDLK_BACKQUOTE, true, true, true},   {SDLK_BACKQUOTE, false, false, true}};
+  for (const auto& row : rows) {
+    keys[row.key] = row.held ? 1 : 0;
+    PollDeveloperKeysWhileWaiting();
+    EXPECT_EQ(engine.m_DebugInfo->display, row.overlay) << row.key << " held " << row.held;
+    EXPECT_EQ(MusicDebugDisplay, row.music != musicBefore) << row.key << " held " << row.held;
+  }
+  MusicDebugDisplay = musicBefore;
 }
 
 // Start-up connects the lower layers: the previous-format reader sizes the current level

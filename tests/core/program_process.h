@@ -24,8 +24,13 @@
 #include <X11/Xutil.h>
 
 #include "private_x_server.h"
+#include "sanitizer_build.h"
 #include "startup_display.h"
 #include "test_support.h"
+
+// Under ThreadSanitizer the program runs several times slower: the waits for it (not
+// what they wait for) stretch by this factor.
+constexpr int kProgramSlowdown = ENGINE_TEST_TSAN ? 6 : 1;
 
 inline std::string ProgramPath() {
   std::error_code ec;
@@ -54,6 +59,12 @@ inline Process Start(const std::string& folder, const std::string& home, const s
                  "leak:libX11.so\nleak:libSDL-1.2.so\nleak:libGLX\nleak:libGL.so\nleak:libgallium\n"
                  "leak:swrast_dri\nleak:libLLVM\n");
   const std::string lsanOptions = "suppressions=" + suppressions;
+  // In the ThreadSanitizer build: the software OpenGL driver is not instrumented, and its
+  // worker threads hand its own locks over in ways the sanitiser cannot follow; a report
+  // with the driver in either stack is the driver's, not the program's.
+  const std::string threadSuppressions = home + "/tsan.supp";
+  WriteWholeFile(threadSuppressions, "race:swrast_dri.so\nrace:libgallium\nrace:libGLX_mesa.so\n");
+  const std::string tsanOptions = "suppressions=" + threadSuppressions;
   process.pid = fork();
   if (process.pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(120);
@@ -62,6 +73,7 @@ inline Process Start(const std::string& folder, const std::string& home, const s
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    setenv("TSAN_OPTIONS", tsanOptions.c_str(), 1);
     // The driver preloaded stays loaded to the end, so its memory is named in a leak
     // report (the sanitiser build only needs to be told the preload is intended).
     if (access(SoftwareGLDriver(), R_OK) == 0) {
@@ -82,6 +94,7 @@ inline Process Start(const std::string& folder, const std::string& home, const s
 
 // The exit code, or -1 when the process has not ended within the time.
 inline int WaitFor(pid_t pid, int milliseconds) {
+  milliseconds *= kProgramSlowdown;
   for (int waited = 0; waited <= milliseconds; waited += 20) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -119,6 +132,7 @@ inline std::vector<std::string> LogMessages(const std::string& home) {
 }
 
 inline bool WaitForLog(const std::string& home, const std::string& prefix, int milliseconds) {
+  milliseconds *= kProgramSlowdown;
   for (int waited = 0; waited <= milliseconds; waited += 50) {
     for (const std::string& message : LogMessages(home))
       if (message.rfind(prefix, 0) == 0) return true;
@@ -164,10 +178,10 @@ struct FakePointer {
   }
   void Click(Display* display, int x, int y) {
     MoveTo(display, x, y);
-    usleep(150000);  // some frames with the pointer over the target
+    usleep(150000 * kProgramSlowdown);  // some frames with the pointer over the target
     button(display, 1, True, 0);
     XSync(display, False);
-    usleep(150000);
+    usleep(150000 * kProgramSlowdown);
     button(display, 1, False, 0);
     XSync(display, False);
   }

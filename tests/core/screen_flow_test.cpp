@@ -18,6 +18,7 @@
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/global_data.h"
+#include "core/level_file.h"
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
@@ -32,7 +33,12 @@
 #include "platform/render_test_support.h"
 #include "platform/text/fonts.h"
 #include "platform/utilities.h"
+#include "services/achievements.h"
 #include "services/cutscene_player.h"
+#include "services/sound_manager.h"
+#include "services/sound_wrp.h"
+#include "services/tasks.h"
+#include "sound_test_support.h"
 
 namespace {
 
@@ -94,6 +100,7 @@ class ScreenFlowTest : public ::testing::Test {
     InitGlobalData();
     InitGameData();
     GameEnginePublished = true;
+    InitMainThreadStartValues();
   }
   TProfile& GiveProfile(const std::string& name) {
     GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>(name);
@@ -109,6 +116,14 @@ class ScreenFlowTest : public ::testing::Test {
 
 TEST_F(ScreenFlowTest, StartUpJobWaitsForTheSplashesAndRefusesASecondLaunch) {
   SplashImageCount = 1;  // the job waits until the one picture has gone
+  // State the main thread owns and its loading frame reads while the job runs: the job
+  // leaves it alone, and the main thread sets the start values once the job has ended.
+  FrameElapsedTime = 40.0f;
+  TransitionFadeTime = 700.0f;
+  ClosingAlpha = 0.5f;
+  TransitionHolding = true;
+  TransitionHoldTime = 1.0e9f;
+  loadedScreenSetFile = "probe";
   launchScreen(99);
   EXPECT_EQ(CurrentScreen, 99);
   EXPECT_TRUE(ThreadSafeGfx);
@@ -128,12 +143,24 @@ TEST_F(ScreenFlowTest, StartUpJobWaitsForTheSplashesAndRefusesASecondLaunch) {
   EXPECT_TRUE(SplashFinished);
   EXPECT_EQ(CurrentLoadingJob(), 100);
   EXPECT_EQ(LoadingPercentage.load(), 100);
+  EXPECT_TRUE(ShowLoadingScreen);
+  EXPECT_EQ(FrameElapsedTime, 40.0f);
+  EXPECT_EQ(TransitionFadeTime, 700.0f);
+  EXPECT_EQ(ClosingAlpha, 0.5f);
+  EXPECT_TRUE(TransitionHolding);
+  EXPECT_EQ(loadedScreenSetFile, "probe");
   SplashImageCount = 0;
   // The loading frame leaves the thread-safe mode and initialises the game: the title.
   ManageGameLoadingFrame();
   EXPECT_FALSE(ThreadSafeGfx);
   EXPECT_EQ(Launches(log_), (std::vector<int>{99, 100, 4}));
   EXPECT_EQ(CurrentScreen, 4);
+  EXPECT_EQ(FrameElapsedTime, 0.0f);
+  EXPECT_EQ(TransitionFadeTime, 2000.0f);
+  EXPECT_EQ(ClosingAlpha, 0.0f);
+  EXPECT_FALSE(TransitionHolding);
+  EXPECT_EQ(TransitionHoldTime, 0.0f);
+  EXPECT_TRUE(loadedScreenSetFile.empty());
 }
 
 TEST_F(ScreenFlowTest, LevelCacheJobKeepsTheScreenAndAFailingJobClearsTheFlag) {
@@ -242,6 +269,145 @@ TEST_F(ScreenFlowTest, EndOfTheCutscenes) {
   EXPECT_EQ(Launches(log_), (std::vector<int>{3, 4, 101}));
 }
 
+// A menu engine that only counts the main menu's play-label checks.
+class RecordingMenus : public IMenuEngine {
+ public:
+  void Update(float) override {}
+  void OnLanguageChanged() override {}
+  void ShowPauseMenu() override {}
+  void ShowMainMenu() override {}
+  void OnTitleScreenShow() override {}
+  void OnTitleScreenExit() override {}
+  void CheckPlayCollectorsEdition() override { ++playLabelChecks; }
+  bool IsPauseOptionsOrHelpActiveVisible() const override { return false; }
+  int playLabelChecks = 0;
+};
+
+const char* const kEndAchievements[] = {"QuickScrivel", "FlameOn", "SpeedDemon", "WelcomeToTheTeam",
+                                        "FranklySpeaking"};
+
+// The end of the credits or of the bonus ending: every sound stops, the five achievements
+// go by the profile's record, and only the bonus ending starts the profile afresh.
+TEST_F(ScreenFlowTest, TheGameEndStopsTheSoundsAndAwardsTheAchievements) {
+  std::string xml = "<Achievements>";
+  for (const char* name : kEndAchievements) xml += std::string("<Achievement Name=\"") + name + "\"/>";
+  WriteWholeFile(content_ / "data/Achievements.xml", xml + "</Achievements>");
+  ASSERT_NO_FATAL_FAILURE(OpenMixerWithTestSounds(content_));
+  PublishEngine();
+  auto menus = std::make_unique<RecordingMenus>();
+  RecordingMenus& menu = *menus;
+  GameEngine->m_MenuSystem = std::move(menus);
+  WindowActive = true;
+  const std::string credits = "DATA\\Cutscenes\\Credits.cutscene";
+  const std::string bonus = "DATA\\Cutscenes\\DozidaziFix\\DozidaziFix.mp4";
+  const struct {
+    std::string ended;
+    bool mainQuest, allSketches, firstTry;
+    int32_t hints, skips, guides, cutscenesSkipped;
+    float playedMs;
+    std::vector<bool> awarded;  // in the order of kEndAchievements
+    bool restarts;
+  } rows[] = {
+      {credits, true, true, true, 0, 0, 0, 0, 1000.0f, {true, true, false, false, false}, false},
+      {credits, false, true, false, 0, 0, 0, 0, 1000.0f, {false, false, false, false, false}, false},
+      {credits, true, false, true, 0, 0, 0, 0, 1000.0f, {false, true, false, false, false}, false},
+      {bonus, false, false, false, 0, 0, 0, 0, 14400000.0f, {false, false, true, true, true}, true},
+      {bonus, false, false, false, 0, 0, 0, 2, 14400001.0f, {false, false, false, true, false}, true},
+      {bonus, false, false, false, 1, 0, 0, 0, 1000.0f, {false, false, false, false, true}, true},
+      {bonus, false, false, false, 0, 0, 3, 0, 1000.0f, {false, false, false, false, true}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.ended + " hints " + std::to_string(row.hints) + " time " + std::to_string(row.playedMs));
+    TProfile& profile = GiveProfile("Ada");
+    profile.m_LevelsCopied = true;
+    profile.m_MainQuestFinished = row.mainQuest;
+    profile.m_NumHintsUsed = row.hints;
+    profile.m_NumSkipsUsed = row.skips;
+    profile.m_NumSmartGuideUsed = row.guides;
+    profile.m_NumCutscenesSkipped = row.cutscenesSkipped;
+    profile.m_GameTimePlayed = row.playedMs;
+    profile.m_DifficultyMode = 0;
+    TAchievementManager& achievements = *profile.m_AchievementManager;
+    ASSERT_EQ(achievements.Count(), 5);
+    if (row.allSketches)
+      for (int32_t n = 0; n < TAchievementManager::kNumSketches; ++n) achievements.SetSketchDone(n);
+    achievements.m_WindowsOpen = 7;
+    FirstTryPhoenix = row.firstTry;
+    const int checksBefore = menu.playLabelChecks;
+    GameEngine->SoundManager()->PlayOneShotSound("music", "long.wav", 1.0f);
+    ASSERT_NE(GameEngine->SoundManager()->GetOneShotSound("music"), nullptr);
+
+    CurrentCutsceneName = row.ended;
+    CurrentScreen = 3;
+    ManageCutsceneFrame();
+    EXPECT_EQ(CurrentScreen, 4);
+    EXPECT_EQ(GameEngine->SoundManager()->GetOneShotSound("music"), nullptr) << "every sound is stopped";
+    for (size_t i = 0; i < row.awarded.size(); ++i)
+      EXPECT_EQ(achievements.GetAchievement(kEndAchievements[i])->m_Completed, row.awarded[i]) << kEndAchievements[i];
+    if (row.allSketches && row.firstTry) {
+      EXPECT_FALSE(FirstTryPhoenix);
+    }
+    EXPECT_EQ(achievements.m_WindowsOpen, row.restarts ? 1 : 7);
+    EXPECT_EQ(profile.m_GameTimePlayed, row.restarts ? 0.0f : row.playedMs);
+    EXPECT_EQ(profile.m_NumHintsUsed, row.restarts ? 0 : row.hints);
+    EXPECT_EQ(profile.m_DifficultyMode, row.restarts ? 1 : 0);
+    EXPECT_EQ(menu.playLabelChecks - checksBefore, row.restarts ? 1 : 0);
+  }
+  FirstTryPhoenix = false;
+  EndSound();
+}
+
+// The one-shot sound of the last cut-scene stops when the next cut-scene or the intro
+// starts; it is not only forgotten.
+TEST_F(ScreenFlowTest, TheLastCutscenesSoundStops) {
+  ASSERT_NO_FATAL_FAILURE(OpenMixerWithTestSounds(content_));
+  PublishEngine();
+  TSoundManager& sounds = *GameEngine->SoundManager();
+  for (bool intro : {false, true}) {
+    SCOPED_TRACE(intro ? "the intro" : "a cut-scene");
+    sounds.PlayOneShotSound("long.wav", "long.wav", 1.0f);
+    TSoundWrp* sound = sounds.GetOneShotSound("long.wav");
+    ASSERT_NE(sound, nullptr);
+    const int32_t channel = sound->m_Channel;
+    ASSERT_GE(channel, 0);
+    ASSERT_EQ(Mix_Playing(channel), 1);
+    CutsceneSoundName = "long.wav";
+    if (intro) {
+      launchScreen(1000);  // no profile: the intro plays over the new game's loading
+      WaitForThread();
+      StopThreadSafeGfx();
+    } else {
+      launchCutscene("data\\Cutscenes\\Next.cutscene", 2, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(Mix_Playing(channel), 0) << "the sound was stopped";
+    EXPECT_TRUE(CutsceneSoundName.empty());
+    CutSceneClear();
+    CutsceneRunning = false;
+  }
+  EndSound();
+}
+
+// The bonus content after a finished main quest completes the phoenix task's last step.
+TEST_F(ScreenFlowTest, TheBonusContentCompletesTheMainQuestsStep) {
+  WriteWholeFile(content_ / "data/Tasks.xml",
+                 "<Tasks><Task label=\"TASK_BRING_PHEONIX\"><Step label=\"FIND_FEATHER\"/>"
+                 "<Step label=\"COMPLETE_MAIN_QUEST\"/></Task></Tasks>");
+  PublishEngine();
+  TProfile& profile = GiveProfile("Ada");
+  profile.m_LevelsCopied = true;
+  profile.startCutscenePlayed = true;
+  profile.m_MainQuestFinished = true;
+  ASSERT_FALSE(profile.m_TaskList->IsTaskStepComplete("TASK_BRING_PHEONIX", "COMPLETE_MAIN_QUEST"));
+  launchScreen(1000);
+  EXPECT_TRUE(profile.m_BonusQuestCutscenePlayed);
+  EXPECT_EQ(profile.currentScreenSetID, 42);
+  EXPECT_EQ(CurrentCutsceneName, "DATA\\Cutscenes\\BonusContentIntro\\BonusContentIntro.mp4");
+  EXPECT_TRUE(profile.m_TaskList->IsTaskStepComplete("TASK_BRING_PHEONIX", "COMPLETE_MAIN_QUEST"));
+  EXPECT_FALSE(profile.m_TaskList->IsTaskStepComplete("TASK_BRING_PHEONIX", "FIND_FEATHER"));
+  CutSceneClear();
+  CutsceneRunning = false;
+}
+
 TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
   WriteWholeFile(content_ / "data/WorldDefinition.ini",
                  "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
@@ -291,6 +457,21 @@ TEST_F(ScreenFlowTest, CommonTailAndStepCodes) {
   EXPECT_FALSE(profile.levelComplete);
   EXPECT_FALSE(NonInteractive);
   EXPECT_EQ(CurrentScreen, 12345);
+  // 106 sets the prepared screen set up again without reading it: the scene comes with
+  // its show event pending and no move or change left over.
+  MovingLocation = true;
+  ScreenSetChangePending = true;
+  ShowScreenPending = false;
+  log_.Restart();
+  launchScreen(106);
+  EXPECT_EQ(CurrentScreen, 2);
+  EXPECT_TRUE(ShowScreenPending);
+  EXPECT_FALSE(MovingLocation);
+  EXPECT_FALSE(ScreenSetChangePending);
+  EXPECT_FALSE(log_.Has("Load Level Data Launchscreen()")) << "no screen-set read";
+  EXPECT_FALSE(log_.Has("Launch Level"));
+  EXPECT_TRUE(log_.Has("Screen launched"));
+  ShowScreenPending = false;
 }
 
 TEST(Transitions, FadeHoldAndLaunch) {

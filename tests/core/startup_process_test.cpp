@@ -187,7 +187,7 @@ TEST(StartupProcess, ShowsTheSplashThenTheLaunchedScreenSet) {
   const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
   // The first splash picture's moon, then the study's plain teal corner.
   bool splash = false, scene = false;
-  for (int waited = 0; waited < 30000 && !scene; waited += 40) {
+  for (int waited = 0; waited < 30000 * kProgramSlowdown && !scene; waited += 40) {
     const Rgb moon = RootPixel(display, 760, 170);
     if (moon.r > 150 && moon.g > 150 && moon.b > 120) splash = true;
     const Rgb corner = RootPixel(display, 100, 75);

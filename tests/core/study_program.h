@@ -16,9 +16,9 @@
 
 // The study's plain teal corner once the splash is gone, then the screen's opening fade.
 inline bool WaitForStudy(Display* display) {
-  for (int waited = 0; waited < 30000; waited += 40) {
+  for (int waited = 0; waited < 30000 * kProgramSlowdown; waited += 40) {
     if (Near(RootPixel(display, 100, 75), 20, 90, 110, 16)) {
-      usleep(300000);
+      usleep(300000 * kProgramSlowdown);
       return true;
     }
     usleep(40000);

@@ -39,6 +39,7 @@ int TextOnTheBoard(Display* display) {
 
 template <class Condition>
 bool WaitUntil(int milliseconds, Condition condition) {
+  milliseconds *= kProgramSlowdown;
   for (int waited = 0; waited < milliseconds; waited += 40) {
     if (condition()) return true;
     usleep(40000);

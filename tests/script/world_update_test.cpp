@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "core/game_engine.h"
+#include "core/game_settings.h"
 #include "core/frame_input.h"
 #include "core/loaded_screen_set.h"
 #include "core/profile_engine.h"
+#include "core/screen_state.h"
 #include "core/transitions.h"
 #include "host_test_support.h"
 #include "platform/hash_map.h"
 #include "platform/render/renderer.h"
+#include "platform/utilities.h"
 #include "platform/vectors.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
 #include "services/inventory_test_support.h"
+#include "services/cutscene_player.h"
 
 namespace {
 
@@ -322,6 +326,66 @@ TEST_F(WorldUpdateTest, UnloadWithZeroTimeRaisesEventsAndMovesNothing) {
   EXPECT_FALSE(ExitScreenPending);
   UpdateWorldFor(0.0f);
   EXPECT_EQ(Seen(0), "Unload;Exit;");
+}
+
+// An item's click plays a cut-scene that leads to another screen set: the fade runs over
+// the scene, and when the cut-scene screen comes the scene is left before it plays (its
+// unload and exit events, once).
+TEST_F(WorldUpdateTest, ACutsceneToAnotherScreenSetLeavesTheSceneBeforeItPlays) {
+  const std::string goesAway =
+      "procedure Rec(S: string);\r\nbegin\r\n  SetString(0, GetString(0) + S + ';');\r\nend;\r\n"
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
+      "  PlayCutsceneGotoScreenSet('data\\Cutscenes\\Dream.mp4', 0, 128, 'data\\Attic.level', 'Loft');\r\n"
+      "end;\r\n"
+      "procedure OnPlayerExitScreen;\r\nbegin\r\n  Rec('Exit');\r\nend;\r\n"
+      "procedure OnScreenSetUnload;\r\nbegin\r\n  Rec('Unload');\r\nend;\r\n"
+      "begin\r\nend.\r\n";
+  MakeItems({{1, 5, {EVT_ONPHOTO, EVT_ONSCREENSETUNLOAD, EVT_ONPLAYEREXITSCREEN}},
+             {1, 4, {EVT_ONSCREENSETUNLOAD, EVT_ONPLAYEREXITSCREEN}}});
+  LoadLevelScripts("Test", {{"Item0", goesAway}, {"Item1", kRecorder}});
+  const std::string savedStorage = StorageFolder;
+  StorageFolder = dir / "storage/";
+  CurrentScreen = 2;
+  WorldLive = true;
+  WorldClick = true;
+  UpdateWorldFor(16.0f);
+  ASSERT_EQ(TransitionNextScreen, 3);
+  EXPECT_EQ(CutsceneTargetScreenSet, "data\\Attic.level");
+  EXPECT_EQ(Seen(0), "") << "the scene stays while the fade runs";
+  EXPECT_EQ(Seen(1), "");
+
+  FrameElapsedTime = 300.0f;
+  ManageAndRenderTransitions();
+  EXPECT_EQ(CurrentScreen, 2);
+  ManageAndRenderTransitions();  // the fade has ended: the cut-scene screen comes
+  EXPECT_EQ(CurrentScreen, 3);
+  EXPECT_TRUE(CutsceneRunning);
+  EXPECT_EQ(Seen(0), "Unload;Exit;");
+  EXPECT_EQ(Seen(1), "Unload;Exit;");
+  EXPECT_FALSE(WorldLive);
+  EXPECT_FALSE(ScreenSetUnloadPending);
+  EXPECT_FALSE(ExitScreenPending);
+  EXPECT_TRUE(Log().find("Launch Screen Cutscene: Update world data\\Cutscenes\\Dream.mp4") != std::string::npos);
+
+  // A cut-scene without a target screen set leaves the scene alone.
+  CutsceneTargetScreenSet.clear();
+  CurrentScreen = 2;
+  WorldLive = true;
+  launchCutscene("data\\Cutscenes\\Dream.mp4", 2, 0.0f, 0.0f);
+  EXPECT_EQ(CurrentScreen, 3);
+  EXPECT_EQ(Seen(0), "Unload;Exit;");
+  EXPECT_TRUE(WorldLive);
+
+  CutSceneClear();
+  CutsceneRunning = false;
+  CutsceneFile.clear();
+  CutsceneTargetLocation.clear();
+  TransitionNextScreen = -1;
+  TransitionFadeTime = 2000.0f;
+  OpeningAlpha = 0.0f;
+  FrameElapsedTime = 0.0f;
+  CurrentScreen = 0;
+  StorageFolder = savedStorage;
 }
 
 TEST_F(WorldUpdateTest, ShowScreenAndPathStartOrder) {

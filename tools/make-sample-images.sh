@@ -68,4 +68,14 @@ convert uibar_scarf.rgba 130x28 $u/SmartGuideRollover.png -pix_fmt rgba
 convert uibar_portrait.rgba 80x90 $u/Frank_rollover.png -pix_fmt rgba
 convert chest.rgba 160x64 $l/chest.png -pix_fmt rgba
 convert uibar_arrow_over.rgba 24x24 $u/arrow_over.png -pix_fmt rgba
+# The content's placeholder pictures, one per line of tools/content_art/*.txt (paths
+# under sample/; folders that differ only in letter case are one).
+mkdir -p "$work/art"
+"$build/make_sample_images" --placeholder-art tools/content_art sample "$work/art" >"$work/art.list"
+while read -r raw size target; do
+  case "${target,,}" in
+    *.jpg | *.jpeg) convert "art/$raw" "$size" "$target" -q:v 2 ;;
+    *) convert "art/$raw" "$size" "$target" -pix_fmt rgba ;;
+  esac
+done <"$work/art.list"
 "$build/make_sample_levels" sample/data

@@ -28,12 +28,27 @@
 //   uibar_arrow_over.rgba 24 x 24  the inventory strip's paging arrow, pointing right
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
+//
+// The second mode draws the placeholder pictures of the content manifests
+// (tools/placeholder_art.h):
+//   make_sample_images --placeholder-art <manifest folder> <sample folder> <output folder>
+// reads every "*.txt" of the manifest folder in name order, writes each picture as
+// art<n>.rgba into the output folder and prints one line per picture on the standard
+// output: "art<n>.rgba <width>x<height> <target>". The target is the manifest path under
+// the sample folder, its folders matched without regard to letter case against those
+// already there (so "DATA\ART" lands in data/Art); the tool creates missing folders.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "placeholder_art.h"
 
 namespace {
 
@@ -636,11 +651,91 @@ Picture StripArrow() {
 
 bool SaveStripPictures(const std::string& folder) { return StripArrow().Save(folder + "/uibar_arrow_over.rgba"); }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The manifest path under `root`, each part matched case-insensitively against what is
+// already there; folders are created as needed. Empty for a path that would leave the
+// root (an absolute path or a ".." part).
+std::filesystem::path PlaceUnder(const std::filesystem::path& root, const std::string& manifestPath) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : manifestPath + "/") {
+    if (c != '/' && c != '\\') {
+      part += c;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  if (parts.empty() || manifestPath[0] == '/' || manifestPath[0] == '\\') return {};
+  std::filesystem::path at = root;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "." || parts[i] == "..") return {};
+    std::string name = parts[i];
+    std::error_code ec;
+    if (std::filesystem::is_directory(at, ec))
+      for (const auto& entry : std::filesystem::directory_iterator(at, ec))
+        if (Lower(entry.path().filename().string()) == Lower(name)) {
+          name = entry.path().filename().string();
+          break;
+        }
+    at /= name;
+    if (i + 1 < parts.size()) std::filesystem::create_directories(at, ec);
+  }
+  return at;
+}
+
+int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem::path& sample,
+                   const std::filesystem::path& output) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(manifests, ec))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  if (ec) {
+    std::fprintf(stderr, "cannot read %s\n", manifests.c_str());
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  int n = 0;
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<placeholder_art::TArtLine> lines;
+    std::string error;
+    if (!placeholder_art::ReadManifest(text.str(), lines, error)) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
+      return 1;
+    }
+    for (const auto& art : lines) {
+      const std::filesystem::path target = PlaceUnder(sample, art.path);
+      if (target.empty()) {
+        std::fprintf(stderr, "%s: path leaves the sample folder: %s\n", file.c_str(), art.path.c_str());
+        return 1;
+      }
+      const std::vector<uint8_t> pixels = placeholder_art::Draw(art);
+      const std::string raw = "art" + std::to_string(n++) + ".rgba";
+      std::ofstream out(output / raw, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+      if (!out) {
+        std::fprintf(stderr, "cannot write into %s\n", output.c_str());
+        return 1;
+      }
+      std::printf("%s %dx%d %s\n", raw.c_str(), art.width, art.height, target.c_str());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--placeholder-art") return PlaceholderArt(argv[2], argv[3], argv[4]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <output folder>\n       %s --placeholder-art <manifest folder> <sample folder> <output folder>\n", argv[0], argv[0]);
     return 2;
   }
   const std::string folder = argv[1];

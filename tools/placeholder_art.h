@@ -1,0 +1,208 @@
+#pragma once
+// Placeholder pictures for content whose real art is not part of the sample: a manifest
+// names each picture (`path width height shape`, one a line, '#' starts a comment) and
+// this header draws it. The colour comes from the path, so a picture keeps its colour
+// from run to run and tests can tell two pictures apart by a pixel; a short label (the
+// file name without its extension) is lettered in the top-left corner in a darker tone.
+//
+// Shapes:
+//   opaque  the whole picture in its colour, a one-pixel darker rim
+//   frame   a border of an eighth of the smaller side (at least 2 pixels); the inside clear
+//   disc    an ellipse filling the picture; the corners clear
+//   ring    the rim of that ellipse, an eighth of the smaller side wide (at least 2 pixels)
+//   alpha   the colour with alpha rising from 0 at the left edge to 1 at the right, in
+//           bands of eight pixels
+//
+// Used by tools/make_sample_images.cpp (the sample's copies) and by the content tests,
+// which write the same pictures into their own content folders.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace placeholder_art {
+
+enum class TShape { Opaque, Frame, Disc, Ring, Alpha };
+
+struct TArtLine {
+  std::string path;  // as written: backslashes or slashes, any letter case
+  int width = 0, height = 0;
+  TShape shape = TShape::Opaque;
+};
+
+struct TPixel {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// Pictures larger than this on a side are refused: a typo in a manifest must not ask
+// for gigabytes.
+constexpr int kMaxSide = 4096;
+
+inline bool ShapeFromName(const std::string& name, TShape& shape) {
+  static const struct {
+    const char* name;
+    TShape shape;
+  } kShapes[] = {{"opaque", TShape::Opaque}, {"frame", TShape::Frame}, {"disc", TShape::Disc},
+                 {"ring", TShape::Ring},     {"alpha", TShape::Alpha}};
+  for (const auto& s : kShapes)
+    if (name == s.name) {
+      shape = s.shape;
+      return true;
+    }
+  return false;
+}
+
+// The path with slashes for backslashes and in lower case: the key the colour comes from,
+// so that "DATA\ART\x.png" and "data/Art/x.png" are one picture.
+inline std::string NormalisedPath(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) out += c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Reads a manifest. Answers false and names the first bad line in `error` (the lines
+// read before it stay in `lines`).
+inline bool ReadManifest(const std::string& text, std::vector<TArtLine>& lines, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    TArtLine art;
+    std::string shape, extra;
+    if (!(words >> art.path)) continue;  // blank or comment only
+    if (!(words >> art.width >> art.height >> shape) || (words >> extra)) {
+      error = "line " + std::to_string(number) + ": expected `path width height shape`";
+      return false;
+    }
+    if (art.width <= 0 || art.height <= 0 || art.width > kMaxSide || art.height > kMaxSide) {
+      error = "line " + std::to_string(number) + ": size out of range";
+      return false;
+    }
+    if (!ShapeFromName(shape, art.shape)) {
+      error = "line " + std::to_string(number) + ": unknown shape \"" + shape + "\"";
+      return false;
+    }
+    lines.push_back(art);
+  }
+  return true;
+}
+
+// The picture's colour: a hue from an FNV-1a hash of the normalised path, fairly
+// saturated and bright enough to stand out on the dark veil.
+inline TPixel ColourFromPath(const std::string& path) {
+  uint32_t hash = 2166136261u;
+  for (char c : NormalisedPath(path)) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
+  }
+  const float hue = (hash % 360u) / 60.0f;
+  const float sat = 0.55f + ((hash >> 12) % 30u) / 100.0f, val = 0.70f + ((hash >> 20) % 25u) / 100.0f;
+  const float c = val * sat, x = c * (1.0f - std::fabs(std::fmod(hue, 2.0f) - 1.0f)), m = val - c;
+  float r = 0, g = 0, b = 0;
+  switch (static_cast<int>(hue)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {byte(r + m), byte(g + m), byte(b + m), 255};
+}
+
+// A 3 x 5 letter for the label, rows from the top, bit 2 the left column. Letters and
+// digits; anything else is a blank.
+inline uint16_t Glyph(char c) {
+  static const uint16_t kLetters[26] = {
+      0x7BED, 0x6BAE, 0x7927, 0x6B6E, 0x79A7, 0x79A4, 0x796F, 0x5BED, 0x7497, 0x126F, 0x5BAD, 0x4927, 0x5FED,
+      0x6B6D, 0x7B6F, 0x7BE4, 0x7B79, 0x6BAD, 0x79CF, 0x7492, 0x5B6F, 0x5B6A, 0x5BFD, 0x5AAD, 0x5A92, 0x72A7};
+  static const uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7292, 0x7BEF, 0x7BCF};
+  c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c >= '0' && c <= '9') return kDigits[c - '0'];
+  return 0;
+}
+
+// The label: the file name without folders and extension.
+inline std::string Label(const std::string& path) {
+  const std::string norm = NormalisedPath(path);
+  const size_t slash = norm.rfind('/');
+  std::string name = slash == std::string::npos ? norm : norm.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+// Whether the label's lettering covers (x, y): letters at scale s (1 for small pictures,
+// more for large ones), from (2s, 2s), never past the upper-left quarter, so the centre
+// of a picture always shows its plain colour.
+inline bool LabelCovers(const TArtLine& art, const std::string& label, int x, int y) {
+  const int s = std::max(1, std::min(art.width, art.height) / 96);
+  const int left = 2 * s, top = 2 * s;
+  if (x < left || y < top || y >= top + 5 * s || x >= art.width / 2 || y >= art.height / 2) return false;
+  const int cell = (x - left) / (4 * s), column = (x - left) % (4 * s) / s, row = (y - top) / s;
+  if (cell >= static_cast<int>(label.size()) || column > 2) return false;
+  return (Glyph(label[static_cast<size_t>(cell)]) >> ((4 - row) * 3 + (2 - column))) & 1;
+}
+
+// The pixel at (x, y) of a manifest line's picture.
+inline TPixel PixelAt(const TArtLine& art, const std::string& label, const TPixel& colour, int x, int y) {
+  const int w = art.width, h = art.height, band = std::max(2, std::min(w, h) / 8);
+  const float fx = x + 0.5f, fy = y + 0.5f;
+  const float ex = (fx - w / 2.0f) / (w / 2.0f), ey = (fy - h / 2.0f) / (h / 2.0f);
+  const float d = std::sqrt(ex * ex + ey * ey);  // 1 on the ellipse
+  TPixel p = colour;
+  switch (art.shape) {
+    case TShape::Opaque:
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) p = {uint8_t(colour.r / 2), uint8_t(colour.g / 2), uint8_t(colour.b / 2), 255};
+      break;
+    case TShape::Frame:
+      if (x >= band && y >= band && x < w - band && y < h - band) p.a = 0;
+      break;
+    case TShape::Disc:
+      if (d > 1.0f) p.a = 0;
+      break;
+    case TShape::Ring: {
+      const float inner = 1.0f - 2.0f * band / static_cast<float>(std::min(w, h));
+      if (d > 1.0f || d < inner) p.a = 0;
+      break;
+    }
+    case TShape::Alpha:
+      p.a = static_cast<uint8_t>(std::lround(255.0f * (x / 8 * 8) / std::max(1, w - 1)));
+      break;
+  }
+  if (p.a != 0 && LabelCovers(art, label, x, y)) p.r = uint8_t(colour.r / 3), p.g = uint8_t(colour.g / 3), p.b = uint8_t(colour.b / 3);
+  return p;
+}
+
+// The whole picture, RGBA rows from the top.
+inline std::vector<uint8_t> Draw(const TArtLine& art) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(art.width) * art.height * 4);
+  const std::string label = Label(art.path);
+  const TPixel colour = ColourFromPath(art.path);
+  size_t i = 0;
+  for (int y = 0; y < art.height; ++y)
+    for (int x = 0; x < art.width; ++x) {
+      const TPixel p = PixelAt(art, label, colour, x, y);
+      pixels[i++] = p.r, pixels[i++] = p.g, pixels[i++] = p.b, pixels[i++] = p.a;
+    }
+  return pixels;
+}
+
+// Whether the picture is written as a JPEG (by its extension, any case).
+inline bool IsJpeg(const std::string& path) {
+  const std::string norm = NormalisedPath(path);
+  return norm.size() >= 4 && (norm.compare(norm.size() - 4, 4, ".jpg") == 0 ||
+                              (norm.size() >= 5 && norm.compare(norm.size() - 5, 5, ".jpeg") == 0));
+}
+
+}  // namespace placeholder_art

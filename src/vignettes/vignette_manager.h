@@ -7,6 +7,7 @@
 // on a loaded vignette. The vignette framework replaces this file.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/engine_interfaces.h"
 #include "core/world.h"
@@ -33,6 +34,11 @@ class TVignetteManager : public IVignetteManager {
       "UndertakerNote",     "ToadPosterNote",    "CryptGateNote",    "U1Note",
       "Beacon2Note",        "LBookBridgeNote",   "LBookcaseNote",    "LBookcaseNote2",
       "NoVignette"};
+
+  // The kinds a screen set hosts, in the order they are built, uploaded and released:
+  // the first row of the screen-set table whose file name ends the level file's name
+  // (compared exactly) gives them; a file that matches no row hosts none.
+  static std::vector<int32_t> GetVignetteTypes(const std::string& levelFile);
 
   void Update() override {}
   void PrepDestroy() override {}

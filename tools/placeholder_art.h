@@ -178,7 +178,10 @@ inline TPixel PixelAt(const TArtLine& art, const std::string& label, const TPixe
       break;
     }
     case TShape::Alpha:
-      p.a = static_cast<uint8_t>(std::lround(255.0f * (x / 8 * 8) / std::max(1, w - 1)));
+    {
+      const int bands = (w + 7) / 8;
+      p.a = static_cast<uint8_t>(std::lround(255.0f * (x / 8) / std::max(1, bands - 1)));
+    }
       break;
   }
   // The lettering is opaque even over the clear parts of a shape, so it always reads.

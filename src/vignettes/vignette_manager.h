@@ -80,8 +80,8 @@ class TVignetteManager : public IVignetteManager {
   void Update() override;
   void UnloadVignettes() override;
   void PrepDestroy() override;
-  void TriggerVignetteOnCutsceneCompleted(int32_t kind);
-  void TriggerVignetteOnDialogClosed(int32_t kind, const std::string& label);
+  void TriggerVignetteOnCutsceneCompleted(int32_t kind) override;
+  void TriggerVignetteOnDialogClosed(int32_t kind, const std::string& label) override;
 
   // Copies of the lists, for the callers that walk them.
   std::vector<TVignette*> CurrentVignettes() const;

@@ -15,6 +15,8 @@
 #include "core/scene_frame.h"
 #include "core/screen_state.h"
 #include "core/world.h"
+#include "core/world_events.h"
+#include "services/dialog_display.h"
 #include "platform/input.h"
 #include "platform/os/content_path.h"
 #include "platform/render_test_support.h"
@@ -275,6 +277,14 @@ TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndFreesWhileTheMainThreadOpens) 
   Step(16);
   EXPECT_TRUE(manager_->CurrentVignettes().empty());
   EXPECT_EQ(manager_->GetNumOpenVignettes(), 0);
+}
+
+TEST_F(VignetteManagerTest, TheDialogHookIsInstalledAndACutScenesVignetteIsForgottenAtItsEnd) {
+  ASSERT_TRUE(static_cast<bool>(DialogHooks.VignetteDialogClosed)) << "installed at start-up";
+  DialogHooks.VignetteDialogClosed(EPedestalPanic, "PUZZLE_DIALOG_PedestalPanic");  // none loaded: nothing
+  CutsceneTriggerVignette = EPedestalPanic;
+  ProcessCutsceneCompletedEvent();
+  EXPECT_EQ(CutsceneTriggerVignette, 64) << "reset even when nobody heard it";
 }
 
 }  // namespace

@@ -169,8 +169,10 @@ void TVignetteManager::RemoveVignette(int32_t kind) {
   }
   const std::string name = ConvertVignetteTypeToString(kind);
   LogStatus("Unloaing Vignette: " + name);
-  if (wasOpen && !IsMainThread()) {
-    // An open vignette is the main thread's to close and free.
+  if (!IsMainThread()) {
+    // The scene graph and the animation engine belong to the main thread: a vignette
+    // removed elsewhere is freed (and, when open, closed) by the main thread's next
+    // Update.
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     m_HandedOver.push_back(std::move(removed));
   } else {
@@ -190,7 +192,8 @@ void TVignetteManager::FreeHandedOver() {
     handed.swap(m_HandedOver);
   }
   for (auto& vignette : handed) {
-    vignette->m_ScriptItemOpened = -1;
+    if (!vignette->m_Open) continue;
+    vignette->m_ScriptItemOpened = -1;  // nobody is told
     vignette->CloseVignette(true, false);
   }
 }

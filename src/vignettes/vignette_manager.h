@@ -6,11 +6,12 @@
 //
 // The loaded and open lists are shared with the loading thread: every access to them
 // holds m_Lock. The loading thread holds it only for list operations (it builds and
-// frees vignettes outside it); the main thread's walks that reach the vignettes
+// hands removed vignettes to the main thread); the main thread's walks that reach the vignettes
 // themselves (OpenVignette, Update) hold it for the walk, so that no vignette is freed
-// under them. A vignette removed on the loading thread while it is open is not freed
-// there: it leaves the lists and is handed to the main thread, whose next Update closes
-// it at once, without fade and without telling anyone, and frees it.
+// under them. A vignette removed on the loading thread is not freed
+// there (the scene graph and the animation engine are the main thread's): it leaves the
+// lists and is handed to the main thread, whose next Update closes it at once when it is
+// open, without fade and without telling anyone, and frees it.
 #include <array>
 #include <memory>
 #include <mutex>

@@ -85,6 +85,11 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     pointer.Click(display, row.closeClick.x, row.closeClick.y);
     EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
     EXPECT_FALSE(Shows(display, row.pixel, picture));
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT_CLOSED")) {
+      usleep(800000);  // the opener's answer (a tip) comes up
+      const std::string command = "xwd -root -silent -display " + server.display + " | convert xwd:- " + shot;
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
     kill(process.pid, SIGTERM);
     WaitFor(process.pid, 10000);
     XCloseDisplay(display);

@@ -33,6 +33,7 @@ struct ItemPlan {
   std::string script;
   bool onPhoto = false;  // the script handles a click ("OnPhoto")
   bool onVignetteClosed = false;  // the script hears of the close of a vignette it opened
+  bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
 };
 
 // The item pictures, stored after the backdrop: visual ids 1 onwards.
@@ -88,6 +89,24 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.currentAnimation = 0;
   item.currentFrame = plan.frame;
   item.defaultMove = KW("", 0);
+  if (plan.stillPath) {
+    TItemMove move;
+    move.key = KW("still", 0);
+    TMoveStep step;
+    step.dt = 1000;
+    step.zoomx = step.zoomy = 100.0f;
+    step.alpha = 100.0f;
+    step.darkness = 255;
+    step.red = step.green = step.blue = 255;
+    step.animation = KW("still", 0);
+    move.step.push_back(step);
+    move.nbSteps = 1;
+    item.move = {move};
+    item.nbMoves = 1;
+    item.defaultMove = KW("still", 0);
+    item.currentMove = 0;
+    item.currentStep = 0;
+  }
   // A clickable item is hit within a circle over its picture (item space starts at the
   // picture's top-left corner).
   if (plan.onPhoto) {
@@ -562,6 +581,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       "begin\r\nend.\r\n";
   ItemPlan pedestalItem{"Pedestal", "Pedestal", 96, 128, 0, 0.50f, 0.60f, true, 13, pedestal, true};
   pedestalItem.onVignetteClosed = true;
+  pedestalItem.stillPath = true;
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}}};
 }

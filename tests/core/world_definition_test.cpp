@@ -163,12 +163,15 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 3);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 4);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
   EXPECT_EQ(WorldDefinition.screenSet[2].eventDefinition, "data\\sfx\\eventDefinitions\\Attic.xml");
   EXPECT_EQ(WorldDefinition.screenSet[2].mediaVideoToPreload, std::vector<std::string>{"data\\video\\attic_dust.mp4"});
+  // The content screen sets follow the sample's own.
+  EXPECT_EQ(WorldDefinition.screenSet[3].name, "UNDERGROUND2B");
+  EXPECT_EQ(WorldDefinition.screenSet[3].filename, "data\\Underground2b.level");
 }
 
 }  // namespace

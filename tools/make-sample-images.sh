@@ -72,10 +72,10 @@ convert uibar_arrow_over.rgba 24x24 $u/arrow_over.png -pix_fmt rgba
 # under sample/; folders that differ only in letter case are one).
 mkdir -p "$work/art"
 "$build/make_sample_images" --placeholder-art tools/content_art sample "$work/art" >"$work/art.list"
-while read -r raw size target; do
+while read -r raw size target; do  # ffmpeg must not read the list
   case "${target,,}" in
-    *.jpg | *.jpeg) convert "art/$raw" "$size" "$target" -q:v 2 ;;
-    *) convert "art/$raw" "$size" "$target" -pix_fmt rgba ;;
+    *.jpg | *.jpeg) convert "art/$raw" "$size" "$target" -q:v 2 </dev/null ;;
+    *) convert "art/$raw" "$size" "$target" -pix_fmt rgba </dev/null ;;
   esac
 done <"$work/art.list"
 "$build/make_sample_levels" sample/data

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct ItemPlan {
   uint8_t cursor;
   std::string script;
   bool onPhoto = false;  // the script handles a click ("OnPhoto")
+  bool onVignetteClosed = false;  // the script hears of the close of a vignette it opened
+  bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
 };
 
 // The item pictures, stored after the backdrop: visual ids 1 onwards.
@@ -41,8 +44,12 @@ std::vector<std::pair<std::string, std::string>> ItemVisuals() {
           {"Bell", "data\\Art\\levels\\bell.png"}};
 }
 
+// The pictures that only the screen set being written stores, after the common ones.
+std::vector<std::pair<std::string, std::string>> ExtraVisuals;
+
 int32_t VisualId(const std::string& name) {
-  const auto visuals = ItemVisuals();
+  auto visuals = ItemVisuals();
+  visuals.insert(visuals.end(), ExtraVisuals.begin(), ExtraVisuals.end());
   for (size_t i = 0; i < visuals.size(); ++i)
     if (visuals[i].first == name) return static_cast<int32_t>(i) + 1;
   return -1;
@@ -55,7 +62,8 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.specificCursor = plan.cursor;
   item.source.script.assign(plan.script.begin(), plan.script.end());
   item.source.size = static_cast<int32_t>(plan.script.size());
-  item.handleEvent[0] = plan.onPhoto;
+  item.handleEvent[EVT_ONPHOTO] = plan.onPhoto;
+  item.handleEvent[EVT_ONVIGNETTECLOSED] = plan.onVignetteClosed;
   item.XStart = item.X = plan.x;
   item.YStart = item.Y = plan.y;
   item.ZoomStartX = item.ZoomStartY = 100.0f;
@@ -81,6 +89,24 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.currentAnimation = 0;
   item.currentFrame = plan.frame;
   item.defaultMove = KW("", 0);
+  if (plan.stillPath) {
+    TItemMove move;
+    move.key = KW("still", 0);
+    TMoveStep step;
+    step.dt = 1000;
+    step.zoomx = step.zoomy = 100.0f;
+    step.alpha = 100.0f;
+    step.darkness = 255;
+    step.red = step.green = step.blue = 255;
+    step.animation = KW("still", 0);
+    move.step.push_back(step);
+    move.nbSteps = 1;
+    item.move = {move};
+    item.nbMoves = 1;
+    item.defaultMove = KW("still", 0);
+    item.currentMove = 0;
+    item.currentStep = 0;
+  }
   // A clickable item is hit within a circle over its picture (item space starts at the
   // picture's top-left corner).
   if (plan.onPhoto) {
@@ -383,6 +409,7 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   TLevelCoreStuff& level = CurrentScreenSet;
   level = TLevelCoreStuff();
   std::vector<std::pair<std::string, std::string>> visuals = ItemVisuals();
+  visuals.insert(visuals.end(), ExtraVisuals.begin(), ExtraVisuals.end());
   visuals.insert(visuals.begin(), {"Backdrop", "data\\Art\\levels\\" + backdrop});
   level.nbVisuals = static_cast<int32_t>(visuals.size());
   for (size_t i = 0; i < visuals.size(); ++i)
@@ -613,6 +640,63 @@ bool WriteTitleEmitters(const std::string& data) {
   return static_cast<bool>(list);
 }
 
+// The content screen sets: one per close-up or level that the sample shows, each a
+// location over a placeholder backdrop (tools/content_art) with the items that open its
+// content. Each is also a row of data\WorldDefinition.ini, added once.
+struct ContentScreenSet {
+  std::string name;      // the world definition's name, as LAUNCH_LEVEL takes it
+  std::string file;      // under the data folder
+  std::string location;  // the one location's key (the writer names it "Main")
+  std::string backdrop;  // under data\Art\levels
+  std::vector<ItemPlan> items;
+  std::vector<std::pair<std::string, std::string>> visuals;  // the set's own pictures
+};
+
+std::vector<ContentScreenSet> ContentScreenSets() {
+  const std::string pedestal =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('PedestalPanic', 'Pedestal');\r\nend;\r\n\r\n"
+      "procedure OnVignetteClosed(VignetteName: string);\r\nbegin\r\n  ShowTip('TIP_PEDESTAL_CLOSED');\r\nend;\r\n\r\n"
+      "begin\r\nend.\r\n";
+  ItemPlan pedestalItem{"Pedestal", "Pedestal", 96, 128, 0, 0.50f, 0.60f, true, 13, pedestal, true};
+  pedestalItem.onVignetteClosed = true;
+  pedestalItem.stillPath = true;
+  return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
+           {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}}};
+}
+
+// Adds a [ScreenSet N] section for each content screen set the definition does not name
+// yet, and counts them in numberOfScreenSets; writes each one's levels\<NAME>.ini.
+bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentScreenSet>& sets) {
+  const std::string path = data + "WorldDefinition.ini";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string countKey = "numberOfScreenSets=";
+  const size_t countAt = text.find(countKey);
+  if (countAt == std::string::npos) return false;
+  const size_t countEnd = text.find_first_of("\r\n", countAt);
+  int count = std::stoi(text.substr(countAt + countKey.size(), countEnd - countAt - countKey.size()));
+  for (const ContentScreenSet& set : sets) {
+    if (text.find("\nname=" + set.name + "\n") != std::string::npos) continue;
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    text += "\n[ScreenSet " + std::to_string(count) + "]\nname=" + set.name + "\nfile=data\\" + set.file + "\n";
+    ++count;
+  }
+  const size_t digitsEnd = text.find_first_of("\r\n", countAt);
+  text.replace(countAt + countKey.size(), digitsEnd - countAt - countKey.size(), std::to_string(count));
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  bool ok = static_cast<bool>(out);
+  // The launch by name starts the screen set through its level file.
+  for (const ContentScreenSet& set : sets) {
+    std::ofstream level(data + "levels/" + set.name + ".ini", std::ios::binary);
+    level << "[General]\r\nStartScreenSet=data\\" << set.file << "\r\n";
+    ok = ok && static_cast<bool>(level);
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
@@ -650,6 +734,13 @@ int main(int argc, char** argv) {
               {"Bell", "Bell", 64, 80, 0, 0.25f, 0.45f, true, 0, bell, true}}) && ok;
   ok = Write(data + "Attic.level", "attic.jpg",
              {{"Lamp", "Lamp", 64, 128, 0, 0.40f, 0.50f, true, 0, hello}}) && ok;
+  const std::vector<ContentScreenSet> content = ContentScreenSets();
+  for (const ContentScreenSet& set : content) {
+    ExtraVisuals = set.visuals;
+    ok = Write(data + set.file, set.backdrop, set.items) && ok;
+    ExtraVisuals.clear();
+  }
+  ok = AddWorldDefinitionRows(data, content) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the screen sets into %s\n", data.c_str());
   if (!WriteParticles(data)) {
     std::fprintf(stderr, "cannot write the particle files into %s\n", data.c_str());

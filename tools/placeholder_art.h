@@ -3,7 +3,8 @@
 // names each picture (`path width height shape`, one a line, '#' starts a comment) and
 // this header draws it. The colour comes from the path, so a picture keeps its colour
 // from run to run and tests can tell two pictures apart by a pixel; a short label (the
-// file name without its extension) is lettered in the top-left corner in a darker tone.
+// file name without its extension) is lettered opaque in the top-left corner in a
+// darker tone.
 //
 // Shapes:
 //   opaque  the whole picture in its colour, a one-pixel darker rim
@@ -177,10 +178,14 @@ inline TPixel PixelAt(const TArtLine& art, const std::string& label, const TPixe
       break;
     }
     case TShape::Alpha:
-      p.a = static_cast<uint8_t>(std::lround(255.0f * (x / 8 * 8) / std::max(1, w - 1)));
+    {
+      const int bands = (w + 7) / 8;
+      p.a = static_cast<uint8_t>(std::lround(255.0f * (x / 8) / std::max(1, bands - 1)));
+    }
       break;
   }
-  if (p.a != 0 && LabelCovers(art, label, x, y)) p.r = uint8_t(colour.r / 3), p.g = uint8_t(colour.g / 3), p.b = uint8_t(colour.b / 3);
+  // The lettering is opaque even over the clear parts of a shape, so it always reads.
+  if (LabelCovers(art, label, x, y)) p = {uint8_t(colour.r / 3), uint8_t(colour.g / 3), uint8_t(colour.b / 3), 255};
   return p;
 }
 

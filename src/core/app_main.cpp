@@ -523,6 +523,11 @@ void InstallDialogAndGlintHooks() {
     CurrentItem = item;
     if (record->handleEvent[EVT_ONDIALOGCLICK]) ExecuteOnDialogClick(ItemScript(item), label);
   };
+  DialogHooks.VignetteDialogClosed = [](int32_t vignette, const std::string& label) {
+    TGameEngine* engine = PublishedGameEngine();
+    if (engine != nullptr && engine->VignetteManager() != nullptr)
+      engine->VignetteManager()->TriggerVignetteOnDialogClosed(vignette, label);
+  };
   DialogHooks.CatalogueItem = CatalogueItem;
   DialogHooks.AddToInventory = [](std::unique_ptr<TInventoryItem> item, float x, float y) {
     AddToInventory(std::move(item), x, y, true);

@@ -35,6 +35,10 @@ class IVignetteManager {
   virtual void UnloadVignettesFromRAM(const std::string& /*levelFile*/) {}
   virtual void LoadVignettesToVRAM(const std::string& /*levelFile*/) {}
   virtual void UnloadVignettesFromVRAM(const std::string& /*levelFile*/) {}
+  // The loaded vignette of that kind hears that a cut-scene it started has ended, or
+  // that a dialog that names it was clicked away; nothing when none is loaded.
+  virtual void TriggerVignetteOnCutsceneCompleted(int32_t /*kind*/) {}
+  virtual void TriggerVignetteOnDialogClosed(int32_t /*kind*/, const std::string& /*label*/) {}
 
   // Set by the scene frame when the held item is pressed while a vignette that stops the
   // world is open; the vignettes read it.

@@ -10,6 +10,13 @@
 namespace {
 
 template <class IO, class R>
+void SkipFields(IO& io, R& record) {
+  io.F32(record.m_currSkipTime);
+  io.F32(record.m_maxSkipTime);
+  io.Bool(record.m_skipActive);
+}
+
+template <class IO, class R>
 void BaseFields(IO& io, R& record) {
   io.Bool(record.m_Completed);
   io.Bool(record.m_ShowSparkle);
@@ -17,14 +24,30 @@ void BaseFields(IO& io, R& record) {
 
 }  // namespace
 
+void TSkipTimerSaveState::Encode(int32_t handle, int32_t& position) const {
+  TBinaryWriter out(handle, position, "skip record");
+  SkipFields(out, *this);
+}
+
+void TSkipTimerSaveState::Decode(int32_t handle, int32_t& position) {
+  TBinaryReader in(handle, position);
+  SkipFields(in, *this);
+}
+
 void TVignetteBaseSaveState::Encode(int32_t handle, int32_t& position) const {
-  TBinaryWriter out(handle, position, "vignette record");
-  BaseFields(out, *this);
+  {
+    TBinaryWriter out(handle, position, "vignette record");
+    BaseFields(out, *this);
+  }
+  m_SkipTimerSaveState->Encode(handle, position);
 }
 
 void TVignetteBaseSaveState::Decode(int32_t handle, int32_t& position) {
-  TBinaryReader in(handle, position);
-  BaseFields(in, *this);
+  {
+    TBinaryReader in(handle, position);
+    BaseFields(in, *this);
+  }
+  m_SkipTimerSaveState->Decode(handle, position);
 }
 
 void TVignetteBaseSaveState::SetCompleted(bool value) {

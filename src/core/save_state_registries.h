@@ -10,11 +10,12 @@
 // the records of the filled slots in slot order, nothing else. Neither carries sizes, so
 // each record must read exactly the bytes it wrote.
 //
-// The record classes below are their least forms: a vignette record writes only its
-// base part (the completed and sparkle flags; the skip-gauge state joins them once the
-// vignette framework defines it), a level record writes nothing. The puzzles and levels
-// replace each class with the one that holds their own fields; the registries make them
-// from the lists VIGNETTE_SAVE_STATES and LEVEL_SAVE_STATES.
+// Every vignette record begins with the same 11 bytes (TVignetteBaseSaveState: the
+// completed and sparkle flags, then the skip gauge's 9 bytes); the levels with a skip
+// gauge embed the 9-byte TSkipTimerSaveState in their own records. The record classes
+// live in core/records/ so that a profile reads every record whatever layers are linked;
+// the classes not built yet keep their least forms (core/records/least_forms.h): a
+// vignette record that writes only the base, a level record that writes nothing.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -121,22 +122,49 @@ enum EBaseLevelEnum : int32_t {
   ENumLevels = 27
 };
 
+// The skip gauge's charge: milliseconds charged, milliseconds to full, and whether it
+// charges (and shows). 9 bytes: two little-endian 32-bit floats and a flag byte.
+class TSkipTimerSaveState {
+ public:
+  TSkipTimerSaveState() = default;
+  virtual ~TSkipTimerSaveState() = default;
+  TSkipTimerSaveState(const TSkipTimerSaveState&) = delete;
+  TSkipTimerSaveState& operator=(const TSkipTimerSaveState&) = delete;
+
+  virtual void Encode(int32_t handle, int32_t& position) const;
+  virtual void Decode(int32_t handle, int32_t& position);
+
+  float CurrSkipTime() const { return m_currSkipTime; }
+  float MaxSkipTime() const { return m_maxSkipTime; }
+  bool SkipActive() const { return m_skipActive; }
+
+  float m_currSkipTime = 0.0f;
+  float m_maxSkipTime = 60000.0f;
+  bool m_skipActive = false;
+};
+
 // The base of every vignette record.
 class TVignetteBaseSaveState {
  public:
-  TVignetteBaseSaveState() = default;
+  TVignetteBaseSaveState() : m_SkipTimerSaveState(std::make_unique<TSkipTimerSaveState>()) {}
   virtual ~TVignetteBaseSaveState() = default;
   TVignetteBaseSaveState(const TVignetteBaseSaveState&) = delete;
   TVignetteBaseSaveState& operator=(const TVignetteBaseSaveState&) = delete;
 
-  // The completed flag, then the sparkle flag, one byte each.
+  // The completed flag, then the sparkle flag, one byte each, then the skip state: 11
+  // bytes. A record class writes these first and then its own fields.
   virtual void Encode(int32_t handle, int32_t& position) const;
   virtual void Decode(int32_t handle, int32_t& position);
   // Completed := value; the sparkle shows while not completed.
   void SetCompleted(bool value);
 
+  bool Completed() const { return m_Completed; }
+  bool ShowSparkle() const { return m_ShowSparkle; }
+  TSkipTimerSaveState* SkipTimerSaveState() const { return m_SkipTimerSaveState.get(); }
+
   bool m_Completed = false;
   bool m_ShowSparkle = true;
+  std::unique_ptr<TSkipTimerSaveState> m_SkipTimerSaveState;
 };
 
 // The base of every level record: no fields, writes nothing.
@@ -238,15 +266,7 @@ class TBaseLevelSceneGraphSaveState {
   X(EStatueBase, TStatueBaseSaveState)                                      \
   X(ECellDoor, TCellDoorSaveState)
 
-// The least forms of the record classes.
-#define DECLARE_VIGNETTE_SAVE_STATE(kind, Class) \
-  class Class : public TVignetteBaseSaveState {};
-#define DECLARE_LEVEL_SAVE_STATE(kind, Class) \
-  class Class : public TBaseLevelSceneGraphSaveState {};
-VIGNETTE_SAVE_STATES(DECLARE_VIGNETTE_SAVE_STATE)
-LEVEL_SAVE_STATES(DECLARE_LEVEL_SAVE_STATE)
-#undef DECLARE_VIGNETTE_SAVE_STATE
-#undef DECLARE_LEVEL_SAVE_STATE
+#include "core/records/least_forms.h"
 
 class TVignetteSaveStateManager {
  public:

@@ -26,6 +26,7 @@
 
 int32_t VideoTriggerItem = -1;
 int32_t CutsceneTriggerItem = -1;
+int32_t CutsceneTriggerVignette = 64;
 float CutsceneFrameProgress = 0.0f;
 
 namespace {
@@ -82,6 +83,12 @@ void ProcessCutsceneCompletedEvent() {
   AssertMainThread();
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr && engine->MusicManager() != nullptr) engine->MusicManager()->PlayCurrentLevelMusic();
+  if (CutsceneTriggerVignette != 64) {
+    const int32_t kind = CutsceneTriggerVignette;
+    CutsceneTriggerVignette = 64;
+    if (engine != nullptr && engine->VignetteManager() != nullptr)
+      engine->VignetteManager()->TriggerVignetteOnCutsceneCompleted(kind);
+  }
   const TItemCoreStuff* item = GetWorldItem(CutsceneTriggerItem);
   if (item == nullptr) return;
   const int32_t index = CutsceneTriggerItem;

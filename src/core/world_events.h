@@ -10,6 +10,8 @@
 extern int32_t VideoTriggerItem;
 // The item told when the playing cut-scene ends, -1 none.
 extern int32_t CutsceneTriggerItem;
+// The vignette kind that started the cut-scene under way (64: none); it hears the end.
+extern int32_t CutsceneTriggerVignette;
 // The fraction of the current cut-scene frame shown (its time / its duration).
 extern float CutsceneFrameProgress;
 

@@ -1,15 +1,27 @@
 #pragma once
-// The vignette manager: open and loaded vignettes (close-up puzzles and notes).
+// The vignette manager: the one registry of close-ups. It builds a screen set's
+// vignettes when the screen set is loaded (on the loading thread), uploads and releases
+// their pictures with it, opens and closes them by kind, updates the open ones each frame
+// and tells the scene whether an open one stops the world.
 //
-// LEAST FORM: no vignette can be loaded yet, so none opens, the counts are 0 and the
-// per-frame and shut-down steps have nothing to do. What already holds is the name
-// table by which scripts name the kinds, and the part of opening that does not depend
-// on a loaded vignette. The vignette framework replaces this file.
+// The loaded and open lists are shared with the loading thread: every access to them
+// holds m_Lock. The loading thread holds it only for list operations (it builds and
+// hands removed vignettes to the main thread); the main thread's walks that reach the vignettes
+// themselves (OpenVignette, Update) hold it for the walk, so that no vignette is freed
+// under them. A vignette removed on the loading thread is not freed
+// there (the scene graph and the animation engine are the main thread's): it leaves the
+// lists and is handed to the main thread, whose next Update closes it at once when it is
+// open, without fade and without telling anyone, and frees it.
 #include <array>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/engine_interfaces.h"
 #include "core/world.h"
+
+class TVignette;
 
 class TVignetteManager : public IVignetteManager {
  public:
@@ -34,23 +46,54 @@ class TVignetteManager : public IVignetteManager {
       "Beacon2Note",        "LBookBridgeNote",   "LBookcaseNote",    "LBookcaseNote2",
       "NoVignette"};
 
-  void Update() override {}
-  void PrepDestroy() override {}
-  int32_t GetNumOpenVignettes() const override { return 0; }
-  int32_t GetNumPersistentVignettesOpen() const override { return 0; }
-  void UnloadVignettes() override {}
+  TVignetteManager();
+  ~TVignetteManager() override;
+  TVignetteManager(const TVignetteManager&) = delete;
+  TVignetteManager& operator=(const TVignetteManager&) = delete;
 
-  int32_t ConvertVignetteStringToType(const std::string& name) const override {
-    for (int32_t kind = 0; kind <= kNoVignette; ++kind)
-      if (name == kVignetteNames[static_cast<size_t>(kind)]) return kind;
-    return kNoVignette;
-  }
-  // Opening ends the non-interactive mode and forgets the item under the mouse whether
-  // or not a vignette of the kind is loaded; none is loaded yet.
-  void OpenVignette(int32_t /*kind*/, int32_t /*opener*/) override {
-    NonInteractive = false;
-    ItemUnderMouse = -1;
-  }
-  // No vignette is ever open yet, so there is none to close.
-  void CloseVignette(int32_t /*kind*/, bool /*force*/) override {}
+  // The kinds a screen set hosts, in the order they are built, uploaded and released:
+  // the first row of the screen-set table whose file name ends the level file's name
+  // (compared exactly) gives them; a file that matches no row hosts none.
+  static std::vector<int32_t> GetVignetteTypes(const std::string& levelFile);
+  static std::string ConvertVignetteTypeToString(int32_t kind);
+
+  int32_t ConvertVignetteStringToType(const std::string& name) const override;
+
+  // The factory: builds the kind for the current profile (see FactoryBuilds) and keeps
+  // it unless one of the kind is loaded already.
+  void AddVignette(int32_t kind);
+  TVignette* GetVignette(int32_t kind) const;
+  void RemoveVignette(int32_t kind);
+
+  void LoadVignettesToRAM(const std::string& levelFile) override;
+  void UnloadVignettesFromRAM(const std::string& levelFile) override;
+  void LoadVignettesToVRAM(const std::string& levelFile) override;
+  void UnloadVignettesFromVRAM(const std::string& levelFile) override;
+
+  // Ends the non-interactive mode, sets the pointer and forgets the item under the mouse
+  // even when nothing of the kind is loaded.
+  void OpenVignette(int32_t kind, int32_t opener) override;
+  void CloseVignette(int32_t kind, bool force) override;
+  bool IsVignetteOpen(int32_t kind) const;
+  int32_t GetNumOpenVignettes() const override;
+  int32_t GetNumPersistentVignettesOpen() const override;
+  bool GetIsMousedOver() const override;
+  void Update() override;
+  void UnloadVignettes() override;
+  void PrepDestroy() override;
+  void TriggerVignetteOnCutsceneCompleted(int32_t kind) override;
+  void TriggerVignetteOnDialogClosed(int32_t kind, const std::string& label) override;
+
+  // Copies of the lists, for the callers that walk them.
+  std::vector<TVignette*> CurrentVignettes() const;
+  std::vector<TVignette*> OpenVignettes() const;
+
+ private:
+  // The vignettes handed over by a removal on the loading thread while open.
+  void FreeHandedOver();
+
+  mutable std::recursive_mutex m_Lock;
+  std::vector<std::unique_ptr<TVignette>> m_currVignettes;
+  std::vector<TVignette*> m_CurrentlyOpenVignettes;
+  std::vector<std::unique_ptr<TVignette>> m_HandedOver;
 };

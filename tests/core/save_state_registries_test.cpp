@@ -38,6 +38,10 @@ class SaveStateRegistriesTest : public ::testing::Test {
 const std::vector<int32_t> kKindsWithoutRecord = {ECardGame, EAlcoveNote, ETFFoyerNoteVignette, EDozidaziRoomFish,
                                                   ERailTest};
 
+// A fresh base record: not completed, sparkle on, no charge, 60000 ms to full, not
+// charging.
+const std::string kFreshBase = std::string("\x00\x01\x00\x00\x00\x00\x00\x60\x6A\x47\x00", 11);
+
 bool HasRecord(int32_t kind) {
   for (int32_t none : kKindsWithoutRecord) {
     if (kind == none) return false;
@@ -51,11 +55,10 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
   for (int32_t kind = 0; kind < kNumVignetteTypes; ++kind) {
     if (!HasRecord(kind)) continue;
     fields.push_back({"tag " + std::to_string(kind), LE32(kind)});
-    fields.push_back({"completed " + std::to_string(kind), Byte(0)});
-    fields.push_back({"sparkle " + std::to_string(kind), Byte(1)});
+    fields.push_back({"base " + std::to_string(kind), kFreshBase});
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 1);
   ExpectFields(Encode(registry), fields);
 }
 
@@ -109,9 +112,52 @@ TEST_F(SaveStateRegistriesTest, VignetteRecordsReadBackWhatTheyWrote) {
   EXPECT_EQ(Encode(loaded), bytes);
   // A section of fewer records than the registry holds leaves the rest as new.
   TVignetteSaveStateManager partial;
-  EXPECT_EQ(Decode(partial, LE32(ESign) + Byte(1) + Byte(0) + LE32(64)), 10);
+  EXPECT_EQ(Decode(partial, LE32(ESign) + Byte(1) + Byte(0) + kFreshBase.substr(2) + LE32(64)), 19);
   EXPECT_TRUE(partial.GetIsComplete(ESign));
   EXPECT_FALSE(partial.GetIsComplete(EBellVignette));
+}
+
+TEST_F(SaveStateRegistriesTest, TheSkipStateIsNineBytesAfterTheTwoFlags) {
+  TVignetteBaseSaveState fresh;
+  EXPECT_EQ(Encode(fresh), kFreshBase);
+  ASSERT_NE(fresh.SkipTimerSaveState(), nullptr);
+  EXPECT_EQ(fresh.SkipTimerSaveState()->CurrSkipTime(), 0.0f);
+  EXPECT_EQ(fresh.SkipTimerSaveState()->MaxSkipTime(), 60000.0f);
+  EXPECT_FALSE(fresh.SkipTimerSaveState()->SkipActive());
+  // The skip state alone, as levels embed it.
+  EXPECT_EQ(Encode(*fresh.SkipTimerSaveState()), kFreshBase.substr(2));
+
+  TVignetteBaseSaveState saved;
+  saved.SetCompleted(true);
+  saved.m_SkipTimerSaveState->m_currSkipTime = 1234.5f;
+  saved.m_SkipTimerSaveState->m_maxSkipTime = 100.0f;
+  saved.m_SkipTimerSaveState->m_skipActive = true;
+  const std::string bytes = Encode(saved);
+  ASSERT_EQ(bytes.size(), 11u);
+  TVignetteBaseSaveState loaded;
+  EXPECT_EQ(Decode(loaded, bytes), 11);
+  EXPECT_TRUE(loaded.Completed());
+  EXPECT_FALSE(loaded.ShowSparkle());
+  EXPECT_EQ(loaded.SkipTimerSaveState()->CurrSkipTime(), 1234.5f);
+  EXPECT_EQ(loaded.SkipTimerSaveState()->MaxSkipTime(), 100.0f);
+  EXPECT_TRUE(loaded.SkipTimerSaveState()->SkipActive());
+  loaded.SetCompleted(false);
+  EXPECT_TRUE(loaded.ShowSparkle());
+}
+
+TEST_F(SaveStateRegistriesTest, ARecordCutShortFailsTheRead) {
+  // Every cut of a record inside the section runs into the end of the file, as the
+  // registry reports a short file.
+  for (size_t keep : {2u, 6u, 10u}) {
+    SCOPED_TRACE(keep);
+    TVignetteSaveStateManager registry;
+    try {
+      Decode(registry, LE32(EBellVignette) + kFreshBase.substr(0, keep));
+      FAIL() << "expected the read error";
+    } catch (const EEngineError& e) {
+      EXPECT_STREQ(e.what(), "Error reading out of EOF");
+    }
+  }
 }
 
 TEST_F(SaveStateRegistriesTest, AKindWithoutARecordFailsTheReadBeforeItIsUsed) {
@@ -119,13 +165,13 @@ TEST_F(SaveStateRegistriesTest, AKindWithoutARecordFailsTheReadBeforeItIsUsed) {
                        INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(kind);
     TVignetteSaveStateManager registry;
-    EXPECT_THROW(Decode(registry, LE32(EBellVignette) + Byte(1) + Byte(0) + LE32(kind) + Byte(1) + Byte(0) + LE32(64)),
+    EXPECT_THROW(Decode(registry, LE32(EBellVignette) + kFreshBase + LE32(kind) + kFreshBase + LE32(64)),
                  EBinaryFormatRefused);
   }
   // No end mark: the read runs into the end of the file.
   TVignetteSaveStateManager registry;
   try {
-    Decode(registry, LE32(EBellVignette) + Byte(1) + Byte(0));
+    Decode(registry, LE32(EBellVignette) + kFreshBase);
     FAIL() << "expected the read error";
   } catch (const EEngineError& e) {
     EXPECT_STREQ(e.what(), "Error reading out of EOF");

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 3);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 4);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -180,6 +180,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
       }
   }
   SetContentRoot("");
+  // The content screen sets follow the sample's own.
+  EXPECT_EQ(WorldDefinition.screenSet[3].name, "UNDERGROUND2B");
+  EXPECT_EQ(WorldDefinition.screenSet[3].filename, "data\\Underground2b.level");
 }
 
 }  // namespace

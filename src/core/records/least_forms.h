@@ -1,0 +1,100 @@
+#pragma once
+// The record classes that no close-up or level defines yet, in their least forms: a
+// vignette record that writes only the 11-byte base, a level record that writes nothing.
+// When a close-up or a level gets its own record class (in a header of this folder,
+// included here), its row leaves these lists.
+#include "core/save_state_registries.h"
+
+#define LEAST_FORM_VIGNETTE_RECORDS(X)    \
+  X(TBellVignetteSaveState)               \
+  X(TCompassVignetteSaveState)            \
+  X(THexAimSaveState)                     \
+  X(TPedestalPanicSaveState)              \
+  X(TComboLockSaveState)                  \
+  X(TScarfSaveState)                      \
+  X(TLionMouthSaveState)                  \
+  X(TFrankJournalSaveState)               \
+  X(TLionEyeSaveState)                    \
+  X(TTFSketchesSaveState)                 \
+  X(TPieWholeSaveState)                   \
+  X(TU2DragonCarvingSaveState)            \
+  X(TFanSchematicSaveState)               \
+  X(TTFRabbinetSaveState)                 \
+  X(TFirstBeaconSaveState)                \
+  X(TTFBridgeSaveState)                   \
+  X(TMusicStaffSaveState)                 \
+  X(TU1PopupSaveState)                    \
+  X(TLDGriffinBookSaveState)              \
+  X(TLDDragonBookSaveState)               \
+  X(TLLibrarianEyeSaveState)              \
+  X(TLLibrarianDeskSaveState)             \
+  X(TLChalkboardSaveState)                \
+  X(TKBKiteSaveState)                     \
+  X(TSIChestSaveState)                    \
+  X(TCRAtticSaveState)                    \
+  X(TCRFallBookSaveState)                 \
+  X(TCRSpringBookSaveState)               \
+  X(TCRWinterBookSaveState)               \
+  X(TCRSummerBookSaveState)               \
+  X(TLBScrollsSaveState)                  \
+  X(TLBPopupSaveState)                    \
+  X(TLCandleSolutionSaveState)            \
+  X(TPirateCardNoteVignetteSaveState)     \
+  X(TLNetSaveState)                       \
+  X(TWCSundialSaveState)                  \
+  X(TFrogSaveState)                       \
+  X(TLKeySketchSaveState)                 \
+  X(TEFBoatSaveState)                     \
+  X(TLBPopupNoteSaveState)                \
+  X(TLBPopupNote2SaveState)               \
+  X(TCelloPuzzleSaveState)                \
+  X(TBeaconGateSaveState)                 \
+  X(TBlueChildSaveState)                  \
+  X(TOrangeChildSaveState)                \
+  X(TGreenChildSaveState)                 \
+  X(TRedChildSaveState)                   \
+  X(TWindowPuzzleSaveState)               \
+  X(TTheaterCartDrawerVignetteSaveState)  \
+  X(TSignSaveState)                       \
+  X(TLDeskNoteSaveState)                  \
+  X(TUndertakerNoteSaveState)             \
+  X(TToadPosterNoteSaveState)             \
+  X(TCryptGateNoteSaveState)              \
+  X(TU1NoteSaveState)                     \
+  X(TBeacon2NoteSaveState)                \
+  X(TLBookBridgeNoteSaveState)            \
+  X(TLBookcaseNoteSaveState)              \
+  X(TLBookcaseNote2SaveState)
+
+#define LEAST_FORM_LEVEL_RECORDS(X)       \
+  X(TDozidazisRoomLevelSaveState)         \
+  X(TPirateCardLevelSaveState)            \
+  X(TLibraryAlleyLevelSaveState)          \
+  X(TKiteBoySaveState)                    \
+  X(TWindmillCityGardenerLevelSaveState)  \
+  X(TWCSunMoonDoorLevelSaveState)         \
+  X(TLBookBridgeSaveState)                \
+  X(TLTreeRoomSaveState)                  \
+  X(TSecondBeaconSaveState)               \
+  X(TWindmillCityLevelSaveState)          \
+  X(TToadPosterSaveState)                 \
+  X(TViolinDoorSaveState)                 \
+  X(TGraveyardSaveState)                  \
+  X(TUndertakerSaveState)                 \
+  X(TArtAlleyBeastLevelSaveState)         \
+  X(TArtAlleySaveState)                   \
+  X(TTheaterCartLevelSaveState)           \
+  X(TCryptExtLevelSaveState)              \
+  X(TIrisPhoenixSaveState)                \
+  X(TToadPosterCloseSaveState)            \
+  X(TStatueBaseSaveState)                 \
+  X(TCellDoorSaveState)
+
+#define DECLARE_LEAST_FORM_VIGNETTE_RECORD(Class) \
+  class Class : public TVignetteBaseSaveState {};
+#define DECLARE_LEAST_FORM_LEVEL_RECORD(Class) \
+  class Class : public TBaseLevelSceneGraphSaveState {};
+LEAST_FORM_VIGNETTE_RECORDS(DECLARE_LEAST_FORM_VIGNETTE_RECORD)
+LEAST_FORM_LEVEL_RECORDS(DECLARE_LEAST_FORM_LEVEL_RECORD)
+#undef DECLARE_LEAST_FORM_VIGNETTE_RECORD
+#undef DECLARE_LEAST_FORM_LEVEL_RECORD

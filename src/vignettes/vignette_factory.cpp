@@ -1,0 +1,32 @@
+#include "vignettes/vignette_factory.h"
+
+#include <type_traits>
+
+namespace {
+
+constexpr std::array<TVignetteFactoryRow, kNumVignetteTypes> MakeRows() {
+  std::array<TVignetteFactoryRow, kNumVignetteTypes> rows{};
+  for (int32_t kind = 0; kind < kNumVignetteTypes; ++kind) rows[static_cast<size_t>(kind)].kind = kind;
+#define VIGNETTE_FACTORY_ROW(Kind, Class, Frame, Record) \
+  rows[Kind] = {Kind, #Class, TVignetteFrame::Frame, !std::is_same_v<Record, NoRecord>};
+  VIGNETTE_FACTORY_ROWS(VIGNETTE_FACTORY_ROW)
+#undef VIGNETTE_FACTORY_ROW
+  return rows;
+}
+
+constexpr std::array<TVignetteFactoryRow, kNumVignetteTypes> kRows = MakeRows();
+}  // namespace
+
+TVignetteFactoryRow VignetteFactoryRow(int32_t kind) {
+  if (kind < 0 || kind >= kNumVignetteTypes) return {};
+  return kRows[static_cast<size_t>(kind)];
+}
+
+bool FactoryBuilds(int32_t kind, const TVignetteSaveStateManager* records) {
+  if (records == nullptr) return false;
+  const TVignetteFactoryRow row = VignetteFactoryRow(kind);
+  if (row.className == nullptr) return false;
+  if (!row.hasRecord) return true;
+  const TVignetteBaseSaveState* record = records->GetSaveState(kind);
+  return record != nullptr && !record->m_Completed;
+}

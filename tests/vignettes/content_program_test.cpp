@@ -1,0 +1,99 @@
+// The program on the sample, launched straight into a content screen set, with a real
+// pointer (XTEST on an X server of the test's own): a click opens the close-up, whose
+// picture is read back from the display, and a second click closes it. One row per
+// content screen set.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../tools/placeholder_art.h"
+
+// Last: the X11 headers define macros that clash with the engine's names.
+#include "core/program_process.h"
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+
+struct ContentRow {
+  const char* screenSet;
+  Point backdropPixel;       // a plain part of the backdrop, away from the items
+  const char* backdropPath;  // its placeholder picture
+  std::vector<Point> clicks;  // what opens the close-up
+  const char* awaitedLog;
+  Point pixel;             // where the close-up shows its picture
+  const char* picturePath;  // that picture's placeholder
+  Point closeClick;        // what closes it again
+};
+
+const ContentRow kRows[] = {
+    {"UNDERGROUND2B", {100, 100}, "data/Art/levels/underground2b.jpg", {{512, 461}},
+     "Vignette Loaded Into VRAM: PedestalPanic", {512, 315}, "data/Art/Vignettes/StandIns/PedestalPanic.png",
+     {512, 315}},
+};
+
+template <class Condition>
+bool WaitUntil(int milliseconds, Condition condition) {
+  for (int waited = 0; waited < milliseconds; waited += 40) {
+    if (condition()) return true;
+    usleep(40000);
+  }
+  return condition();
+}
+
+bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
+  return Near(RootPixel(display, at.x, at.y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
+              static_cast<int>(c.b * scale), 16);
+}
+
+TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
+  for (const ContentRow& row : kRows) {
+    SCOPED_TRACE(row.screenSet);
+    PrivateXServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+    FakePointer pointer;
+    if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+    TempDir home;
+    WriteDesignScreenWindowSettings(home.path());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", row.screenSet});
+
+    const placeholder_art::TPixel backdrop = placeholder_art::ColourFromPath(row.backdropPath);
+    ASSERT_TRUE(WaitUntil(30000, [&] { return Shows(display, row.backdropPixel, backdrop); }))
+        << ReadWholeFile(process.stderrPath);
+    EXPECT_TRUE(WaitForLog(home.path(), row.awaitedLog, 5000));
+    pointer.MoveTo(display, 512, 300);
+    usleep(600000);  // the screen's opening fade
+    for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
+
+    const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
+    EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
+    // The veil leaves a quarter of the backdrop.
+    EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop, 0.25f));
+    // The help button, a disc at the top right.
+    EXPECT_TRUE(Shows(display, {1000, 22}, placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png")));
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
+      const std::string command = "xwd -root -silent -display " + server.display + " | convert xwd:- " + shot;
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    pointer.Click(display, row.closeClick.x, row.closeClick.y);
+    EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
+    EXPECT_FALSE(Shows(display, row.pixel, picture));
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT_CLOSED")) {
+      usleep(800000);  // the opener's answer (a tip) comes up
+      const std::string command = "xwd -root -silent -display " + server.display + " | convert xwd:- " + shot;
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    kill(process.pid, SIGTERM);
+    WaitFor(process.pid, 10000);
+    XCloseDisplay(display);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "../tools/placeholder_art.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using placeholder_art::TArtLine;
+using placeholder_art::TShape;
+
+TEST(PlaceholderArt, ManifestLinesAndTheirFaults) {
+  std::vector<TArtLine> lines;
+  std::string error;
+  ASSERT_TRUE(placeholder_art::ReadManifest("# a comment\n\nDATA\\ART\\a.png 10 20 disc  # trailing\nb.jpg 4 4 alpha\n",
+                                            lines, error))
+      << error;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].path, "DATA\\ART\\a.png");
+  EXPECT_EQ(lines[0].width, 10);
+  EXPECT_EQ(lines[0].height, 20);
+  EXPECT_EQ(lines[0].shape, TShape::Disc);
+  EXPECT_EQ(lines[1].shape, TShape::Alpha);
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"a.png 10 10 blob\n", "line 1: unknown shape \"blob\""},
+      {"ok.png 1 1 ring\na.png 10 10\n", "line 2: expected `path width height shape`"},
+      {"a.png 10 10 disc extra\n", "line 1: expected `path width height shape`"},
+      {"a.png 0 10 disc\n", "line 1: size out of range"},
+      {"a.png 10 5000 disc\n", "line 1: size out of range"},
+      {"a.png ten 10 disc\n", "line 1: expected `path width height shape`"},
+  };
+  for (const auto& b : bad) {
+    std::vector<TArtLine> out;
+    std::string why;
+    EXPECT_FALSE(placeholder_art::ReadManifest(b.text, out, why)) << b.text;
+    EXPECT_EQ(why, b.error);
+  }
+}
+
+TEST(PlaceholderArt, ColourFollowsThePathWhateverItsSpelling) {
+  const auto a = placeholder_art::ColourFromPath("DATA\\ART\\UI\\PuzzleHelp\\Button.png");
+  const auto b = placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/button.PNG");
+  const auto c = placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Glow.png");
+  EXPECT_EQ(std::vector<int>({a.r, a.g, a.b, a.a}), std::vector<int>({b.r, b.g, b.b, b.a}));
+  EXPECT_NE(std::vector<int>({a.r, a.g, a.b}), std::vector<int>({c.r, c.g, c.b}));
+  EXPECT_EQ(a.a, 255);
+}
+
+// The alpha at a few points of each shape; the centre always shows the plain colour.
+TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
+  const struct {
+    TShape shape;
+    int centreAlpha, cornerAlpha, edgeMidAlpha;  // (w/2, h/2), (w-1, h-1), (w-1, h/2)
+  } cases[] = {
+      {TShape::Opaque, 255, 255, 255},
+      {TShape::Frame, 0, 255, 255},
+      {TShape::Disc, 255, 0, 255},
+      {TShape::Ring, 0, 0, 255},
+  };
+  for (const auto& c : cases) {
+    TArtLine art{"x/picture.png", 96, 64, c.shape};
+    const std::vector<uint8_t> pixels = placeholder_art::Draw(art);
+    const auto alpha = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * 96 + x) * 4 + 3]; };
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    EXPECT_EQ(alpha(48, 32), c.centreAlpha);
+    EXPECT_EQ(alpha(95, 63), c.cornerAlpha);
+    EXPECT_EQ(alpha(95, 32), c.edgeMidAlpha);
+  }
+  TArtLine fade{"x/fade.png", 64, 8, TShape::Alpha};
+  const std::vector<uint8_t> pixels = placeholder_art::Draw(fade);
+  EXPECT_EQ(pixels[(4 * 64 + 0) * 4 + 3], 0);
+  EXPECT_GT(pixels[(4 * 64 + 63) * 4 + 3], 240);
+  EXPECT_LT(pixels[(4 * 64 + 20) * 4 + 3], pixels[(4 * 64 + 40) * 4 + 3]);
+  // The centre of an opaque picture is its colour; the label darkens only the top-left.
+  TArtLine plain{"x/plain.png", 200, 100, TShape::Opaque};
+  const std::vector<uint8_t> p = placeholder_art::Draw(plain);
+  const auto colour = placeholder_art::ColourFromPath(plain.path);
+  const size_t centre = (50 * 200 + 100) * 4;
+  EXPECT_EQ(p[centre], colour.r);
+  EXPECT_EQ(p[centre + 1], colour.g);
+  EXPECT_EQ(p[centre + 2], colour.b);
+  int darker = 0;
+  for (int y = 1; y < 12; ++y)
+    for (int x = 1; x < 40; ++x) darker += p[(static_cast<size_t>(y) * 200 + x) * 4] < colour.r;
+  EXPECT_GT(darker, 10);  // the lettering
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The vignette manager, the close-up base and the skip gauge with the real engine built
+// in the test over the sample's data.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app_main.h"
+#include "core/game_engine.h"
+#include "core/global_data.h"
+#include "core/profile_engine.h"
+#include "core/save_state_registries.h"
+#include "core/scene_frame.h"
+#include "core/screen_state.h"
+#include "core/world.h"
+#include "core/world_events.h"
+#include "services/dialog_display.h"
+#include "platform/input.h"
+#include "platform/os/content_path.h"
+#include "platform/render_test_support.h"
+#include "platform/utilities.h"
+#include "scene/animation/appearance_anims.h"
+#include "scene/nodes/scene_node.h"
+#include "scene/transform.h"
+#include "vignettes/skip_timer.h"
+#include "vignettes/vignette.h"
+#include "vignettes/vignette_manager.h"
+#include "vignettes/vignette_stand_ins.h"
+
+namespace {
+
+const char* const kPedestalFile = "data\\Underground2b.level";
+
+// A close-up that records its hooks in order.
+class Recording : public TVignette {
+ public:
+  explicit Recording(std::vector<std::string>& calls) : TVignette(EPedestalPanic), calls_(calls) {}
+  void OnVignetteOpened() override { calls_.push_back("opened"); }
+  void OnVignetteClosed() override { calls_.push_back("closed"); }
+  void OnVignetteCloseCalled() override { calls_.push_back("close called"); }
+  void OnFadeIn() override {
+    calls_.push_back("fade in");
+    TVignette::OnFadeIn();
+  }
+  void OnSkip() override { calls_.push_back("skip"); }
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
+class VignetteManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallLayerCallbacks();
+    SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+    WindowActive = true;
+    ChronoFactor = 1.0f;
+    GameEngine = new TGameEngine();
+    GameEngine->Initialize();
+    InitGlobalData();
+    GameEnginePublished = true;
+    CurrentScreen = 2;
+    manager_ = dynamic_cast<TVignetteManager*>(GameEngine->VignetteManager());
+    ASSERT_NE(manager_, nullptr);
+  }
+  void TearDown() override {
+    GameEnginePublished = false;
+    delete GameEngine;
+    GameEngine = nullptr;
+    SetContentRoot("");
+    VignetteOpen = false;
+    CurrentScreen = 0;
+  }
+  TProfile& GiveProfile() {
+    GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>("Ada");
+    return *GameEngine->ProfileEngine()->currProfile;
+  }
+  // Frames of the real engine update, 16 ms each.
+  void Step(int ms) {
+    for (int t = 0; t < ms; t += 16) {
+      FrameDuration = 16;
+      GameEngine->Update();
+    }
+  }
+
+  TestLog log_;
+  TVignetteManager* manager_ = nullptr;
+};
+
+TEST_F(VignetteManagerTest, FactoryFollowsTheProfileAndLogsEachBuild) {
+  // No profile: the two lines, nothing built.
+  manager_->LoadVignettesToRAM(kPedestalFile);
+  EXPECT_EQ(manager_->GetVignette(EPedestalPanic), nullptr);
+  EXPECT_TRUE(log_.Has("Loading Vignette Into Memory: PedestalPanic"));
+  EXPECT_TRUE(log_.Has("Vignette Loaded Into Memory: PedestalPanic"));
+
+  TProfile& profile = GiveProfile();
+  manager_->LoadVignettesToRAM(kPedestalFile);
+  TVignette* built = manager_->GetVignette(EPedestalPanic);
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(dynamic_cast<TPedestalPanicVignette*>(built), nullptr);
+  EXPECT_EQ(static_cast<TVignetteStandIn*>(built)->Record(),
+            profile.m_VignetteSaveStateManager->GetSaveState(EPedestalPanic));
+  // A second build of a loaded kind is freed: still the first one, alone.
+  manager_->AddVignette(EPedestalPanic);
+  EXPECT_EQ(manager_->CurrentVignettes(), std::vector<TVignette*>{built});
+  EXPECT_FALSE(built->m_InVRAM);
+  EXPECT_FALSE(built->m_Root->Transform()->Visible());
+
+  manager_->LoadVignettesToVRAM(kPedestalFile);
+  EXPECT_TRUE(built->m_InVRAM);
+  EXPECT_EQ(built->m_Root->GetParent(), VignetteLayer);
+  EXPECT_TRUE(log_.Has("Vignette Loaded Into VRAM: PedestalPanic"));
+  manager_->UnloadVignettesFromVRAM(kPedestalFile);
+  EXPECT_FALSE(built->m_InVRAM);
+  EXPECT_EQ(built->m_Root->GetParent(), nullptr);
+  EXPECT_TRUE(log_.Has("Vignette Unloaded from VRAM: PedestalPanic"));
+
+  manager_->UnloadVignettesFromRAM(kPedestalFile);
+  EXPECT_TRUE(manager_->CurrentVignettes().empty());
+  EXPECT_TRUE(log_.Has("Unloaing Vignette: PedestalPanic"));
+  EXPECT_TRUE(log_.Has("Vignette Unloaded From RAM: PedestalPanic"));
+
+  // A completed puzzle is not built again; the upload builds what is missing.
+  profile.m_VignetteSaveStateManager->GetSaveState(EPedestalPanic)->SetCompleted(true);
+  manager_->LoadVignettesToVRAM(kPedestalFile);
+  EXPECT_EQ(manager_->GetVignette(EPedestalPanic), nullptr);
+  profile.m_VignetteSaveStateManager->GetSaveState(EPedestalPanic)->SetCompleted(false);
+  manager_->LoadVignettesToVRAM(kPedestalFile);
+  EXPECT_NE(manager_->GetVignette(EPedestalPanic), nullptr);
+  // Four kinds, built in the row's order.
+  manager_->LoadVignettesToRAM("data\\ChildrensRoom.level");
+  std::vector<int32_t> kinds;
+  for (TVignette* v : manager_->CurrentVignettes()) kinds.push_back(v->m_VignetteType);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{EPedestalPanic, 31, 32, 34, 33}));
+}
+
+TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterTheFade) {
+  GiveProfile();
+  manager_->LoadVignettesToVRAM(kPedestalFile);
+  TVignette* v = manager_->GetVignette(EPedestalPanic);
+  ASSERT_NE(v, nullptr);
+  NonInteractive = true;
+  ItemUnderMouse = 3;
+  manager_->OpenVignette(EPedestalPanic, -1);
+  EXPECT_FALSE(NonInteractive);
+  EXPECT_EQ(ItemUnderMouse, -1);
+  EXPECT_TRUE(v->m_Open);
+  EXPECT_TRUE(manager_->IsVignetteOpen(EPedestalPanic));
+  EXPECT_EQ(manager_->GetNumOpenVignettes(), 1);
+  EXPECT_EQ(v->m_Root->Transform()->Alpha(), 0.0f);
+  EXPECT_TRUE(v->m_ClickDrown->m_IsExecutingMouseEvents);
+  EXPECT_FALSE(v->m_SkipTimer->m_skipButton->m_IsExecutingMouseEvents);
+  Step(200);
+  EXPECT_TRUE(VignetteOpen);
+  EXPECT_TRUE(v->m_ClickDrown->m_IsExecutingMouseEvents) << "still fading in at 200 ms";
+  Step(160);
+  EXPECT_EQ(v->m_Root->Transform()->Alpha(), 1.0f);
+  EXPECT_FALSE(v->m_ClickDrown->m_IsExecutingMouseEvents);
+  EXPECT_TRUE(v->m_SkipTimer->m_skipButton->m_IsExecutingMouseEvents);
+  // The stand-in bound its record's gauge on opening, and it charges while open.
+  ASSERT_NE(v->m_SkipTimer->SaveState(), nullptr);
+  EXPECT_TRUE(v->m_SkipTimer->SaveState()->m_skipActive);
+  EXPECT_GT(v->m_SkipTimer->SaveState()->m_currSkipTime, 0.0f);
+
+  manager_->CloseVignette(EPedestalPanic, false);
+  EXPECT_FALSE(manager_->IsVignetteOpen(EPedestalPanic));
+  EXPECT_TRUE(v->m_Open) << "open until its fade has ended";
+  EXPECT_FALSE(v->m_SkipTimer->m_skipButton->m_IsExecutingMouseEvents);
+  Step(400);
+  EXPECT_TRUE(v->m_Close);
+  EXPECT_FALSE(v->m_Open);
+  EXPECT_FALSE(v->m_Root->Transform()->Visible());
+  EXPECT_FALSE(v->m_VignetteRoot->Transform()->Visible());
+  Step(16);
+  EXPECT_FALSE(VignetteOpen);
+  // Reopening starts again from alpha 0.
+  manager_->OpenVignette(EPedestalPanic, -1);
+  EXPECT_EQ(v->m_Root->Transform()->Alpha(), 0.0f);
+  EXPECT_TRUE(v->m_Root->Transform()->Visible());
+}
+
+TEST_F(VignetteManagerTest, ACloseWithoutFadeReportsFirstAndTheOpenerOnlyOnce) {
+  std::vector<std::string> calls;
+  Recording v(calls);
+  v.m_ScriptItemOpened = -2;  // the level; none is current, so nobody hears it
+  v.OpenVig();
+  HeldItemPressed = true;
+  EXPECT_TRUE(v.CloseVignette(false, false));
+  EXPECT_FALSE(HeldItemPressed);
+  EXPECT_EQ(calls, (std::vector<std::string>{"opened", "closed", "close called"}));
+  EXPECT_EQ(v.m_ScriptItemOpened, -1);
+  EXPECT_TRUE(v.m_Close);
+  EXPECT_FALSE(v.m_Root->Transform()->Visible());
+  EXPECT_TRUE(v.m_ClickDrown->m_IsExecutingMouseEvents) << "the guard stays on until the next opening";
+  // A blocked close is refused unless forced.
+  v.m_BlockVignetteClose = true;
+  calls.clear();
+  EXPECT_FALSE(v.CloseVignette(false, true));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(v.CloseVignette(true, false));
+  EXPECT_FALSE(v.OnDialogClosed("ANY"));
+}
+
+TEST_F(VignetteManagerTest, TheGaugeFillsOnceAndSkipsOnce) {
+  TProfile& profile = GiveProfile();
+  std::vector<std::string> calls;
+  Recording v(calls);
+  TVignetteBaseSaveState record;
+  v.EnableSkip(&record);
+  v.SetSkipActive(true);
+  v.LoadToVRAM();
+  v.OpenVig();
+  Step(400);
+  TSkipTimer& gauge = *v.m_SkipTimer;
+  EXPECT_TRUE(gauge.m_skipFillerRoot->Transform()->Visible());
+  record.m_SkipTimerSaveState->m_currSkipTime = 59999.0f - 16.0f;
+  Step(16);
+  EXPECT_FLOAT_EQ(record.m_SkipTimerSaveState->m_currSkipTime, 59999.0f);
+  EXPECT_LT(gauge.FillerFraction(), 1.0f);
+  gauge.m_skipButton->ExecuteMouseEventCallBackNoParam(MouseLeftButtonPressEvent);
+  EXPECT_EQ(profile.m_NumSkipsUsed, 0);
+  EXPECT_TRUE(calls.empty() || calls.back() != "skip");
+  Step(16);
+  EXPECT_FLOAT_EQ(record.m_SkipTimerSaveState->m_currSkipTime, 60015.0f) << "not clamped";
+  gauge.m_skipButton->ExecuteMouseEventCallBackNoParam(MouseLeftButtonPressEvent);
+  EXPECT_EQ(profile.m_NumSkipsUsed, 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "skip"), 1);
+  EXPECT_FALSE(gauge.m_skipFillerRoot->Transform()->Visible());
+  EXPECT_FALSE(record.m_SkipTimerSaveState->m_skipActive);
+  EXPECT_FLOAT_EQ(record.m_SkipTimerSaveState->m_currSkipTime, 60015.0f) << "the charge stays";
+  // Switched on again, the gauge is full at once.
+  v.SetSkipActive(true);
+  Step(16);
+  EXPECT_FLOAT_EQ(gauge.FillerFraction(), 1.0f);
+}
+
+TEST_F(VignetteManagerTest, OpeningAnotherHidesOneFadingOutAndUnloadReportsAtOnce) {
+  GiveProfile();
+  manager_->LoadVignettesToVRAM("data\\ChildrensRoom.level");
+  TVignette* a = manager_->GetVignette(31);
+  TVignette* b = manager_->GetVignette(32);
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  manager_->OpenVignette(31, -1);
+  Step(400);
+  manager_->CloseVignette(31, false);
+  manager_->OpenVignette(32, -1);
+  EXPECT_FALSE(a->m_VignetteRoot->Transform()->Visible());
+  EXPECT_FALSE(a->m_Open);
+  EXPECT_TRUE(b->m_Open);
+  Step(400);
+  EXPECT_TRUE(a->m_Close) << "its fade still ended";
+  manager_->UnloadVignettes();
+  EXPECT_TRUE(manager_->CurrentVignettes().empty());
+  EXPECT_EQ(manager_->GetNumOpenVignettes(), 0);
+}
+
+// The lists are shared: the loading thread builds and removes while the main thread opens
+// and closes. Removed vignettes wait for the main thread, which frees them at its next
+// update. (Frames are not run during the loop: sprites loaded on one thread while another
+// frees sprites corrupt the heap, a fault of the picture store outside the manager.)
+TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpensAndCloses) {
+  GiveProfile();
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    for (int i = 0; i < 200; ++i) {
+      manager_->LoadVignettesToRAM(kPedestalFile);
+      manager_->UnloadVignettesFromRAM(kPedestalFile);
+    }
+    done = true;
+  });
+  int opened = 0;
+  while (!done) {
+    manager_->OpenVignette(EPedestalPanic, -1);
+    opened += manager_->IsVignetteOpen(EPedestalPanic) ? 1 : 0;
+    manager_->CloseVignette(EPedestalPanic, false);
+  }
+  loader.join();
+  EXPECT_TRUE(manager_->CurrentVignettes().empty());
+  EXPECT_EQ(manager_->GetNumOpenVignettes(), 0);
+  Step(16);  // frees what the loading thread handed over
+  Step(16);
+  EXPECT_FALSE(VignetteOpen);
+}
+
+TEST_F(VignetteManagerTest, TheDialogHookIsInstalledAndACutScenesVignetteIsForgottenAtItsEnd) {
+  ASSERT_TRUE(static_cast<bool>(DialogHooks.VignetteDialogClosed)) << "installed at start-up";
+  DialogHooks.VignetteDialogClosed(EPedestalPanic, "PUZZLE_DIALOG_PedestalPanic");  // none loaded: nothing
+  CutsceneTriggerVignette = EPedestalPanic;
+  ProcessCutsceneCompletedEvent();
+  EXPECT_EQ(CutsceneTriggerVignette, 64) << "reset even when nobody heard it";
+}
+
+}  // namespace

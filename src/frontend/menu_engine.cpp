@@ -88,6 +88,10 @@ void TMenuEngine::NotBuilt(const char* field) {
 
 // --- the title screen ---------------------------------------------------------------------
 
+void TMenuEngine::CheckPlayCollectorsEdition() {
+  if (m_MainMenu != nullptr) m_MainMenu->CheckPlayCollectorsEdition();
+}
+
 void TMenuEngine::ShowMainMenu() {
   LogStatus("Menu System: Start", kSource);
   if (m_MainMenu == nullptr) {

@@ -38,6 +38,9 @@ class TMenuEngine : public IMenuEngine {
   void OnLanguageChanged() override;
   // The pause, options or help screen is visible with alpha exactly 1.
   bool IsPauseOptionsOrHelpActiveVisible() const override;
+  // The title's play label follows the profile (after the bonus ending it offers the
+  // collector's content); nothing when the title is not built.
+  void CheckPlayCollectorsEdition() override;
 
   void ShowMainMenu() override;
   void UnloadMainMenu();

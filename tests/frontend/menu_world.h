@@ -28,6 +28,7 @@
 #include "core/screen_state.h"
 #include "core/transitions.h"
 #include "core/world.h"
+#include "core/world_definition.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_engine.h"
 #include "platform/input.h"
@@ -287,8 +288,14 @@ class MenuWorld : public ::testing::Test {
   }
 
   // A saved profile made through the real profile engine, listed and not current.
+  // The menu world loads no screen sets, and a profile is never saved without its world:
+  // the save sees one screen set (not shipped, so it has no copy to write).
   void SaveProfile(const std::string& name) {
+    const TWorldDefinition menuWorld = WorldDefinition;
+    WorldDefinition.numberOfScreenSets = 1;
+    WorldDefinition.screenSet[0].filename = "data\\Menu.level";
     profiles->CreateProfile(name, false);
+    WorldDefinition = menuWorld;
     profiles->SetCurrentProfile(nullptr);
     profiles->calls.clear();
   }

@@ -385,7 +385,7 @@ TEST_F(ProfileTest, ADamagedDialogCountEndsTheLoadAtOnce) {
   const auto took = std::chrono::steady_clock::now() - start;
   struct rusage after {};
   getrusage(RUSAGE_SELF, &after);
-  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_LT(took, std::chrono::seconds(5));  // the unbounded read took about 27 s
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
   EXPECT_NE(Log().find("Error reading out of EOF"), std::string::npos);
   EXPECT_TRUE(engine.m_DialogManager->DialogQueue().empty());

@@ -4,6 +4,7 @@
 
 #include "core/profile.h"
 #include "frontend/menu_widgets.h"
+#include "services/music_manager.h"
 #include "menu_world.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/nodes/scene_node.h"
@@ -207,6 +208,28 @@ TEST_F(TwoLanguageTitleTest, HasAFlagPerLanguageThatLightsUpAndTheVersionSitsHig
   Menus().OnLanguageChanged();
   EXPECT_EQ(title.m_LanguageButton->CurrentVisualName(), "SE");
   EXPECT_FLOAT_EQ(title.m_CollRightStar->Transform()->m_Position.X(), 512 + 180 + 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The title starts its own music: the "MAIN_MENU" sequence of the world's music list.
+TEST_F(TitleTest, StartsTheMainMenuMusic) {
+  std::filesystem::create_directories(ContentRoot() + "/data/music");
+  WriteWholeFile(ContentRoot() + "/data/music/MusicSequences.xml",
+                 "<MusicSequences><Sequence name=\"MAIN_MENU\"><Track name=\"Title\" isLooping=\"true\">"
+                 "<Layer fileName=\"data\\sfx\\silent.ogg\"/></Track></Sequence></MusicSequences>");
+  TMusicManager* music = GameEngine->MusicManager();
+  ASSERT_NE(music, nullptr);
+  // What the manager does when it is built, on a world whose music list exists.
+  music->LoadSequences();
+  music->LoadSequenceAssets("MAIN_MENU");
+  ASSERT_NE(music->GetSequence("MAIN_MENU"), nullptr);
+  EXPECT_EQ(music->CurrSequenceID(), "");
+  ShowTitle(false);
+  EXPECT_EQ(music->CurrSequenceID(), "MAIN_MENU") << "the title's sequence started and is current";
+  EXPECT_EQ(music->GetCurrentTrackID(), 0);
 }
 
 }  // namespace

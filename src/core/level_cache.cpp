@@ -18,11 +18,13 @@
 #include "core/loading_frames.h"
 #include "core/loading_thread.h"
 #include "core/new_game.h"
+#include "core/profile.h"
 #include "core/profile_engine.h"
 #include "core/world_definition.h"
 #include "platform/archive.h"
 #include "platform/input.h"
 #include "platform/logger.h"
+#include "platform/os/content_path.h"
 #include "platform/os/memory.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/render/frame_draw.h"
@@ -168,6 +170,28 @@ void CreateLevelCache() {
   old.swap(CacheList);
 }
 
+namespace {
+
+bool ReadVisualsOf(const std::string& fileName, std::vector<TVisualEntry>& visuals) {
+  const std::string path = pck_LoadFile(fileName, true);
+  const bool read = ReadScreenSetVisuals(path, visuals);
+  pck_EndFile(path);
+  return read;
+}
+
+// A profile's copy that exists but cannot be read is restored from the shipped screen set
+// here too, not only when the scene loads it: the cache would otherwise keep an entry
+// without pictures for a neighbour the player is about to enter.
+void ReadCopyVisuals(const std::string& fileName, std::vector<TVisualEntry>& visuals) {
+  if (ReadVisualsOf(fileName, visuals)) return;
+  const std::string profiles = StorageFolder + "profile/";
+  if (StorageFolder.empty() || fileName.compare(0, profiles.size(), profiles) != 0) return;
+  if (!ContentFileExists(fileName) || !RestoreShippedScreenSet(fileName)) return;
+  ReadVisualsOf(fileName, visuals);
+}
+
+}  // namespace
+
 TLevelDisplayStuff* addLevelCache(const std::string& fileName, bool mustLaunchLoadingThread) {
   LogStatus("Check For Level In Cache:" + fileName, kSource);
   if (TLevelDisplayStuff* found = FindLevelCacheEntry(fileName)) {
@@ -194,14 +218,12 @@ TLevelDisplayStuff* addLevelCache(const std::string& fileName, bool mustLaunchLo
   auto entry = std::make_unique<TLevelDisplayStuff>();
   entry->levelFilename = fileName;
   if (!fileName.empty()) {
-    const std::string path = pck_LoadFile(fileName, true);
-    ReadScreenSetVisuals(path, entry->visualFilenames);
+    ReadCopyVisuals(fileName, entry->visualFilenames);
     entry->nbVisuals = static_cast<int32_t>(entry->visualFilenames.size());
     // Sized once: the sprite store keeps the sprites' addresses.
     entry->visual = std::vector<TSprite>(entry->visualFilenames.size());
     LogStatus("Create Visuals", kSource);
     for (TSprite& sprite : entry->visual) CreateSprite(sprite);
-    pck_EndFile(path);
   }
   TLevelDisplayStuff* added = entry.get();
   LogStatus("Add level to cache list", kSource);

@@ -249,6 +249,32 @@ TEST_F(LevelCacheTest, ABadHeaderGivesAnEntryWithoutVisualsAndALoggedError) {
   EXPECT_TRUE(Logged("Cannot open the screen set file "));
 }
 
+// A neighbour's copy that exists but cannot be read is restored from the shipped screen
+// set when the cache first reads it, so its entry keeps its pictures.
+TEST_F(LevelCacheTest, ADamagedCopyIsRestoredFromTheShippedScreenSetWhenTheCacheReadsIt) {
+  const std::string shipped = ReadWholeFile(File("TreeRoom"));
+  WriteWholeFile(dir / "data/TreeRoom.level", shipped);
+  WriteWholeFile(File("TreeRoom"), shipped.substr(0, 100));  // cut short before the visual count
+  Profile().currentScreenSetID = 0;
+  SetNeighbours({1});
+  updateLevelCache();
+  WaitForThread();
+  TLevelDisplayStuff* entry = FindLevelCacheEntry(File("TreeRoom"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->nbVisuals, 2);
+  EXPECT_EQ(ReadWholeFile(File("TreeRoom")), shipped);
+  EXPECT_TRUE(Logged("The profile's copy " + File("TreeRoom") + " cannot be read: restored from the shipped"));
+  EXPECT_TRUE(Logged("THREAD : Level " + File("TreeRoom") + " Loaded"));
+
+  // Without a shipped screen set to restore from, the entry stays without pictures and
+  // the copy is left as it was.
+  WriteWholeFile(File("Attic"), shipped.substr(0, 100));
+  TLevelDisplayStuff* attic = addLevelCache(File("Attic"), false);
+  EXPECT_EQ(attic->nbVisuals, 0);
+  EXPECT_EQ(ReadWholeFile(File("Attic")).size(), 100u);
+  EXPECT_TRUE(Logged("cannot be read and the shipped DATA\\Attic.level cannot be copied over it"));
+}
+
 TEST_F(LevelCacheTest, PreloadingSkipsMinusOneAndStopsAtTheFirstNeighbourOverBudget) {
   Profile().currentScreenSetID = 0;
   SetNeighbours({-1, 1, 2});

@@ -435,56 +435,77 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   return SaveScreenSetToFile(file);
 }
 
-// Warm additive sparks that rise from a small disc and fade out; drawn with the white
-// image, tinted by the stages.
+// What the sample's emitters differ in. Every one is a single looping emitter drawn with
+// the white image over one 8 x 8 cell, spawning on a disc, with a birth and an end stage;
+// the end stage may keep the colour the particle has.
+struct TStageValues {
+  float lifeMin, lifeMax, speedMin, speedMax, turn, scale, alpha;
+  bool keepColour;
+};
+struct TEmitterValues {
+  const char* name;
+  int32_t pool;
+  bool additive;
+  float directionY, spread, gravity, perSecond, radius, rotation;
+  float red, green, blue;        // the colour's lower bounds
+  float redTo, greenTo, blueTo;  // and upper ones
+  TStageValues birth, end;
+};
+
+// One particle file holding one emitter.
+bool WriteEmitterFile(const std::string& path, const TEmitterValues& e) {
+  int32_t handle = -1, size = 0, at = 0;
+  OpenFichier(path, handle, size);
+  if (handle < 0) return false;
+  const auto put = [&](std::initializer_list<float> values) {
+    for (float v : values) WriteVariable(v, handle, at);
+  };
+  const auto count = [&](int32_t v) { WriteVariable(v, handle, at); };
+  const auto yes = [&](bool v) { WriteVariable(v, handle, at); };
+  count(7);  // version
+  count(1);  // emitters
+  EncodeString(e.name, handle, at);
+  count(e.pool);
+  put({0});  // start duration
+  EncodeString("data\\Art\\white.jpg", handle, at);
+  yes(e.additive);
+  put({0, 0, 0, 0, 0, e.directionY, 0, e.spread, 0, 0, 1, 0, e.gravity, 0});  // position .. gravity, duration
+  yes(true);  // looping
+  put({e.perSecond});
+  yes(false);
+  yes(false);
+  count(1);  // a disc: outer and inner radius, centre
+  put({e.radius, 0, 0, 0, 0});
+  count(2);  // stages
+  for (const TStageValues* stage : {&e.birth, &e.end}) {
+    put({stage->lifeMin, stage->lifeMax, stage->speedMin, stage->speedMax, 0, stage->turn, 0, 0, 0, 0});
+    put({4, 4, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0});  // anchor at the middle of the cell, pivot 0
+    put({0, e.rotation});
+    put({stage->scale, stage->scale, 1, stage->scale, stage->scale, 1});
+    yes(true);  // proportional scale
+    put({0, 0, 0, 0, 0, 0, 0, 0, stage->alpha, stage->alpha});  // shear, before-shear rotation, alpha
+    put({e.red, e.redTo, e.blue, e.blueTo, e.green, e.greenTo});  // red, blue, green (minimum first)
+    yes(false);
+    put({1, 1, 0});  // lightness, no pull
+    for (int k = 0; k < 17; ++k) yes(stage->keepColour && k >= 8 && k <= 10);
+  }
+  count(1);  // cells: one, one per row, one per column
+  count(1);
+  count(1);
+  put({8, 8, 0, 0});
+  yes(false);
+  yes(false);
+  CloseFichier(handle);
+  return true;
+}
+
+// Warm additive sparks that rise from a small disc and fade out.
 bool WriteParticles(const std::string& data) {
   const std::string folder = data + "particles/";
   std::filesystem::create_directories(folder);
-  int32_t handle = -1, size = 0, at = 0;
-  OpenFichier(folder + "LampSparks.dat", handle, size);
-  if (handle < 0) return false;
-  auto i32 = [&](int32_t v) { WriteVariable(v, handle, at); };
-  auto f32 = [&](std::initializer_list<float> values) {
-    for (float v : values) WriteVariable(v, handle, at);
-  };
-  auto flag = [&](bool v) { WriteVariable(v, handle, at); };
-  i32(7);  // version
-  i32(1);  // emitters
-  EncodeString("LampSparks", handle, at);
-  i32(120);  // pool
-  f32({0});  // start duration
-  EncodeString("data\\Art\\white.jpg", handle, at);
-  flag(true);  // additive
-  f32({0, 0, 0, 0, 0, -1, 0, 25, 0, 0, 1, 0, 60, 0});  // position .. gravity, duration
-  flag(true);  // looping
-  f32({40});  // per second
-  flag(false);
-  flag(false);
-  i32(1);  // a circle: outer and inner radius, centre
-  f32({12, 0, 0, 0, 0});
-  i32(2);  // stages
-  auto stage = [&](float ttlMin, float ttlMax, float speedMin, float speedMax, float scale, float alpha,
-                   float turn, bool keepColour) {
-    f32({ttlMin, ttlMax, speedMin, speedMax, 0, turn, 0, 0, 0, 0});
-    f32({4, 4, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0});  // anchor at the middle of the 8 x 8 cell, pivot 0
-    f32({0, 360});  // rotation
-    f32({scale, scale, 1, scale, scale, 1});
-    flag(true);  // proportional scale
-    f32({0, 0, 0, 0, 0, 0, 0, 0, alpha, alpha});  // shear, before-shear rotation, alpha
-    f32({1, 1, 0.2f, 0.4f, 0.6f, 0.9f});  // red, blue, green (minimum first)
-    flag(false);
-    f32({1, 1, 0});  // lightness, no pull
-    for (int k = 0; k < 17; ++k) flag(keepColour && k >= 8 && k <= 10);
-  };
-  stage(0, 0, 60, 120, 1, 1, 0, false);
-  stage(600, 1200, 0, 0, 0.3f, 0, 90, true);
-  i32(1);  // cells: one, one per row, one per column
-  i32(1);
-  i32(1);
-  f32({8, 8, 0, 0});
-  flag(false);
-  flag(false);
-  CloseFichier(handle);
+  const TEmitterValues sparks = {"LampSparks", 120, true, -1, 25, 60, 40, 12, 360, 1, 0.6f, 0.2f, 1, 0.9f, 0.4f,
+                                 {0, 0, 60, 120, 0, 1, 1, false}, {600, 1200, 0, 0, 90, 0.3f, 0, true}};
+  if (!WriteEmitterFile(folder + "LampSparks.dat", sparks)) return false;
   std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::trunc);
   list << "[Particle File 0]\r\nFilePath=data\\particles\\LampSparks.dat\r\n";
   return static_cast<bool>(list);
@@ -518,49 +539,9 @@ bool AddStudyEffects(const std::string& file) {
 // It has a file of its own, added to the list of particle files.
 bool WriteItemTrail(const std::string& data) {
   const std::string folder = data + "particles/";
-  int32_t handle = -1, size = 0, at = 0;
-  OpenFichier(folder + "ItemTrail.dat", handle, size);
-  if (handle < 0) return false;
-  const auto put = [&](std::initializer_list<float> values) {
-    for (float v : values) WriteVariable(v, handle, at);
-  };
-  const auto count = [&](int32_t v) { WriteVariable(v, handle, at); };
-  const auto yes = [&](bool v) { WriteVariable(v, handle, at); };
-  count(7);
-  count(1);
-  EncodeString("flyingItemTrail", handle, at);
-  count(90);  // pool
-  put({0});
-  EncodeString("data\\Art\\white.jpg", handle, at);
-  yes(true);  // added onto the scene
-  put({0, 0, 0, 0, 0, 1, 0, 360, 0, 0, 1, 0, 20, 0});  // every way, a little gravity
-  yes(true);  // looping
-  put({70});  // specks per second
-  yes(false);
-  yes(false);
-  count(1);  // a disc of radius 10 around the icon's centre
-  put({10, 0, 0, 0, 0});
-  count(2);
-  for (const float life : {0.0f, 1.0f}) {
-    put({life * 350, life * 550, 10 + 20 * (1 - life), 30 - 10 * life, 0, 0, 0, 0, 0, 0});
-    put({4, 4, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0});
-    put({0, 90});
-    const float scale = life > 0 ? 0.2f : 1.0f;
-    put({scale, scale, 1, scale, scale, 1});
-    yes(true);
-    put({0, 0, 0, 0, 0, 0, 0, 0, 1 - life, 1 - life});
-    put({1, 1, 0.55f, 0.7f, 0.8f, 0.95f});
-    yes(false);
-    put({1, 1, 0});
-    for (int k = 0; k < 17; ++k) yes(life > 0 && k >= 8 && k <= 10);  // keep the colour
-  }
-  count(1);
-  count(1);
-  count(1);
-  put({8, 8, 0, 0});
-  yes(false);
-  yes(false);
-  CloseFichier(handle);
+  const TEmitterValues trail = {"flyingItemTrail", 90, true, 1, 360, 20, 70, 10, 90, 1, 0.8f, 0.55f, 1, 0.95f, 0.7f,
+                                {0, 0, 30, 30, 0, 1, 1, false}, {350, 550, 10, 20, 0, 0.2f, 0, true}};
+  if (!WriteEmitterFile(folder + "ItemTrail.dat", trail)) return false;
   std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
   list << "[Particle File 1]\r\nFilePath=data\\particles\\ItemTrail.dat\r\n";
   return static_cast<bool>(list);
@@ -591,50 +572,11 @@ bool WriteTitleEmitters(const std::string& data) {
   std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
   int32_t index = 2;  // after the sparks and the item trail
   for (const TTitleEmitter& e : emitters) {
-    int32_t handle = -1, size = 0, at = 0;
-    OpenFichier(folder + e.file + ".dat", handle, size);
-    if (handle < 0) return false;
-    const auto put = [&](std::initializer_list<float> values) {
-      for (float v : values) WriteVariable(v, handle, at);
-    };
-    const auto count = [&](int32_t v) { WriteVariable(v, handle, at); };
-    const auto yes = [&](bool v) { WriteVariable(v, handle, at); };
-    count(7);  // version
-    count(1);  // emitters
-    EncodeString(e.name, handle, at);
-    count(e.pool);
-    put({0});
-    EncodeString("data\\Art\\white.jpg", handle, at);
-    yes(e.additive);
-    put({0, 0, 0, 0, 0, -1, 0, e.spread, 0, 0, 1, 0, 0, 0});
-    yes(true);  // looping
-    put({e.perSecond});
-    yes(false);
-    yes(false);
-    count(1);  // a disc
-    put({e.radius, 0, 0, 0, 0});
-    count(2);  // birth and end
-    for (const bool end : {false, true}) {
-      put({end ? e.lifeMin : 0, end ? e.lifeMax : 0, end ? 0 : e.speedMin, end ? 0 : e.speedMax, 0, 0, 0, 0, 0, 0});
-      put({4, 4, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0});
-      put({0, 360});
-      const float scale = end ? e.scaleEnd : e.scaleBirth;
-      put({scale, scale, 1, scale, scale, 1});
-      yes(true);
-      const float alpha = end ? 0 : e.alphaBirth;
-      put({0, 0, 0, 0, 0, 0, 0, 0, alpha, alpha});
-      put({e.red, e.red, e.blue, e.blue, e.green, e.green});
-      yes(false);
-      put({1, 1, 0});
-      for (int k = 0; k < 17; ++k) yes(end && k >= 8 && k <= 10);  // keep the colour
-    }
-    count(1);
-    count(1);
-    count(1);
-    put({8, 8, 0, 0});
-    yes(false);
-    yes(false);
-    CloseFichier(handle);
+    const TEmitterValues values = {e.name, e.pool, e.additive, -1, e.spread, 0, e.perSecond, e.radius, 360,
+                                   e.red, e.green, e.blue, e.red, e.green, e.blue,
+                                   {0, 0, e.speedMin, e.speedMax, 0, e.scaleBirth, e.alphaBirth, false},
+                                   {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
+    if (!WriteEmitterFile(folder + e.file + ".dat", values)) return false;
     list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << e.file << ".dat\r\n";
   }
   return static_cast<bool>(list);

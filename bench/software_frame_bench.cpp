@@ -33,11 +33,8 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768, kSprites = 200, kSpriteSize = 96;
 constexpr int32_t kParticles = 2000;
 
-double CpuMs() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
+// Processor time of the process, in milliseconds.
+double CpuMs() { return static_cast<double>(std::clock()) * 1e3 / CLOCKS_PER_SEC; }
 
 uint32_t NextRandom(uint32_t& state) {
   state = state * 1664525u + 1013904223u;

@@ -28,21 +28,29 @@ int32_t TScProcedure::FindLocal(const std::string& Name, uint32_t Hash) {
       if (named(i)) return static_cast<int32_t>(i);
     return -1;
   }
-  // Entries beyond the end were removed: they are looked at again when they come back.
-  if (FLocalIndexed > count) FLocalIndexed = count;
-  for (; FLocalIndexed < count; ++FLocalIndexed) {
-    const TScProcVar* v = ProcVars.ItemAs<TScProcVar>(FLocalIndexed);
+  // The index holds the named entries up to FNamedEnd. Temporaries (no name) come and
+  // go behind them and are passed over on every look-up; should the last named entry
+  // indexed be gone or changed, the index is made anew.
+  if (FNamedEnd > 0) {
+    const TScProcVar* last = FNamedEnd <= count ? ProcVars.ItemAs<TScProcVar>(FNamedEnd - 1) : nullptr;
+    if (last != FNamedLast || last->VarName != FNamedLastName) {
+      FLocalIndex.clear();
+      FNamedEnd = 0;
+      FNamedLast = nullptr;
+    }
+  }
+  for (uint32_t i = FNamedEnd; i < count; ++i) {
+    const TScProcVar* v = ProcVars.ItemAs<TScProcVar>(i);
     if (v->VarName.empty()) continue;
-    auto [it, added] = FLocalIndex.try_emplace(v->VarName, FLocalIndexed);
-    // An earlier entry that still holds the name stays first.
-    if (!added && !(it->second < FLocalIndexed && ProcVars.ItemAs<TScProcVar>(it->second)->VarName == v->VarName))
-      it->second = FLocalIndexed;
+    // The first entry of a name stays its entry.
+    FLocalIndex.try_emplace(v->VarName, i);
+    FNamedEnd = i + 1;
+    FNamedLast = v;
+    FNamedLastName = v->VarName;
   }
   // Every named entry is in the index: a name it lacks names no local.
   const auto it = FLocalIndex.find(Name);
   if (it == FLocalIndex.end()) return -1;
-  // The index is checked against the list; an entry it no longer describes sends the
-  // question to the list itself.
   if (it->second < count && named(it->second)) return static_cast<int32_t>(it->second);
   for (uint32_t i = 0; i < count; ++i)
     if (named(i)) return static_cast<int32_t>(i);

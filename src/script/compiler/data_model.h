@@ -273,7 +273,9 @@ struct TScProcedure : TScProcBase {
 
  private:
   std::unordered_map<std::string, uint32_t> FLocalIndex;
-  uint32_t FLocalIndexed = 0;  // ProcVars entries looked at by the index
+  uint32_t FNamedEnd = 0;  // one past the last named ProcVars entry in the index
+  const TScProcVar* FNamedLast = nullptr;
+  std::string FNamedLastName;
   std::unordered_map<std::string, uint32_t> FLabelIndex;
   uint32_t FLabelIndexed = 0;
   std::vector<std::pair<uint32_t, uint32_t>> PlacedLabels;  // (offset, label), in code order

@@ -11,6 +11,9 @@
 //   real       a WHILE loop of Double arithmetic (3 million rounds)
 //   varparams  a million calls of a procedure with VAR parameters
 //   strbuild   200000 texts built with IntToStr, searched with Pos, cut with Copy
+//   callmany   a million calls with three VAR and three value parameters
+//   recdouble  an array of 1000 records of Double fields, moved 1000 steps
+//   lookup     20000 keys made by concatenation, found by linear search among 100
 // and the same tasks in bench/lua/*.lua run by the lua5.4 interpreter
 // (scripts/setup-bench.sh installs it). Each side takes the best of five rounds,
 // in processor time; the two sides take turns three times, task by task, and
@@ -209,6 +212,93 @@ begin
 end.
 )";
 
+// Calls with three VAR and three value parameters.
+const char* const kCallManySource = R"(
+var
+  a, b, c, i, res: Integer;
+
+procedure Mix(var X: Integer; var Y: Integer; var Z: Integer; P: Integer; Q: Integer; R: Integer);
+begin
+  X := (X + P) mod 1000;
+  Y := (Y + Q + X) mod 1000;
+  Z := (Z + R + Y) mod 1000;
+end;
+
+begin
+  a := 0;
+  b := 0;
+  c := 0;
+  for i := 1 to 1000000 do
+    Mix(a, b, c, i mod 7, 2, 1);
+  res := a + b + c;
+end.
+)";
+
+// An array of 1,000 records of Double fields, moved 1,000 steps.
+const char* const kRecDoubleSource = R"(
+type
+  TBody = record
+    X: Double;
+    Y: Double;
+    VX: Double;
+    VY: Double;
+  end;
+var
+  bodies: array of TBody;
+  i, k: Integer;
+  sum: Double;
+begin
+  SetArrayLength(bodies, 1000);
+  for i := 0 to 999 do
+  begin
+    bodies[i].X := i;
+    bodies[i].Y := i * 0.5;
+    bodies[i].VX := 1.5;
+    bodies[i].VY := -0.25;
+  end;
+  for k := 1 to 1000 do
+    for i := 0 to 999 do
+    begin
+      bodies[i].X := bodies[i].X + bodies[i].VX * 0.01;
+      bodies[i].Y := bodies[i].Y + bodies[i].VY * 0.01;
+      bodies[i].VY := bodies[i].VY - 0.001;
+    end;
+  sum := 0;
+  for i := 0 to 999 do sum := sum + bodies[i].X + bodies[i].Y;
+end.
+)";
+
+// Keys made by concatenation, looked up by linear search among 100 names.
+const char* const kLookupSource = R"(
+var
+  keys: array of string;
+  vals: array of Integer;
+  i, k, j, found, total: Integer;
+  key: string;
+begin
+  SetArrayLength(keys, 100);
+  SetArrayLength(vals, 100);
+  for i := 0 to 99 do
+  begin
+    keys[i] := 'item_' + IntToStr(i);
+    vals[i] := i * 3;
+  end;
+  total := 0;
+  for k := 1 to 20000 do
+  begin
+    key := 'item_' + IntToStr(k mod 100);
+    found := -1;
+    j := 0;
+    while (found < 0) and (j < 100) do
+    begin
+      if keys[j] = key then found := j;
+      j := j + 1;
+    end;
+    if found >= 0 then total := total + vals[found];
+  end;
+end.
+)";
+
 const char* const kStrBuildSource = R"(
 var
   i, k, total: Integer;
@@ -341,6 +431,7 @@ int main(int argc, char** argv) {
       {"loop", kLoopSource, 1},          {"recursion", kFibSource, 0},    {"strings", kStringSource, 2},
       {"nested", kNestedSource, 2},      {"bubble", kBubbleSource, 0},    {"records", kRecordsSource, 3},
       {"real", kRealSource, 0},          {"varparams", kVarParamsSource, 1}, {"strbuild", kStrBuildSource, 2},
+      {"callmany", kCallManySource, 4},  {"recdouble", kRecDoubleSource, 3}, {"lookup", kLookupSource, 6},
   };
   const std::string event = Compile("event", kEventSource);
   std::vector<std::string> compiled;

@@ -420,4 +420,266 @@ TEST_F(SoftwareRasterTest, NothingIsDrawnWithoutAPicture) {
   EXPECT_EQ(Pixel(2, 2).a, 255);
 }
 
+
+// ---------------------------------------------------------------------------------------
+// The row paths (whole rows of scaled and translucent sprites, the axis-aligned quad rows
+// of the filtering filler) against a plain per-pixel evaluation of the same geometry and
+// arithmetic, over random pictures and random placements.
+
+namespace plain {
+
+int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+struct TPicture {
+  int w, h;
+  std::vector<TBgra> px;
+  TBgra& at(int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+void Normal(TBgra& d, int s0, int s1, int s2, int a) {
+  d.a = a;
+  if (a <= 0) return;
+  if (a == 255) {
+    d.b = s0, d.g = s1, d.r = s2;
+    return;
+  }
+  d.b += FloorDiv256((s0 - d.b) * a);
+  d.g += FloorDiv256((s1 - d.g) * a);
+  d.r += FloorDiv256((s2 - d.r) * a);
+}
+
+void Additive(TBgra& d, int s0, int s1, int s2, int a) {
+  d.a = std::min(255, d.a + std::max(a, 0));
+  if (a <= 0) return;
+  if (a == 255) {
+    d.b = std::min(255, d.b + s0), d.g = std::min(255, d.g + s1), d.r = std::min(255, d.r + s2);
+    return;
+  }
+  d.b = std::min(255, d.b + s0 * a / 256), d.g = std::min(255, d.g + s1 * a / 256),
+  d.r = std::min(255, d.r + s2 * a / 256);
+}
+
+// The blit in the normal and tinted modes, pixel by pixel.
+void Blit(TPicture& p, const TPicture& s, float x, float y, float w, float h, float sx, float sy, float sw, float sh,
+          float alpha, int red, int green, int blue) {
+  const int W = p.w, H = p.h;
+  const int srcX0 = Round(static_cast<double>(s.w) * sx), srcY0 = Round(static_cast<double>(s.h) * sy);
+  const int srcW = Round(static_cast<double>(s.w) * sw), srcH = Round(static_cast<double>(s.h) * sh);
+  const int dx0 = static_cast<int>(static_cast<double>(W) * x) - 1;
+  const int dw = static_cast<int>(static_cast<double>(W) * w);
+  int dy0 = Round(static_cast<double>(H) * y);
+  const int dh = Round(static_cast<double>(H) * h + 0.5);
+  if (dy0 + dh > Round((static_cast<double>(y) + h) * H)) --dy0;
+  if (dw <= 0 || dh <= 0) return;
+  const int t = Round((1.0 - std::fabs(static_cast<double>(alpha))) * 255.0);
+  const bool white = red == 255 && green == 255 && blue == 255;
+  const int64_t stepU = static_cast<int64_t>(srcW) * 65536 / dw;
+  for (int py = std::max(dy0, 0); py <= std::min(dy0 + dh - 1, H - 1); ++py) {
+    const int64_t r = static_cast<int64_t>(py - dy0) * srcH / dh + srcY0;
+    if (r < 0 || r >= s.h) continue;
+    const int xs = std::max(dx0, 0);
+    const int64_t u0 = (static_cast<int64_t>(xs - dx0) * 65536 / dw) * srcW + static_cast<int64_t>(srcX0) * 65536;
+    for (int px = xs; px <= std::min(dx0 + dw - 1, W - 1); ++px) {
+      const int64_t col = std::clamp<int64_t>((u0 + stepU * (px - xs)) >> 16, 0, s.w - 1);
+      const TBgra& c = s.px[static_cast<size_t>(r) * s.w + col];
+      if (white) Normal(p.at(px, py), c.b, c.g, c.r, Clamp255(c.a - t));
+      else Normal(p.at(px, py), c.b * blue >> 8, c.g * green >> 8, c.r * red >> 8, Clamp255(c.a - t));
+    }
+  }
+}
+
+struct TCorner {
+  float X, Y, U, V, T;
+};
+struct TEdge {
+  double X, T, U, V;
+};
+TEdge EdgeAt(const TCorner& a, const TCorner& b, int y) {
+  if (Round(a.Y) == Round(b.Y)) return {a.X, a.T, a.U, a.V};
+  double f = std::clamp((y - static_cast<double>(a.Y)) / (static_cast<double>(b.Y) - a.Y), 0.0, 1.0);
+  return {a.X + f * (static_cast<double>(b.X) - a.X), a.T + f * (static_cast<double>(b.T) - a.T),
+          a.U + f * (static_cast<double>(b.U) - a.U), a.V + f * (static_cast<double>(b.V) - a.V)};
+}
+
+// The filtering triangle filler, pixel by pixel: three samples, mixed 1-2-1.
+void FilterTriangle(TPicture& p, const TPicture& s, const float (&k)[3][5], int red, int green, int blue) {
+  const bool white = red == 255 && green == 255 && blue == 255, additive = k[0][4] < 0;
+  TCorner c[3];
+  bool translucent = false;
+  for (int i = 0; i < 3; ++i) {
+    c[i] = {static_cast<float>(p.w * static_cast<double>(k[i][0])), static_cast<float>(p.h * static_cast<double>(k[i][1])),
+            static_cast<float>(s.w * static_cast<double>(k[i][2])), static_cast<float>(s.h * static_cast<double>(k[i][3])),
+            static_cast<float>((1.0 - std::fabs(static_cast<double>(k[i][4]))) * 256.0)};
+    if (std::fabs(k[i][4]) < 1 || k[i][4] < 0) translucent = true;
+  }
+  if (c[1].Y < c[0].Y) std::swap(c[0], c[1]);
+  if (c[2].Y < c[0].Y) std::swap(c[0], c[2]);
+  if (c[2].Y < c[1].Y) std::swap(c[1], c[2]);
+  // The rows are limited to the clip rectangle (the whole picture, its bottom end included)
+  // before the empty test, then to the picture.
+  int yS = Round(c[0].Y), yE = Round(c[2].Y);
+  const int yM = Round(c[1].Y);
+  if (yS > p.h || yE < 0) return;
+  yS = std::max(yS, 0);
+  yE = std::min(yE, p.h);
+  if (yE <= yS) return;
+  yE = std::min(yE, p.h - 1);
+  auto sample = [&](float x, float y, float t) {
+    x = std::clamp(x, 0.0f, static_cast<float>(s.w - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(s.h - 1));
+    TBgra q = s.px[static_cast<size_t>(Round(y)) * s.w + Round(x)];
+    q.a = Clamp255(q.a - Round(t));
+    return q;
+  };
+  for (int y = yS; y <= yE; ++y) {
+    TEdge l = y <= yM ? EdgeAt(c[0], c[1], y) : EdgeAt(c[1], c[2], y), r = EdgeAt(c[0], c[2], y);
+    if (r.X < l.X) std::swap(l, r);
+    const float lX = static_cast<float>(l.X), lT = static_cast<float>(l.T), lU = static_cast<float>(l.U),
+                lV = static_cast<float>(l.V), rX = static_cast<float>(r.X), rT = static_cast<float>(r.T),
+                rU = static_cast<float>(r.U), rV = static_cast<float>(r.V);
+    if (rX < 0 || lX > p.w || lX == rX) continue;
+    const int xs = std::max(Round(lX), 0);
+    const int xe = std::min(Round(rX) - (translucent ? 1 : 0), p.w - 1);
+    const float span = rX - lX, dT = (rT - lT) / span, dU = (rU - lU) / span, dV = (rV - lV) / span;
+    float T = lT + (xs - lX) * dT, U = lU + (xs - lX) * dU, V = lV + (xs - lX) * dV;
+    for (int x = xs; x <= xe; ++x, U += dU, V += dV, T += dT) {
+      if (!(U >= 0 && U <= s.w - 1 && V >= 0 && V <= s.h - 1)) continue;
+      const TBgra m = sample(U, V, T), a = sample(U + dU / 2, V + dV / 2, T + dT / 2),
+                  b = sample(U - dU / 2, V - dV / 2, T - dT / 2);
+      int cb = (2 * m.b + a.b + b.b) / 4, cg = (2 * m.g + a.g + b.g) / 4, cr = (2 * m.r + a.r + b.r) / 4;
+      const int ea = (2 * m.a + a.a + b.a) / 4;
+      if (!white) cb = cb * blue >> 8, cg = cg * green >> 8, cr = cr * red >> 8;
+      if (additive) Additive(p.at(x, y), cb, cg, cr, ea);
+      else Normal(p.at(x, y), cb, cg, cr, ea);
+    }
+  }
+}
+
+}  // namespace plain
+
+class RasterRowPathTest : public SoftwareRasterTest {
+ protected:
+  uint32_t seed = 87;
+  int Next(int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  }
+  float NextFloat(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next(10001)) / 10000.0f; }
+  // A random source of painted-artwork alphas (opaque, empty, soft) and a random picture,
+  // both kept as plain copies.
+  void Randomize(int sw, int sh, int tw, int th) {
+    src = {sw, sh, {}};
+    for (int i = 0; i < sw * sh; ++i) {
+      const int k = Next(10);
+      src.px.push_back({Next(256), Next(256), Next(256), k < 4 ? 255 : k < 6 ? 0 : Next(256)});
+    }
+    MakeSource(sw, sh, [&](int x, int y) { return src.at(x, y); });
+    StartTarget(tw, th, {0, 0, 0, 0});
+    pic = {tw, th, {}};
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x) {
+        pic.px.push_back({Next(256), Next(256), Next(256), Next(256)});
+        SetTarget(x, y, pic.px.back());
+      }
+  }
+  // The first pixel where the target and the plain picture differ, or "".
+  std::string FirstDifference() {
+    for (int y = 0; y < pic.h; ++y)
+      for (int x = 0; x < pic.w; ++x)
+        if (Text(Pixel(x, y)) != Text(pic.at(x, y)))
+          return std::to_string(x) + "," + std::to_string(y) + ": " + Text(Pixel(x, y)) + " instead of " +
+                 Text(pic.at(x, y));
+    return "";
+  }
+  plain::TPicture src, pic;
+};
+
+TEST_F(RasterRowPathTest, ScaledAndTranslucentBlitsMatchThePlainBlend) {
+  struct Case {
+    const char* what;
+    float scale;  // of the sprite's size on the target
+    float alpha;
+    int red, green, blue;
+    bool mirrored;
+  };
+  const Case cases[] = {
+      {"1:1, full opacity", 1.0f, 1.0f, 255, 255, 255, false},
+      {"1:1, translucent", 1.0f, 0.6f, 255, 255, 255, false},
+      {"1:1, tinted", 1.0f, 1.0f, 250, 180, 90, false},
+      {"scaled up 1.5, translucent", 1.5f, 0.8f, 255, 255, 255, false},
+      {"scaled up 2.3, tinted", 2.3f, 0.9f, 100, 255, 30, false},
+      {"scaled down 0.7", 0.7f, 1.0f, 255, 255, 255, false},
+      {"mirrored, scaled 1.2", 1.2f, 0.7f, 255, 255, 255, true},
+      {"mirrored, tinted", 1.0f, 1.0f, 200, 200, 255, true},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      const int sw = 5 + Next(40), sh = 3 + Next(30);
+      Randomize(sw, sh, 96, 64);
+      // Placements that reach past every edge of the target now and then.
+      const float w = sw * c.scale / 96, h = sh * c.scale / 64;
+      const float x = NextFloat(-0.3f, 1.0f), y = NextFloat(-0.3f, 1.0f);
+      const float sx = c.mirrored ? 1 : 0, swf = c.mirrored ? -1 : 1;
+      RenderSprite_Software(x, y, w, h, sx, 0, swf, 1, c.alpha, static_cast<uint8_t>(c.red),
+                            static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue), &source);
+      plain::Blit(pic, src, x, y, w, h, sx, 0, swf, 1, c.alpha, c.red, c.green, c.blue);
+      ASSERT_EQ(FirstDifference(), "");
+    }
+  }
+}
+
+TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
+  struct Case {
+    const char* what;
+    bool axisAligned;  // a quad of two triangles, as particles are drawn
+    float alpha;
+    int red, green, blue;
+  };
+  const Case cases[] = {
+      {"axis-aligned quad, opaque", true, 1.0f, 255, 255, 255},
+      {"axis-aligned quad, translucent", true, 0.55f, 255, 255, 255},
+      {"axis-aligned quad, additive", true, -0.8f, 255, 255, 255},
+      {"axis-aligned quad, tinted additive", true, -1.0f, 255, 120, 40},
+      {"axis-aligned quad, tinted", true, 0.9f, 60, 200, 255},
+      {"turned quad, translucent", false, 0.7f, 255, 255, 255},
+      {"turned quad, additive tinted", false, -0.6f, 200, 255, 100},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      Randomize(4 + Next(28), 4 + Next(28), 80, 60);
+      const float x0 = NextFloat(-0.2f, 0.9f), y0 = NextFloat(-0.2f, 0.9f);
+      const float w = NextFloat(0.02f, 0.4f), h = NextFloat(0.02f, 0.4f);
+      // Texture coordinates that now and then run past the sprite.
+      const float u0 = NextFloat(-0.2f, 0.3f), v0 = NextFloat(-0.2f, 0.3f), u1 = NextFloat(0.6f, 1.2f),
+                  v1 = NextFloat(0.6f, 1.2f);
+      float k[4][2] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+      if (!c.axisAligned) {
+        const float a = NextFloat(0.1f, 1.4f), cx = x0 + w / 2, cy = y0 + h / 2;
+        for (auto& p : k) {
+          const float dx = p[0] - cx, dy = p[1] - cy;
+          p[0] = cx + dx * std::cos(a) - dy * std::sin(a);
+          p[1] = cy + dx * std::sin(a) + dy * std::cos(a);
+        }
+      }
+      const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+      const int tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
+      for (const auto& t : tri) {
+        const float corners[3][5] = {{k[t[0]][0], k[t[0]][1], uv[t[0]][0], uv[t[0]][1], c.alpha},
+                                     {k[t[1]][0], k[t[1]][1], uv[t[1]][0], uv[t[1]][1], c.alpha},
+                                     {k[t[2]][0], k[t[2]][1], uv[t[2]][0], uv[t[2]][1], c.alpha}};
+        TextureMapTriangleFlatFiltering(corners[0][0], corners[0][1], corners[0][2], corners[0][3], c.alpha,
+                                        corners[1][0], corners[1][1], corners[1][2], corners[1][3], c.alpha,
+                                        corners[2][0], corners[2][1], corners[2][2], corners[2][3], c.alpha,
+                                        static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
+                                        static_cast<uint8_t>(c.blue), &source);
+        plain::FilterTriangle(pic, src, corners, c.red, c.green, c.blue);
+      }
+      ASSERT_EQ(FirstDifference(), "");
+    }
+  }
+}
+
 }  // namespace

@@ -115,6 +115,119 @@ TEST(CompilerStmtProgram, StatementErrorsInsideProcedures) {
   }
 }
 
+// A procedure with many locals and labels: every name finds its own entry (the
+// hints name exactly the locals never used), duplicates are refused wherever
+// they stand, and the jump check holds for labels placed anywhere in a long body.
+std::string ManyLocals(int Count, const std::string& Body, const std::string& Extra = "") {
+  std::string s = "var V7: Integer;\nprocedure P(A: Integer);\nvar ";
+  for (int i = 0; i < Count; ++i) s += (i > 0 ? ", V" : "V") + std::to_string(i);
+  s += ": Integer;\n" + Extra + "begin\n" + Body + "\nend;\nbegin\nend.\n";
+  return s;
+}
+
+TEST(CompilerStmtProgram, ManyLocalsAreFoundByName) {
+  // Temporaries (string concatenation, calls) come and go between the uses.
+  const std::string body =
+      "  V3 := A + 1;\n  V25 := V3 * 2;\n  if V25 > 4 then V39 := V25 - V3 else V39 := 0;\n"
+      "  while V39 > 0 do V39 := V39 - 1;\n  A := V3 + V25 + V39;";
+  TScPascalCompiler c;
+  const TResult r = CompileText(c, ManyLocals(40, body));
+  ASSERT_TRUE(r.Ok) << r.Error << " at " << r.Position;
+  // The hints name the locals never used, each once.
+  auto hinted = [](const std::string& Hints, const std::string& Name) {
+    return (";" + Hints).find(";" + Name + ";") != std::string::npos;
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "V" + std::to_string(i);
+    const bool used = i == 3 || i == 25 || i == 39;
+    EXPECT_EQ(hinted(r.Hints, name), !used) << name << " in " << r.Hints;
+  }
+  // The local V7 is used, not the global of the same name: only the global is
+  // named unused (the local and the global both were above).
+  auto times = [](const std::string& Hints, const std::string& Name) {
+    int n = 0;
+    const std::string all = ";" + Hints, key = ";" + Name + ";";
+    for (size_t at = all.find(key); at != std::string::npos; at = all.find(key, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(times(r.Hints, "V7"), 2) << r.Hints;
+  const TResult shadow = CompileText(c, ManyLocals(40, "  V7 := 1; A := V7;"));
+  ASSERT_TRUE(shadow.Ok);
+  EXPECT_EQ(times(shadow.Hints, "V7"), 1) << shadow.Hints;
+  EXPECT_TRUE(hinted(shadow.Hints, "V8")) << shadow.Hints;
+
+  struct TRow {
+    const char* What;
+    std::string Source;
+    int Error;
+  };
+  const TRow rows[] = {
+      {"a duplicate in a second var block", ManyLocals(40, "  A := 1;", "var V30: Integer;\n"),
+       ecDuplicateIdentifier},
+      {"a duplicate of the first local", ManyLocals(40, "  A := 1;", "var V0: Integer;\n"), ecDuplicateIdentifier},
+      {"a duplicate label of a local", ManyLocals(40, "  A := 1;", "label V22;\n"), ecDuplicateIdentifier},
+      {"an unknown name past the last local", ManyLocals(40, "  V40 := 1;"), ecUnknownIdentifier},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.What);
+    TScPascalCompiler d;
+    const TResult e = CompileText(d, row.Source);
+    EXPECT_FALSE(e.Ok);
+    EXPECT_EQ(e.Error, row.Error);
+  }
+}
+
+TEST(CompilerStmtProgram, JumpChecksWithManyLabels) {
+  // Labels L0 .. L29, of which the rows place some; the others are placed at the end.
+  auto source = [](const std::string& Body, const std::string& Placed) {
+    std::string labels, rest;
+    for (int i = 0; i < 30; ++i) {
+      const std::string name = "L" + std::to_string(i);
+      labels += (i > 0 ? ", " : "") + name;
+      if (Placed.find("|" + name + "|") == std::string::npos) rest += "  " + name + ": A := A + 1;\n";
+    }
+    return "procedure P(A: Integer);\nvar i: Integer;\nlabel " + labels + ";\nbegin\n" + Body + "\n" + rest +
+           "end;\nbegin\nend.\n";
+  };
+  struct TRow {
+    const char* What;
+    std::string Body;
+    std::string Placed;
+    bool Ok;
+  };
+  const TRow rows[] = {
+      {"gotos inside one loop body, both ways",
+       "while i < 1 do begin L3: i := i + 1; goto L4; goto L3; L4: i := 2 end;", "|L3|L4|", true},
+      {"goto out of a loop", "while i < 1 do begin goto L5; i := 1 end; L5: i := 2;", "|L5|", false},
+      {"goto into a loop that a goto inside also uses",
+       "goto L6; while i < 1 do begin goto L6; L6: i := 1 end;", "|L6|", false},
+      {"goto into a loop after it", "repeat L7: i := 1 until i = 1; goto L7;", "|L7|", false},
+      {"two loops, each with its own label",
+       "while i < 1 do begin L8: i := 1; goto L8 end; for i := 1 to 2 do begin goto L9; L9: A := 1 end;",
+       "|L8|L9|", true},
+      {"from an inner loop to the outer loop's body",
+       "while i < 1 do begin L10: i := 1; while A < 1 do begin goto L10 end end;", "|L10|", false},
+      {"a label placed inside, then again after the loop",
+       "while i < 1 do begin L11: i := 1; goto L11 end; L11: i := 2;", "|L11|", false},
+      {"a label placed before, then again inside the loop",
+       "L12: i := 0; while i < 1 do begin L12: i := 1; goto L12 end;", "|L12|", true},
+      {"a CASE branch keeps its own label", "case i of 1: begin L13: i := 2; goto L13 end end; goto L14;", "|L13|",
+       true},
+      {"into a CASE branch from after it", "case i of 1: begin L15: i := 2 end end; goto L15;", "|L15|", false},
+      {"many gotos to labels after every loop",
+       "while i < 1 do i := 1; goto L20; goto L21; while i < 1 do i := 2; goto L22;", "", true},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.What);
+    TScPascalCompiler c;
+    const TResult r = CompileText(c, source(row.Body, row.Placed));
+    EXPECT_EQ(r.Ok, row.Ok) << r.Error;
+    if (!row.Ok) {
+      EXPECT_EQ(r.Error, ecInvalidJump);
+    }
+  }
+}
+
 TEST(CompilerStmtProgram, ScriptProcedureNamedLikeAnUncalledHostFunction) {
   TScPascalCompiler c;
   c.FOnUses = [](TScPascalCompiler* C, const std::string&) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,8 +20,16 @@ namespace {
 
 enum class EPixelMode { Opaque, TintedAdditive, Tinted, Additive, Normal };
 
-// Halves go to the even neighbour, as everywhere in the engine.
-inline int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+// Halves go to the even neighbour, as everywhere in the engine. The conversion
+// instruction rounds in the current mode, as nearbyint does, without a library call
+// (the filtering filler rounds nine times a pixel).
+inline int32_t Round(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+  return static_cast<int32_t>(std::nearbyint(v));
+#endif
+}
 inline int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 
 // Where drawing goes and what limits it, read once per call.
@@ -162,45 +171,94 @@ void BlendBytes(uint8_t* d, const uint8_t* s, const uint16_t* a, int n) {
   for (; i < n; ++i) d[i] = static_cast<uint8_t>((d[i] * (256 - a[i]) + s[i] * a[i]) >> 8);
 }
 
-// The normal and tinted modes with every colour channel written: the row is done in
-// chunks, gathering the (tinted) source bytes and the effective alphas first and blending
-// them in one pass.
+// The normal and tinted modes with every colour channel written work on whole rows:
+// the (tinted) source bytes, the per-byte weights and the alpha plane's bytes of a row
+// are gathered once and blended in one pass. Every row of a call steps through the same
+// columns, and rows drawn from one source row (a sprite scaled up) share what was
+// gathered; at 1:1 without a tint the source row is blended as it stands.
+struct TRowGather {
+  std::vector<uint8_t> source;
+  std::vector<uint16_t> weight;  // one slot more than the row needs: see GatherRow
+  std::vector<uint8_t> plane;
+  // Per texel alpha, for the call's transparency: the effective alpha (the alpha
+  // plane's byte) and the three colour bytes' weights (the fourth lane is zero).
+  uint8_t planeOf[256];
+  uint64_t weightsOf[256];
+  int32_t tablesFor = 1 << 30;  // the transparency the tables hold; none at first
+  void SetTransparency(int32_t transparency) {
+    if (transparency == tablesFor) return;
+    tablesFor = transparency;
+    for (int32_t ta = 0; ta < 256; ++ta) {
+      const int32_t a = Clamp255(ta - transparency);
+      const uint64_t w = static_cast<uint64_t>(a == 255 ? 256 : a);
+      planeOf[ta] = static_cast<uint8_t>(a);
+      weightsOf[ta] = w | w << 16 | w << 32;
+    }
+  }
+};
+
 template <bool Tinted, bool Limit>
-void BlendRowInChunks(const TTarget& t, const TSprite& s, int32_t y, int32_t xs, int32_t xe, int32_t r, int64_t u,
-                      int64_t stepU, int32_t transparency, const TTint& tint) {
-  constexpr int kChunk = 256;
-  uint8_t source[kChunk * 3];
-  uint16_t weight[kChunk * 3];
-  uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
-  uint8_t* da = t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr;
+void GatherRow(TRowGather& g, const TSprite& s, int32_t n, int32_t r, int64_t u, int64_t stepU, const TTint& tint,
+               bool colours) {
   const uint8_t* colourRow = s.ColorData + static_cast<size_t>(r) * s.Width * 3;
   const uint8_t* alphaRow = s.AlphaData + static_cast<size_t>(r) * s.Width;
   const int64_t last = s.Width - 1;
-  for (int32_t x = xs; x <= xe;) {
-    const int n = static_cast<int>(std::min<int64_t>(kChunk, static_cast<int64_t>(xe) - x + 1));
-    for (int i = 0; i < n; ++i) {
-      int64_t column = u >> 16;
-      if constexpr (Limit) column = column < 0 ? 0 : (column > last ? last : column);
-      u += stepU;
-      const uint8_t* c = colourRow + column * 3;
-      const int32_t a = Clamp255(alphaRow[column] - transparency);
-      if (da != nullptr) da[i] = static_cast<uint8_t>(a);
-      const uint16_t w = static_cast<uint16_t>(a == 255 ? 256 : a);
-      if constexpr (Tinted) {
-        source[3 * i] = static_cast<uint8_t>((c[0] * tint.b) >> 8);
-        source[3 * i + 1] = static_cast<uint8_t>((c[1] * tint.g) >> 8);
-        source[3 * i + 2] = static_cast<uint8_t>((c[2] * tint.r) >> 8);
-      } else {
-        source[3 * i] = c[0];
-        source[3 * i + 1] = c[1];
-        source[3 * i + 2] = c[2];
-      }
-      weight[3 * i] = weight[3 * i + 1] = weight[3 * i + 2] = w;
+  uint8_t* source = g.source.data();
+  uint16_t* weight = g.weight.data();
+  uint8_t* plane = g.plane.data();
+  for (int32_t i = 0; i < n; ++i) {
+    int64_t column = u >> 16;
+    if constexpr (Limit) column = column < 0 ? 0 : (column > last ? last : column);
+    u += stepU;
+    const uint8_t ta = alphaRow[column];
+    plane[i] = g.planeOf[ta];
+    // Four lanes written, three kept: the next pixel's weights overwrite the fourth.
+    std::memcpy(weight + 3 * i, &g.weightsOf[ta], sizeof(uint64_t));
+    if (!colours) continue;
+    const uint8_t* c = colourRow + column * 3;
+    if constexpr (Tinted) {
+      source[3 * i] = static_cast<uint8_t>((c[0] * tint.b) >> 8);
+      source[3 * i + 1] = static_cast<uint8_t>((c[1] * tint.g) >> 8);
+      source[3 * i + 2] = static_cast<uint8_t>((c[2] * tint.r) >> 8);
+    } else {
+      source[3 * i] = c[0];
+      source[3 * i + 1] = c[1];
+      source[3 * i + 2] = c[2];
     }
-    BlendBytes(d, source, weight, 3 * n);
-    d += 3 * n;
-    if (da != nullptr) da += n;
-    x += n;
+  }
+}
+
+template <bool Tinted>
+void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_t xs, int32_t xe, int32_t dy0,
+               int32_t dh, int32_t srcY0, int32_t srcH, int64_t u0, int64_t stepU, bool inside, int32_t transparency,
+               const TTint& tint) {
+  static TRowGather gather;  // main thread only; keeps its storage between calls
+  const int32_t n = xe - xs + 1;
+  if (gather.plane.size() < static_cast<size_t>(n)) {
+    gather.source.resize(3 * static_cast<size_t>(n));
+    gather.weight.resize(3 * static_cast<size_t>(n) + 1);
+    gather.plane.resize(static_cast<size_t>(n));
+  }
+  gather.SetTransparency(transparency);
+  // At 1:1 without a tint the columns are consecutive texels of the row: no copy.
+  const bool direct = !Tinted && inside && stepU == 65536;
+  const int64_t first = u0 >> 16;
+  int64_t gathered = -1;
+  for (int32_t y = ys; y <= ye; ++y) {
+    const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
+    if (r < 0 || r >= s.Height) continue;
+    const int32_t row = static_cast<int32_t>(r);
+    if (r != gathered) {
+      if (inside) GatherRow<Tinted, false>(gather, s, n, row, u0, stepU, tint, !direct);
+      else GatherRow<Tinted, true>(gather, s, n, row, u0, stepU, tint, !direct);
+      gathered = r;
+    }
+    uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
+    const uint8_t* source =
+        direct ? s.ColorData + (static_cast<size_t>(row) * s.Width + static_cast<size_t>(first)) * 3
+               : gather.source.data();
+    BlendBytes(d, source, gather.weight.data(), 3 * n);
+    if (t.alpha != nullptr) std::memcpy(t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs, gather.plane.data(), n);
   }
 }
 
@@ -223,6 +281,12 @@ void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_
   // A mirrored blit starts one texel beyond its edge; those columns are held to the edge.
   const int64_t first = u0 >> 16, lastColumn = (u0 + stepU * (xe - xs)) >> 16;
   const bool inside = first >= 0 && first < s.Width && lastColumn >= 0 && lastColumn < s.Width;
+  constexpr bool wholeRows = (M == EPixelMode::Normal && AllChannels) || M == EPixelMode::Tinted;
+  if constexpr (wholeRows) {
+    BlendRows<M == EPixelMode::Tinted>(t, s, ys, ye, xs, xe, dy0, dh, srcY0, srcH, u0, stepU, inside, transparency,
+                                       tint);
+    return;
+  }
   for (int32_t y = ys; y <= ye; ++y) {
     const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
     if (r < 0 || r >= s.Height) continue;
@@ -235,12 +299,7 @@ void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_
         continue;
       }
     }
-    constexpr bool chunked = (M == EPixelMode::Normal && AllChannels) || M == EPixelMode::Tinted;
-    if constexpr (chunked) {
-      constexpr bool tinted = M == EPixelMode::Tinted;
-      if (inside) BlendRowInChunks<tinted, false>(t, s, y, xs, xe, row, u0, stepU, transparency, tint);
-      else BlendRowInChunks<tinted, true>(t, s, y, xs, xe, row, u0, stepU, transparency, tint);
-    } else if (inside) {
+    if (inside) {
       BlitRow<M, AllChannels, false>(t, s, y, xs, xe, row, u0, stepU, transparency, tint, mask);
     } else {
       BlitRow<M, AllChannels, true>(t, s, y, xs, xe, row, u0, stepU, transparency, tint, mask);
@@ -356,9 +415,38 @@ void FlatRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri, cons
   }
 }
 
-void FilteringRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri, EPixelMode mode, const TTint& tint) {
-  const bool additive = mode == EPixelMode::Additive || mode == EPixelMode::TintedAdditive;
-  const bool tinted = mode == EPixelMode::Tinted || mode == EPixelMode::TintedAdditive;
+// The filtering filler's sample (getSourcePixel), inline for the row loops.
+struct TSample {
+  int32_t b, g, r, a;
+};
+inline TSample SampleAt(const TSprite& s, float x, float y, float t) {
+  x = std::clamp(x, 0.0f, static_cast<float>(s.Width - 1));
+  y = std::clamp(y, 0.0f, static_cast<float>(s.Height - 1));
+  const size_t index = static_cast<size_t>(Round(y)) * s.Width + static_cast<size_t>(Round(x));
+  const uint8_t* c = s.ColorData + 3 * index;
+  return {c[0], c[1], c[2], Clamp255(s.AlphaData[index] - Round(t))};
+}
+
+// The 1-2-1 mix of three samples, tinted, blended into one pixel.
+template <bool Additive, bool Tinted>
+inline void PutFiltered(uint8_t* d, uint8_t* da, const TSample& m, const TSample& p, const TSample& n,
+                        const TTint& tint) {
+  int32_t cb = (2 * m.b + p.b + n.b) / 4;
+  int32_t cg = (2 * m.g + p.g + n.g) / 4;
+  int32_t cr = (2 * m.r + p.r + n.r) / 4;
+  const int32_t ea = (2 * m.a + p.a + n.a) / 4;
+  if constexpr (Tinted) {
+    cb = (cb * tint.b) >> 8;
+    cg = (cg * tint.g) >> 8;
+    cr = (cr * tint.r) >> 8;
+  }
+  if constexpr (Additive) PutAdditive(d, da, cb, cg, cr, ea);
+  else PutNormal<true>(d, da, cb, cg, cr, ea, 7);
+}
+
+template <bool Additive, bool Tinted>
+void FilteringRowsIn(const TTarget& t, const TSprite& s, const TTriangleRows& tri, const TTint& tint) {
+  const float maxU = static_cast<float>(s.Width - 1), maxV = static_cast<float>(s.Height - 1);
   for (int32_t y = tri.yS; y <= tri.yE; ++y) {
     TEdgePoint le, re;
     RowEdges(tri, y, le, re);
@@ -382,24 +470,35 @@ void FilteringRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri,
     float V = lV + (xs - lX) * dV;
     uint8_t* d = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3;
     uint8_t* da = t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr;
+    if (dV == 0 && dT == 0) {
+      // A row of an axis-aligned quad of one alpha (a particle, in most frames): V and T
+      // stay as they are along the row (adding a zero step changes neither), so the
+      // three samples share one texel row and one alpha offset; only the columns move.
+      if (!(V >= 0 && V <= maxV)) continue;
+      const float vc = std::clamp(V, 0.0f, maxV);
+      const size_t rowStart = static_cast<size_t>(Round(vc)) * s.Width;
+      const uint8_t* colours = s.ColorData + 3 * rowStart;
+      const uint8_t* alphas = s.AlphaData + rowStart;
+      const int32_t offset = Round(T);
+      const float halfU = dU / 2;
+      auto sample = [&](float u) -> TSample {
+        const size_t column = static_cast<size_t>(Round(std::clamp(u, 0.0f, maxU)));
+        const uint8_t* c = colours + 3 * column;
+        return {c[0], c[1], c[2], Clamp255(alphas[column] - offset)};
+      };
+      for (int32_t x = xs; x <= xe; ++x) {
+        if (U >= 0 && U <= maxU)
+          PutFiltered<Additive, Tinted>(d, da, sample(U), sample(U + halfU), sample(U - halfU), tint);
+        U += dU;
+        d += 3;
+        if (da != nullptr) ++da;
+      }
+      continue;
+    }
     for (int32_t x = xs; x <= xe; ++x) {
-      if (U >= 0 && U <= s.Width - 1 && V >= 0 && V <= s.Height - 1) {
-        uint16_t b[3], g[3], r[3];
-        int32_t a[3];
-        getSourcePixel(s, U, V, T, b[0], g[0], r[0], a[0]);
-        getSourcePixel(s, U + dU / 2, V + dV / 2, T + dT / 2, b[1], g[1], r[1], a[1]);
-        getSourcePixel(s, U - dU / 2, V - dV / 2, T - dT / 2, b[2], g[2], r[2], a[2]);
-        int32_t cb = (2 * b[0] + b[1] + b[2]) / 4;
-        int32_t cg = (2 * g[0] + g[1] + g[2]) / 4;
-        int32_t cr = (2 * r[0] + r[1] + r[2]) / 4;
-        const int32_t ea = (2 * a[0] + a[1] + a[2]) / 4;
-        if (tinted) {
-          cb = (cb * tint.b) >> 8;
-          cg = (cg * tint.g) >> 8;
-          cr = (cr * tint.r) >> 8;
-        }
-        if (additive) PutAdditive(d, da, cb, cg, cr, ea);
-        else PutNormal<true>(d, da, cb, cg, cr, ea, 7);
+      if (U >= 0 && U <= maxU && V >= 0 && V <= maxV) {
+        PutFiltered<Additive, Tinted>(d, da, SampleAt(s, U, V, T), SampleAt(s, U + dU / 2, V + dV / 2, T + dT / 2),
+                                      SampleAt(s, U - dU / 2, V - dV / 2, T - dT / 2), tint);
       }
       U += dU;
       V += dV;
@@ -407,6 +506,15 @@ void FilteringRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri,
       d += 3;
       if (da != nullptr) ++da;
     }
+  }
+}
+
+void FilteringRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri, EPixelMode mode, const TTint& tint) {
+  switch (mode) {
+    case EPixelMode::TintedAdditive: FilteringRowsIn<true, true>(t, s, tri, tint); break;
+    case EPixelMode::Additive: FilteringRowsIn<true, false>(t, s, tri, tint); break;
+    case EPixelMode::Tinted: FilteringRowsIn<false, true>(t, s, tri, tint); break;
+    default: FilteringRowsIn<false, false>(t, s, tri, tint); break;
   }
 }
 
@@ -505,11 +613,9 @@ void TextureMapTriangleFlatFiltering(float x1, float y1, float u1, float v1, flo
 
 void getSourcePixel(const TSprite& s, float x, float y, float t, uint16_t& blue, uint16_t& green, uint16_t& red,
                     int32_t& alpha) {
-  x = std::clamp(x, 0.0f, static_cast<float>(s.Width - 1));
-  y = std::clamp(y, 0.0f, static_cast<float>(s.Height - 1));
-  const size_t index = static_cast<size_t>(Round(y)) * s.Width + static_cast<size_t>(Round(x));
-  alpha = Clamp255(s.AlphaData[index] - Round(t));
-  blue = s.ColorData[3 * index];
-  green = s.ColorData[3 * index + 1];
-  red = s.ColorData[3 * index + 2];
+  const TSample p = SampleAt(s, x, y, t);
+  blue = static_cast<uint16_t>(p.b);
+  green = static_cast<uint16_t>(p.g);
+  red = static_cast<uint16_t>(p.r);
+  alpha = p.a;
 }

@@ -1,5 +1,6 @@
 #include "script/compiler/data_model.h"
 
+#include <algorithm>
 #include <vector>
 
 TScType::~TScType() {
@@ -14,6 +15,46 @@ TScProcedure::TScProcedure() : TScProcBase(true) {}
 
 TScProcedure::~TScProcedure() {
   for (uint32_t i = 0; i < ProcVars.Count(); ++i) delete ProcVars.ItemAs<TScProcVar>(i);
+}
+
+int32_t TScProcedure::FindLocal(const std::string& Name, uint32_t Hash) {
+  const uint32_t count = ProcVars.Count();
+  auto named = [&](uint32_t i) {
+    const TScProcVar* v = ProcVars.ItemAs<TScProcVar>(i);
+    return !v->VarName.empty() && v->NameHash == Hash && v->VarName == Name;
+  };
+  if (count < 16) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (named(i)) return static_cast<int32_t>(i);
+    return -1;
+  }
+  // The index holds the named entries up to FNamedEnd. Temporaries (no name) come and
+  // go behind them and are passed over on every look-up; should the last named entry
+  // indexed be gone or changed, the index is made anew.
+  if (FNamedEnd > 0) {
+    const TScProcVar* last = FNamedEnd <= count ? ProcVars.ItemAs<TScProcVar>(FNamedEnd - 1) : nullptr;
+    if (last != FNamedLast || last->VarName != FNamedLastName) {
+      FLocalIndex.clear();
+      FNamedEnd = 0;
+      FNamedLast = nullptr;
+    }
+  }
+  for (uint32_t i = FNamedEnd; i < count; ++i) {
+    const TScProcVar* v = ProcVars.ItemAs<TScProcVar>(i);
+    if (v->VarName.empty()) continue;
+    // The first entry of a name stays its entry.
+    FLocalIndex.try_emplace(v->VarName, i);
+    FNamedEnd = i + 1;
+    FNamedLast = v;
+    FNamedLastName = v->VarName;
+  }
+  // Every named entry is in the index: a name it lacks names no local.
+  const auto it = FLocalIndex.find(Name);
+  if (it == FLocalIndex.end()) return -1;
+  if (it->second < count && named(it->second)) return static_cast<int32_t>(it->second);
+  for (uint32_t i = 0; i < count; ++i)
+    if (named(i)) return static_cast<int32_t>(i);
+  return -1;
 }
 
 int ScConstantValueWidth(uint8_t BaseType) {
@@ -88,4 +129,67 @@ void DisposePValue(TScValue* V) {
     v = todo.back();
     todo.pop_back();
   }
+}
+
+int32_t TScProcedure::FindLabel(const std::string& Name, uint32_t Hash) {
+  // A label entry: 4 bytes offset, 4 bytes hash, the name. Labels are only added.
+  auto named = [&](uint32_t i) {
+    const std::string& l = FLabels.GetItem(i);
+    uint32_t h = 0;
+    for (size_t k = 0; k < 4 && 4 + k < l.size(); ++k) h |= static_cast<uint32_t>(static_cast<uint8_t>(l[4 + k])) << (8 * k);
+    return h == Hash && l.size() >= 8 && l.compare(8, std::string::npos, Name) == 0;
+  };
+  const uint32_t count = FLabels.Count();
+  if (FLabelIndexed > count) {
+    FLabelIndex.clear();
+    FLabelIndexed = 0;
+  }
+  for (; FLabelIndexed < count; ++FLabelIndexed) {
+    const std::string& l = FLabels.GetItem(FLabelIndexed);
+    if (l.size() >= 8) FLabelIndex.try_emplace(l.substr(8), FLabelIndexed);
+  }
+  // Every label is in the index: a name it lacks names no label.
+  const auto it = FLabelIndex.find(Name);
+  if (it == FLabelIndex.end()) return -1;
+  if (it->second < count && named(it->second)) return static_cast<int32_t>(it->second);
+  for (uint32_t i = 0; i < count; ++i)
+    if (named(i)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool TScProcedure::JumpsAcross(uint32_t Start, uint32_t End) const {
+  auto u32 = [](const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4 && at + k < s.size(); ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + k])) << (8 * k);
+    return v;
+  };
+  auto target = [&](uint32_t label) { return u32(FLabels.GetItem(label), 0); };
+  auto inside = [&](uint32_t at) { return at >= Start && at <= End; };
+  // Gotos are recorded in code order, each at the offset after its jump: those inside
+  // the block are one run of the list.
+  const uint32_t gotos = FGotos.Count();
+  uint32_t lo = 0, hi = gotos;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (u32(FGotos.GetItem(mid), 0) < Start) lo = mid + 1;
+    else hi = mid;
+  }
+  std::unordered_map<uint32_t, uint32_t> insideGotos;  // label -> gotos to it inside the block
+  for (uint32_t g = lo; g < gotos; ++g) {
+    const std::string& rec = FGotos.GetItem(g);
+    if (!inside(u32(rec, 0))) break;
+    const uint32_t label = u32(rec, 4);
+    const uint32_t at = target(label);
+    if (at == kScUnplacedLabel || !inside(at)) return true;  // out of the block
+    ++insideGotos[label];
+  }
+  // A label inside the block with more gotos than those inside: one comes from outside.
+  auto first = std::lower_bound(PlacedLabels.begin(), PlacedLabels.end(), std::make_pair(Start, uint32_t{0}));
+  for (auto p = first; p != PlacedLabels.end() && p->first <= End; ++p) {
+    if (target(p->second) != p->first) continue;  // placed again elsewhere since
+    const uint32_t all = p->second < GotosPerLabel.size() ? GotosPerLabel[p->second] : 0;
+    const auto in = insideGotos.find(p->second);
+    if (all > (in == insideGotos.end() ? 0 : in->second)) return true;
+  }
+  return false;
 }

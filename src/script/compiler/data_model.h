@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "script/bytecode/base_types.h"
@@ -249,6 +251,35 @@ struct TScProcedure : TScProcBase {
   // MakeHash of the name, then the upper-case name.
   TScStringList FLabels;
   TScStringList FGotos;           // gotos waiting for their label
+
+  // The first local variable named Name (upper case, hash MakeHash(Name)), or -1.
+  // A long procedure asks this for every identifier: the names are found through
+  // an index that follows ProcVars (temporaries, which have no name, come and go
+  // at its end).
+  int32_t FindLocal(const std::string& Name, uint32_t Hash);
+  // The first label named Name, or -1; found through an index that follows FLabels.
+  int32_t FindLabel(const std::string& Name, uint32_t Hash);
+  // Records that the label Label was placed at the code offset At, and a goto
+  // to Label, so that a block of code can be checked for jumps across its
+  // border by looking only at what lies inside it.
+  void NoteLabelPlaced(uint32_t Label, uint32_t At) { PlacedLabels.push_back({At, Label}); }
+  void NoteGoto(uint32_t Label) {
+    if (GotosPerLabel.size() <= Label) GotosPerLabel.resize(Label + 1, 0);
+    ++GotosPerLabel[Label];
+  }
+  // True when a goto inside the code offsets Start..End jumps to a label outside
+  // them (or to one not placed yet), or a goto outside them jumps to a label inside.
+  bool JumpsAcross(uint32_t Start, uint32_t End) const;
+
+ private:
+  std::unordered_map<std::string, uint32_t> FLocalIndex;
+  uint32_t FNamedEnd = 0;  // one past the last named ProcVars entry in the index
+  const TScProcVar* FNamedLast = nullptr;
+  std::string FNamedLastName;
+  std::unordered_map<std::string, uint32_t> FLabelIndex;
+  uint32_t FLabelIndexed = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> PlacedLabels;  // (offset, label), in code order
+  std::vector<uint32_t> GotosPerLabel;
 };
 
 // One host function declared by prototype.

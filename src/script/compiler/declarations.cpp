@@ -38,13 +38,6 @@ std::string Le32(uint32_t V) {
   return s;
 }
 
-uint32_t ReadLe32(const std::string& S, size_t At) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4 && At + i < S.size(); ++i)
-    v |= static_cast<uint32_t>(static_cast<uint8_t>(S[At + i])) << (8 * i);
-  return v;
-}
-
 bool Contains(const std::vector<std::string>& Names, const std::string& Name) {
   for (const std::string& n : Names)
     if (n == Name) return true;
@@ -56,21 +49,9 @@ bool NamesProcedure(const TScPascalCompiler& C, const std::string& Name) {
   return C.FindProcedure(Name) != kScNoType;
 }
 
-bool NamesLocal(const TScProcedure* Proc, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < Proc->ProcVars.Count(); ++i) {
-    const TScProcVar* v = Proc->ProcVars.ItemAs<TScProcVar>(i);
-    if (v->NameHash == Hash && v->VarName == Name) return true;
-  }
-  return false;
-}
+bool NamesLocal(TScProcedure* Proc, const std::string& Name, uint32_t Hash) { return Proc->FindLocal(Name, Hash) >= 0; }
 
-bool NamesLabel(const TScProcedure* Proc, const std::string& Name, uint32_t Hash) {
-  for (uint32_t i = 0; i < Proc->FLabels.Count(); ++i) {
-    std::string entry = Proc->FLabels.GetItem(i);
-    if (ReadLe32(entry, 4) == Hash && entry.size() >= 8 && entry.compare(8, std::string::npos, Name) == 0) return true;
-  }
-  return false;
-}
+bool NamesLabel(TScProcedure* Proc, const std::string& Name, uint32_t Hash) { return Proc->FindLabel(Name, Hash) >= 0; }
 
 // Parameter names of a declaration string, without their mode characters.
 std::vector<std::string> ParamNames(const std::string& Decl) {
@@ -89,7 +70,7 @@ std::vector<std::string> ParamNames(const std::string& Decl) {
 // earlier in the same declaration, then the globals (Proc nullptr) or the
 // procedure's locals. Locals may repeat a global's or a parameter's name.
 bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const std::vector<std::string>& Earlier,
-                    const TScProcedure* Proc) {
+                    TScProcedure* Proc) {
   if (Name == kResultName || C.FindAvailableType(Name) != kScNoType || NamesProcedure(C, Name) ||
       C.FindConstant(Name) != kScNoType || Contains(Earlier, Name))
     return true;

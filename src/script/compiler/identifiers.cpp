@@ -63,14 +63,10 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
     }
   }
   if (v == nullptr && FCurrProc->ProcVars.Count() > 0) {
-    const uint32_t hash = MakeHash(name);
-    for (uint32_t i = 0; i < FCurrProc->ProcVars.Count(); ++i) {
-      TScProcVar* pv = FCurrProc->ProcVars.ItemAs<TScProcVar>(i);
-      if (!pv->VarName.empty() && pv->NameHash == hash && pv->VarName == name) {
-        pv->Used = true;
-        v = NewVariable(vkVariable, kScStackBaseAddress + 1 + i, pos);
-        break;
-      }
+    const int32_t i = FCurrProc->FindLocal(name, MakeHash(name));
+    if (i >= 0) {
+      FCurrProc->ProcVars.ItemAs<TScProcVar>(static_cast<uint32_t>(i))->Used = true;
+      v = NewVariable(vkVariable, kScStackBaseAddress + 1 + static_cast<uint32_t>(i), pos);
     }
   }
   if (v == nullptr) {

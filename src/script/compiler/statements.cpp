@@ -66,25 +66,13 @@ void TScPascalCompiler::EndLoop(const TLoopState& Saved, uint32_t BreakTarget, u
 }
 
 int32_t TScPascalCompiler::FindLabel(const std::string& Name) const {
-  const uint32_t hash = MakeHash(Name);
-  for (uint32_t i = 0; i < FCurrProc->FLabels.Count(); ++i) {
-    const std::string l = FCurrProc->FLabels.GetItem(i);
-    if (GetU32(l, 4) == hash && l.compare(8, std::string::npos, Name) == 0) return static_cast<int32_t>(i);
-  }
-  return -1;
+  return FCurrProc->FindLabel(Name, MakeHash(Name));
 }
 
 bool TScPascalCompiler::CheckJumpBlock(TScProcedure* Proc, uint32_t Start, uint32_t End) {
-  for (uint32_t g = 0; g < Proc->FGotos.Count(); ++g) {
-    const std::string rec = Proc->FGotos.GetItem(g);
-    const uint32_t at = GetU32(rec, 0);
-    const uint32_t target = GetU32(Proc->FLabels.GetItem(GetU32(rec, 4)), 0);
-    const bool gotoInside = at >= Start && at <= End;
-    const bool labelInside = target != kScUnplacedLabel && target >= Start && target <= End;
-    if (gotoInside != labelInside) {
-      MakeError("", ecInvalidJump, "");
-      return false;
-    }
+  if (Proc->JumpsAcross(Start, End)) {
+    MakeError("", ecInvalidJump, "");
+    return false;
   }
   return true;
 }
@@ -121,6 +109,7 @@ bool TScPascalCompiler::ProcessLabelDef() {
   std::string l = FCurrProc->FLabels.GetItem(static_cast<uint32_t>(idx));
   SetU32(l, 0, static_cast<uint32_t>(FCurrProc->Data.size()));
   FCurrProc->FLabels.SetItem(static_cast<uint32_t>(idx), l);
+  FCurrProc->NoteLabelPlaced(static_cast<uint32_t>(idx), static_cast<uint32_t>(FCurrProc->Data.size()));
   FParser->Next();
   if (FParser->CurrTokenID() != TK_Colon) {
     MakeError("", ecColonExpected, "");
@@ -143,6 +132,7 @@ bool TScPascalCompiler::ProcessGoto() {
   }
   const uint32_t after = WriteJumpPlaceholder(opGoto);
   FCurrProc->FGotos.Add(U32Bytes(after) + U32Bytes(static_cast<uint32_t>(idx)));
+  FCurrProc->NoteGoto(static_cast<uint32_t>(idx));
   FParser->Next();
   return true;
 }

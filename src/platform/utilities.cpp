@@ -183,20 +183,28 @@ void TTimer::Reset() {
 TTimerManager::~TTimerManager() {
   // Take each timer out before freeing it, so this ends even when this manager is not
   // the engine's one (the timer's destructor only unregisters from that).
-  while (!timerList.empty()) {
-    TTimer* timer = timerList.front();
-    timerList.erase(timerList.begin());
+  // The lock is not held while a timer is freed: its destructor unregisters it.
+  for (;;) {
+    TTimer* timer = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(timerLock);
+      if (timerList.empty()) break;
+      timer = timerList.front();
+      timerList.erase(timerList.begin());
+    }
     delete timer;
   }
 }
 
 TTimer* TTimerManager::AddTimer(float durationSeconds) {
   auto* timer = new TTimer(durationSeconds);
+  std::lock_guard<std::mutex> lock(timerLock);
   timerList.push_back(timer);
   return timer;
 }
 
 void TTimerManager::RemoveTimer(TTimer* timer) {
+  std::lock_guard<std::mutex> lock(timerLock);
   for (auto it = timerList.begin(); it != timerList.end(); ++it) {
     if (*it == timer) {
       timerList.erase(it);
@@ -206,9 +214,14 @@ void TTimerManager::RemoveTimer(TTimer* timer) {
 }
 
 void TTimerManager::Update() {
-  // By index: a timer's owner may not free timers from here, but the list is re-read
-  // each step all the same.
-  for (size_t i = 0; i < timerList.size(); ++i) timerList[i]->Update();
+  // A timer's update only counts time; it never frees or adds timers.
+  std::lock_guard<std::mutex> lock(timerLock);
+  for (TTimer* timer : timerList) timer->Update();
+}
+
+std::vector<TTimer*> TTimerManager::Timers() const {
+  std::lock_guard<std::mutex> lock(timerLock);
+  return timerList;
 }
 
 // ---------------------------------------------------------------------------------------

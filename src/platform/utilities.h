@@ -77,13 +77,17 @@ class TTimerManager {
   TTimerManager& operator=(const TTimerManager&) = delete;
 
   // Creates a timer, registers it and returns it; the manager owns it until the caller
-  // frees it (which unregisters it).
+  // frees it (which unregisters it). Objects built on the loading thread (a close-up's
+  // glints) register and unregister timers while the main thread updates them: every
+  // access to the list holds timerLock.
   TTimer* AddTimer(float durationSeconds);
   void RemoveTimer(TTimer* timer);
   void Update();
-  const std::vector<TTimer*>& Timers() const { return timerList; }
+  // A copy of the list.
+  std::vector<TTimer*> Timers() const;
 
  private:
+  mutable std::mutex timerLock;
   std::vector<TTimer*> timerList;
 };
 

@@ -39,6 +39,7 @@
 #include "services/sound_wrp.h"
 #include "services/tasks.h"
 #include "sound_test_support.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ void WaitForThread() {
   for (int i = 0; i < 2000 && isLoadingThreadRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_FALSE(isLoadingThreadRunning());
   JoinLoadingThread();
-}
-
-void FreeEngine() {
-  GameEnginePublished = false;
-  delete GameEngine;
-  GameEngine = nullptr;
-  for (TCursorSet& set : CursorSets)
-    for (TSprite& frame : set.frame) DisposeSprite(frame);
-  for (TSprite* sprite : {&BlackSprite, &WhiteSprite, &LineSprite, &SceneRenderTarget}) DisposeSprite(*sprite);
 }
 
 // "Launch screen N" lines of the log, in order.
@@ -84,7 +76,7 @@ class ScreenFlowTest : public ::testing::Test {
   void TearDown() override {
     WaitForThread();
     if (ThreadSafeGfx) StopThreadSafeGfx();
-    FreeEngine();
+    engine_fixture::FreeEngine();
     SetContentRoot("");
     WorldDefinition = TWorldDefinition();
     CommandLineWords.clear();
@@ -95,19 +87,10 @@ class ScreenFlowTest : public ::testing::Test {
   }
   // The engine built on the main thread and published, as the start-up job leaves it.
   void PublishEngine() {
-    GameEngine = new TGameEngine();
-    GameEngine->Initialize();
-    InitGlobalData();
-    InitGameData();
-    GameEnginePublished = true;
+    engine_fixture::BuildEngine();
     InitMainThreadStartValues();
   }
-  TProfile& GiveProfile(const std::string& name) {
-    GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>(name);
-    GameEngine->ProfileEngine()->profileList = {name};
-    StartProfileName = name;
-    return *GameEngine->ProfileEngine()->currProfile;
-  }
+  TProfile& GiveProfile(const std::string& name) { return engine_fixture::GiveProfile(name); }
 
   TestLog log_;
   TempDir content_;

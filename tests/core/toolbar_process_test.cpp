@@ -37,50 +37,35 @@ int TextOnTheBoard(Display* display) {
   return CountOnTheBoard(display, [](unsigned long p) { return (p & 255) > 170; });
 }
 
-template <class Condition>
-bool WaitUntil(int milliseconds, Condition condition) {
-  milliseconds *= kProgramSlowdown;
-  for (int waited = 0; waited < milliseconds; waited += 40) {
-    if (condition()) return true;
-    usleep(40000);
-  }
-  return condition();
-}
-
 TEST(ToolbarProcess, ComesUpAtTheBottomEdgeAndItsBoardTypesAHintWhenClicked) {
-  PrivateXServer server;
-  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-  FakePointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-  TempDir home;
-  WriteDesignScreenWindowSettings(home.path());
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  LaunchedProgram program;
+  ASSERT_NO_FATAL_FAILURE(program.Launch("STUDY"));
+  if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  Display* display = program.display;
+  FakePointer& pointer = program.pointer;
+  const Process& process = program.process;
 
-  ASSERT_TRUE(WaitUntil(30000, [&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }))
+  ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }))
       << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
   usleep(600000);  // the screen's opening fade; the pointer away from the toolbar
   EXPECT_FALSE(ToolbarShows(display)) << "hidden while the pointer is over the scene";
 
   pointer.MoveTo(display, 600, 762);
-  EXPECT_TRUE(WaitUntil(3000, [&] { return ToolbarShows(display); })) << "up once the pointer is at the bottom edge";
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return ToolbarShows(display); })) << "up once the pointer is at the bottom edge";
   usleep(300000);
   EXPECT_GT(TextOnTheBoard(display), 40) << "the study's task on the board";
   EXPECT_LT(WhiteOnTheBoard(display), 10) << "in the objective's colour";
 
   pointer.Click(display, 140, 721);
   pointer.MoveTo(display, 600, 762);  // off the board, still on the toolbar
-  EXPECT_TRUE(WaitUntil(3000, [&] { return WhiteOnTheBoard(display) > 40; })) << "the hint typed out in white";
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return WhiteOnTheBoard(display) > 40; })) << "the hint typed out in white";
   EXPECT_TRUE(ToolbarShows(display));
 
   // Away from the toolbar it fades out again (a new player has not locked it).
   pointer.MoveTo(display, 512, 300);
-  EXPECT_TRUE(WaitUntil(3000, [&] { return !ToolbarShows(display); }));
-  XCloseDisplay(display);
-  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
-  ASSERT_EQ(WaitFor(process.pid, 30000), 0);
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return !ToolbarShows(display); }));
+  EXPECT_EQ(program.Stop(), 0);
 }
 
 }  // namespace

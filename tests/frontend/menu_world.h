@@ -47,6 +47,7 @@
 #include "services/dialogs.h"
 #include "services/sound_events.h"
 #include "services/sound_manager.h"
+#include "support/engine_fixture.h"
 #include "test_support.h"
 
 namespace menu_test {
@@ -270,22 +271,8 @@ class MenuWorld : public ::testing::Test {
   }
 
   // The engine built on the main thread and published, as the start-up job leaves it.
-  void BuildEngine() {
-    GameEngine = new TGameEngine();
-    GameEngine->Initialize();
-    InitGlobalData();
-    InitGameData();
-    GameEnginePublished = true;
-  }
-  void FreeEngine() {
-    if (GameEngine == nullptr) return;
-    GameEnginePublished = false;
-    delete GameEngine;
-    GameEngine = nullptr;
-    for (TCursorSet& set : CursorSets)
-      for (TSprite& frame : set.frame) DisposeSprite(frame);
-    for (TSprite* sprite : {&BlackSprite, &WhiteSprite, &LineSprite, &SceneRenderTarget}) DisposeSprite(*sprite);
-  }
+  void BuildEngine() { engine_fixture::BuildEngine(); }
+  void FreeEngine() { engine_fixture::FreeEngine(); }
 
   // A saved profile made through the real profile engine, listed and not current.
   // The menu world loads no screen sets, and a profile is never saved without its world:

@@ -18,6 +18,13 @@ TSprite* CurrentFrameOf(TSceneNode* node) {
   return visual != nullptr ? visual->GetCurrentFrame() : nullptr;
 }
 
+// The hit test's lookup of an image node's current frame. Nodes are also built on the
+// loading thread while the main thread hit-tests: the hook is written only when it is not
+// installed yet, so building a node never writes what the main thread reads.
+void InstallFrameLookup() {
+  if (CurrentFrameSpriteLookup != &CurrentFrameOf) CurrentFrameSpriteLookup = &CurrentFrameOf;
+}
+
 bool AddVolumeTo(std::vector<TBoundingHierarchy*>& hierarchies, TBoundingVolume* volume, int32_t index,
                  const std::string& firstName) {
   if (volume == nullptr) return false;
@@ -312,7 +319,7 @@ TSceneNode::TSceneNode(const TSceneNode& source)
       m_CurrentVisualName(source.m_CurrentVisualName),
       m_DisposeVisualsOnDestroy(source.m_DisposeVisualsOnDestroy),
       m_RenderToStencilBuffer(source.m_RenderToStencilBuffer) {
-  CurrentFrameSpriteLookup = &CurrentFrameOf;
+  InstallFrameLookup();
   for (auto it = source.m_Visuals->getIterator(); it->validEntry(); it->next()) {
     auto* visual = static_cast<TVisual*>(it->getValue());
     m_Visuals->setValue(it->getKey(), visual != nullptr ? visual->Clone().release() : nullptr);
@@ -330,7 +337,7 @@ TSceneNode::~TSceneNode() {
 }
 
 void TSceneNode::Init(const std::string& visualName, TVisual* visual) {
-  CurrentFrameSpriteLookup = &CurrentFrameOf;
+  InstallFrameLookup();
   m_Visuals = std::make_unique<tStringHash>(true, 10);
   m_CurrentVisualName = visualName;
   if (visual != nullptr) m_Visuals->setValue(visualName, visual);

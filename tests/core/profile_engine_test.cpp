@@ -34,6 +34,13 @@ TEST_F(ProfileEngineTest, ProfileNamesMustBeSafeFolderNames) {
       {std::string(32, 'n'), true},
       {"", false},
       {std::string(33, 'n'), false},
+      // The limit counts characters: 32 two-byte letters fit, 33 do not.
+      {[] { std::string s; for (int i = 0; i < 32; ++i) s += "\xC3\x85"; return s; }(), true},
+      {[] { std::string s; for (int i = 0; i < 33; ++i) s += "\xC3\x85"; return s; }(), false},
+      // Malformed UTF-8 would name no folder once shown and typed back.
+      {"cut\xC3", false},
+      {"lone\x85", false},
+      {"over\xC0\xAF", false},
       {"../x", false},
       {"..", false},
       {"a..b", false},

@@ -90,10 +90,11 @@ TEST_F(ProfileEngineTest, TheListHoldsAtMostSixNonEmptyFoldersWithProfileNames) 
   // name leads to no folder, or to another profile's.
   fs::remove_all(dir / "profile");
   MakeFolder(std::string(40, 'L'));
-  std::string accented;  // 41 bytes: 20 two-byte letters and one more byte
-  for (int i = 0; i < 20; ++i) accented += "\xC3\xA9";
+  std::string accented;  // 34 characters: 33 two-byte letters and one more
+  for (int i = 0; i < 33; ++i) accented += "\xC3\xA9";
   accented += "e";
   MakeFolder(accented);
+  MakeFolder(accented.substr(0, 31));  // cut inside a letter: no UTF-8 name
   MakeFolder(std::string(32, 'L'));
   MakeFolder(" ");
   MakeFolder("Empty", false);

@@ -1,5 +1,6 @@
 #include "core/profile.h"
 
+
 #include <array>
 #include <exception>
 #include <filesystem>
@@ -134,8 +135,47 @@ bool RestoreShippedScreenSet(const std::string& copyPath) {
   return restored;
 }
 
+namespace {
+
+// The number of characters of well-formed UTF-8 text, or -1 for malformed text (a row of
+// the profile list must name its folder again when turned into wide text and back).
+int64_t Utf8Characters(const std::string& text) {
+  int64_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++characters) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    uint32_t code = lead;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+    } else if (lead >= 0xE0) {
+      length = lead <= 0xEF ? 3 : 0;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xC2) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0x80) {
+      length = 0;
+    }
+    if (length == 0 || i + length > text.size()) return -1;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0u) != 0x80u) return -1;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    const uint32_t smallest = length == 3 ? 0x800u : length == 4 ? 0x10000u : 0u;
+    if (code < smallest || code > 0x10FFFFu || (code >= 0xD800u && code <= 0xDFFFu)) return -1;
+    i += length;
+  }
+  return characters;
+}
+
+}  // namespace
+
 bool IsValidProfileName(const std::string& name) {
-  if (name.empty() || name.size() > kProfileNameLength) return false;
+  // Names are UTF-8 (the name entry takes Latin-1 letters): the limit counts characters.
+  const int64_t characters = Utf8Characters(name);
+  if (name.empty() || characters < 0 || characters > static_cast<int64_t>(kProfileNameLength)) return false;
   if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) return false;
   // Names of only dots and blanks ("." or " ") name the profile folder itself or no
   // usable folder at all.

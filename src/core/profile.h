@@ -30,8 +30,9 @@ class TVignetteSaveStateManager;
 constexpr int32_t kProfileVersion = 20100819;
 constexpr size_t kProfileNameLength = 32;
 
-// A profile name becomes a folder name: not empty, at most 32 bytes, no "/" or "\", no
-// "..", no control characters, not made of dots and blanks alone ("." or " ").
+// A profile name becomes a folder name: well-formed UTF-8, not empty, at most 32 characters,
+// no "/" or "\", no "..", no control characters, not made of dots and blanks alone ("." or
+// " ").
 bool IsValidProfileName(const std::string& name);
 // storage folder + "profile/" + name + "/".
 std::string ProfileFolderOf(const std::string& name);

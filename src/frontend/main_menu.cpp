@@ -11,6 +11,7 @@
 #include "core/transitions.h"
 #include "frontend/menu_engine.h"
 #include "frontend/menu_widgets.h"
+#include "frontend/profile_select_menu.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
@@ -339,9 +340,13 @@ void TMainMenu::OnQuitButtonPressed() {
 
 void TMainMenu::OnChangePlayerButtonPressed() {
   m_ChildrenMouseEventsDisabled = true;
-  // The creation panel for an empty list opens with the profile selection screen, which
-  // is not built yet.
-  if (TMenuEngine* menus = Menus()) menus->ShowProfileSelectMenu();
+  TMenuEngine* menus = Menus();
+  if (menus == nullptr) return;
+  menus->ShowProfileSelectMenu();
+  TProfileEngine* profiles = Profiles();
+  if (profiles != nullptr && profiles->profileList.empty() && menus->m_ProfileSelectMenu != nullptr &&
+      !isPlayingTutorialLevel())
+    menus->m_ProfileSelectMenu->ShowCreateNewProfileMenu();
 }
 
 void TMainMenu::OnLanguageButtonPressed() {
@@ -378,9 +383,11 @@ void TMainMenu::OnPlayButtonPressed() {
 
   if (profiles->profileList.empty() && !isPlayingTutorialLevel()) {
     LogStatus("Launch Profile select menu from play button", "Menus");
-    // The selection screen opens its creation panel and starts play once a profile has
-    // been made there; both come with that screen.
     menus->ShowProfileSelectMenu();
+    if (TProfileSelectMenu* selection = menus->m_ProfileSelectMenu) {
+      selection->SetLaunchGameOnProfileCreation(true);
+      selection->ShowCreateNewProfileMenu();
+    }
     return;
   }
   LogStatus("Profile Select: List is bigger then 0", "Menus");
@@ -394,6 +401,7 @@ void TMainMenu::OnPlayButtonPressed() {
     }
     if (profiles->currProfile == nullptr) {
       menus->ShowProfileSelectMenu();
+      if (menus->m_ProfileSelectMenu != nullptr) menus->m_ProfileSelectMenu->SetLaunchGameOnProfileCreation(true);
       return;
     }
   }

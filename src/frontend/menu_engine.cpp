@@ -3,6 +3,7 @@
 #include "core/loading_thread.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_stars.h"
+#include "frontend/profile_select_menu.h"
 #include "platform/logger.h"
 #include "platform/utilities.h"
 #include "scene/nodes/base_scene_node.h"
@@ -33,11 +34,12 @@ TMenuEngine::~TMenuEngine() {
   if (ActiveMenuEngine == this) ActiveMenuEngine = nullptr;
   delete m_MainMenu;
   m_MainMenu = nullptr;
-  for (TBaseSceneNode** screen : {&m_PauseMenu, &m_QuitMenu, &m_OptionsMenu, &m_HelpMenu, &m_ExtrasMenu,
-                                  &m_ProfileSelectMenu}) {
+  for (TBaseSceneNode** screen : {&m_PauseMenu, &m_QuitMenu, &m_OptionsMenu, &m_HelpMenu, &m_ExtrasMenu}) {
     delete *screen;
     *screen = nullptr;
   }
+  delete m_ProfileSelectMenu;
+  m_ProfileSelectMenu = nullptr;
   delete m_MenuStars;
   m_MenuStars = nullptr;
   for (TBaseSceneNode** screen : {&m_ConceptArt, &m_WallPaper, &m_LanguageMenu, &m_SmartGuide, &m_SoundMenu}) {
@@ -52,8 +54,9 @@ TMenuEngine::~TMenuEngine() {
 }
 
 void TMenuEngine::Update(float frameTime) {
-  (void)frameTime;  // the profile selection screen's update takes it once that screen exists
   if (m_MainMenu != nullptr) m_MainMenu->Update();
+  if (m_ProfileSelectMenu != nullptr && m_ProfileSelectMenu->Transform()->Visible())
+    m_ProfileSelectMenu->UpdateMenu(static_cast<int32_t>(frameTime));
 }
 
 void TMenuEngine::ShowStars() { m_MenuStars->Show(); }
@@ -112,6 +115,24 @@ void TMenuEngine::UnloadMainMenu() {
   Release(screen);
 }
 
+// --- the profile selection screen ---------------------------------------------------------
+
+void TMenuEngine::ShowProfileSelectMenu() {
+  if (m_ProfileSelectMenu == nullptr) {
+    m_ProfileSelectMenu = new TProfileSelectMenu();
+    m_MenuRoot->AddChild(m_ProfileSelectMenu, true);
+    m_ProfileSelectMenu->LoadImageIntoVRAM();
+  }
+  ResetFrameRate();
+  m_ProfileSelectMenu->Show(true);
+}
+
+void TMenuEngine::UnloadProfileSelectMenu() {
+  TBaseSceneNode* screen = m_ProfileSelectMenu;
+  m_ProfileSelectMenu = nullptr;
+  Release(screen);
+}
+
 // --- screens that come with later menus -----------------------------------------------------
 
 void TMenuEngine::ShowPauseMenu() {
@@ -124,8 +145,6 @@ void TMenuEngine::ShowOptionsMenu() { NotBuilt("m_OptionsMenu"); }
 void TMenuEngine::UnloadOptionsMenu() { Release(m_OptionsMenu); }
 void TMenuEngine::ShowQuitMenu() { NotBuilt("m_QuitMenu"); }
 void TMenuEngine::UnloadQuitMenu() { Release(m_QuitMenu); }
-void TMenuEngine::ShowProfileSelectMenu() { NotBuilt("m_ProfileSelectMenu"); }
-void TMenuEngine::UnloadProfileSelectMenu() { Release(m_ProfileSelectMenu); }
 void TMenuEngine::ShowHelpMenu() { NotBuilt("m_HelpMenu"); }
 void TMenuEngine::UnloadHelpMenu() { Release(m_HelpMenu); }
 void TMenuEngine::ShowExtrasMenu() { NotBuilt("m_ExtrasMenu"); }

@@ -17,6 +17,7 @@
 class TBaseSceneNode;
 class TMainMenu;
 class TMenuStars;
+class TProfileSelectMenu;
 
 class TMenuEngine : public IMenuEngine {
  public:
@@ -78,7 +79,7 @@ class TMenuEngine : public IMenuEngine {
   TBaseSceneNode* HelpMenu() const { return m_HelpMenu; }
   TMainMenu* MainMenu() const { return m_MainMenu; }
   TBaseSceneNode* ExtrasMenu() const { return m_ExtrasMenu; }
-  TBaseSceneNode* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
+  TProfileSelectMenu* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
   TBaseSceneNode* ConceptArtMenu() const { return m_ConceptArt; }
   TBaseSceneNode* WallPaperMenu() const { return m_WallPaper; }
   TBaseSceneNode* LanguageMenu() const { return m_LanguageMenu; }
@@ -97,7 +98,7 @@ class TMenuEngine : public IMenuEngine {
   TBaseSceneNode* m_HelpMenu = nullptr;
   TMainMenu* m_MainMenu = nullptr;
   TBaseSceneNode* m_ExtrasMenu = nullptr;
-  TBaseSceneNode* m_ProfileSelectMenu = nullptr;
+  TProfileSelectMenu* m_ProfileSelectMenu = nullptr;
   TMenuStars* m_MenuStars = nullptr;  // a child of the menu layer after the root
   TBaseSceneNode* m_ConceptArt = nullptr;
   TBaseSceneNode* m_WallPaper = nullptr;

@@ -467,7 +467,9 @@ void TSoundManager::ReleaseDropped(TSoundWrp* sound) {
 void TSoundManager::FreeOwnSound(TSoundWrp* sound) {
   {
     std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
-    m_ownSounds.erase(sound);
+    // Stopping one sound delivers the completions of every channel that has ended, so a
+    // sound later in the same clearing may have been freed already: it is freed once.
+    if (m_ownSounds.erase(sound) == 0) return;
   }
   QueueForFreeing(sound);
 }

@@ -34,6 +34,13 @@ TEST_F(ProfileEngineTest, ProfileNamesMustBeSafeFolderNames) {
       {std::string(32, 'n'), true},
       {"", false},
       {std::string(33, 'n'), false},
+      // The limit counts characters: 32 two-byte letters fit, 33 do not.
+      {[] { std::string s; for (int i = 0; i < 32; ++i) s += "\xC3\x85"; return s; }(), true},
+      {[] { std::string s; for (int i = 0; i < 33; ++i) s += "\xC3\x85"; return s; }(), false},
+      // Malformed UTF-8 would name no folder once shown and typed back.
+      {"cut\xC3", false},
+      {"lone\x85", false},
+      {"over\xC0\xAF", false},
       {"../x", false},
       {"..", false},
       {"a..b", false},
@@ -83,10 +90,11 @@ TEST_F(ProfileEngineTest, TheListHoldsAtMostSixNonEmptyFoldersWithProfileNames) 
   // name leads to no folder, or to another profile's.
   fs::remove_all(dir / "profile");
   MakeFolder(std::string(40, 'L'));
-  std::string accented;  // 41 bytes: 20 two-byte letters and one more byte
-  for (int i = 0; i < 20; ++i) accented += "\xC3\xA9";
+  std::string accented;  // 34 characters: 33 two-byte letters and one more
+  for (int i = 0; i < 33; ++i) accented += "\xC3\xA9";
   accented += "e";
   MakeFolder(accented);
+  MakeFolder(accented.substr(0, 31));  // cut inside a letter: no UTF-8 name
   MakeFolder(std::string(32, 'L'));
   MakeFolder(" ");
   MakeFolder("Empty", false);

@@ -98,13 +98,13 @@ TempDir* SavedGameProcess::made_ = nullptr;
 std::string SavedGameProcess::problem_;
 
 // A start profile in another letter case is the player's folder; folders whose names are
-// longer than a profile name (one of them cut inside a UTF-8 character at 32 bytes) are
+// longer than a profile name (one of them in two-byte characters, also cut at 32 bytes) are
 // no profiles, and a start profile naming one is forgotten. Either way the player's
 // saved game is loaded, never replaced, and the long folders keep every byte.
 TEST_F(SavedGameProcess, TheStartProfileIsTheListedFolderAndLongFoldersAreLeftAlone) {
   std::string accented;
-  for (int i = 0; i < 20; ++i) accented += "\xC3\xA9";
-  accented += "e";  // 41 bytes, the 32nd inside a character
+  for (int i = 0; i < 33; ++i) accented += "\xC3\xA9";
+  accented += "e";  // 34 characters in 67 bytes
   const std::string longName(40, 'L');
   for (const std::string& name : {longName, accented})
     fs::copy(Player(), StorageFolder(home.path()) + "profile/" + name, fs::copy_options::recursive);

@@ -7,6 +7,7 @@
 
 #include "frontend/menu_count.h"
 #include "frontend/menu_stars.h"
+#include "frontend/profile_select_menu.h"
 #include "menu_world.h"
 #include "scene/animation/path_anims.h"
 #include "scene/nodes/scene_node.h"
@@ -33,7 +34,7 @@ TEST_F(MenuEngineTest, CreateHangsTheRootAndThenTheStarsUnderTheMenuLayer) {
   EXPECT_FALSE(Menus().MenuStars()->Transform()->Visible());
   for (TBaseSceneNode* screen : {Menus().OptionsMenu(), Menus().QuitMenu(), Menus().PauseMenu(), Menus().HelpMenu(),
                                  static_cast<TBaseSceneNode*>(Menus().MainMenu()), Menus().ExtrasMenu(),
-                                 Menus().ProfileSelectMenu(), Menus().ConceptArtMenu(), Menus().WallPaperMenu(),
+                                 static_cast<TBaseSceneNode*>(Menus().ProfileSelectMenu()), Menus().ConceptArtMenu(), Menus().WallPaperMenu(),
                                  Menus().LanguageMenu(), Menus().SoundMenu(), Menus().AchievmentMenu(),
                                  Menus().UpsellMenu()})
     EXPECT_EQ(screen, nullptr);
@@ -84,7 +85,6 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
       {"m_OptionsMenu", [this] { Menus().ShowOptionsMenu(); }},
       {"m_QuitMenu", [this] { Menus().ShowQuitMenu(); }},
       {"m_ExtrasMenu", [this] { Menus().ShowExtrasMenu(); }},
-      {"m_ProfileSelectMenu", [this] { Menus().ShowProfileSelectMenu(); }},
       {"m_LanguageMenu", [this] { Menus().ShowLanguageMenu(); }},
       {"m_SmartGuide", [this] { Menus().ShowSmartGuide("TASK-STEP"); }},
   };

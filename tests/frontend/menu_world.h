@@ -106,6 +106,19 @@ inline std::vector<TPicture> MenuPictures() {
       {"data/Art/UI/Swap/first.png", 40, 30, {255, 0, 0, 255}},
       {"data/Art/UI/Swap/second.png", 40, 30, {0, 255, 0, 255}},
       {"data/Art/UI/Swap/third.png", 40, 30, {0, 0, 255, 255}},
+      // The profile screens.
+      {"data/Art/black.jpg", 8, 8, {0, 0, 0, 255}},
+      {"data/Art/UI/Board.png", 366, 420, {90, 70, 50, 255}},
+      {"data_i18n/EN/Art/UI/profile/Profile_BG.png", 210, 310, {30, 40, 30, 255}},
+      {"data/Art/UI/profile/Profile_Circle.png", 190, 44, {250, 250, 250, 255}},
+      {"data/Art/UI/profile/Profile_Rollover.png", 120, 32, {250, 250, 200, 255}},
+      {"data_i18n/EN/Art/UI/options/new_dim.png", 72, 32, {110, 110, 110, 255}},
+      {"data/Art/UI/rollover.png", 150, 30, {200, 220, 250, 255}},
+      {"data_i18n/EN/Art/UI/name/Name_BG.png", 210, 310, {40, 50, 60, 255}},
+      {"data/Art/UI/Text_Cursor.png", 2, 24, {255, 255, 255, 255}},
+      {"data_i18n/EN/Art/UI/delete/Delete_BG.png", 210, 310, {60, 30, 30, 255}},
+      {"data_i18n/EN/Art/UI/error/Error_BG.png", 210, 310, {70, 60, 20, 255}},
+      {"data/Art/UI/options/Options_ChalkLine.png", 160, 6, {240, 240, 240, 255}},
   };
   for (int i = 1; i <= 10; ++i)
     list.push_back({"data/Art/UI/title/Flag/flag-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 60, 40,
@@ -124,7 +137,15 @@ inline std::vector<TPicture> MenuPictures() {
 // The menus' fonts, all on DejaVu.
 inline const std::vector<std::string>& MenuFonts() {
   static const std::vector<std::string> names = {"MainMenuOption", "MainMenuPlay", "Profile", "TITLE_Subtitle",
-                                                 "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading"};
+                                                 "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading",
+                                                 "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription"};
+  return names;
+}
+
+// The sound events the menu world defines, all on the silent Ogg.
+inline const std::vector<std::string>& MenuSoundEvents() {
+  static const std::vector<std::string> names = {"SFX_MenuStars", "MenuUI_OK", "MenuUI_Back", "SFX_NameEntry",
+                                                 "SFX_NameErase", "ANNA"};
   return names;
 }
 
@@ -356,7 +377,7 @@ class MenuWorld : public ::testing::Test {
     std::filesystem::copy_file(SilentOgg() + "/silent.ogg", content_ / "data/sfx/silent.ogg",
                                std::filesystem::copy_options::overwrite_existing);
     std::string events;
-    for (const char* name : {"SFX_MenuStars", "MenuUI_OK", "MenuUI_Back"})
+    for (const std::string& name : MenuSoundEvents())
       events += std::string("  <event name=\"") + name +
                 "\" minVolume=\"1\" maxVolume=\"1\">\n    <file name=\"f\" fileName=\"data\\sfx\\silent.ogg\" "
                 "weight=\"1\" minVolume=\"1\" maxVolume=\"1\" fadeIn=\"0\"/>\n  </event>\n";

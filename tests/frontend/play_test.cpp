@@ -34,7 +34,7 @@ class PlayTest : public MenuWorld {
   };
   Outcome Read(const std::string& start) {
     Outcome o;
-    o.selectionAsked = log_.Has("Menu System: m_ProfileSelectMenu not built");
+    o.selectionAsked = Menus().ProfileSelectMenu() != nullptr;
     o.loadedStart = profiles->Count("LoadProfile " + start) > 0;
     o.uiShown = UIBarLayer->Transform()->Visible();
     o.loadingScreen = ShowLoadingScreen;

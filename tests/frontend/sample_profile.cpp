@@ -1,4 +1,5 @@
 #include "sample_profile.h"
+#include "sample_profile_reader.h"
 
 #include <memory>
 
@@ -29,4 +30,37 @@ void MakeSampleProfile(const std::string& sampleFolder, const std::string& stora
   StorageFolder.clear();
   RemoveHostFolder(storageFolder);
   SetContentRoot("");
+}
+
+std::string ReadSampleProfile(const std::string& sampleFolder, const std::string& storageFolder,
+                              const std::string& name) {
+  SetContentRoot(sampleFolder);
+  StorageFolder = storageFolder;
+  AddHostFolder(storageFolder);
+  LoadWorldDefinition();
+  TGameEngine engine;
+  engine.m_DialogManager = std::make_unique<TDialogManager>();
+  engine.m_UIBar = std::make_unique<TUIBar>(nullptr);
+  GameEngine = &engine;
+  std::string problem;
+  {
+    TProfileEngine profiles;
+    if (!profiles.IsListed(name)) {
+      problem = "not listed";
+    } else if (!profiles.LoadProfile(name, true)) {
+      problem = "refused";
+    } else if (profiles.currProfile == nullptr || profiles.currProfile->name != name) {
+      problem = "not current";
+    } else if (profiles.currProfile->m_BadVersion || profiles.currProfile->m_VignetteSaveStateManager == nullptr) {
+      problem = "read badly";
+    }
+    profiles.SetCurrentProfile(nullptr);
+  }
+  GameEngine = nullptr;
+  WorldDefinition = TWorldDefinition();
+  StartProfileName.clear();
+  StorageFolder.clear();
+  RemoveHostFolder(storageFolder);
+  SetContentRoot("");
+  return problem;
 }

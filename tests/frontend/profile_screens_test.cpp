@@ -1,0 +1,467 @@
+// The profile selection screen with its creation panel, deletion question and
+// duplicate-name notice, in stepped frames with the real profile engine (recorded) on a
+// private storage folder. Typing goes through the typed-character table, clicks through
+// the real mouse handler.
+#include "frontend/profile_select_menu.h"
+
+#include <filesystem>
+
+#include "core/profile.h"
+#include "frontend/menu_widgets.h"
+#include "frontend/profile_create_menu.h"
+#include "frontend/profile_delete_menu.h"
+#include "menu_world.h"
+#include "scene/animation/appearance_anims.h"
+#include "scene/nodes/scene_node.h"
+#include "services/dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using menu_test::MenuClock;
+using menu_test::MenuKeys;
+using menu_test::MenuMouse;
+using menu_test::MenuWorld;
+
+const char* const kToPlay = "Launch Closing Transition Current Screen: 4 Next Screen:1000";
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+constexpr int kLeftCtrl = 306;
+constexpr int kRightCtrl = 305;
+
+// Design-screen points of the controls (the screen's root lies at (329, 158)).
+constexpr int kNewX = 329 + 93 + 44, kNewY = 158 + 347 + 16;
+constexpr int kDeleteX = 329 + 186 + 44, kDeleteY = 158 + 347 + 16;
+constexpr int kOkX = 329 + 274 + 50, kOkY = 390;  // the OK box hangs from the screen's top
+constexpr int kBackX = 329 + 102 + 125, kBackY = 158 + 344 + 90;
+// One key press as a player makes it: down for a frame, then up for a frame, so that the
+// entry sees the release before the next press.
+void Tap(int key) {
+  MenuKeys::Press(key);
+  MenuClock::Frame();
+}
+void TypeText(const std::string& text) {
+  for (char c : text) Tap(static_cast<unsigned char>(c));
+}
+
+int RowY(int i) { return 158 + 109 + 43 * i; }
+constexpr int kRowX = 329 + 188;
+
+class ProfileScreens : public MenuWorld {
+ protected:
+  void SetUp() override {
+    MenuWorld::SetUp();
+    // The back button's picture is painted in its lower part, under the new and delete
+    // buttons, as the board is laid out.
+    WriteWholeFile(content_ / "data/Art/UI/Back_HL.png",
+                   sprite_images::EncodePng(250, 110, 6, [](int, int y) {
+                     return y < 64 ? sprite_images::TRgba{0, 0, 0, 0} : sprite_images::TRgba{200, 200, 80, 255};
+                   }));
+    // A profile is saved with its world: one screen set, not shipped, so the save has no
+    // copy to write but does write progress.save.
+    savedWorld_ = WorldDefinition;
+    WorldDefinition.numberOfScreenSets = 1;
+    WorldDefinition.screenSet[0].filename = "data\\Menu.level";
+  }
+  void TearDown() override {
+    MenuWorld::TearDown();  // after the loading thread a game start left has ended
+    WorldDefinition = savedWorld_;
+  }
+
+  TProfileSelectMenu* Screen() { return Menus().ProfileSelectMenu(); }
+  TCreateNewProfileMenu& Panel() { return *Screen()->m_CreateNewProfileMenu; }
+  std::u16string Typed() { return Panel().TextEntered(); }
+  // The selection screen as the change-player button opens it, faded in.
+  TProfileSelectMenu& OpenScreen() {
+    ShowTitle();
+    Menus().ShowProfileSelectMenu();
+    MenuClock::Step(600);
+    return *Screen();
+  }
+  bool FolderExists(const std::string& name) { return fs::exists(fs::u8path(StorageFolder + "profile/" + name)); }
+  int DialogsQueued(const std::string& label) {
+    int n = 0;
+    for (const auto& dialog : Dialogs().DialogQueue())
+      if (dialog->GetFirstDialogLabel() == label) ++n;
+    return n;
+  }
+  std::vector<std::u16string> Rows() {
+    std::vector<std::u16string> names;
+    for (TProfileMenuName* row : Screen()->m_ProfileNames)
+      if (row != nullptr) names.push_back(row->GetName());
+    return names;
+  }
+  // The row the ring marks, or -1 when it is hidden.
+  int MarkedRow() {
+    TSceneNode* ring = Screen()->m_SelectionCircle;
+    if (!ring->Transform()->Visible()) return -1;
+    for (int i = 0; i < TProfileSelectMenu::kMaxProfiles; ++i) {
+      TProfileMenuName* row = Screen()->m_ProfileNames[static_cast<size_t>(i)];
+      if (row != nullptr && ring->Transform()->m_Position.Y() == row->Transform()->m_Position.Y() &&
+          ring->Transform()->m_Position.X() == row->Transform()->m_Position.X() - 3)
+        return i;
+    }
+    return -2;
+  }
+
+  TWorldDefinition savedWorld_;
+};
+
+// --- typing -------------------------------------------------------------------------------
+
+TEST_F(ProfileScreens, TypingTable) {
+  struct Row {
+    const char* name;
+    const char* language;
+    std::string keys;  // character codes, one press each
+    std::u16string expected;
+  };
+  const std::vector<Row> rows = {
+      {"letters and digits", "EN", "Anna 7", u"Anna 7"},
+      {"no leading blank", "EN", "  Bo", u"Bo"},
+      {"signs are ignored", "EN", "a-b!c.", u"abc"},
+      {"twenty characters at most", "EN", std::string(21, 'i'), std::u16string(20, u'i')},
+      {"Swedish letters outside Swedish", "EN", "\xC5sa\xF6", u"sa"},
+      {"Swedish letters", "SE", "\xC5sa\xF6\xC4\xD6\xE4\xE5", u"\u00C5sa\u00F6\u00C4\u00D6\u00E4\u00E5"},
+      {"Danish letters in Swedish", "SE", "\xC6\xD8\xE6\xF8", u""},
+      {"Danish letters", "DK", "\xC6\xD8\xE6\xF8\xC5\xE5\xD6", u"\u00C6\u00D8\u00E6\u00F8\u00C5\u00E5"},
+      {"twenty characters also with Swedish letters", "SE", std::string(19, 'i') + "\xE5\xE5",
+       std::u16string(19, u'i') + u"\u00E5"},
+  };
+  OpenScreen();
+  Screen()->ShowCreateNewProfileMenu();
+  MenuClock::Step(600);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CurrentLanguageCode = row.language;
+    Panel().Show(false);
+    for (char key : row.keys) Tap(static_cast<unsigned char>(key));
+    EXPECT_EQ(Typed(), row.expected);
+    EXPECT_EQ(Panel().m_ProfileNameNode->m_Text, row.expected);
+  }
+  CurrentLanguageCode = "EN";
+}
+
+TEST_F(ProfileScreens, TheNameStopsAtTheWidthOfTheEntry) {
+  OpenScreen();
+  Screen()->ShowCreateNewProfileMenu();
+  MenuClock::Step(600);
+  // Wide letters reach the width before the count: the longest run that fits, measured in
+  // the entry's font, and not one letter more.
+  size_t fits = 0;
+  while (GetTextWidth(std::string(fits + 1, 'W'), getFont("Profile"), -1.0f) <= 183.0f) ++fits;
+  ASSERT_LT(fits, 20u);
+  for (int i = 0; i < 20; ++i) Tap('W');
+  EXPECT_EQ(Typed(), std::u16string(fits, u'W'));
+  // The cursor follows the centred name's right end.
+  TTextSceneNode* name = Panel().m_ProfileNameNode;
+  EXPECT_FLOAT_EQ(Panel().m_TextCursorNode->Transform()->m_Position.X(),
+                  name->GetTextWidth() / 2 + name->Transform()->m_Position.X() + 5);
+  // A narrower letter may still fit where a wide one did not.
+  const bool narrowFits = GetTextWidth(std::string(fits, 'W') + "i", getFont("Profile"), -1.0f) <= 183.0f;
+  Tap('i');
+  EXPECT_EQ(Typed().size(), fits + (narrowFits ? 1 : 0));
+}
+
+TEST_F(ProfileScreens, AHeldKeyActsOnceAlsoAcrossReopening) {
+  OpenScreen();
+  Screen()->ShowCreateNewProfileMenu();
+  MenuClock::Step(600);
+  MenuKeys::Hold('a');
+  MenuClock::Step(200);
+  EXPECT_EQ(Typed(), u"a");
+  MenuKeys::Release('a');
+  MenuClock::Frame();
+  Tap('a');
+  EXPECT_EQ(Typed(), u"aa");
+
+  // Held while the panel closes and opens again: nothing until it has been released.
+  MenuKeys::Hold('b');
+  MenuClock::Frame();
+  EXPECT_EQ(Typed(), u"aab");
+  MenuMouse::Click(kBackX, kBackY);  // closes the panel only
+  MenuClock::Step(600);
+  ASSERT_FALSE(Panel().IsVisible());
+  ASSERT_NE(Screen(), nullptr);
+  MenuMouse::Click(kNewX, kNewY);
+  MenuClock::Step(600);
+  ASSERT_TRUE(Panel().IsVisible());
+  EXPECT_EQ(Typed(), u"");
+  MenuClock::Step(100);
+  EXPECT_EQ(Typed(), u"") << "the key held since before the panel opened";
+  MenuKeys::Release('b');
+  MenuClock::Frame();
+  Tap('b');
+  EXPECT_EQ(Typed(), u"b");
+}
+
+TEST_F(ProfileScreens, BackspaceErasesWithoutCtrlAndSoundsAlsoOnAnEmptyName) {
+  OpenScreen();
+  Screen()->ShowCreateNewProfileMenu();
+  MenuClock::Step(600);
+  TypeText("ab");
+  EXPECT_TRUE(LastSoundWas("SFX_NameEntry"));
+  for (int ctrl : {kLeftCtrl, kRightCtrl}) {
+    const int sounds = SoundsPlayed();
+    MenuKeys::Hold(ctrl);
+    Tap(kBackspace);
+    MenuKeys::Release(ctrl);
+    EXPECT_EQ(Typed(), u"ab") << ctrl;
+    EXPECT_EQ(SoundsPlayed(), sounds) << ctrl;
+  }
+  for (const std::u16string& left : {std::u16string(u"a"), std::u16string(), std::u16string()}) {
+    const int sounds = SoundsPlayed();
+    Tap(kBackspace);
+    EXPECT_EQ(Typed(), left);
+    EXPECT_EQ(SoundsPlayed(), sounds + 1);
+    EXPECT_TRUE(LastSoundWas("SFX_NameErase"));
+  }
+  // With the name gone OK is inactive again, and Enter asks for a name, once.
+  EXPECT_FALSE(Screen()->m_OkButton->IsActive());
+  Tap(kEnter);
+  Tap(kEnter);
+  EXPECT_EQ(DialogsQueued("DIALOG_ChooseName"), 1);
+  EXPECT_EQ(DialogsQueued("DIALOG_ChooseDifficulty"), 0);
+  EXPECT_EQ(profiles->calls, std::vector<std::string>{"GetProfilesList"});
+}
+
+// --- the new player's road ------------------------------------------------------------------
+
+TEST_F(ProfileScreens, PlayFromAnEmptyStorageCreatesTheTypedProfileAndStartsTheGame) {
+  TMainMenu& title = ShowTitle();
+  MenuMouse::Click(512, 629);
+  ASSERT_NE(Screen(), nullptr);
+  EXPECT_TRUE(LogCount("Launch Profile select menu from play button") == 1);
+  EXPECT_TRUE(Screen()->m_LaunchGameOnProfileCreation);
+  EXPECT_TRUE(Panel().IsVisible());
+  EXPECT_EQ(Panel().DifficultyMode(), 0) << "Easy is chosen in advance";
+  EXPECT_TRUE(Panel().m_SelectNode->Transform()->Visible());
+
+  // Typing works during the fade-in, but Enter creates nothing until the screen's
+  // children take the mouse.
+  TypeText(" Anna");
+  Tap(kEnter);
+  EXPECT_EQ(profiles->Count("CreateProfile Anna"), 0);
+  MenuClock::Step(600);
+  EXPECT_FALSE(title.Transform()->Visible()) << "the screen covers the title once faded in";
+  // The panel's fade-in end leaves OK inactive; the Enter press itself makes it active
+  // again before it acts, as the name is there.
+  EXPECT_FALSE(Screen()->m_OkButton->IsActive());
+  Tap(kEnter);
+
+  EXPECT_EQ(profiles->Count("CreateProfile Anna"), 1);
+  EXPECT_TRUE(FolderExists("Anna"));
+  EXPECT_TRUE(fs::exists(StorageFolder + "profile/Anna/progress.save"));
+  EXPECT_EQ(StartProfileName, "Anna");
+  ASSERT_NE(profiles->currProfile, nullptr);
+  EXPECT_EQ(profiles->currProfile->m_DifficultyMode, 0);
+  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"Anna"});
+  EXPECT_EQ(MarkedRow(), 0);
+  EXPECT_EQ(title.m_PlayerName->m_Text, u"Anna");
+  EXPECT_EQ(LogCount(kToPlay), 1);
+  EXPECT_FALSE(Screen()->m_LaunchGameOnProfileCreation);
+  EXPECT_TRUE(LastSoundWas("ANNA")) << "the new name's own sound";
+
+  for (const char* line : {"Profile Select: Ok Button Pressed", "Profile Select: Save current profile",
+                           "Profile Select: Create new profile for Anna", "Profile Select: Populate profile list",
+                           "Profile Select: Set Player name", "Profile Select: Hide create Profile menu",
+                           "Profile Select: Launch game"})
+    EXPECT_EQ(LogCount(line), 1) << line;
+
+  // The screen closes beside the title's own fade-out (the game's start after the
+  // transition is the program test's).
+  EXPECT_TRUE(Screen()->m_FadeOut->IsRunning());
+  EXPECT_EQ(title.stage, TFadeOut);
+  EXPECT_TRUE(title.Transform()->Visible()) << "the title shows again behind the closing screen";
+}
+
+TEST_F(ProfileScreens, ADuplicateNameShowsTheNoticeAndBackClosesOnePanelAtATime) {
+  SaveProfile("Anna");
+  StartProfileName = "Anna";
+  ASSERT_TRUE(profiles->LoadProfile("Anna", true));
+  profiles->calls.clear();
+  TProfileSelectMenu& screen = OpenScreen();
+  EXPECT_EQ(MarkedRow(), 0);
+  MenuMouse::Click(kNewX, kNewY);
+  MenuClock::Step(600);
+  ASSERT_TRUE(Panel().IsVisible());
+  EXPECT_FALSE(screen.m_OkButton->IsActive()) << "no name yet";
+  TypeText("anna ");
+  Tap(kEnter);
+  EXPECT_TRUE(screen.m_DuplicateNameError->IsVisible());
+  EXPECT_EQ(Typed(), u"anna") << "trimmed";
+  EXPECT_EQ(profiles->Count("CreateProfile anna"), 0);
+  EXPECT_FALSE(FolderExists("anna") && !FolderExists("Anna"));
+  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"Anna"});
+  MenuClock::Step(600);
+  // The panel is not polled under the notice.
+  TypeText("x");
+  EXPECT_EQ(Typed(), u"anna");
+
+  MenuMouse::Click(kBackX, kBackY);
+  MenuClock::Step(600);
+  EXPECT_FALSE(screen.m_DuplicateNameError->IsVisible());
+  EXPECT_TRUE(Panel().IsVisible());
+  EXPECT_EQ(Typed(), u"anna");
+  MenuMouse::Click(kBackX, kBackY);
+  MenuClock::Step(600);
+  EXPECT_FALSE(Panel().IsVisible());
+  ASSERT_EQ(Screen(), &screen);
+  MenuMouse::Click(kBackX, kBackY);
+  MenuClock::Step(600);
+  EXPECT_EQ(Screen(), nullptr);
+  ASSERT_NE(Title(), nullptr);
+  EXPECT_TRUE(Title()->Transform()->Visible());
+  EXPECT_FALSE(Title()->m_ChildrenMouseEventsDisabled) << "the title has its mouse back";
+  EXPECT_EQ(profiles->Count("CreateProfile anna"), 0);
+}
+
+TEST_F(ProfileScreens, DuplicatesIgnoreTheCaseOfTheLettersTheEntryTakes) {
+  const std::vector<std::tuple<std::u16string, std::u16string, bool>> rows = {
+      {u"Anna", u"aNNA", true},
+      {u"\u00C5sa", u"\u00E5SA", true},
+      {u"\u00C6\u00D8\u00C4\u00D6", u"\u00E6\u00F8\u00E4\u00F6", true},
+      {u"Asa", u"\u00C5sa", false},
+      {u"Anna", u"Anna2", false},
+  };
+  for (const auto& [a, b, same] : rows) EXPECT_EQ(SameProfileName(a, b), same);
+  EXPECT_EQ(TrimProfileName(u"\t  Bo b \r\n"), u"Bo b");
+  EXPECT_EQ(TrimProfileName(u" \x01 "), u"");
+}
+
+TEST_F(ProfileScreens, ASwedishNameRoundTripsThroughItsFolder) {
+  OpenScreen();
+  CurrentLanguageCode = "SE";
+  MenuMouse::Click(kNewX, kNewY);
+  MenuClock::Step(600);
+  TypeText("\xC5sa");
+  Tap(kEnter);
+  CurrentLanguageCode = "EN";
+  EXPECT_TRUE(FolderExists("\xC3\x85sa")) << "the folder is named in UTF-8";
+  EXPECT_EQ(StartProfileName, "\xC3\x85sa");
+  profiles->GetProfilesList();
+  EXPECT_EQ(profiles->profileList, std::vector<std::string>{"\xC3\x85sa"});
+  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"\u00C5sa"});
+  EXPECT_EQ(MarkedRow(), 0);
+  // Picking the row loads the same folder.
+  MenuClock::Step(600);
+  profiles->calls.clear();
+  MenuMouse::Click(kRowX, RowY(0));
+  ASSERT_GE(profiles->calls.size(), 2u);
+  EXPECT_EQ(profiles->calls[0], "SaveCurrentProfile");
+  EXPECT_EQ(profiles->calls[1], "LoadProfile \xC3\x85sa");
+  ASSERT_NE(profiles->currProfile, nullptr);
+  EXPECT_EQ(profiles->currProfile->name, "\xC3\x85sa");
+}
+
+// --- six profiles, picking and deleting -----------------------------------------------------
+
+class SixProfiles : public ProfileScreens {
+ protected:
+  void SetUp() override {
+    ProfileScreens::SetUp();
+    for (const char* name : {"P1", "P2", "P3", "P4", "P5", "P6"}) SaveProfile(name);
+    profiles->GetProfilesList();
+    order_ = profiles->profileList;
+    ASSERT_EQ(order_.size(), 6u);
+  }
+  std::vector<std::string> order_;  // the list's own order
+};
+
+TEST_F(SixProfiles, NewIsGreyedPickingLoadsAndDeletingMovesTheRing) {
+  StartProfileName = order_[2];
+  ASSERT_TRUE(profiles->LoadProfile(order_[2], true));
+  TProfileSelectMenu& screen = OpenScreen();
+  EXPECT_EQ(MarkedRow(), 2);
+  EXPECT_FALSE(screen.m_NewProfileButton->IsActive());
+  EXPECT_TRUE(screen.m_NewGrayedOut->Transform()->Visible());
+  MenuMouse::Click(kNewX, kNewY);
+  EXPECT_FALSE(Panel().IsVisible());
+
+  // Picking a row saves the loaded profile first, then loads and marks the picked one.
+  profiles->calls.clear();
+  MenuMouse::Click(kRowX, RowY(4));
+  ASSERT_GE(profiles->calls.size(), 2u);
+  EXPECT_EQ(profiles->calls[0], "SaveCurrentProfile");
+  EXPECT_EQ(profiles->calls[1], "LoadProfile " + order_[4]);
+  EXPECT_EQ(StartProfileName, order_[4]);
+  EXPECT_EQ(MarkedRow(), 4);
+  EXPECT_EQ(Title()->m_PlayerName->m_Text, StoredProfileName(order_[4]));
+
+  MenuMouse::Click(kDeleteX, kDeleteY);
+  ASSERT_TRUE(screen.m_DeleteProfileMenu->IsVisible());
+  EXPECT_TRUE(screen.m_BackButton->m_CancelText->Transform()->Visible()) << "Back shows Cancel";
+  EXPECT_EQ(screen.m_DeleteProfileMenu->m_NameNode->m_Text, StoredProfileName(order_[4]));
+  MenuClock::Step(600);
+  profiles->calls.clear();
+  MenuMouse::Click(kOkX, kOkY);
+  EXPECT_EQ(profiles->Count("DeleteProfile " + order_[4]), 1);
+  EXPECT_FALSE(FolderExists(order_[4]));
+  ASSERT_EQ(profiles->profileList.size(), 5u);
+  ASSERT_NE(profiles->currProfile, nullptr);
+  EXPECT_EQ(profiles->currProfile->name, profiles->profileList.front());
+  EXPECT_EQ(StartProfileName, profiles->profileList.front());
+  EXPECT_EQ(MarkedRow(), 0);
+  EXPECT_FALSE(screen.m_BackButton->m_CancelText->Transform()->Visible());
+  MenuClock::Step(600);
+  EXPECT_FALSE(screen.m_DeleteProfileMenu->IsVisible());
+  EXPECT_TRUE(screen.m_NewProfileButton->IsActive());
+  EXPECT_FALSE(screen.m_NewGrayedOut->Transform()->Visible());
+
+  // Creating the sixth again greys New at once.
+  MenuMouse::Click(kNewX, kNewY);
+  MenuClock::Step(600);
+  TypeText("Zed");
+  Tap(kEnter);
+  EXPECT_EQ(profiles->profileList.size(), 6u);
+  EXPECT_FALSE(screen.m_NewProfileButton->IsActive());
+  EXPECT_TRUE(screen.m_NewGrayedOut->Transform()->Visible());
+  EXPECT_EQ(LogCount(kToPlay), 0) << "the change-player road does not start the game";
+}
+
+TEST_F(ProfileScreens, DeletingTheLastProfileLeavesNoCurrentProfileAndNoFolder) {
+  SaveProfile("Anna");
+  StartProfileName = "Anna";
+  ASSERT_TRUE(profiles->LoadProfile("Anna", true));
+  TProfileSelectMenu& screen = OpenScreen();
+  MenuMouse::Click(kDeleteX, kDeleteY);
+  MenuClock::Step(600);
+  MenuMouse::Click(kOkX, kOkY);
+  EXPECT_FALSE(FolderExists("Anna"));
+  EXPECT_EQ(profiles->currProfile, nullptr);
+  EXPECT_EQ(MarkedRow(), -1);
+  EXPECT_EQ(Title()->m_PlayerName->m_Text, u"");
+  EXPECT_FALSE(screen.m_DeleteProfileButton->IsActive());
+  profiles->SaveCurrentProfile();
+  EXPECT_FALSE(FolderExists("Anna")) << "the exit save brings nothing back";
+  MenuClock::Step(600);
+  EXPECT_TRUE(screen.m_NewProfileButton->IsActive());
+  EXPECT_FALSE(screen.m_DeleteProfileButton->IsActive()) << "nothing left to delete";
+}
+
+TEST_F(ProfileScreens, AStartProfileOutsideTheListIsNeitherLoadedNorDeleted) {
+  SaveProfile("Anna");
+  ASSERT_TRUE(profiles->LoadProfile("Anna", true));
+  for (const char* start : {"..\\x", "../Anna/..", "Bert"}) {
+    SCOPED_TRACE(start);
+    StartProfileName = start;
+    TProfileSelectMenu& screen = Screen() != nullptr ? *Screen() : OpenScreen();
+    profiles->calls.clear();
+    MenuMouse::Click(kDeleteX, kDeleteY);
+    MenuClock::Step(600);
+    EXPECT_FALSE(screen.m_DeleteProfileMenu->IsVisible());
+    EXPECT_TRUE(screen.m_NewProfileButton->IsActive());
+    EXPECT_TRUE(screen.m_DeleteProfileButton->IsActive());
+    MenuMouse::Click(kOkX, kOkY);  // OK with no panel open closes the screen
+    MenuClock::Step(600);
+    EXPECT_EQ(profiles->calls, std::vector<std::string>{}) << "no load, no delete";
+    EXPECT_TRUE(FolderExists("Anna"));
+  }
+  // The question itself asks nothing for an empty name.
+  TProfileSelectMenu& screen = OpenScreen();
+  screen.m_DeleteProfileMenu->Show(u"");
+  EXPECT_FALSE(screen.m_DeleteProfileMenu->IsVisible());
+  EXPECT_TRUE(screen.m_OkButton->IsActive());
+}
+
+}  // namespace

@@ -362,19 +362,22 @@ void TSoundManager::GlobalResumeAll() {
   }
 }
 
-void TSoundManager::ClearLoopingSounds() {
+// Stopping one sound delivers the ends of every channel that has finished meanwhile, and
+// those sounds' callbacks take them out of the map and free them. So the map is emptied
+// one sound at a time, never from a list taken before: a sound freed by another's stop is
+// not in the map any more and is not stopped or freed again.
+void TSoundManager::ClearSounds(tStringHash& map) {
   std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
-  const std::vector<TSoundWrp*> sounds = SoundsOf(m_loopingSounds);
-  m_loopingSounds.clear();
-  for (TSoundWrp* sound : sounds) StopOrRelease(sound);
+  for (auto entries = EntriesOf<TSoundWrp>(map); !entries.empty(); entries = EntriesOf<TSoundWrp>(map)) {
+    TSoundWrp* sound = entries.front().second;
+    map.remove(entries.front().first);
+    if (sound != nullptr) StopOrRelease(sound);
+  }
 }
 
-void TSoundManager::ClearOneShotSounds() {
-  std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
-  const std::vector<TSoundWrp*> sounds = SoundsOf(m_oneShotSounds);
-  m_oneShotSounds.clear();
-  for (TSoundWrp* sound : sounds) StopOrRelease(sound);
-}
+void TSoundManager::ClearLoopingSounds() { ClearSounds(m_loopingSounds); }
+
+void TSoundManager::ClearOneShotSounds() { ClearSounds(m_oneShotSounds); }
 
 // --- Preloaded sounds ---------------------------------------------------------------------
 
@@ -467,9 +470,7 @@ void TSoundManager::ReleaseDropped(TSoundWrp* sound) {
 void TSoundManager::FreeOwnSound(TSoundWrp* sound) {
   {
     std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
-    // Stopping one sound delivers the completions of every channel that has ended, so a
-    // sound later in the same clearing may have been freed already: it is freed once.
-    if (m_ownSounds.erase(sound) == 0) return;
+    m_ownSounds.erase(sound);
   }
   QueueForFreeing(sound);
 }

@@ -122,6 +122,8 @@ class TSoundManager {
   // Takes an own sound that has ended or been dropped out of the bookkeeping and queues
   // it for freeing.
   void FreeOwnSound(TSoundWrp* sound);
+  // Empties a sound map, stopping or releasing each sound still in it.
+  void ClearSounds(tStringHash& map);
   TSoundWrp* GetSound(tStringHash& map, const std::string& key);
   tStringHash* GetSoundHash(const std::string& levelFileName);
   // A sound that left a map without a stop that will call back: the manager's own

@@ -166,6 +166,29 @@ TEST_F(SoundManagerTest, AnOlderOneShotEndingKeepsTheNewerRegistered) {
   EXPECT_EQ(Mix_Playing(newerChannel), 0);
 }
 
+// Clearing the one-shots while some have ended on the mixer but not yet been completed:
+// the first stop completes every ended channel, and those sounds must not be stopped or
+// queued for freeing a second time by the clearing.
+TEST_F(SoundManagerTest, ClearingOneShotsThatEndedUnseenFreesEachOnce) {
+  TSoundManager& manager = Manager();
+  const std::vector<std::string> ids = {"Tick1", "Tick2", "Tick3", "Tick4"};
+  std::vector<int32_t> channels;
+  for (const std::string& id : ids) {
+    manager.PlayOneShotSound(id, kShort, 1.0f);
+    ASSERT_NE(manager.GetOneShotSound(id), nullptr);
+    channels.push_back(manager.GetOneShotSound(id)->m_Channel);
+  }
+  manager.PlayOneShotSound("Drone", kLong, 1.0f);
+  // Let the short ones end on the mixer without completing them here.
+  for (const int32_t channel : channels)
+    for (int i = 0; i < 300 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  manager.ClearOneShotSounds();
+  EXPECT_EQ(manager.m_oneShotSounds.count(), 0);
+  EXPECT_EQ(cleanUp_.PendingCount(), ids.size() + 1) << "every sound queued for freeing once";
+  cleanUp_.Update();
+}
+
 TEST_F(SoundManagerTest, APlayingPreloadedOneShotIsNeitherRestartedNorRegistered) {
   TSoundManager& manager = Manager();
   ASSERT_TRUE(manager.AddPreloadedSound(kLong, "Garden.level", std::make_unique<TSoundWrp>(kLong, 1.0f, false)));

@@ -70,6 +70,7 @@
 #include "core/world_definition.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
+#include "platform/main_thread.h"
 #include "platform/os/content_path.h"
 #include "platform/random.h"
 #include "platform/hash_map.h"
@@ -315,8 +316,9 @@ class ContentWorld : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
     ASSERT_FALSE(SilentOggFolder().empty()) << "ffmpeg could not write the silent Ogg";
-    // As the program's start-up: the layers' hooks, the engine's tables, the script API
-    // and the compiler.
+    // As the program's start-up: this thread is the main thread, then the layers' hooks,
+    // the engine's tables, the script API and the compiler.
+    RecordMainThread();
     InstallLayerCallbacks();
     InitializeEngineTables();
     log_.Restart();

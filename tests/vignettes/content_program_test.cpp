@@ -61,10 +61,12 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
 
     const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
-    // The veil leaves a quarter of the backdrop.
-    EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop, 0.25f));
+    // The veil leaves a quarter of the backdrop once the fade in is over (a loaded machine
+    // may show the picture's colour a few frames before).
+    EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, row.backdropPixel, backdrop, 0.25f); }));
     // The help button, a disc at the top right.
-    EXPECT_TRUE(Shows(display, {1000, 22}, placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png")));
+    const placeholder_art::TPixel help = placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png");
+    EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, {1000, 22}, help); }));
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);

@@ -18,6 +18,7 @@
 #include "core/world_events.h"
 #include "services/dialog_display.h"
 #include "platform/input.h"
+#include "platform/main_thread.h"
 #include "platform/os/content_path.h"
 #include "platform/render_test_support.h"
 #include "platform/utilities.h"
@@ -53,6 +54,7 @@ class Recording : public TVignette {
 class VignetteManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RecordMainThread();  // as the program's start-up: the loader thread below is not it
     InstallLayerCallbacks();
     SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
     WindowActive = true;
@@ -257,10 +259,9 @@ TEST_F(VignetteManagerTest, OpeningAnotherHidesOneFadingOutAndUnloadReportsAtOnc
   EXPECT_EQ(manager_->GetNumOpenVignettes(), 0);
 }
 
-// The lists are shared: the loading thread builds and removes while the main thread opens
-// and closes. Removed vignettes wait for the main thread, which frees them at its next
-// update. (Frames are not run during the loop: sprites loaded on one thread while another
-// frees sprites corrupt the heap, a fault of the picture store outside the manager.)
+// The lists are shared: the loading thread builds and removes (loading the close-up's
+// pictures) while the main thread opens, runs real frames and closes. Removed vignettes
+// wait for the main thread, which frees them (and their pictures) in its next update.
 TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpensAndCloses) {
   GiveProfile();
   std::atomic<bool> done{false};
@@ -272,12 +273,17 @@ TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpens
     done = true;
   });
   int opened = 0;
+  int frames = 0;
   while (!done) {
     manager_->OpenVignette(EPedestalPanic, -1);
     opened += manager_->IsVignetteOpen(EPedestalPanic) ? 1 : 0;
+    Step(16);
     manager_->CloseVignette(EPedestalPanic, false);
+    Step(16);
+    frames += 2;
   }
   loader.join();
+  EXPECT_GT(frames, 0);
   EXPECT_TRUE(manager_->CurrentVignettes().empty());
   EXPECT_EQ(manager_->GetNumOpenVignettes(), 0);
   Step(16);  // frees what the loading thread handed over

@@ -22,12 +22,12 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("Underground1b.level", TDozidazisRoomLevel, "MAP_ROOM", 0, EDozidaziRoom)                 \
   X("PirateCard.level", TPirateCardLevel, "PIRATE", 1, EPirateCard)                           \
   X("CellDoor.level", TCellDoorLevel, "CELL_DOOR", 26, ECellDoor)                             \
-  X("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
-  X("LibraryBoy.level", TKiteBoyLevel, "BOY", 3, EKiteBoy)                                    \
+  B("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
+  B("LibraryBoy.level", TKiteBoyLevel, "BOY", 3, EKiteBoy)                                    \
   X("WindmillCity.level", TWindmillCityLevel, "WINDMILLCITY", 9, EWindmillCity)               \
   X("WindmillCityGardener.level", TWindmillCityGardenerLevel, "GARDENER", 4, EWindmillCityGardener) \
   X("WindmillCitySunMoonDoor.level", TWCSunMoonDoorLevel, "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor) \
-  X("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
+  B("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
   X("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
   X("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
   X("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \

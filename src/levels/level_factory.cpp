@@ -25,4 +25,7 @@ void Install(const char* className) {
 
 void InstallLevelFactories() {
   Install<TDozidazisRoomLevel, TDozidazisRoomLevelSaveState>("TDozidazisRoomLevel");
+  Install<TLibraryAlleyLevel, TLibraryAlleyLevelSaveState>("TLibraryAlleyLevel");
+  Install<TKiteBoyLevel, TKiteBoySaveState>("TKiteBoyLevel");
+  Install<TLBookBridgeLevel, TLBookBridgeSaveState>("TLBookBridgeLevel");
 }

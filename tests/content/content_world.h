@@ -271,7 +271,7 @@ struct TContentItem {
   bool visible = true;
   int32_t zOrder = 0;
   uint8_t cursor = 0;
-  std::vector<std::string> paths;  // further one-step paths beside "still", by key
+  std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
 };
 
 struct TContentScreenSet {

@@ -105,7 +105,9 @@ TEST_F(LevelManagerTest, EveryRowBuildsItsOwnClassUnderItsLocationAndKind) {
     EXPECT_EQ(typeid(*level).name(), std::to_string(className.size()) + className) << row.File;
     // No profile keeps level records yet: every level gets none. (A run that installed
     // the built levels' constructors before builds their own classes here.)
-    if (auto* standIn = dynamic_cast<TLevelStandIn*>(level)) EXPECT_EQ(standIn->Record(), nullptr) << row.File;
+    if (auto* standIn = dynamic_cast<TLevelStandIn*>(level)) {
+      EXPECT_EQ(standIn->Record(), nullptr) << row.File;
+    }
   }
   EXPECT_EQ(kinds.size(), static_cast<size_t>(ENumLevels));
   EXPECT_STREQ(LevelFactoryTable[0].File, "Underground1b.level");

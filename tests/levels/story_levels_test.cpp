@@ -29,6 +29,17 @@ const char* const kSmokeOutClip = "data/Videos/c2_BlockingSmokeExit_x264.mp4";
 
 bool Playing(TVideoSceneNode* node) { return node != nullptr && node->Video()->IsPlaying(); }
 
+// Steps frames until the clip has played out. Its reading thread runs in real time, so a
+// loaded machine may need more frames than the clip's length: real time bounds the wait.
+void PlayOut(TVideoSceneNode* node) {
+  const auto start = std::chrono::steady_clock::now();
+  do {
+    ContentClock::Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (Playing(node) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20));
+  ContentClock::Step(100);
+}
+
 class StoryWorld : public ContentWorld {
  protected:
   StoryWorld() {
@@ -220,6 +231,20 @@ TEST_F(StoryWorld, TheEyeSoundRisesOnMovementAndFallsAHundredMillisecondsAfterTh
   EXPECT_FALSE(boy->m_RightPupilTrackMouseAnim->IsRunning());
 }
 
+TEST_F(StoryWorld, WhileTheKiteCloseUpIsOpenTheEyeSoundIsSilentEvenWhenTheMouseMoves) {
+  ContentMouse::MoveTo(500, 400);
+  Enter("LIBRARYBOY");
+  auto* boy = Current<TKiteBoyLevel>();
+  ASSERT_NE(boy, nullptr);
+  LaunchVignette("Kite", "SCENEGRAPH");
+  ContentClock::Step(100);
+  ASSERT_TRUE(Vignettes().IsVignetteOpen(EKite));
+  for (int x = 520; x <= 600; x += 20) ContentMouse::MoveTo(x, 400);
+  EXPECT_TRUE(boy->m_isTracking) << "the movement is still seen";
+  ASSERT_TRUE(SoundPlaying("SFX_EyeTrack"));
+  EXPECT_FLOAT_EQ(Sound("SFX_EyeTrack")->m_CurrentVolume, 0.0f);
+}
+
 TEST_F(StoryWorld, OnceTheKiteHasFlownTheEyesAreGoneAndSilent) {
   SetGlobalFriendlyValue("G_KiteHasFlown", 1.0f);
   Enter("LIBRARYBOY");
@@ -247,7 +272,7 @@ TEST_F(StoryWorld, TheBridgeBuildsOnceThenFloatsOnEveryVisit) {
   EXPECT_GE(SoundPlayNumber("SFX_BridgeAppear"), 0);
   EXPECT_FALSE(SoundPlaying("SFX_BookFloating"));
 
-  ContentClock::Step(1500);
+  PlayOut(bridge->m_BridgeBuildVideo);
   EXPECT_FALSE(Playing(bridge->m_BridgeBuildVideo));
   EXPECT_TRUE(Playing(bridge->m_BridgeLoopVideo)) << "the loop follows the build";
   EXPECT_TRUE(SoundPlaying("SFX_BookFloating"));
@@ -326,11 +351,13 @@ TEST_P(AlleyEntryTable, EntryFollowsTheBeastAndTheFirstBeacon) {
   EXPECT_EQ(SoundPlayNumber("SFX_ShadowRecede") >= 0, row.retreat);
   EXPECT_FALSE(Playing(alley->m_SmokeEntranceVideo));
   EXPECT_EQ(record.m_SmokeExitPlayed, row.exitPlayed || row.retreat);
-  ContentClock::Step(1500);
+  PlayOut(alley->m_SmokeExitVideo);
   EXPECT_EQ(Item("CRECT_SmokeBeast").visible, !row.passageOpen);
   EXPECT_EQ(Item("CRECT_SmokeBeast").active, !row.passageOpen);
   EXPECT_EQ(Item("TRANS_AlleyToBoy").path, row.passageOpen ? "Active" : "still");
-  if (!row.retreat && !row.loop) EXPECT_TRUE(SoundsInPlayOrder().empty());
+  if (!row.retreat && !row.loop) {
+    EXPECT_TRUE(SoundsInPlayOrder().empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,7 +406,7 @@ TEST_F(StoryWorld, TheBeastRisesLingersAndRetreatsExactlyOnce) {
   EXPECT_TRUE(Playing(alley->m_SmokeExitVideo));
   const int32_t receded = SoundPlayNumber("SFX_ShadowRecede");
   EXPECT_GE(receded, 0);
-  ContentClock::Step(1500);
+  PlayOut(alley->m_SmokeExitVideo);
   EXPECT_FALSE(Item("CRECT_SmokeBeast").visible);
   EXPECT_EQ(Item("TRANS_AlleyToBoy").path, "Active");
   alley->OnScreenExit();

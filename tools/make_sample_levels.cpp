@@ -689,10 +689,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   ItemPlan raven{"RavenAlley1", "Raven", 64, 64, 0, 0.12f, 0.30f, false, 0, idle};
   ItemPlan beast{"CRECT_SmokeBeast", "SmokeBeast", 160, 200, 0, 0.30f, 0.58f, true, 0, idle};
   ItemPlan passage{"TRANS_AlleyToBoy", "Passage", 96, 160, 0, 0.85f, 0.45f, true, 0, idle};
-  passage.stillPath = true;
   passage.paths = {"Active"};
   ItemPlan boy{"AMB_Boy", "Boy", 60, 110, 0, 0.55f, 0.78f, true, 0, idle};
   ItemPlan kite{"AMB_Kite", "Kite", 70, 70, 0, 0.70f, 0.18f, true, 0, idle};
+  // Every item keeps a one-step path, as the level check wants.
+  for (ItemPlan* plan : {&lever, &starter, &beacon, &raven, &beast, &passage, &boy, &kite}) plan->stillPath = true;
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},

@@ -42,12 +42,13 @@ void PlayOut(TVideoSceneNode* node) {
 
 class StoryWorld : public ContentWorld {
  protected:
-  StoryWorld() {
+  // withStoryArt false leaves the levels' own pictures (pupil, kite string) missing.
+  explicit StoryWorld(bool withStoryArt = true) {
     art.Declare("data/Art/levels/story.jpg", 1024, 768);
     art.Declare("data/Art/levels/marker.png", 32, 32);
     art.Declare("data/Art/items/kite.png", 40, 20);
     art.Declare("data/Art/items/book.png", 40, 20);
-    art.Manifest("story_levels");
+    if (withStoryArt) art.Manifest("story_levels");
     sounds = {"SFX_EyeTrack",     "SFX_BridgeAppear", "SFX_BookFloating", "SFX_ShadowAppear",
               "SFX_ShadowLoop",   "SFX_ShadowRecede", "SFX_ItemFound"};
     loopingSounds = {"SFX_EyeTrack", "SFX_BookFloating", "SFX_ShadowLoop"};
@@ -457,4 +458,18 @@ TEST_F(StoryWorld, TheKiteStringReachesFromTheBoyToTheKite) {
     EXPECT_NEAR(rope->Transform()->Rotation(), row.rotation, 0.01f);
     EXPECT_NEAR(rope->Transform()->Scale().m_Y, row.length / height, 0.001f);
   }
+}
+
+class StoryWorldWithoutItsArt : public StoryWorld {
+ protected:
+  StoryWorldWithoutItsArt() : StoryWorld(false) {}
+};
+
+TEST_F(StoryWorldWithoutItsArt, AKiteStringWithoutAPictureStaysAtNoLengthAndSaysSoOnce) {
+  Enter("LIBRARYALLEY");
+  auto* alley = Current<TLibraryAlleyLevel>();
+  ASSERT_NE(alley, nullptr);
+  ContentClock::Step(100);
+  EXPECT_FLOAT_EQ(alley->m_rope->Transform()->Scale().m_Y, 0.0f);
+  EXPECT_EQ(LogCount("Kite string: its picture has no height"), 1);
 }

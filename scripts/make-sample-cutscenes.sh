@@ -2,7 +2,8 @@
 # Makes the sample's cut-scene media, written only when missing: a short movie of the
 # attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, and the two
 # pictures and the .cutscene file of the attic's slide show (tools/make_sample_cutscene.cpp).
-# The movie's subtitle file beside it is committed. Run after a build.
+# The movie's subtitle file beside it is committed; the story levels' clips (below) are
+# not. Run after a build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -28,3 +29,20 @@ mkdir -p "$slides"
 [ -s "$slides/dawn.png" ] ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#f0d090:c1=#4070a0:x0=0:y0=768:x1=0:y1=0:seed=2" -frames:v 1 "$slides/dawn.png"
 [ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" "$slides/AtticSlides.cutscene"
+
+# The story levels' videos: tiny labelled clips of one colour each, at the content names
+# the levels play (the book bridge's build and float, the alley's smoke beast rising,
+# lingering and retreating), each labelled along its bottom edge.
+videos=sample/data/Videos
+mkdir -p "$videos"
+clip() {  # name, colour, size, seconds, label
+  [ -s "$videos/$1" ] && return 0
+  ff -f lavfi -i "color=c=$2:s=$3:d=$4:r=25,drawtext=text='$5':fontcolor=white:fontsize=18:x=6:y=h-th-6" \
+    -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$videos/$1.tmp.mp4"
+  mv "$videos/$1.tmp.mp4" "$videos/$1"
+}
+clip BookBridge_enter_x264.mp4 '#a05a28' 480x360 1.2 'bridge builds'
+clip BookBridge_loop_x264.mp4 '#2f8fd0' 192x112 1 'bridge floats'
+clip c2_BlockingSmokeEntrance_x264.mp4 '#504060' 256x192 1.2 'smoke rises'
+clip c2_BlockingSmokeCycle_x264.mp4 '#303048' 256x192 1 'smoke lingers'
+clip c2_BlockingSmokeExit_x264.mp4 '#706080' 256x192 1.2 'smoke recedes'

@@ -34,7 +34,12 @@ struct ItemPlan {
   bool onPhoto = false;  // the script handles a click ("OnPhoto")
   bool onVignetteClosed = false;  // the script hears of the close of a vignette it opened
   bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
+  std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
 };
+
+// The key of the one location of the screen set being written (a level class registers
+// its own location's name).
+std::string WrittenLocation = "Main";
 
 // The item pictures, stored after the backdrop: visual ids 1 onwards.
 std::vector<std::pair<std::string, std::string>> ItemVisuals() {
@@ -58,7 +63,7 @@ int32_t VisualId(const std::string& name) {
 TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   TItemCoreStuff item;
   item.key = KW(plan.key, 0);
-  item.location = KW("Main", 0);
+  item.location = KW(WrittenLocation, 0);
   item.specificCursor = plan.cursor;
   item.source.script.assign(plan.script.begin(), plan.script.end());
   item.source.size = static_cast<int32_t>(plan.script.size());
@@ -102,7 +107,11 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
     move.step.push_back(step);
     move.nbSteps = 1;
     item.move = {move};
-    item.nbMoves = 1;
+    for (const std::string& path : plan.paths) {
+      item.move.push_back(move);
+      item.move.back().key = KW(path, static_cast<int32_t>(item.move.size() - 1));
+    }
+    item.nbMoves = static_cast<int32_t>(item.move.size());
     item.defaultMove = KW("still", 0);
     item.currentMove = 0;
     item.currentStep = 0;
@@ -418,11 +427,11 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   for (auto& column : level.backgroundLayer)
     for (TKeyWord& tile : column) tile = KW("", -1);
   level.nbLocations = 1;
-  level.location[0].key = KW("Main", 0);
+  level.location[0].key = KW(WrittenLocation, 0);
   level.location[0].mainLayer = KW("Backdrop", 0);
   level.location[0].nbAdjacentLevel = static_cast<int32_t>(neighbours.size());
   for (size_t i = 0; i < neighbours.size(); ++i) level.location[0].adjacentLevelId[i] = neighbours[i];
-  level.defaultLocation = KW("Main", 0);
+  level.defaultLocation = KW(WrittenLocation, 0);
   level.currentLocation = 0;
   for (size_t i = 0; i < items.size(); ++i) level.item.push_back(MakeItem(items[i], static_cast<int32_t>(i)));
   level.nbItems = static_cast<int32_t>(level.item.size());
@@ -588,7 +597,7 @@ bool WriteTitleEmitters(const std::string& data) {
 struct ContentScreenSet {
   std::string name;      // the world definition's name, as LAUNCH_LEVEL takes it
   std::string file;      // under the data folder
-  std::string location;  // the one location's key (the writer names it "Main")
+  std::string location;  // the one location's key (a level class registers its own)
   std::string backdrop;  // under data\Art\levels
   std::vector<ItemPlan> items;
   std::vector<std::pair<std::string, std::string>> visuals;  // the set's own pictures
@@ -602,8 +611,45 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   ItemPlan pedestalItem{"Pedestal", "Pedestal", 96, 128, 0, 0.50f, 0.60f, true, 13, pedestal, true};
   pedestalItem.onVignetteClosed = true;
   pedestalItem.stillPath = true;
+  // The story levels: the room, the kite boy, the book bridge (its lever asks the level for
+  // the build video) and the library alley (one item raises the smoke beast, one switches
+  // the first beacon on and off; the raven shows once the beast has risen, the passage
+  // opens once it has retreated, the kite string hangs between the boy and his kite).
+  auto clickScript = [](const std::string& body) {
+    return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  " + body + "\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  };
+  const std::string idle = "begin\r\nend.\r\n";
+  ItemPlan lever{"BridgeLever", "BridgeLever", 80, 80, 0, 0.15f, 0.80f, true, 14,
+                 clickScript("CallFunction('STARTBUILDVIDEO', '');"), true};
+  ItemPlan starter{"SmokeStarter", "SmokeStarter", 72, 72, 0, 0.08f, 0.80f, true, 14,
+                   clickScript("CallFunction('STARTENTRANCEVIDEO', '');"), true};
+  ItemPlan beacon{"BeaconSwitch", "BeaconSwitch", 72, 72, 0, 0.92f, 0.80f, true, 14,
+                  clickScript("if GetGlobalFriendlyValue('FirstBeaconLit') = 1.0 then "
+                              "SetGlobalFriendlyValue('FirstBeaconLit', 0.0) else "
+                              "SetGlobalFriendlyValue('FirstBeaconLit', 1.0);"),
+                  true};
+  ItemPlan raven{"RavenAlley1", "Raven", 64, 64, 0, 0.12f, 0.30f, false, 0, idle};
+  ItemPlan beast{"CRECT_SmokeBeast", "SmokeBeast", 160, 200, 0, 0.30f, 0.58f, true, 0, idle};
+  ItemPlan passage{"TRANS_AlleyToBoy", "Passage", 96, 160, 0, 0.85f, 0.45f, true, 0, idle};
+  passage.paths = {"Active"};
+  ItemPlan boy{"AMB_Boy", "Boy", 60, 110, 0, 0.55f, 0.78f, true, 0, idle};
+  ItemPlan kite{"AMB_Kite", "Kite", 70, 70, 0, 0.70f, 0.18f, true, 0, idle};
+  // Every item keeps a one-step path, as the level check wants.
+  for (ItemPlan* plan : {&lever, &starter, &beacon, &raven, &beast, &passage, &boy, &kite}) plan->stillPath = true;
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
-           {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}}};
+           {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
+          {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
+          {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg", {}, {}},
+          {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
+           {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
+          {"LIBRARYALLEY", "LibraryAlley.level", "ALLEY", "libraryalley.jpg", {raven, beast, passage, boy, kite, starter, beacon},
+           {{"Raven", "data\\Art\\levels\\raven.png"},
+            {"SmokeBeast", "data\\Art\\levels\\smoke_beast.png"},
+            {"Passage", "data\\Art\\levels\\passage.png"},
+            {"Boy", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_Boy.png"},
+            {"Kite", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_Kite.png"},
+            {"SmokeStarter", "data\\Art\\levels\\smoke_starter.png"},
+            {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}}};
 }
 
 // Adds a [ScreenSet N] section for each content screen set the definition does not name
@@ -679,8 +725,10 @@ int main(int argc, char** argv) {
   const std::vector<ContentScreenSet> content = ContentScreenSets();
   for (const ContentScreenSet& set : content) {
     ExtraVisuals = set.visuals;
+    WrittenLocation = set.location;
     ok = Write(data + set.file, set.backdrop, set.items) && ok;
     ExtraVisuals.clear();
+    WrittenLocation = "Main";
   }
   ok = AddWorldDefinitionRows(data, content) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the screen sets into %s\n", data.c_str());

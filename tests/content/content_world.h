@@ -271,6 +271,7 @@ struct TContentItem {
   bool visible = true;
   int32_t zOrder = 0;
   uint8_t cursor = 0;
+  std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
 };
 
 struct TContentScreenSet {
@@ -307,6 +308,7 @@ class ContentWorld : public ::testing::Test {
   // --- what the world holds: set in the derived fixture's constructor -----------------
   std::vector<TContentScreenSet> screenSets;
   std::vector<std::string> sounds;  // "GLOBAL" events, each on the silent Ogg
+  std::vector<std::string> loopingSounds;  // those of them that loop until stopped
   ContentArt art;
   std::map<std::string, std::string> files;  // further content files: path -> bytes
   std::vector<std::pair<std::string, int>> videos;  // path, frames
@@ -516,8 +518,11 @@ class ContentWorld : public ::testing::Test {
                                std::filesystem::copy_options::overwrite_existing);
     std::string events;
     for (const std::string& name : sounds)
-      events += "  <event name=\"" + name +
-                "\" minVolume=\"1\" maxVolume=\"1\">\n    <file name=\"f\" fileName=\"data\\sfx\\silent.ogg\" "
+      events += "  <event name=\"" + name + "\" minVolume=\"1\" maxVolume=\"1\"" +
+                (std::find(loopingSounds.begin(), loopingSounds.end(), name) != loopingSounds.end()
+                     ? " looping=\"true\""
+                     : "") +
+                ">\n    <file name=\"f\" fileName=\"data\\sfx\\silent.ogg\" "
                 "weight=\"1\" minVolume=\"1\" maxVolume=\"1\" fadeIn=\"0\"/>\n  </event>\n";
     WriteWholeFile(content_ / "data/sfx/eventDefinitions/GLOBAL.xml",
                    "<?xml version=\"1.0\"?>\n<events>\n" + events + "</events>\n");
@@ -610,7 +615,11 @@ class ContentWorld : public ::testing::Test {
       move.step.push_back(step);
       move.nbSteps = 1;
       item.move = {move};
-      item.nbMoves = 1;
+      for (const std::string& path : plan.paths) {
+        item.move.push_back(move);
+        item.move.back().key = KW(path, static_cast<int32_t>(item.move.size() - 1));
+      }
+      item.nbMoves = static_cast<int32_t>(item.move.size());
       item.defaultMove = KW("still", 0);
       item.currentMove = 0;
       item.currentStep = 0;

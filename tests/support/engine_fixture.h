@@ -39,7 +39,8 @@ inline void FreeEngine() {
 
 // A fresh profile of that name, current, the only one listed and the one the game starts.
 inline TProfile& GiveProfile(const std::string& name) {
-  GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>(name);
+  // Through the engine, so the script API's profile-wide values reach this profile too.
+  GameEngine->ProfileEngine()->SetCurrentProfile(std::make_unique<TProfile>(name));
   GameEngine->ProfileEngine()->profileList = {name};
   StartProfileName = name;
   return *GameEngine->ProfileEngine()->currProfile;

@@ -4,6 +4,7 @@
 // When a close-up or a level gets its own record class (in a header of this folder,
 // included here), its row leaves these lists.
 #include "core/save_state_registries.h"
+#include "core/records/story_level_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -67,13 +68,9 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TDozidazisRoomLevelSaveState)         \
   X(TPirateCardLevelSaveState)            \
-  X(TLibraryAlleyLevelSaveState)          \
-  X(TKiteBoySaveState)                    \
   X(TWindmillCityGardenerLevelSaveState)  \
   X(TWCSunMoonDoorLevelSaveState)         \
-  X(TLBookBridgeSaveState)                \
   X(TLTreeRoomSaveState)                  \
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \

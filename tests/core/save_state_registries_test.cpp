@@ -190,8 +190,8 @@ class SlotRecord : public TBaseLevelSceneGraphSaveState {
 
 TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   TLevelSceneGraphSaveStateManager registry;
-  // The least forms write nothing at all.
-  EXPECT_EQ(Encode(registry), "");
+  // The least forms write nothing at all; the records built so far write their fields.
+  EXPECT_EQ(Encode(registry), std::string(16, '\0')) << "the pirate card's 16 flags";
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

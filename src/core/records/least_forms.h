@@ -4,6 +4,7 @@
 // When a close-up or a level gets its own record class (in a header of this folder,
 // included here), its row leaves these lists.
 #include "core/save_state_registries.h"
+#include "core/records/pirate_card_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -68,7 +69,6 @@
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
   X(TDozidazisRoomLevelSaveState)         \
-  X(TPirateCardLevelSaveState)            \
   X(TLibraryAlleyLevelSaveState)          \
   X(TKiteBoySaveState)                    \
   X(TWindmillCityGardenerLevelSaveState)  \

@@ -186,3 +186,52 @@ struct FakePointer {
     XSync(display, False);
   }
 };
+
+// Waits until the condition holds, polling every 40 ms for up to the time (stretched under
+// ThreadSanitizer); its last answer.
+template <class Condition>
+bool WaitUntilTrue(int milliseconds, Condition condition) {
+  milliseconds *= kProgramSlowdown;
+  for (int waited = 0; waited < milliseconds; waited += 40) {
+    if (condition()) return true;
+    usleep(40000);
+  }
+  return condition();
+}
+
+// The program launched on the sample straight into a screen set (LAUNCH_LEVEL <name>) on
+// an X server of the test's own, in a window of the design screen's size at the corner,
+// with a pointer that clicks it and a connection that reads its picture back. In the test:
+//   LaunchedProgram program;
+//   ASSERT_NO_FATAL_FAILURE(program.Launch("STUDY"));
+//   if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+// The program is stopped (killed when it does not end) when the object goes.
+struct LaunchedProgram {
+  PrivateXServer server;
+  FakePointer pointer;
+  TempDir home;
+  Display* display = nullptr;
+  Process process;
+
+  // Starts nothing without the XTEST library (the caller skips).
+  void Launch(const std::string& screenSet) {
+    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+    if (!pointer.Ready()) return;
+    WriteDesignScreenWindowSettings(home.path());
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    process = Start(kSample, home.path(), {"LAUNCH_LEVEL", screenSet});
+  }
+  // Asks the program to end and answers its exit code (-1: it did not end in time).
+  int Stop(int milliseconds = 30000) {
+    if (process.pid <= 0) return -1;
+    kill(process.pid, SIGTERM);
+    const int code = WaitFor(process.pid, milliseconds);
+    process.pid = -1;
+    return code;
+  }
+  ~LaunchedProgram() {
+    if (display != nullptr) XCloseDisplay(display);
+    if (process.pid > 0) WaitFor(process.pid, 0);  // killed unless it has ended
+  }
+};

@@ -36,15 +36,6 @@ const ContentRow kRows[] = {
      {512, 315}},
 };
 
-template <class Condition>
-bool WaitUntil(int milliseconds, Condition condition) {
-  for (int waited = 0; waited < milliseconds; waited += 40) {
-    if (condition()) return true;
-    usleep(40000);
-  }
-  return condition();
-}
-
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
   return Near(RootPixel(display, at.x, at.y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
               static_cast<int>(c.b * scale), 16);
@@ -53,46 +44,41 @@ bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float s
 TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
   for (const ContentRow& row : kRows) {
     SCOPED_TRACE(row.screenSet);
-    PrivateXServer server;
-    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-    FakePointer pointer;
-    if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-    TempDir home;
-    WriteDesignScreenWindowSettings(home.path());
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", row.screenSet});
+    LaunchedProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
+    if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+    Display* display = program.display;
+    FakePointer& pointer = program.pointer;
+    const std::string home = program.home.path();
 
     const placeholder_art::TPixel backdrop = placeholder_art::ColourFromPath(row.backdropPath);
-    ASSERT_TRUE(WaitUntil(30000, [&] { return Shows(display, row.backdropPixel, backdrop); }))
-        << ReadWholeFile(process.stderrPath);
-    EXPECT_TRUE(WaitForLog(home.path(), row.awaitedLog, 5000));
+    ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Shows(display, row.backdropPixel, backdrop); }))
+        << ReadWholeFile(program.process.stderrPath);
+    EXPECT_TRUE(WaitForLog(home, row.awaitedLog, 5000));
     pointer.MoveTo(display, 512, 300);
     usleep(600000);  // the screen's opening fade
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
 
     const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
-    EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
+    EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
     // The veil leaves a quarter of the backdrop.
     EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop, 0.25f));
     // The help button, a disc at the top right.
     EXPECT_TRUE(Shows(display, {1000, 22}, placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png")));
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
-      const std::string command = "xwd -root -silent -display " + server.display + " | convert xwd:- " + shot;
+      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
     pointer.Click(display, row.closeClick.x, row.closeClick.y);
-    EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
+    EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
     EXPECT_FALSE(Shows(display, row.pixel, picture));
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT_CLOSED")) {
       usleep(800000);  // the opener's answer (a tip) comes up
-      const std::string command = "xwd -root -silent -display " + server.display + " | convert xwd:- " + shot;
+      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    kill(process.pid, SIGTERM);
-    WaitFor(process.pid, 10000);
-    XCloseDisplay(display);
+    program.Stop(10000);
   }
 }
 

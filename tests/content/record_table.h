@@ -1,0 +1,119 @@
+#pragma once
+// Save records as bytes, and the one table of every record class the profile keeps:
+// {class, size, fresh bytes}. The classes still in their least form (core/records/
+// least_forms.h) get their rows from those lists; a close-up or level that gives its
+// record class fields adds its row to kRecordRows below (and leaves the least-form list),
+// so the table test holds each class to its size and start bytes.
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/save_state_registries.h"
+#include "platform/file_io.h"
+#include "platform/os/content_path.h"
+#include "test_support.h"
+
+namespace content_test {
+
+// The bytes the record writes (through a file of the current content folder).
+template <class Record>
+std::string RecordBytes(const Record& record) {
+  const std::string name = "record-bytes.bin";
+  int32_t handle = -1, size = 0, position = 0;
+  OpenFichier(name, handle, size);
+  EXPECT_GE(handle, 0) << "a content folder is needed for the record's bytes";
+  if (handle < 0) return {};
+  record.Encode(handle, position);
+  CloseFichier(handle);
+  bool exists = false;
+  const std::string bytes = ReadWholeFile(ResolveFileName(name, &exists));
+  EXPECT_EQ(static_cast<int32_t>(bytes.size()), position);
+  return bytes;
+}
+
+// Reads the record from the bytes; the position reached. What the reader raises (a short
+// record) passes to the caller.
+template <class Record>
+int32_t FromBytes(Record& record, const std::string& bytes) {
+  const std::string name = "record-bytes.bin";
+  WriteWholeFile(ResolveFileName(name), bytes);
+  int32_t handle = -1, size = 0, position = 0;
+  OpenFichierRead(name, handle, size);
+  EXPECT_GE(handle, 0);
+  try {
+    record.Decode(handle, position);
+  } catch (...) {
+    CloseFichier(handle);
+    throw;
+  }
+  CloseFichier(handle);
+  return position;
+}
+
+// "00 01 6A" -> the three bytes.
+inline std::string HexBytes(const std::string& text) {
+  std::string bytes;
+  std::istringstream in(text);
+  std::string pair;
+  while (in >> pair) bytes += static_cast<char>(std::strtoul(pair.c_str(), nullptr, 16));
+  return bytes;
+}
+
+// The fresh 11-byte base every vignette record starts with: not completed, sparkle on,
+// an empty gauge of 60 000 ms that does not charge.
+inline const char* const kFreshVignetteBase = "00 01 00 00 00 00 00 60 6A 47 00";
+
+enum class TRecordSide { Vignette, Level };
+
+struct TRecordRow {
+  std::string className;
+  TRecordSide side;
+  int32_t size;       // bytes written
+  std::string fresh;  // the start state's bytes, as hex pairs
+};
+
+// The record classes with fields of their own, one row each.
+inline const std::vector<TRecordRow>& OwnRecordRows() {
+  static const std::vector<TRecordRow> rows = {
+  };
+  return rows;
+}
+
+// The class name of an object, as written in the source.
+inline std::string ClassName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name != nullptr ? name : type.name();
+  std::free(name);
+  return out;
+}
+
+// Every row: the own rows, then the least forms.
+inline std::vector<TRecordRow> RecordTable() {
+  std::vector<TRecordRow> rows = OwnRecordRows();
+#define CONTENT_LEAST_VIGNETTE_ROW(Class) rows.push_back({#Class, TRecordSide::Vignette, 11, kFreshVignetteBase});
+#define CONTENT_LEAST_LEVEL_ROW(Class) rows.push_back({#Class, TRecordSide::Level, 0, ""});
+  LEAST_FORM_VIGNETTE_RECORDS(CONTENT_LEAST_VIGNETTE_ROW)
+  LEAST_FORM_LEVEL_RECORDS(CONTENT_LEAST_LEVEL_ROW)
+#undef CONTENT_LEAST_VIGNETTE_ROW
+#undef CONTENT_LEAST_LEVEL_ROW
+  return rows;
+}
+
+// The row of the class; null when the table has none.
+inline const TRecordRow* FindRecordRow(const std::vector<TRecordRow>& table, const std::string& className) {
+  for (const TRecordRow& row : table)
+    if (row.className == className) return &row;
+  return nullptr;
+}
+
+}  // namespace content_test

@@ -1,0 +1,48 @@
+#pragma once
+// The real engine as the start-up job leaves it, for tests that drive whole screens: built
+// on the main thread, initialised and published; freed again with the shared pictures the
+// engine leaves behind (cursor frames, the plain sprites and the scene's render target).
+// The menu tests, the screen-flow tests and the content harness share it.
+#include <memory>
+#include <string>
+
+#include "core/game_engine.h"
+#include "core/game_settings.h"
+#include "core/global_data.h"
+#include "core/profile.h"
+#include "core/profile_engine.h"
+#include "core/screen_state.h"
+#include "core/world.h"
+#include "platform/render/draw_line.h"
+#include "platform/render/sprite_store.h"
+
+namespace engine_fixture {
+
+// GameEngine built, initialised with the global and game data, and published.
+inline void BuildEngine() {
+  GameEngine = new TGameEngine();
+  GameEngine->Initialize();
+  InitGlobalData();
+  InitGameData();
+  GameEnginePublished = true;
+}
+
+// Unpublishes and frees the engine (when one is built) and the shared pictures.
+inline void FreeEngine() {
+  GameEnginePublished = false;
+  delete GameEngine;
+  GameEngine = nullptr;
+  for (TCursorSet& set : CursorSets)
+    for (TSprite& frame : set.frame) DisposeSprite(frame);
+  for (TSprite* sprite : {&BlackSprite, &WhiteSprite, &LineSprite, &SceneRenderTarget}) DisposeSprite(*sprite);
+}
+
+// A fresh profile of that name, current, the only one listed and the one the game starts.
+inline TProfile& GiveProfile(const std::string& name) {
+  GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>(name);
+  GameEngine->ProfileEngine()->profileList = {name};
+  StartProfileName = name;
+  return *GameEngine->ProfileEngine()->currProfile;
+}
+
+}  // namespace engine_fixture

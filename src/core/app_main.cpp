@@ -85,6 +85,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu_engine.h"
 #include "vignettes/vignette_manager.h"
+#include "levels/level_factory.h"
 
 std::string ProgramFolder;
 std::vector<std::string> CommandLineWords;
@@ -697,6 +698,8 @@ void InstallLayerCallbacks() {
   };
   InstallDialogAndGlintHooks();
   InstallToolbarHooks();
+  // The hand-written levels replace their rows' stand-ins in the level factory.
+  InstallLevelFactories();
   // A screen set of the previous format sizes the current level display's item table.
   ScreenSetFileHooks.OnPreviousScreenSetRead = [](int32_t nbItems) {
     if (currentLevelDisplay == nullptr) return;

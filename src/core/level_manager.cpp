@@ -17,8 +17,11 @@ std::array<TLevelFactoryRow, ENumLevels> LevelFactoryTable = {{
   {File, #Class, Location, Slot, Kind, [](TBaseLevelSceneGraphSaveState* record) {      \
      return std::unique_ptr<TBaseLevelSceneGraph>(std::make_unique<Class>(Location, Kind, record)); \
    }},
-    LEVEL_FACTORY_ROWS(LEVEL_FACTORY_ROW)
+// A built row's constructor is installed by the levels at start-up.
+#define LEVEL_BUILT_ROW(File, Class, Location, Slot, Kind) {File, #Class, Location, Slot, Kind, nullptr},
+    LEVEL_FACTORY_ROWS(LEVEL_FACTORY_ROW, LEVEL_BUILT_ROW)
 #undef LEVEL_FACTORY_ROW
+#undef LEVEL_BUILT_ROW
 }};
 
 TLevelSceneGraphManager::~TLevelSceneGraphManager() {
@@ -59,6 +62,10 @@ void TLevelSceneGraphManager::LoadLevelIntoRAM(const std::string& fileName) {
   }
   for (TLevelFactoryRow& row : LevelFactoryTable) {
     if (name != row.File) continue;
+    if (!row.Create) {
+      LogWarning("No level class installed for " + name + " (" + row.ClassName + ")");
+      return;
+    }
     TBaseLevelSceneGraphSaveState* record = row.RecordSlot >= 0 ? GetSaveState(row.RecordSlot) : nullptr;
     // Built outside the lock: a level's constructor may take long, and the main thread
     // looks up the current level meanwhile.

@@ -15,9 +15,11 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
 };
 
 // The rows of the factory table, in table order: file, class, location, record slot
-// (-1: none), kind.
-#define LEVEL_FACTORY_ROWS(X)                                                                 \
-  X("Underground1b.level", TDozidazisRoomLevel, "MAP_ROOM", 0, EDozidaziRoom)                 \
+// (-1: none), kind. A row written X(...) gets a stand-in class here; a row written B(...)
+// is built in src/levels/, which defines the class and installs its constructor at
+// start-up (InstallLevelFactories), so here the class is only declared.
+#define LEVEL_FACTORY_ROWS(X, B)                                                               \
+  B("Underground1b.level", TDozidazisRoomLevel, "MAP_ROOM", 0, EDozidaziRoom)                 \
   X("PirateCard.level", TPirateCardLevel, "PIRATE", 1, EPirateCard)                           \
   X("CellDoor.level", TCellDoorLevel, "CELL_DOOR", 26, ECellDoor)                             \
   X("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
@@ -50,5 +52,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
    public:                                                      \
     using TLevelStandIn::TLevelStandIn;                         \
   };
-LEVEL_FACTORY_ROWS(LEVEL_STAND_IN_CLASS)
+#define LEVEL_BUILT_CLASS(File, Class, Location, Slot, Kind) class Class;
+LEVEL_FACTORY_ROWS(LEVEL_STAND_IN_CLASS, LEVEL_BUILT_CLASS)
 #undef LEVEL_STAND_IN_CLASS
+#undef LEVEL_BUILT_CLASS

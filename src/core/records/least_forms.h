@@ -5,6 +5,7 @@
 // included here), its row leaves these lists.
 #include "core/save_state_registries.h"
 #include "core/records/pirate_card_records.h"
+#include "core/records/story_level_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -68,12 +69,8 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TDozidazisRoomLevelSaveState)         \
-  X(TLibraryAlleyLevelSaveState)          \
-  X(TKiteBoySaveState)                    \
   X(TWindmillCityGardenerLevelSaveState)  \
   X(TWCSunMoonDoorLevelSaveState)         \
-  X(TLBookBridgeSaveState)                \
   X(TLTreeRoomSaveState)                  \
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \

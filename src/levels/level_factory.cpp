@@ -1,0 +1,28 @@
+#include "levels/level_factory.h"
+
+#include <cstring>
+
+#include "core/level_manager.h"
+#include "levels/story_levels.h"
+
+namespace {
+
+// The row's constructor: the level with the profile's record of its slot (a record of
+// another class counts as none).
+template <class TLevel, class TRecord>
+void Install(const char* className) {
+  for (TLevelFactoryRow& row : LevelFactoryTable) {
+    if (std::strcmp(row.ClassName, className) != 0) continue;
+    row.Create = [](TBaseLevelSceneGraphSaveState* record) -> std::unique_ptr<TBaseLevelSceneGraph> {
+      return std::make_unique<TLevel>(dynamic_cast<TRecord*>(record));
+    };
+    return;
+  }
+  LogError(std::string("Level factory: no row for ") + className);
+}
+
+}  // namespace
+
+void InstallLevelFactories() {
+  Install<TDozidazisRoomLevel, TDozidazisRoomLevelSaveState>("TDozidazisRoomLevel");
+}

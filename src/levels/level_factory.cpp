@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/level_manager.h"
+#include "levels/pirate_card_level.h"
 #include "levels/story_levels.h"
 
 namespace {
@@ -25,4 +26,5 @@ void Install(const char* className) {
 
 void InstallLevelFactories() {
   Install<TDozidazisRoomLevel, TDozidazisRoomLevelSaveState>("TDozidazisRoomLevel");
+  Install<TPirateCardLevel, TPirateCardLevelSaveState>("TPirateCardLevel");
 }

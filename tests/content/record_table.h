@@ -84,6 +84,11 @@ struct TRecordRow {
 // The record classes with fields of their own, one row each.
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
+      {"TDozidazisRoomLevelSaveState", TRecordSide::Level, 0, ""},
+      {"TPirateCardLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"TLibraryAlleyLevelSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TKiteBoySaveState", TRecordSide::Level, 0, ""},
+      {"TLBookBridgeSaveState", TRecordSide::Level, 1, "00"},
   };
   return rows;
 }

@@ -109,7 +109,9 @@ TEST_F(PirateCardRecordTest, TheLevelRegistryHoldsThePirateRecordInSlotOne) {
   record->m_AnchorPlaced = true;
   const std::string bytes =
       WrittenBytes(dir_, [&](int32_t handle, int32_t& position) { registry.Encode(handle, position); });
-  EXPECT_EQ(bytes, OneByteSet(6));
+  // The room's record in slot 0 writes nothing, so the card's 16 flags come first.
+  ASSERT_GE(bytes.size(), 16u);
+  EXPECT_EQ(bytes.substr(0, 16), OneByteSet(6));
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ std::vector<std::pair<std::string, std::string>> ItemVisuals() {
 
 // The pictures that only the screen set being written stores, after the common ones.
 std::vector<std::pair<std::string, std::string>> ExtraVisuals;
+// The key of the one location of the screen set being written, which its items share.
+std::string LocationKey = "Main";
 
 int32_t VisualId(const std::string& name) {
   auto visuals = ItemVisuals();
@@ -58,7 +60,7 @@ int32_t VisualId(const std::string& name) {
 TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   TItemCoreStuff item;
   item.key = KW(plan.key, 0);
-  item.location = KW("Main", 0);
+  item.location = KW(LocationKey, 0);
   item.specificCursor = plan.cursor;
   item.source.script.assign(plan.script.begin(), plan.script.end());
   item.source.size = static_cast<int32_t>(plan.script.size());
@@ -418,11 +420,11 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   for (auto& column : level.backgroundLayer)
     for (TKeyWord& tile : column) tile = KW("", -1);
   level.nbLocations = 1;
-  level.location[0].key = KW("Main", 0);
+  level.location[0].key = KW(LocationKey, 0);
   level.location[0].mainLayer = KW("Backdrop", 0);
   level.location[0].nbAdjacentLevel = static_cast<int32_t>(neighbours.size());
   for (size_t i = 0; i < neighbours.size(); ++i) level.location[0].adjacentLevelId[i] = neighbours[i];
-  level.defaultLocation = KW("Main", 0);
+  level.defaultLocation = KW(LocationKey, 0);
   level.currentLocation = 0;
   for (size_t i = 0; i < items.size(); ++i) level.item.push_back(MakeItem(items[i], static_cast<int32_t>(i)));
   level.nbItems = static_cast<int32_t>(level.item.size());
@@ -646,7 +648,7 @@ bool WriteTitleEmitters(const std::string& data) {
 struct ContentScreenSet {
   std::string name;      // the world definition's name, as LAUNCH_LEVEL takes it
   std::string file;      // under the data folder
-  std::string location;  // the one location's key (the writer names it "Main")
+  std::string location;  // the one location's key, which a level class registers under
   std::string backdrop;  // under data\Art\levels
   std::vector<ItemPlan> items;
   std::vector<std::pair<std::string, std::string>> visuals;  // the set's own pictures
@@ -660,8 +662,18 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   ItemPlan pedestalItem{"Pedestal", "Pedestal", 96, 128, 0, 0.50f, 0.60f, true, 13, pedestal, true};
   pedestalItem.onVignetteClosed = true;
   pedestalItem.stillPath = true;
+  // The pirate card draws its whole scene itself; its exit leads to the shipwreck, whose
+  // sign leads back.
+  const std::string backToCard =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  GotoScreenSet('data\\PirateCard.level', 'PIRATE');\r\nend;\r\n\r\n"
+      "begin\r\nend.\r\n";
+  ItemPlan backItem{"BackToCard", "BackToCard", 160, 64, 0, 0.50f, 0.80f, true, 12, backToCard, true};
+  backItem.stillPath = true;
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
-           {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}}};
+           {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
+          {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}},
+          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", {backItem},
+           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}}};
 }
 
 // Adds a [ScreenSet N] section for each content screen set the definition does not name
@@ -737,8 +749,10 @@ int main(int argc, char** argv) {
   const std::vector<ContentScreenSet> content = ContentScreenSets();
   for (const ContentScreenSet& set : content) {
     ExtraVisuals = set.visuals;
+    LocationKey = set.location;
     ok = Write(data + set.file, set.backdrop, set.items) && ok;
     ExtraVisuals.clear();
+    LocationKey = "Main";
   }
   ok = AddWorldDefinitionRows(data, content) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the screen sets into %s\n", data.c_str());

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 4);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 6);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -183,6 +183,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   // The content screen sets follow the sample's own.
   EXPECT_EQ(WorldDefinition.screenSet[3].name, "UNDERGROUND2B");
   EXPECT_EQ(WorldDefinition.screenSet[3].filename, "data\\Underground2b.level");
+  EXPECT_EQ(WorldDefinition.screenSet[4].name, "PIRATECARD");
+  EXPECT_EQ(WorldDefinition.screenSet[4].filename, "data\\PirateCard.level");
+  EXPECT_EQ(WorldDefinition.screenSet[5].name, "SHIPWRECK");
 }
 
 }  // namespace

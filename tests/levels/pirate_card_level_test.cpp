@@ -42,6 +42,7 @@
 #include "services/inventory.h"
 #include "services/dialogs.h"
 #include "services/top_bar.h"
+#include "support/engine_fixture.h"
 #include "scene/animation/transform_anims.h"
 #include "script/api/script_variables_api.h"
 
@@ -55,10 +56,7 @@ class PirateCardLevelTest : public ::testing::Test {
     SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
     WindowActive = true;
     ChronoFactor = 1.0f;
-    GameEngine = new TGameEngine();
-    GameEngine->Initialize();
-    InitGlobalData();
-    GameEnginePublished = true;
+    engine_fixture::BuildEngine();
     CurrentScreen = 2;
     GameEngine->ProfileEngine()->SetCurrentProfile(std::make_unique<TProfile>("Ada"));
     DebugText.clear();
@@ -69,9 +67,7 @@ class PirateCardLevelTest : public ::testing::Test {
     // The held item's pictures hang under the engine's cursor layer: they go first.
     Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
     Profile().m_InventoryManager->ClearInventory();
-    GameEnginePublished = false;
-    delete GameEngine;
-    GameEngine = nullptr;
+    engine_fixture::FreeEngine();
     SetContentRoot("");
     CurrentScreen = 0;
     DebugText.clear();

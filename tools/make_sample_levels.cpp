@@ -636,6 +636,13 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   ItemPlan kite{"AMB_Kite", "Kite", 70, 70, 0, 0.70f, 0.18f, true, 0, idle};
   // Every item keeps a one-step path, as the level check wants.
   for (ItemPlan* plan : {&lever, &starter, &beacon, &raven, &beast, &passage, &boy, &kite}) plan->stillPath = true;
+  // The pirate card draws its whole scene itself; its exit leads to the shipwreck, whose
+  // sign leads back.
+  const std::string backToCard =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  GotoScreenSet('data\\PirateCard.level', 'PIRATE');\r\nend;\r\n\r\n"
+      "begin\r\nend.\r\n";
+  ItemPlan backItem{"BackToCard", "BackToCard", 160, 64, 0, 0.50f, 0.80f, true, 12, backToCard, true};
+  backItem.stillPath = true;
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
@@ -649,7 +656,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"Boy", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_Boy.png"},
             {"Kite", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_Kite.png"},
             {"SmokeStarter", "data\\Art\\levels\\smoke_starter.png"},
-            {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}}};
+            {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
+          {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}},
+          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", {backItem},
+           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}}};
 }
 
 // Adds a [ScreenSet N] section for each content screen set the definition does not name

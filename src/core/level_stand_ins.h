@@ -20,7 +20,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
 // start-up (InstallLevelFactories), so here the class is only declared.
 #define LEVEL_FACTORY_ROWS(X, B)                                                               \
   B("Underground1b.level", TDozidazisRoomLevel, "MAP_ROOM", 0, EDozidaziRoom)                 \
-  X("PirateCard.level", TPirateCardLevel, "PIRATE", 1, EPirateCard)                           \
+  B("PirateCard.level", TPirateCardLevel, "PIRATE", 1, EPirateCard)                           \
   X("CellDoor.level", TCellDoorLevel, "CELL_DOOR", 26, ECellDoor)                             \
   B("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
   B("LibraryBoy.level", TKiteBoyLevel, "BOY", 3, EKiteBoy)                                    \

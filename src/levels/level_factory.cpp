@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/level_manager.h"
+#include "levels/pirate_card_level.h"
 #include "levels/story_levels.h"
 
 namespace {
@@ -28,4 +29,5 @@ void InstallLevelFactories() {
   Install<TLibraryAlleyLevel, TLibraryAlleyLevelSaveState>("TLibraryAlleyLevel");
   Install<TKiteBoyLevel, TKiteBoySaveState>("TKiteBoyLevel");
   Install<TLBookBridgeLevel, TLBookBridgeSaveState>("TLBookBridgeLevel");
+  Install<TPirateCardLevel, TPirateCardLevelSaveState>("TPirateCardLevel");
 }

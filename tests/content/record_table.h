@@ -88,6 +88,7 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TKiteBoySaveState", TRecordSide::Level, 0, ""},
       {"TLBookBridgeSaveState", TRecordSide::Level, 1, "00"},
       {"TLibraryAlleyLevelSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TPirateCardLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
   };
   return rows;
 }

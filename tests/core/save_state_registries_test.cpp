@@ -190,9 +190,10 @@ class SlotRecord : public TBaseLevelSceneGraphSaveState {
 
 TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   TLevelSceneGraphSaveStateManager registry;
-  // The least forms write nothing at all; of the built records, the library alley's two
-  // flags (slot 2) and the book bridge's one (slot 6), all false, are the whole section.
-  EXPECT_EQ(Encode(registry), std::string(3, '\0'));
+  // The least forms write nothing at all; of the built records, the pirate card's 16 flags
+  // (slot 1), the library alley's two (slot 2) and the book bridge's one (slot 6), all
+  // false, are the whole section.
+  EXPECT_EQ(Encode(registry), std::string(19, '\0'));
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

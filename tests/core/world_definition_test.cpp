@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 8);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 10);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -183,13 +183,15 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   // The content screen sets follow the sample's own.
   EXPECT_EQ(WorldDefinition.screenSet[3].name, "UNDERGROUND2B");
   EXPECT_EQ(WorldDefinition.screenSet[3].filename, "data\\Underground2b.level");
-  const std::pair<const char*, const char*> story[] = {{"UNDERGROUND1B", "data\\Underground1b.level"},
-                                                       {"LIBRARYBOY", "data\\LibraryBoy.level"},
-                                                       {"LIBRARYBASEMENT", "data\\LibraryBasement.level"},
-                                                       {"LIBRARYALLEY", "data\\LibraryAlley.level"}};
-  for (int32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, story[i].first);
-    EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, story[i].second);
+  const std::pair<const char*, const char*> content[] = {{"UNDERGROUND1B", "data\\Underground1b.level"},
+                                                         {"LIBRARYBOY", "data\\LibraryBoy.level"},
+                                                         {"LIBRARYBASEMENT", "data\\LibraryBasement.level"},
+                                                         {"LIBRARYALLEY", "data\\LibraryAlley.level"},
+                                                         {"PIRATECARD", "data\\PirateCard.level"},
+                                                         {"SHIPWRECK", "data\\Shipwreck.level"}};
+  for (int32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
+    EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }
 }
 

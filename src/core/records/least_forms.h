@@ -4,6 +4,7 @@
 // When a close-up or a level gets its own record class (in a header of this folder,
 // included here), its row leaves these lists.
 #include "core/save_state_registries.h"
+#include "core/records/pirate_card_records.h"
 #include "core/records/story_level_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
@@ -68,7 +69,6 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TPirateCardLevelSaveState)            \
   X(TWindmillCityGardenerLevelSaveState)  \
   X(TWCSunMoonDoorLevelSaveState)         \
   X(TLTreeRoomSaveState)                  \

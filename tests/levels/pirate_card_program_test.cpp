@@ -1,0 +1,69 @@
+// The program on the sample, launched straight into the pirate card, with a real pointer
+// (XTEST on an X server of the test's own): the card shows its frame and its sky, and a
+// click on the sun brings the tip banner down over the top of the card.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../tools/placeholder_art.h"
+
+// Last: the X11 headers define macros that clash with the engine's names.
+#include "core/program_process.h"
+
+namespace {
+
+template <class Condition>
+bool WaitUntil(int milliseconds, Condition condition) {
+  for (int waited = 0; waited < milliseconds; waited += 40) {
+    if (condition()) return true;
+    usleep(40000);
+  }
+  return condition();
+}
+
+bool Shows(Display* display, int x, int y, const placeholder_art::TPixel& c, float scale = 1.0f) {
+  return Near(RootPixel(display, x, y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
+              static_cast<int>(c.b * scale), 16);
+}
+
+void Screenshot(const PrivateXServer& server, const char* variable) {
+  if (const char* shot = std::getenv(variable)) {
+    const std::string command = "xwd -root -silent -display " + server.display + " | convert xwd:- " + shot;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+}
+
+TEST(PirateCardProgram, TheCardShowsAndTheSunGivesATip) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+  FakePointer pointer;
+  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  TempDir home;
+  WriteDesignScreenWindowSettings(home.path());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "PIRATECARD"});
+
+  // The card's frame at the top left; the sky disc inside it, left of the sun.
+  const auto cover = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Cover.png");
+  const auto sky = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/sky_circle_50.png");
+  ASSERT_TRUE(WaitUntil(30000, [&] { return Shows(display, 40, 400, cover); })) << ReadWholeFile(process.stderrPath);
+  EXPECT_TRUE(Shows(display, 400, 300, sky));
+  EXPECT_TRUE(Shows(display, 900, 6, cover));
+  pointer.MoveTo(display, 512, 300);
+  usleep(600000);  // the screen's opening fade
+  Screenshot(server, "PIRATE_SCREENSHOT");
+
+  // The sun's hot circle is centred on (716, 113).
+  pointer.Click(display, 716, 150);
+  // The banner is black at three quarters over the frame.
+  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 900, 6, cover, 0.25f); })) << "the tip banner";
+  Screenshot(server, "PIRATE_SCREENSHOT_TIP");
+
+  kill(process.pid, SIGTERM);
+  WaitFor(process.pid, 10000);
+  XCloseDisplay(display);
+}
+
+}  // namespace

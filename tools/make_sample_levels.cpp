@@ -18,6 +18,7 @@
 #include "platform/vectors.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
+#include "still_paths.h"
 
 namespace {
 
@@ -94,28 +95,7 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.currentAnimation = 0;
   item.currentFrame = plan.frame;
   item.defaultMove = KW("", 0);
-  if (plan.stillPath) {
-    TItemMove move;
-    move.key = KW("still", 0);
-    TMoveStep step;
-    step.dt = 1000;
-    step.zoomx = step.zoomy = 100.0f;
-    step.alpha = 100.0f;
-    step.darkness = 255;
-    step.red = step.green = step.blue = 255;
-    step.animation = KW("still", 0);
-    move.step.push_back(step);
-    move.nbSteps = 1;
-    item.move = {move};
-    for (const std::string& path : plan.paths) {
-      item.move.push_back(move);
-      item.move.back().key = KW(path, static_cast<int32_t>(item.move.size() - 1));
-    }
-    item.nbMoves = static_cast<int32_t>(item.move.size());
-    item.defaultMove = KW("still", 0);
-    item.currentMove = 0;
-    item.currentStep = 0;
-  }
+  if (plan.stillPath) GiveStillPaths(item, plan.paths);
   // A clickable item is hit within a circle over its picture (item space starts at the
   // picture's top-left corner).
   if (plan.onPhoto) {

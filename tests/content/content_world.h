@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "../tools/placeholder_art.h"
+#include "../tools/still_paths.h"
 #include "core/app_main.h"
 #include "core/frame_input.h"
 #include "core/game_engine.h"
@@ -603,26 +604,7 @@ class ContentWorld : public ::testing::Test {
       still.CellHeight = plan.height;
       item.currentAnimation = 0;
       item.currentFrame = 0;
-      TItemMove move;
-      move.key = KW("still", 0);
-      TMoveStep step;
-      step.dt = 1000;
-      step.zoomx = step.zoomy = 100.0f;
-      step.alpha = 100.0f;
-      step.darkness = 255;
-      step.red = step.green = step.blue = 255;
-      step.animation = KW("still", 0);
-      move.step.push_back(step);
-      move.nbSteps = 1;
-      item.move = {move};
-      for (const std::string& path : plan.paths) {
-        item.move.push_back(move);
-        item.move.back().key = KW(path, static_cast<int32_t>(item.move.size() - 1));
-      }
-      item.nbMoves = static_cast<int32_t>(item.move.size());
-      item.defaultMove = KW("still", 0);
-      item.currentMove = 0;
-      item.currentStep = 0;
+      GiveStillPaths(item, plan.paths);
       if (item.handleEvent[EVT_ONPHOTO]) {
         still.m_BoundingHierarchyName = "hit";
         item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));

@@ -2,8 +2,8 @@
 # Makes the sample's cut-scene media, written only when missing: a short movie of the
 # attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, and the two
 # pictures and the .cutscene file of the attic's slide show (tools/make_sample_cutscene.cpp).
-# The movie's subtitle file beside it is committed; the story levels' clips (below) are
-# not. Run after a build.
+# The movie's subtitle file beside it is committed; the new player's intro and the story
+# levels' clips (below) are not. Run after a build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -29,6 +29,15 @@ mkdir -p "$slides"
 [ -s "$slides/dawn.png" ] ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#f0d090:c1=#4070a0:x0=0:y0=768:x1=0:y1=0:seed=2" -frames:v 1 "$slides/dawn.png"
 [ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" "$slides/AtticSlides.cutscene"
+
+# The intro a new player sees once the profile is made: two seconds of a labelled colour.
+intro=sample/data/Cutscenes/Intro
+mkdir -p "$intro"
+if [ ! -s "$intro/qx2_intro_full.mp4" ]; then
+  ff -f lavfi -i "color=c=#3a2a60:s=640x360:d=2:r=25,drawtext=text='intro':fontcolor=white:fontsize=28:x=(w-tw)/2:y=(h-th)/2" \
+    -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$intro/qx2_intro_full.tmp.mp4"
+  mv "$intro/qx2_intro_full.tmp.mp4" "$intro/qx2_intro_full.mp4"
+fi
 
 # The story levels' videos: tiny labelled clips of one colour each, at the content names
 # the levels play (the book bridge's build and float, the alley's smoke beast rising,

@@ -25,6 +25,8 @@ bool TitleShown(Display* display) { return Near(RootPixel(display, 500, 250), 86
 bool StudyShown(Display* display) { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }
 // The study's brass key.
 bool KeyShows(Display* display) { return Near(RootPixel(display, 451, 378), 217, 179, 51, 30); }
+// The sample's intro clip, a dark violet, once the new player's game starts.
+bool IntroShown(Display* display) { return Near(RootPixel(display, 100, 300), 58, 42, 96, 24); }
 // The profile screen's black backdrop around the board.
 bool BoardShown(Display* display) { return Near(RootPixel(display, 100, 400), 0, 0, 0, 8) && !TitleShown(display); }
 
@@ -69,6 +71,7 @@ TEST_F(NewPlayerProcess, ANewPlayerTypesANameAndPlaysAndTheNextStartPlaysAtOnce)
     keyboard.Type(display, "Anna");
     keyboard.Tap(display, XK_Return);
     EXPECT_TRUE(WaitForLog(home.path(), "Profile Select: Launch game", 5000));
+    EXPECT_TRUE(WaitUntil(15000, [&] { return IntroShown(display); })) << "the intro plays";
     EXPECT_TRUE(WaitUntil(30000, [&] { return StudyShown(display); })) << "the study after the intro";
     usleep(500000);
     // The menus are all closed: a click on the study's key reaches the world, which

@@ -129,8 +129,8 @@ void AddMatches(std::set<std::string>& keys, const std::string& text, const std:
 
 // The label keys that a play of the sample asks for have a text in the sample's English
 // labels: the engine's own (window, toolbar, tutorial nudge), the texts the items' scripts
-// show, the inventory items' names that the toolbar's strip shows, and the tasks, steps,
-// hints and achievements.
+// show, the tips and dialogs the built levels and close-ups show, the inventory items' names
+// that the toolbar's strip shows, and the tasks, steps, hints and achievements.
 TEST_F(WorldSampleTest, EveryLabelTheSampleAsksForHasAText) {
   const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/sample";
   std::set<std::string> keys = {"WINDOW_TITLE", "WIN256_ERROR", "tutorial_gentlenudge", "UI_SMARTGUIDE", "UI_Hint",
@@ -147,10 +147,18 @@ TEST_F(WorldSampleTest, EveryLabelTheSampleAsksForHasAText) {
   }
   for (const auto& entry : std::filesystem::directory_iterator(sample + "/data/levels"))
     AddMatches(keys, ReadWholeFile(entry.path().string()), std::regex("ItemName\\s*=\\s*([^\\r\\n]+)"));
+  // The tips and dialogs the built levels and close-ups show by a fixed key.
+  const std::regex levelShown("(?:ShowTip|ShowLevelDialog|ShowPirateDialog)\\(\"([^\"]+)\"");
+  for (const char* folder : {"/src/levels", "/src/vignettes"})
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ENGINE_SOURCE_DIR) + folder))
+      if (entry.path().extension() == ".cpp") AddMatches(keys, ReadWholeFile(entry.path().string()), levelShown);
+  keys.insert("SKIP_BAR_NOT_CHARGED");
+  keys.insert("PUZZLE_DIALOG_PedestalPanic");  // the sample close-up's help
   AddMatches(keys, ReadWholeFile(sample + "/data/Tasks.xml"), std::regex("label=\"([^\"]*)\""));
   AddMatches(keys, ReadWholeFile(sample + "/data/Achievements.xml"), std::regex("Name=\"([^\"]*)\""));
   EXPECT_GE(keys.size(), 20u) << "the lists were read";
   EXPECT_TRUE(keys.count("STUDY_ChestLockedKeyHeld") == 1 && keys.count("TOOL_Key") == 1);
+  EXPECT_EQ(keys.count("TIP_PirateCard_Sun"), 1u) << "the levels' sources were read";
 
   InitializeLanguages();
   CurrentLanguageCode = "EN";

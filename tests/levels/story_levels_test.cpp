@@ -452,6 +452,9 @@ TEST_F(StoryWorld, TheKiteStringReachesFromTheBoyToTheKite) {
     SetItemActive("AMB_Kite", row.kiteActive);
     place("AMB_Boy", row.boyX, row.boyY);
     place("AMB_Kite", row.kiteX, row.kiteY);
+    // Two frames: the items' nodes take their new places in the world's update, which may
+    // come before or after the rope's own in a frame.
+    ContentClock::Frame();
     ContentClock::Frame();
     EXPECT_NEAR(rope->Transform()->m_Position.m_X, row.x, 0.05f);
     EXPECT_NEAR(rope->Transform()->m_Position.m_Y, row.y, 0.05f);

@@ -25,6 +25,7 @@
 #include "scene/animation/appearance_anims.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
+#include "support/engine_fixture.h"
 #include "vignettes/skip_timer.h"
 #include "vignettes/vignette.h"
 #include "vignettes/vignette_manager.h"
@@ -68,9 +69,7 @@ class VignetteManagerTest : public ::testing::Test {
     ASSERT_NE(manager_, nullptr);
   }
   void TearDown() override {
-    GameEnginePublished = false;
-    delete GameEngine;
-    GameEngine = nullptr;
+    engine_fixture::FreeEngine();  // with the plain sprites InitGlobalData loaded
     SetContentRoot("");
     VignetteOpen = false;
     CurrentScreen = 0;

@@ -373,12 +373,7 @@ class ContentWorld : public ::testing::Test {
     UnitiailizeCompiler();
     ScriptHostHooks = TScriptHostHooks{};
     ScHostCallHook = nullptr;
-    EndSound();
-    DisposeFontBank();
-    FontBank.clear();
-    UninitializeLanguages();
-    EndTTFEngine();
-    SetContentRoot("");
+    engine_fixture::EndScreensAndServices();
     WorldDefinition = TWorldDefinition();
     CurrentScreenSet = TLevelCoreStuff();
     loadedScreenSetFile.clear();
@@ -386,17 +381,7 @@ class ContentWorld : public ::testing::Test {
     PendingFadeTarget.clear();
     nextLocationName.clear();
     ScreenSetChangePending = false;
-    StorageFolder.clear();
-    StartProfileName.clear();
-    CurrentScreen = 0;
-    GameRunning = false;
-    VignetteOpen = false;
-    NonInteractive = false;
     HeldItemPressed = false;
-    TransitionNextScreen = -1;
-    ClosingAlpha = 0;
-    OpeningAlpha = 0;
-    TransitionHolding = false;
   }
 
   // Launches the screen set by its world-definition name, as LAUNCH_LEVEL does, and

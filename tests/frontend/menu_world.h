@@ -269,26 +269,9 @@ class MenuWorld : public ::testing::Test {
     MenuKeys::ReleaseAll();
     MenuMouse::Reset();
     FreeEngine();
-    EndSound();
-    DisposeFontBank();
-    FontBank.clear();
-    UninitializeLanguages();
-    EndTTFEngine();
-    SetContentRoot("");
+    engine_fixture::EndScreensAndServices();
     EngineFactories = savedFactories_;
-    StorageFolder.clear();
-    StartProfileName.clear();
-    CurrentScreen = 0;
-    CutsceneRunning = false;
-    GameRunning = false;
-    DebugMode = false;
     PlayAfterSnapshot = false;
-    NumMenusOpen = 0;
-    MenuOpen = false;
-    TransitionNextScreen = -1;
-    ClosingAlpha = 0;
-    OpeningAlpha = 0;
-    TransitionHolding = false;
   }
 
   // The engine built on the main thread and published, as the start-up job leaves it.

@@ -12,9 +12,15 @@
 #include "core/profile.h"
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
+#include "core/transitions.h"
 #include "core/world.h"
+#include "platform/localisation.h"
+#include "platform/os/content_path.h"
 #include "platform/render/draw_line.h"
 #include "platform/render/sprite_store.h"
+#include "platform/sound.h"
+#include "platform/text/font_bank.h"
+#include "platform/text/fonts.h"
 
 namespace engine_fixture {
 
@@ -35,6 +41,29 @@ inline void FreeEngine() {
   for (TCursorSet& set : CursorSets)
     for (TSprite& frame : set.frame) DisposeSprite(frame);
   for (TSprite* sprite : {&BlackSprite, &WhiteSprite, &LineSprite, &SceneRenderTarget}) DisposeSprite(*sprite);
+}
+
+// After a test that drove whole screens: the sound, fonts and languages ended, and the
+// screen, menu and transition values back to those of a fresh start. A test that leaves
+// a screen change behind (its fade time, a hold, a menu count) must not shape the next.
+inline void EndScreensAndServices() {
+  EndSound();
+  DisposeFontBank();
+  FontBank.clear();
+  UninitializeLanguages();
+  EndTTFEngine();
+  SetContentRoot("");
+  StorageFolder.clear();
+  StartProfileName.clear();
+  InitMainThreadStartValues();
+  CurrentScreen = 0;
+  GameRunning = false;
+  DebugMode = false;
+  NumMenusOpen = 0;
+  MenuOpen = false;
+  VignetteOpen = false;
+  NonInteractive = false;
+  TransitionNextScreen = -1;
 }
 
 // A fresh profile of that name, current, the only one listed and the one the game starts.

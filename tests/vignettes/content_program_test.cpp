@@ -63,7 +63,9 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     pointer.MoveTo(display, 512, 300);
     usleep(600000);  // the screen's opening fade
     const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
-    if (!row.closeUp) EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+    if (!row.closeUp) {
+      EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+    }
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
 
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";

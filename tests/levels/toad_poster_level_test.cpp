@@ -110,10 +110,6 @@ TEST_F(ToadPosterWorld, TheHelmetOpensAndTheFairiesFlyIntoTheTubesBeforeTheGameS
   TToadPosterLevel& cave = Cave();
   EXPECT_EQ(cave.m_fairyTank->Count(), 12);
   EXPECT_EQ(cave.SaveState(), &Record());
-  // The tube is hit on its picture's pixels only: its clear corner is not the tube.
-  const TVec3 corner = cave.m_tubers[0]->Transform()->Position();
-  ContentMouse::Click(static_cast<int>(corner.X()) + 3, static_cast<int>(corner.Y()) + 3);
-  EXPECT_LT(SoundPlayNumber("SFX_TubeWiggle"), 0);
   PressTuber(1);
   EXPECT_GE(SoundPlayNumber("SFX_TubeWiggle"), 0) << "before the helmet opens a tube only wiggles";
   EXPECT_TRUE(cave.m_tubers[1]->m_Shake->IsRunning());

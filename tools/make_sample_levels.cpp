@@ -8,14 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/level_file.h"
 #include "core/screen_set.h"
+#include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/hash_map.h"
 #include "platform/vectors.h"
+#include "scene/animation/base_animation.h"
+#include "scene/animation/path_anims.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "still_paths.h"
@@ -581,7 +585,54 @@ struct ContentScreenSet {
   std::string backdrop;  // under data\Art\levels
   std::vector<ItemPlan> items;
   std::vector<std::pair<std::string, std::string>> visuals;  // the set's own pictures
+  std::vector<std::string> itemsToFind = {};  // inventory items of its level file, with one icon
 };
+
+// The levels with a skip gauge of their own: the toad poster's cave (an item opens the
+// helmet; the darkness fades on its path), the graveyard (a pile hands out the hex stones
+// and counts them) and the cell door (a switch calls up the gauge; the bar glows and the
+// door's clip are what a skip changes).
+ContentScreenSet SkipLevelScreenSet(const std::string& name) {
+  auto click = [](const std::string& body) {
+    return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n" + body + "end;\r\n\r\nbegin\r\nend.\r\n";
+  };
+  const std::string idle = "begin\r\nend.\r\n";
+  auto still = [](ItemPlan plan) {
+    plan.stillPath = true;
+    return plan;
+  };
+  if (name == "TOADPOSTER") {
+    ItemPlan opener{"HelmetOpener", "HelmetOpener", 72, 72, 0, 0.50f, 0.85f, true, 14,
+                    click("  CallFunction('OPEN_HELMET', '');\r\n"), true};
+    ItemPlan darkness{"AMB_Darkness", "Darkness", 240, 160, 0, 0.45f, 0.30f, true, 0, idle};
+    darkness.paths = {"FADE_OUT"};
+    return {"TOADPOSTER", "ToadPoster.level", "CAVE", "toadposter.jpg", {still(darkness), still(opener)},
+            {{"HelmetOpener", "data\\Art\\levels\\helmet_opener.png"}, {"Darkness", "data\\Art\\levels\\darkness.png"}}};
+  }
+  if (name == "GRAVEYARD") {
+    std::string body;
+    for (const char* stone : {"TOOL_Hex1", "TOOL_Hex2", "TOOL_Hex3", "TOOL_Hex4", "TOOL_Hex5", "TOOL_Hex6", "TOOL_Hex7"})
+      body += std::string("  AddItemToPlayerInventory('") + stone + "');\r\n  CallFunction('COLLECT_HEX', '');\r\n";
+    body += "  SetItemActiveVisible('HexPile', false);\r\n";
+    ItemPlan pile{"HexPile", "HexPile", 72, 72, 0, 0.60f, 0.80f, true, 14, click(body), true};
+    ItemPlan door{"AMB_Crypt_Door", "CryptDoor", 200, 300, 0, 0.75f, 0.40f, true, 0, idle};
+    door.paths = {"FadeOut"};
+    return {"GRAVEYARD", "Graveyard.level", "BKG", "graveyard.jpg", {still(door), still(pile)},
+            {{"HexPile", "data\\Art\\levels\\hex_pile.png"}, {"CryptDoor", "data\\Art\\levels\\crypt_door.png"}},
+            {"TOOL_Hex1", "TOOL_Hex2", "TOOL_Hex3", "TOOL_Hex4", "TOOL_Hex5", "TOOL_Hex6", "TOOL_Hex7", "TOOL_HexSketch"}};
+  }
+  ItemPlan skipSwitch{"SkipSwitch", "SkipSwitch", 72, 72, 0, 0.50f, 0.80f, true, 14,
+                      click("  CallFunction('ENABLESKIP', '');\r\n"), true};
+  ItemPlan openDoor{"VID_OpenDoor", "OpenDoor", 160, 240, 0, 0.30f, 0.45f, false, 0, idle};
+  std::vector<ItemPlan> items = {still(openDoor)};
+  const char* glows[] = {"AMB_BarOneGlow", "AMB_BarTwoGlow", "AMB_BarThreeGlow", "AMB_BarFourGlow", "AMB_BarFiveGlow"};
+  for (int i = 0; i < 5; ++i)
+    items.push_back(still({glows[i], "BarGlow", 24, 200, 0, 0.55f + 0.06f * static_cast<float>(i), 0.40f, true, 0, idle}));
+  items.push_back(still(skipSwitch));
+  return {"CELLDOOR", "CellDoor.level", "CELL_DOOR", "celldoor.jpg", items,
+          {{"SkipSwitch", "data\\Art\\levels\\skip_switch.png"}, {"OpenDoor", "data\\Art\\levels\\open_door.png"},
+           {"BarGlow", "data\\Art\\levels\\bar_glow.png"}}};
+}
 
 std::vector<ContentScreenSet> ContentScreenSets() {
   const std::string pedestal =
@@ -639,7 +690,40 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
           {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}},
           {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", {backItem},
-           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}}};
+           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}},
+          SkipLevelScreenSet("TOADPOSTER"), SkipLevelScreenSet("GRAVEYARD"), SkipLevelScreenSet("CELLDOOR")};
+}
+
+// The toad poster cave's animation bank: each fairy's flight from the helmet into its
+// tube, out again into the cave, and its wandering there, as smooth curves.
+bool WriteToadPosterBank(const std::string& data) {
+  std::filesystem::create_directories(data + "AnimationTank");
+  int32_t handle = -1, size = 0, position = 0;
+  OpenFichier(data + "AnimationTank/ToadPosterLevel.sat", handle, size);
+  if (handle < 0) return false;
+  const float tubes[4][2] = {{895, 615}, {938, 600}, {995, 582}, {1023, 525}};
+  const float homes[4][2] = {{420, 220}, {560, 160}, {680, 240}, {520, 320}};
+  auto curve = [](std::initializer_list<std::pair<float, float>> points, float ms) {
+    auto spline = std::make_unique<TC1SplineAnimation>(nullptr, ms, false, false);
+    for (const auto& [x, y] : points) spline->AddNode(new TVec3(x, y, 0), -1, 1.0f);
+    return spline;
+  };
+  {
+    TBinaryWriter out(handle, position, "animation bank");
+    out.I32(12);
+    for (int i = 0; i < 4; ++i) {
+      const std::string id = std::to_string(i);
+      const float tx = tubes[i][0], ty = tubes[i][1], hx = homes[i][0], hy = homes[i][1];
+      out.Name("FAIRY_GO_TO_TUBE_" + id);
+      EncodeAnim(*curve({{790, 450}, {820 + 20.0f * i, 380}, {tx - 30, ty - 60}, {tx, ty}}, 2200 + 300.0f * i), out);
+      out.Name("FAIRY_LEAVE_TUBE_" + id);
+      EncodeAnim(*curve({{tx, ty}, {tx - 120, ty - 200}, {hx, hy}}, 2500), out);
+      out.Name("FAIRY_MEANDER_" + id);
+      EncodeAnim(*curve({{hx, hy}, {hx + 80, hy - 40}, {hx + 20, hy + 60}, {hx - 60, hy + 10}, {hx, hy}}, 6000), out);
+    }
+  }
+  CloseFichier(handle);
+  return true;
 }
 
 // Adds a [ScreenSet N] section for each content screen set the definition does not name
@@ -670,6 +754,9 @@ bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentSc
   for (const ContentScreenSet& set : sets) {
     std::ofstream level(data + "levels/" + set.name + ".ini", std::ios::binary);
     level << "[General]\r\nStartScreenSet=data\\" << set.file << "\r\n";
+    for (size_t k = 0; k < set.itemsToFind.size(); ++k)
+      level << "[ItemToFind " << k << "]\r\nItemName=" << set.itemsToFind[k] << "\r\n[" << set.itemsToFind[k]
+            << " Icon]\r\nFilePath=data\\Art\\inventory\\hex_icon.png\r\n";
     ok = ok && static_cast<bool>(level);
   }
   return ok;
@@ -721,6 +808,10 @@ int main(int argc, char** argv) {
     WrittenLocation = "Main";
   }
   ok = AddWorldDefinitionRows(data, content) && ok;
+  if (!WriteToadPosterBank(data)) {
+    std::fprintf(stderr, "cannot write the animation bank into %s\n", data.c_str());
+    ok = false;
+  }
   if (!ok) std::fprintf(stderr, "cannot write the screen sets into %s\n", data.c_str());
   if (!WriteParticles(data)) {
     std::fprintf(stderr, "cannot write the particle files into %s\n", data.c_str());

@@ -21,7 +21,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
 #define LEVEL_FACTORY_ROWS(X, B)                                                               \
   B("Underground1b.level", TDozidazisRoomLevel, "MAP_ROOM", 0, EDozidaziRoom)                 \
   B("PirateCard.level", TPirateCardLevel, "PIRATE", 1, EPirateCard)                           \
-  X("CellDoor.level", TCellDoorLevel, "CELL_DOOR", 26, ECellDoor)                             \
+  B("CellDoor.level", TCellDoorLevel, "CELL_DOOR", 26, ECellDoor)                             \
   B("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
   B("LibraryBoy.level", TKiteBoyLevel, "BOY", 3, EKiteBoy)                                    \
   X("WindmillCity.level", TWindmillCityLevel, "WINDMILLCITY", 9, EWindmillCity)               \
@@ -30,9 +30,9 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
   X("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
   X("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
-  X("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
+  B("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
   X("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
-  X("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
+  B("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
   X("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
   X("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
   X("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \

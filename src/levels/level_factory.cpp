@@ -5,6 +5,9 @@
 #include "core/level_manager.h"
 #include "levels/pirate_card_level.h"
 #include "levels/story_levels.h"
+#include "levels/cell_door_level.h"
+#include "levels/graveyard_level.h"
+#include "levels/toad_poster_level.h"
 
 namespace {
 
@@ -30,4 +33,7 @@ void InstallLevelFactories() {
   Install<TKiteBoyLevel, TKiteBoySaveState>("TKiteBoyLevel");
   Install<TLBookBridgeLevel, TLBookBridgeSaveState>("TLBookBridgeLevel");
   Install<TPirateCardLevel, TPirateCardLevelSaveState>("TPirateCardLevel");
+  Install<TToadPosterLevel, TToadPosterSaveState>("TToadPosterLevel");
+  Install<TGraveyardLevel, TGraveyardSaveState>("TGraveyardLevel");
+  Install<TCellDoorLevel, TCellDoorSaveState>("TCellDoorLevel");
 }

@@ -81,6 +81,13 @@ struct TRecordRow {
   std::string fresh;  // the start state's bytes, as hex pairs
 };
 
+// count copies of the hex pair, blank-separated.
+inline std::string RepeatedHex(const std::string& pair, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += (i == 0 ? "" : " ") + pair;
+  return out;
+}
+
 // The record classes with fields of their own, one row each.
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
@@ -89,6 +96,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLBookBridgeSaveState", TRecordSide::Level, 1, "00"},
       {"TLibraryAlleyLevelSaveState", TRecordSide::Level, 2, "00 00"},
       {"TPirateCardLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"TToadPosterSaveState", TRecordSide::Level, 12, "00 00 00 00 00 00 00 00 60 6A 47 00"},
+      {"TGraveyardSaveState", TRecordSide::Level, 3622, RepeatedHex("00", 3613) + " 00 00 00 00 00 60 6A 47 00"},
+      {"TCellDoorSaveState", TRecordSide::Level, 9, "00 00 00 00 00 60 6A 47 00"},
   };
   return rows;
 }

@@ -28,12 +28,17 @@ struct ContentRow {
   Point pixel;             // where the close-up shows its picture
   const char* picturePath;  // that picture's placeholder
   Point closeClick;        // what closes it again
+  // False for a level's own help button and skip gauge: the clicks call them up, the
+  // pixel is the help button, and there is no veil and nothing to close.
+  bool closeUp = true;
 };
 
 const ContentRow kRows[] = {
     {"UNDERGROUND2B", {100, 100}, "data/Art/levels/underground2b.jpg", {{512, 461}},
      "Vignette Loaded Into VRAM: PedestalPanic", {512, 315}, "data/Art/Vignettes/StandIns/PedestalPanic.png",
      {512, 315}},
+    {"CELLDOOR", {100, 100}, "data/Art/levels/celldoor.jpg", {{512, 614}}, "SceneGraph: CELL_DOOR", {1000, 22},
+     "data/Art/UI/PuzzleHelp/Button.png", {0, 0}, false},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -57,10 +62,21 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     EXPECT_TRUE(WaitForLog(home, row.awaitedLog, 5000));
     pointer.MoveTo(display, 512, 300);
     usleep(600000);  // the screen's opening fade
+    const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
+    if (!row.closeUp) {
+      EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+    }
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
 
-    const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
+    if (!row.closeUp) {
+      if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
+        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+      }
+      program.Stop(10000);
+      continue;
+    }
     // The veil leaves a quarter of the backdrop once the fade in is over (a loaded machine
     // may show the picture's colour a few frames before).
     EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, row.backdropPixel, backdrop, 0.25f); }));

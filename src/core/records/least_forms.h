@@ -5,6 +5,7 @@
 // included here), its row leaves these lists.
 #include "core/save_state_registries.h"
 #include "core/records/pirate_card_records.h"
+#include "core/records/skip_level_records.h"
 #include "core/records/story_level_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
@@ -74,9 +75,7 @@
   X(TLTreeRoomSaveState)                  \
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \
-  X(TToadPosterSaveState)                 \
   X(TViolinDoorSaveState)                 \
-  X(TGraveyardSaveState)                  \
   X(TUndertakerSaveState)                 \
   X(TArtAlleyBeastLevelSaveState)         \
   X(TArtAlleySaveState)                   \
@@ -84,8 +83,7 @@
   X(TCryptExtLevelSaveState)              \
   X(TIrisPhoenixSaveState)                \
   X(TToadPosterCloseSaveState)            \
-  X(TStatueBaseSaveState)                 \
-  X(TCellDoorSaveState)
+  X(TStatueBaseSaveState)
 
 #define DECLARE_LEAST_FORM_VIGNETTE_RECORD(Class) \
   class Class : public TVignetteBaseSaveState {};

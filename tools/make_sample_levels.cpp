@@ -585,7 +585,9 @@ struct ContentScreenSet {
   std::string backdrop;  // under data\Art\levels
   std::vector<ItemPlan> items;
   std::vector<std::pair<std::string, std::string>> visuals;  // the set's own pictures
-  std::vector<std::string> itemsToFind = {};  // inventory items of its level file, with one icon
+  std::vector<std::string> itemsToFind = {};  // the inventory items its level file lists
+  // The icon all of them share (under data\Art\inventory); empty: each its own "<item>.png".
+  std::string sharedIcon = {};
 };
 
 // The levels with a skip gauge of their own: the toad poster's cave (an item opens the
@@ -619,7 +621,8 @@ ContentScreenSet SkipLevelScreenSet(const std::string& name) {
     door.paths = {"FadeOut"};
     return {"GRAVEYARD", "Graveyard.level", "BKG", "graveyard.jpg", {still(door), still(pile)},
             {{"HexPile", "data\\Art\\levels\\hex_pile.png"}, {"CryptDoor", "data\\Art\\levels\\crypt_door.png"}},
-            {"TOOL_Hex1", "TOOL_Hex2", "TOOL_Hex3", "TOOL_Hex4", "TOOL_Hex5", "TOOL_Hex6", "TOOL_Hex7", "TOOL_HexSketch"}};
+            {"TOOL_Hex1", "TOOL_Hex2", "TOOL_Hex3", "TOOL_Hex4", "TOOL_Hex5", "TOOL_Hex6", "TOOL_Hex7", "TOOL_HexSketch"},
+            "hex_icon"};
   }
   ItemPlan skipSwitch{"SkipSwitch", "SkipSwitch", 72, 72, 0, 0.50f, 0.80f, true, 14,
                       click("  CallFunction('ENABLESKIP', '');\r\n"), true};
@@ -674,6 +677,19 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       "begin\r\nend.\r\n";
   ItemPlan backItem{"BackToCard", "BackToCard", 160, 64, 0, 0.50f, 0.80f, true, 12, backToCard, true};
   backItem.stillPath = true;
+  // The shipwreck also holds the card's tools, each taken with a click.
+  const std::vector<std::string> pirateTools = {"TOOL_TFOrangeSketch", "TOOL_SCannon", "TOOL_SCoconuts",
+                                                "TOOL_TFCharcoal",     "TOOL_TFCloud",  "TOOL_SAnchor",
+                                                "TOOL_TFShovel"};
+  std::vector<ItemPlan> shipwreckItems = {backItem};
+  std::vector<std::pair<std::string, std::string>> shipwreckVisuals = {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}};
+  for (size_t i = 0; i < pirateTools.size(); ++i) {
+    ItemPlan tool{pirateTools[i], pirateTools[i], 64, 64, 0, 0.10f + 0.13f * static_cast<float>(i), 0.40f, true, 14,
+                  clickScript("AddMeToPlayerInventory;"), true};
+    tool.stillPath = true;
+    shipwreckItems.push_back(tool);
+    shipwreckVisuals.push_back({pirateTools[i], "data\\Art\\inventory\\" + pirateTools[i] + ".png"});
+  }
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
@@ -688,9 +704,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"Kite", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_Kite.png"},
             {"SmokeStarter", "data\\Art\\levels\\smoke_starter.png"},
             {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
-          {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}},
-          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", {backItem},
-           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}},
+          {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}, {"TOOL_PCNote"}},
+          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", shipwreckItems, shipwreckVisuals,
+           pirateTools},
           SkipLevelScreenSet("TOADPOSTER"), SkipLevelScreenSet("GRAVEYARD"), SkipLevelScreenSet("CELLDOOR")};
 }
 
@@ -754,9 +770,12 @@ bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentSc
   for (const ContentScreenSet& set : sets) {
     std::ofstream level(data + "levels/" + set.name + ".ini", std::ios::binary);
     level << "[General]\r\nStartScreenSet=data\\" << set.file << "\r\n";
-    for (size_t k = 0; k < set.itemsToFind.size(); ++k)
-      level << "[ItemToFind " << k << "]\r\nItemName=" << set.itemsToFind[k] << "\r\n[" << set.itemsToFind[k]
-            << " Icon]\r\nFilePath=data\\Art\\inventory\\hex_icon.png\r\n";
+    for (size_t i = 0; i < set.itemsToFind.size(); ++i) {
+      const std::string& item = set.itemsToFind[i];
+      level << "\r\n[ItemToFind " << i << "]\r\nItemName=" << item << "\r\n\r\n[" << item
+            << " Icon]\r\nFilePath=data\\Art\\inventory\\" << (set.sharedIcon.empty() ? item : set.sharedIcon)
+            << ".png\r\n";
+    }
     ok = ok && static_cast<bool>(level);
   }
   return ok;

@@ -92,6 +92,10 @@ TPirateCardLevel::TPirateCardLevel(TPirateCardLevelSaveState* record)
   BuildScene();
   InitAnimations();
   ApplySaveState();
+  // A note puzzle completed but never reported (the game quit before its close) is owed:
+  // otherwise the finished puzzle is not built again and the note could not be had.
+  if (!m_SaveState->m_TearTaken && GetVignetteCompleted("EPirateCardNote"))
+    m_Deferred.Add([this] { OnVignetteClosed("EPirateCardNote"); });
 }
 
 TPirateCardLevel::~TPirateCardLevel() {
@@ -102,6 +106,11 @@ TPirateCardLevel::~TPirateCardLevel() {
   if (m_SharkManager) m_SharkManager->PrepDestroy();
   StopOwnAnimations();
   m_CannonBall->StopAnimation();
+  // The actors' animations stop while the level still stands, so that their listeners
+  // find it whole; the actors then drop what is left before their animations are freed.
+  m_Ship->StopAllAnimation();
+  m_Island->StopAllAnimations();
+  m_Pirate->StopAllAnimation();
   m_SplashAnimation.reset();
   m_FishAnimationPath.reset();
   m_TravelAnimationPath.reset();
@@ -344,6 +353,7 @@ void TPirateCardLevel::OnScreenEnter() {
   if (m_SaveState->m_SailScrivel && !m_SaveState->m_CloudPlaced) AddCloudGlint();
   PlaySoundEvent(kWavesSound);
   TBaseLevelSceneGraph::OnScreenEnter();
+  m_Deferred.Run();
 }
 
 void TPirateCardLevel::StopOwnAnimations() {
@@ -412,7 +422,8 @@ void TPirateCardLevel::OnDialogClicked(const std::string& dialogLabel) {
 }
 
 void TPirateCardLevel::OnVignetteClosed(const std::string& /*vignetteName*/) {
-  if (!GetVignetteCompleted("EPirateCardNote")) return;
+  // The note is given once: any later close-up closing on this card finds it taken.
+  if (m_SaveState->m_TearTaken || !GetVignetteCompleted("EPirateCardNote")) return;
   m_SaveState->m_TearTaken = true;
   m_Island->AddNoteToInventory();
   ShowLevelDialog("DIALOG_Pirate_NotePickedUp");

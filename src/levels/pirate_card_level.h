@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/deferred_effects.h"
 #include "core/level_base.h"
 #include "core/records/pirate_card_records.h"
 #include "platform/vectors.h"
@@ -97,6 +98,8 @@ class TPirateCardLevel : public TBaseLevelSceneGraph {
   std::unique_ptr<TPirateCardLevelSaveState> m_PrivateSaveState;
   TPirateCardLevelSaveState* m_SaveState;  // the profile's, or the private one
   bool m_Leaving = false;
+  // What the record owes from before (the note of a puzzle completed but not reported).
+  TDeferredEffects m_Deferred;
 
   TBaseSceneNode* m_Root;  // owned by the main-ground layer; everything below is its tree
   TBaseSceneNode* m_SkyRoot;

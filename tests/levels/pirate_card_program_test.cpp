@@ -1,6 +1,7 @@
 // The program on the sample, launched straight into the pirate card, with a real pointer
-// (XTEST on an X server of the test's own): the card shows its frame and its sky, and a
-// click on the sun brings the tip banner down over the top of the card.
+// (XTEST on an X server of the test's own): the card shows its frame, its sky, the ship and
+// the pirate with scurvy, and a click on the sun brings the tip banner down over the top of
+// the card.
 #include <cstdlib>
 #include <string>
 
@@ -51,6 +52,12 @@ TEST(PirateCardProgram, TheCardShowsAndTheSunGivesATip) {
   ASSERT_TRUE(WaitUntil(30000, [&] { return Shows(display, 40, 400, cover); })) << ReadWholeFile(process.stderrPath);
   EXPECT_TRUE(Shows(display, 400, 300, sky));
   EXPECT_TRUE(Shows(display, 900, 6, cover));
+  // The ship's hull, and the pirate on board under his scurvy hat (the ship rocks by a
+  // degree and bobs by 20 px, so the points sit well inside both pictures).
+  const auto hull = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/pirate_ship.png");
+  const auto scurvyHat = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Scurvey_hat.png");
+  EXPECT_TRUE(Shows(display, 650, 450, hull));
+  EXPECT_TRUE(Shows(display, 420, 330, scurvyHat));
   pointer.MoveTo(display, 512, 300);
   usleep(600000);  // the screen's opening fade
   Screenshot(server, "PIRATE_SCREENSHOT");

@@ -422,6 +422,38 @@ TEST_F(CountedMenus, AFailedFullScreenSwitchGoesBackAndLeavesTheBoxAsItWas) {
   unsetenv("SDL_VIDEODRIVER");
 }
 
+TEST_F(CountedMenus, TheFullScreenBoxMakesTheRendererAgainInsideItsClick) {
+  // The software back end on SDL's dummy screen; the desktop there has no size, so the
+  // renderer opens a window even when asked for full screen.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ConfiguredScreenWidth = 1024;
+  ConfiguredScreenHeight = 768;
+  RendererType = tSoftware;
+  TOptionsMenu& options = OpenOptions();
+  ASSERT_TRUE(options.FullscreenCheckBox()->IsEnabled());
+  ASSERT_FALSE(options.StretchCheckBox()->IsEnabled());
+  MenuMouse::Click(kFullScreenX, kFullScreenY);
+  EXPECT_TRUE(log_.Has("FullScreen Check box pressed"));
+  EXPECT_TRUE(log_.Has("Refreshing all the sprites : DONE")) << "the renderer was made again";
+  EXPECT_FALSE(log_.Has("Impossible to initialize video mode"));
+  EXPECT_TRUE(options.FullscreenCheckBox()->checked);
+  EXPECT_TRUE(ConfiguredFullScreen);
+  EXPECT_TRUE(options.StretchCheckBox()->IsEnabled()) << "the aspect box follows full screen";
+  // Back to a window: the aspect is kept, its box checked and disabled.
+  SetStretchMode(false);
+  options.StretchCheckBox()->SetCheck(false);
+  MenuMouse::Click(kFullScreenX, kFullScreenY);
+  EXPECT_FALSE(options.FullscreenCheckBox()->checked);
+  EXPECT_FALSE(ConfiguredFullScreen);
+  EXPECT_TRUE(GetStretchMode());
+  EXPECT_TRUE(options.StretchCheckBox()->checked);
+  EXPECT_FALSE(options.StretchCheckBox()->IsEnabled());
+  if (RendererType != tNone) UnInitializeRenderer();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  RendererType = tNone;
+  unsetenv("SDL_VIDEODRIVER");
+}
+
 // --- language ----------------------------------------------------------------------------
 
 // Label files are UTF-16 (little-endian, with the byte-order mark).

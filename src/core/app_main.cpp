@@ -84,6 +84,7 @@
 #include "services/video.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_engine.h"
+#include "frontend/options_menu.h"
 #include "vignettes/vignette_manager.h"
 #include "levels/level_factory.h"
 
@@ -97,6 +98,8 @@ TSprite SplashImages[MaxSplashImages];
 int32_t SplashImageCount = 0;
 TSprite PauseBackground;
 const char* const SingleInstanceName = "TARNWICK-Scrivel";
+
+std::function<void(bool)> FullScreenToggledHook;
 
 namespace {
 
@@ -249,7 +252,7 @@ void StartUp() {
   if (!started) throw std::runtime_error("Impossible to initialize video mode");
   // 16
   UpdateWindowTitle();
-  SetGamma(GameGamma);
+  ApplyGameGamma();
   BeginRendering();
   ClearScreen(0, 0, 0, 1.0f);
   EndRendering();
@@ -314,7 +317,7 @@ void ToggleFullScreen() {
                          ConfiguredFullScreen, GameWindowTitle, RendererType);
   CreateWorkSprites();
   if (TGameEngine* engine = PublishedGameEngine()) engine->LoadIntoVRAM();
-  // The options menu's full-screen box follows here once the options menu exists.
+  if (FullScreenToggledHook) FullScreenToggledHook(ConfiguredFullScreen);
   ResetFrameRate();
   for (int32_t key : {static_cast<int32_t>(SDLK_LALT), static_cast<int32_t>(SDLK_RALT),
                       static_cast<int32_t>(SDLK_RETURN)}) {
@@ -338,7 +341,7 @@ void ResumeAfterFocus() {
   SetMusicVolume(SavedMusicVolume);
   if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
     engine->MusicManager()->SetVolume(SavedMusicVolume);
-  SetGamma(GameGamma);
+  ApplyGameGamma();
 }
 
 void PauseForFocus() {
@@ -625,6 +628,10 @@ void InstallToolbarHooks() {
 }  // namespace
 
 void InstallLayerCallbacks() {
+  FullScreenToggledHook = [](bool fullScreen) {
+    if (ActiveMenuEngine != nullptr && ActiveMenuEngine->OptionsMenu() != nullptr)
+      ActiveMenuEngine->OptionsMenu()->SetFullScreenValue(fullScreen);
+  };
   SoundEventPlayer = PlaySoundEvent;
   VideoCompletedHook = [] { ProcessVideoCompletedEvent(); };
   CutsceneHooks.LoadingThreadRunning = isLoadingThreadRunning;

@@ -3,6 +3,7 @@
 // focus handling, the quit keys, Alt+Enter and a per-frame exception guard) and the
 // ordered shut-down, each step logged.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ void LoadPauseBackground();
 // The single-instance lock's name.
 extern const char* const SingleInstanceName;
 
+// Told the new full-screen flag after Alt+Enter switched the mode, so that an open options
+// screen marks its full-screen box; installed with the layer callbacks.
+extern std::function<void(bool fullScreen)> FullScreenToggledHook;
 // Runs the program; the process's exit code.
 int RunApplication(int argc, char** argv);
 

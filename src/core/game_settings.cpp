@@ -1,5 +1,6 @@
 #include "core/game_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -236,6 +237,8 @@ void SaveGameOptionsTo(const std::string& fileName) {
     std::filesystem::remove(temporary, ec);
   }
 }
+
+int32_t ApplyGameGamma() { return SetGamma(std::max(GameGamma, MinimumAppliedGamma)); }
 
 void SaveGameOptions() { SaveGameOptionsTo(StorageFolder + kSettingsFile); }
 

@@ -53,6 +53,11 @@ void GetStorageFolder();
 void LoadGameOptions();
 // The same with the file and the desktop size given.
 void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int32_t desktopHeight);
+// The lowest display gamma ever applied: below it the picture blacks out, and with it
+// every later start. GameGamma itself keeps the whole stored range (0 to 2).
+constexpr float MinimumAppliedGamma = 0.3f;
+// Applies GameGamma, raised to MinimumAppliedGamma where it is lower; SDL's answer.
+int32_t ApplyGameGamma();
 // Writes GameSettings.ini into the storage folder. The file is written whole under a
 // temporary name and renamed over the old one, so an interrupted save keeps the old
 // options.

@@ -11,6 +11,8 @@
 #include "core/transitions.h"
 #include "frontend/menu_engine.h"
 #include "frontend/menu_widgets.h"
+#include "frontend/options_menu.h"
+#include "frontend/quit_menu.h"
 #include "frontend/profile_select_menu.h"
 #include "platform/input.h"
 #include "platform/localisation.h"

@@ -1,9 +1,15 @@
 #include "frontend/menu_engine.h"
 
 #include "core/loading_thread.h"
+#include "frontend/help_menu.h"
+#include "frontend/language_menu.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_stars.h"
+#include "frontend/options_menu.h"
+#include "frontend/pause_menu.h"
 #include "frontend/profile_select_menu.h"
+#include "frontend/quit_menu.h"
+#include "frontend/smart_guide.h"
 #include "platform/logger.h"
 #include "platform/utilities.h"
 #include "scene/nodes/base_scene_node.h"
@@ -14,10 +20,6 @@ TMenuEngine* ActiveMenuEngine = nullptr;
 namespace {
 
 const char* const kSource = "Menus";
-
-bool IsActiveVisible(const TBaseSceneNode* screen) {
-  return screen != nullptr && screen->Transform()->Visible() && screen->Transform()->Alpha() == 1.0f;
-}
 
 }  // namespace
 
@@ -32,20 +34,23 @@ TMenuEngine::TMenuEngine(TBaseSceneNode* menuLayer) {
 
 TMenuEngine::~TMenuEngine() {
   if (ActiveMenuEngine == this) ActiveMenuEngine = nullptr;
-  delete m_MainMenu;
-  m_MainMenu = nullptr;
-  for (TBaseSceneNode** screen : {&m_PauseMenu, &m_QuitMenu, &m_OptionsMenu, &m_HelpMenu, &m_ExtrasMenu}) {
-    delete *screen;
-    *screen = nullptr;
-  }
-  delete m_ProfileSelectMenu;
-  m_ProfileSelectMenu = nullptr;
-  delete m_MenuStars;
-  m_MenuStars = nullptr;
-  for (TBaseSceneNode** screen : {&m_ConceptArt, &m_WallPaper, &m_LanguageMenu, &m_SmartGuide, &m_SoundMenu}) {
-    delete *screen;
-    *screen = nullptr;
-  }
+  const auto dispose = [](auto*& screen) {
+    delete screen;
+    screen = nullptr;
+  };
+  dispose(m_MainMenu);
+  dispose(m_PauseMenu);
+  dispose(m_QuitMenu);
+  dispose(m_OptionsMenu);
+  dispose(m_HelpMenu);
+  dispose(m_ExtrasMenu);
+  dispose(m_ProfileSelectMenu);
+  dispose(m_MenuStars);
+  dispose(m_ConceptArt);
+  dispose(m_WallPaper);
+  dispose(m_LanguageMenu);
+  dispose(m_SmartGuide);
+  dispose(m_SoundMenu);
   // The achievements and other-games screens go with the root.
   m_AchievementMenu = nullptr;
   m_UpsellMenu = nullptr;
@@ -64,12 +69,25 @@ void TMenuEngine::ShowStars() { m_MenuStars->Show(); }
 void TMenuEngine::HideStars() { m_MenuStars->Hide(); }
 
 void TMenuEngine::OnLanguageChanged() {
-  // The language screen relabels itself here once it exists.
+  if (m_LanguageMenu != nullptr) m_LanguageMenu->OnLanguageChanged();
   if (m_MainMenu != nullptr) m_MainMenu->OnLanguageChanged();
 }
 
 bool TMenuEngine::IsPauseOptionsOrHelpActiveVisible() const {
-  return IsActiveVisible(m_PauseMenu) || IsActiveVisible(m_OptionsMenu) || IsActiveVisible(m_HelpMenu);
+  return (m_PauseMenu != nullptr && m_PauseMenu->IsActiveVisible()) ||
+         (m_OptionsMenu != nullptr && m_OptionsMenu->IsActiveVisible()) ||
+         (m_HelpMenu != nullptr && m_HelpMenu->IsActiveVisible());
+}
+
+template <typename T>
+T* TMenuEngine::Build(T*& field) {
+  if (field == nullptr) {
+    field = new T();
+    m_MenuRoot->AddChild(field, true);
+    field->LoadImageIntoVRAM();
+  }
+  ResetFrameRate();
+  return field;
 }
 
 void TMenuEngine::Release(TBaseSceneNode*& field) {
@@ -133,34 +151,37 @@ void TMenuEngine::UnloadProfileSelectMenu() {
   Release(screen);
 }
 
+// --- the counted screens ----------------------------------------------------------------------
+
+void TMenuEngine::ShowPauseMenu() { Build(m_PauseMenu)->Show(); }
+void TMenuEngine::UnloadPauseMenu() { ReleaseScreen(m_PauseMenu); }
+void TMenuEngine::ShowOptionsMenu() { Build(m_OptionsMenu)->Show(); }
+void TMenuEngine::UnloadOptionsMenu() { ReleaseScreen(m_OptionsMenu); }
+void TMenuEngine::ShowQuitMenu() { Build(m_QuitMenu)->Show(); }
+void TMenuEngine::UnloadQuitMenu() { ReleaseScreen(m_QuitMenu); }
+void TMenuEngine::ShowHelpMenu() { Build(m_HelpMenu)->Show(); }
+void TMenuEngine::UnloadHelpMenu() { ReleaseScreen(m_HelpMenu); }
+void TMenuEngine::ShowLanguageMenu() { Build(m_LanguageMenu)->Show(); }
+void TMenuEngine::UnloadLanguageMenu() { ReleaseScreen(m_LanguageMenu); }
+
+void TMenuEngine::ShowSmartGuide(const std::string& name) {
+  if (m_SmartGuide != nullptr) return;
+  m_SmartGuide = new TSmartGuide(name);
+  m_MenuRoot->AddChild(m_SmartGuide, true);
+  m_SmartGuide->LoadImageIntoVRAM();
+  ResetFrameRate();
+  m_SmartGuide->Show();
+}
+void TMenuEngine::UnloadSmartGuide() { ReleaseScreen(m_SmartGuide); }
+
 // --- screens that come with later menus -----------------------------------------------------
 
-void TMenuEngine::ShowPauseMenu() {
-  // The frame in which the pause menu is asked for is not taken as one long frame.
-  ResetFrameRate();
-  NotBuilt("m_PauseMenu");
-}
-void TMenuEngine::UnloadPauseMenu() { Release(m_PauseMenu); }
-void TMenuEngine::ShowOptionsMenu() { NotBuilt("m_OptionsMenu"); }
-void TMenuEngine::UnloadOptionsMenu() { Release(m_OptionsMenu); }
-void TMenuEngine::ShowQuitMenu() { NotBuilt("m_QuitMenu"); }
-void TMenuEngine::UnloadQuitMenu() { Release(m_QuitMenu); }
-void TMenuEngine::ShowHelpMenu() { NotBuilt("m_HelpMenu"); }
-void TMenuEngine::UnloadHelpMenu() { Release(m_HelpMenu); }
 void TMenuEngine::ShowExtrasMenu() { NotBuilt("m_ExtrasMenu"); }
 void TMenuEngine::UnloadExtrasMenu() { Release(m_ExtrasMenu); }
 void TMenuEngine::ShowConceptArtMenu() { NotBuilt("m_ConceptArt"); }
 void TMenuEngine::UnloadConceptArtMenu() { Release(m_ConceptArt); }
 void TMenuEngine::ShowWallPaperMenu() { NotBuilt("m_WallPaper"); }
 void TMenuEngine::UnloadWallPaperMenu() { Release(m_WallPaper); }
-void TMenuEngine::ShowLanguageMenu() { NotBuilt("m_LanguageMenu"); }
-void TMenuEngine::UnloadLanguageMenu() { Release(m_LanguageMenu); }
-void TMenuEngine::ShowSmartGuide(const std::string& name) {
-  if (m_SmartGuide != nullptr) return;
-  (void)name;
-  NotBuilt("m_SmartGuide");
-}
-void TMenuEngine::UnloadSmartGuide() { Release(m_SmartGuide); }
 void TMenuEngine::ShowSoundMenu() { NotBuilt("m_SoundMenu"); }
 void TMenuEngine::UnloadSoundMenu() { Release(m_SoundMenu); }
 void TMenuEngine::ShowAchievementMenu() { NotBuilt("m_AchievementMenu"); }

@@ -15,9 +15,15 @@
 #include "core/engine_interfaces.h"
 
 class TBaseSceneNode;
+class THelpMenu;
+class TLanguageMenu;
 class TMainMenu;
 class TMenuStars;
+class TOptionsMenu;
+class TPauseMenu;
 class TProfileSelectMenu;
+class TQuitMenu;
+class TSmartGuide;
 
 class TMenuEngine : public IMenuEngine {
  public:
@@ -73,16 +79,17 @@ class TMenuEngine : public IMenuEngine {
   void ShowUpsellMenu();
   void UnloadUpsellMenu();
 
-  TBaseSceneNode* OptionsMenu() const { return m_OptionsMenu; }
-  TBaseSceneNode* QuitMenu() const { return m_QuitMenu; }
-  TBaseSceneNode* PauseMenu() const { return m_PauseMenu; }
-  TBaseSceneNode* HelpMenu() const { return m_HelpMenu; }
+  TOptionsMenu* OptionsMenu() const { return m_OptionsMenu; }
+  TQuitMenu* QuitMenu() const { return m_QuitMenu; }
+  TPauseMenu* PauseMenu() const { return m_PauseMenu; }
+  THelpMenu* HelpMenu() const { return m_HelpMenu; }
   TMainMenu* MainMenu() const { return m_MainMenu; }
   TBaseSceneNode* ExtrasMenu() const { return m_ExtrasMenu; }
   TProfileSelectMenu* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
   TBaseSceneNode* ConceptArtMenu() const { return m_ConceptArt; }
   TBaseSceneNode* WallPaperMenu() const { return m_WallPaper; }
-  TBaseSceneNode* LanguageMenu() const { return m_LanguageMenu; }
+  TLanguageMenu* LanguageMenu() const { return m_LanguageMenu; }
+  TSmartGuide* SmartGuide() const { return m_SmartGuide; }
   TBaseSceneNode* SoundMenu() const { return m_SoundMenu; }
   TBaseSceneNode* AchievmentMenu() const { return m_AchievementMenu; }
   TBaseSceneNode* UpsellMenu() const { return m_UpsellMenu; }
@@ -92,18 +99,18 @@ class TMenuEngine : public IMenuEngine {
   // Fields in their order. The screens of later menus are plain nodes until their
   // classes exist; every existing screen is a child of m_MenuRoot.
   TBaseSceneNode* m_MenuRoot = nullptr;  // a child of the menu layer, which frees it
-  TBaseSceneNode* m_OptionsMenu = nullptr;
-  TBaseSceneNode* m_QuitMenu = nullptr;
-  TBaseSceneNode* m_PauseMenu = nullptr;
-  TBaseSceneNode* m_HelpMenu = nullptr;
+  TOptionsMenu* m_OptionsMenu = nullptr;
+  TQuitMenu* m_QuitMenu = nullptr;
+  TPauseMenu* m_PauseMenu = nullptr;
+  THelpMenu* m_HelpMenu = nullptr;
   TMainMenu* m_MainMenu = nullptr;
   TBaseSceneNode* m_ExtrasMenu = nullptr;
   TProfileSelectMenu* m_ProfileSelectMenu = nullptr;
   TMenuStars* m_MenuStars = nullptr;  // a child of the menu layer after the root
   TBaseSceneNode* m_ConceptArt = nullptr;
   TBaseSceneNode* m_WallPaper = nullptr;
-  TBaseSceneNode* m_LanguageMenu = nullptr;
-  TBaseSceneNode* m_SmartGuide = nullptr;
+  TLanguageMenu* m_LanguageMenu = nullptr;
+  TSmartGuide* m_SmartGuide = nullptr;
   TBaseSceneNode* m_SoundMenu = nullptr;
   TBaseSceneNode* m_AchievementMenu = nullptr;
   TBaseSceneNode* m_UpsellMenu = nullptr;
@@ -114,6 +121,17 @@ class TMenuEngine : public IMenuEngine {
   // Takes a screen off the root at once and leaves it to the clean-up manager, since the
   // screen's own listener or update is what asks for it.
   static void Release(TBaseSceneNode*& field);
+  // The same for a field of a screen class.
+  template <typename T>
+  static void ReleaseScreen(T*& field) {
+    TBaseSceneNode* screen = field;
+    field = nullptr;
+    Release(screen);
+  }
+  // Builds the screen on the first request, appended last under the root with its images
+  // uploaded; then the frame timing is reset.
+  template <typename T>
+  T* Build(T*& field);
 };
 
 // The manager while it exists (the screens reach it here); null otherwise.

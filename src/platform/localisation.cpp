@@ -121,6 +121,13 @@ void TLocalizationEngine::GetLabel(const std::string& fileName, const std::strin
   if (text.empty() && key != "SIZZLE_7") text = AnsiToWide(key);
 }
 
+bool IsPlainLanguageCode(const std::string& code) {
+  if (code.size() < 2 || code.size() > 8) return false;
+  for (char c : code)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
 void InitializeLanguages() {
   LogStatus("Create string list");
   Languages = std::make_unique<TStringList>();
@@ -131,6 +138,11 @@ void InitializeLanguages() {
   CurrentLanguageCode = DefaultLanguageCode;
   for (int32_t n = 0; ini.SectionExists("Language " + std::to_string(n)); ++n) {
     const std::string code = ini.ReadString("Language " + std::to_string(n), "Language", "");
+    // A code names folders and pictures: only plain codes of letters are taken.
+    if (!IsPlainLanguageCode(code)) {
+      LogError("skipping language \"" + code + "\": a code is 2 to 8 letters");
+      continue;
+    }
     LogStatus("adding language " + code);
     Languages->Add(code);
   }

@@ -62,6 +62,9 @@ struct TLabelLine {
 // ASCII letter case (trimmed). Returns the lines in file order.
 std::vector<TLabelLine> ParseLabelLines(const std::vector<std::u16string>& lines);
 
+// 2 to 8 ASCII letters: a code that can name a folder and a picture.
+bool IsPlainLanguageCode(const std::string& code);
+// Reads the language list; codes that are not plain are skipped and logged.
 void InitializeLanguages();
 void UninitializeLanguages();
 int32_t GetNumLanguages();

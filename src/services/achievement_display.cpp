@@ -87,8 +87,10 @@ void TAchievementDisplayManager::OnAchievementAnimationFinished() {
 }
 
 void TAchievementDisplayManager::OnLanguageChanged() {
-  m_AchievementComplete->SetText(GetLabel("UI_AchievementComplete"), true, -1.0f);
+  // The font first: the old one was freed with the bank, and laying out the new text
+  // reads the font.
   m_AchievementComplete->SetFont(getFont("AchievementTitle"));
+  m_AchievementComplete->SetText(GetLabel("UI_AchievementComplete"), true, -1.0f);
   // The bank's fonts were freed and loaded again: the banner text keeps its words but
   // must take its font anew, or it would draw with a freed one.
   m_AchievementLabel->SetFont(getFont("AchievementDescription"));

@@ -201,7 +201,7 @@ TEST_F(TwoLanguageTitleTest, HasAFlagPerLanguageThatLightsUpAndTheVersionSitsHig
   MenuMouse::MoveTo(600, 300);
   EXPECT_FLOAT_EQ(title.m_LanguageButton->Transform()->m_Alpha, 0.3f);
   MenuMouse::Click(30, 720);
-  EXPECT_TRUE(log_.Has("Menu System: m_LanguageMenu not built"));
+  EXPECT_NE(Menus().LanguageMenu(), nullptr) << "the language screen opens";
   EXPECT_FLOAT_EQ(title.m_LanguageButton->Transform()->m_Alpha, 0.3f);
   // A switch to the other language turns the flag to it.
   CurrentLanguageCode = "SE";

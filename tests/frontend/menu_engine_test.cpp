@@ -8,6 +8,12 @@
 #include "frontend/menu_count.h"
 #include "frontend/menu_stars.h"
 #include "frontend/profile_select_menu.h"
+#include "frontend/help_menu.h"
+#include "frontend/options_menu.h"
+#include "frontend/pause_menu.h"
+#include "frontend/quit_menu.h"
+#include "frontend/language_menu.h"
+#include "frontend/smart_guide.h"
 #include "menu_world.h"
 #include "scene/animation/path_anims.h"
 #include "scene/nodes/scene_node.h"
@@ -32,11 +38,11 @@ TEST_F(MenuEngineTest, CreateHangsTheRootAndThenTheStarsUnderTheMenuLayer) {
   EXPECT_EQ(children[0], Menus().Root());
   EXPECT_EQ(children[1], Menus().MenuStars());
   EXPECT_FALSE(Menus().MenuStars()->Transform()->Visible());
-  for (TBaseSceneNode* screen : {Menus().OptionsMenu(), Menus().QuitMenu(), Menus().PauseMenu(), Menus().HelpMenu(),
-                                 static_cast<TBaseSceneNode*>(Menus().MainMenu()), Menus().ExtrasMenu(),
-                                 static_cast<TBaseSceneNode*>(Menus().ProfileSelectMenu()), Menus().ConceptArtMenu(), Menus().WallPaperMenu(),
-                                 Menus().LanguageMenu(), Menus().SoundMenu(), Menus().AchievmentMenu(),
-                                 Menus().UpsellMenu()})
+  for (TBaseSceneNode* screen : std::initializer_list<TBaseSceneNode*>{
+           Menus().OptionsMenu(), Menus().QuitMenu(), Menus().PauseMenu(), Menus().HelpMenu(), Menus().MainMenu(),
+           Menus().ExtrasMenu(), Menus().ProfileSelectMenu(), Menus().ConceptArtMenu(), Menus().WallPaperMenu(),
+           Menus().LanguageMenu(), Menus().SmartGuide(), Menus().SoundMenu(), Menus().AchievmentMenu(),
+           Menus().UpsellMenu()})
     EXPECT_EQ(screen, nullptr);
 }
 
@@ -82,11 +88,12 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
     std::function<void()> show;
   };
   const std::vector<Row> rows = {
-      {"m_OptionsMenu", [this] { Menus().ShowOptionsMenu(); }},
-      {"m_QuitMenu", [this] { Menus().ShowQuitMenu(); }},
       {"m_ExtrasMenu", [this] { Menus().ShowExtrasMenu(); }},
-      {"m_LanguageMenu", [this] { Menus().ShowLanguageMenu(); }},
-      {"m_SmartGuide", [this] { Menus().ShowSmartGuide("TASK-STEP"); }},
+      {"m_ConceptArt", [this] { Menus().ShowConceptArtMenu(); }},
+      {"m_WallPaper", [this] { Menus().ShowWallPaperMenu(); }},
+      {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }},
+      {"m_AchievementMenu", [this] { Menus().ShowAchievementMenu(); }},
+      {"m_UpsellMenu", [this] { Menus().ShowUpsellMenu(); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);
@@ -99,19 +106,36 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
 
 TEST_F(MenuEngineTest, OnlyAPauseOptionsOrHelpScreenAtAlphaExactlyOneHidesTheGame) {
   EXPECT_FALSE(Menus().IsPauseOptionsOrHelpActiveVisible());
-  for (TBaseSceneNode** field : {&Menus().m_PauseMenu, &Menus().m_OptionsMenu, &Menus().m_HelpMenu}) {
-    auto* screen = new TBaseSceneNode();
-    Menus().Root()->AddChild(screen, true);
-    *field = screen;
+  // The three screens as their Show operations build them, one at a time.
+  const std::vector<std::function<TBaseSceneNode*()>> screens = {
+      [this]() -> TBaseSceneNode* { Menus().ShowPauseMenu(); return Menus().PauseMenu(); },
+      [this]() -> TBaseSceneNode* { Menus().ShowOptionsMenu(); return Menus().OptionsMenu(); },
+      [this]() -> TBaseSceneNode* { Menus().ShowHelpMenu(); return Menus().HelpMenu(); },
+  };
+  for (const auto& show : screens) {
+    TBaseSceneNode* screen = show();
+    ASSERT_NE(screen, nullptr);
+    MenuClock::Step(600);
     for (const auto& [alpha, visible, expected] : std::vector<std::tuple<float, bool, bool>>{
              {1.0f, true, true}, {0.999f, true, false}, {1.0f, false, false}, {0.0f, true, false}}) {
       screen->Transform()->SetVisible(visible);
       screen->Transform()->m_Alpha = alpha;
       EXPECT_EQ(Menus().IsPauseOptionsOrHelpActiveVisible(), expected) << alpha << " " << visible;
     }
-    *field = nullptr;
-    delete screen;
+    // Closed again (a fade-out from alpha 1 frees it).
+    screen->Transform()->SetVisible(true);
+    screen->Transform()->m_Alpha = 1.0f;
+    if (screen == Menus().PauseMenu()) {
+      Menus().PauseMenu()->Close();
+    } else if (screen == Menus().OptionsMenu()) {
+      Menus().ShowOptionsMenu();
+    } else {
+      Menus().ShowHelpMenu();
+    }
+    MenuClock::Step(600);
+    EXPECT_FALSE(Menus().IsPauseOptionsOrHelpActiveVisible());
   }
+  EXPECT_EQ(NumMenusOpen, 0);
 }
 
 // Two counted screens that count in when shown and out when closed.

@@ -119,6 +119,24 @@ inline std::vector<TPicture> MenuPictures() {
       {"data_i18n/EN/Art/UI/delete/Delete_BG.png", 210, 310, {60, 30, 30, 255}},
       {"data_i18n/EN/Art/UI/error/Error_BG.png", 210, 310, {70, 60, 20, 255}},
       {"data/Art/UI/options/Options_ChalkLine.png", 160, 6, {240, 240, 240, 255}},
+      // The counted screens: pause, quit, help, options, language and the smart guide.
+      {"data_i18n/EN/Art/UI/main/Main_BG.png", 210, 310, {50, 40, 70, 255}},
+      {"data_i18n/EN/Art/UI/quit/Quit_BG.png", 210, 310, {70, 40, 50, 255}},
+      {"data_i18n/EN/Art/UI/help/help_BG.jpg", 1024, 768, {30, 70, 40, 255}},
+      {"data_i18n/EN/Art/UI/help/back_rollover.png", 200, 60, {220, 220, 120, 255}},
+      {"data_i18n/EN/Art/UI/help/CE.jpg", 240, 120, {120, 100, 60, 255}},
+      {"data/Art/UI/General/sparkle.png", 32, 32, {255, 255, 240, 255}},
+      {"data_i18n/EN/Art/UI/options/Options_BG.png", 210, 310, {40, 60, 70, 255}},
+      {"data/Art/UI/options/Options_Eraser.png", 30, 40, {230, 200, 200, 255}},
+      {"data/Art/UI/options/ChalkLineStencil.png", 1, 8, {255, 255, 255, 255}},
+      {"data/Art/UI/options/CheckBox.png", 24, 24, {200, 200, 200, 255}},
+      {"data/Art/UI/options/CheckMark.png", 30, 30, {250, 250, 250, 255}},
+      {"data_i18n/EN/Art/UI/Menus/Language.png", 200, 40, {90, 90, 140, 255}},
+      {"data_i18n/SE/Art/UI/Menus/Language.png", 240, 40, {90, 140, 90, 255}},
+      {"data/Art/UI/Languages/EN.png", 32, 20, {0, 0, 160, 255}},
+      {"data/Art/UI/Languages/SE.png", 32, 20, {0, 90, 200, 255}},
+      {"data/Art/UI/SmartGuide/Frame.png", 480, 380, {160, 120, 60, 255}},
+      {"data/Art/SmartGuide/TASK_A-STEP_B.png", 400, 300, {60, 160, 160, 255}},
   };
   for (int i = 1; i <= 10; ++i)
     list.push_back({"data/Art/UI/title/Flag/flag-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 60, 40,
@@ -131,6 +149,9 @@ inline std::vector<TPicture> MenuPictures() {
     list.push_back({"data/Art/UI/HeartStairsMoon/HeartStairMoon" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
                         ".png",
                     60, 60, {250, 250, 220, 255}});
+  for (int i = 1; i <= 12; ++i)
+    list.push_back({"data/Art/UI/MoonShadow/HeartStairMoon" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png",
+                    60, 60, {40, 40, 60, 255}});
   return list;
 }
 
@@ -145,7 +166,7 @@ inline const std::vector<std::string>& MenuFonts() {
 // The sound events the menu world defines, all on the silent Ogg.
 inline const std::vector<std::string>& MenuSoundEvents() {
   static const std::vector<std::string> names = {"SFX_MenuStars", "MenuUI_OK", "MenuUI_Back", "SFX_NameEntry",
-                                                 "SFX_NameErase", "ANNA"};
+                                                 "SFX_NameErase", "ANNA", "SFX_MenuSlider"};
   return names;
 }
 

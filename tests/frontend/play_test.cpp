@@ -200,11 +200,9 @@ TEST_F(SnapshotTest, NothingWithoutDebugModeWithoutAllKeysOrWithTheQuitScreenUp)
     WriteSnapshot(3);
     DebugMode = row.debug;
     ShowTitle();
-    TBaseSceneNode quit;
-    if (row.quitScreen) Menus().m_QuitMenu = &quit;
+    if (row.quitScreen) Menus().ShowQuitMenu();
     for (int32_t key : row.keys) MenuKeys::Hold(key);
     MenuClock::Step(100);
-    Menus().m_QuitMenu = nullptr;
     EXPECT_EQ(ReadWholeFile(StorageFolder + "profile/Anna/progress.save"), before);
     EXPECT_EQ(LogCount("Play Button Pressed"), 0);
     EXPECT_EQ(Title()->stage, TWait);

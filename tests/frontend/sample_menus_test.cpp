@@ -2,6 +2,8 @@
 // files, and the menu fonts and title labels are there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
@@ -35,9 +37,34 @@ TEST(SampleMenus, TheMenuFontsAreDefined) {
   {
     const TIniFile fonts("data_i18n\\EN\\font\\FontSettings.ini");
     for (const char* font : {"Default", "MainMenuOption", "MainMenuPlay", "Profile", "TITLE_Subtitle",
-                             "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading"})
+                             "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading", "UI_MenuText"})
       EXPECT_TRUE(fonts.SectionExists(font)) << font;
   }
+  SetContentRoot("");
+}
+
+TEST(SampleMenus, TheSecondLanguageHasEveryLocalisedFileOfTheFirst) {
+  SetContentRoot(kSampleData);
+  {
+    const TIniFile list("data_i18n\\Languages.ini");
+    EXPECT_EQ(list.ReadString("Language 0", "Language", ""), "EN");
+    EXPECT_EQ(list.ReadString("Language 1", "Language", ""), "FR");
+  }
+  const std::filesystem::path english = kSampleData + "/data_i18n/EN";
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(english)) {
+    if (!entry.is_regular_file()) continue;
+    const std::filesystem::path relative = std::filesystem::relative(entry.path(), english);
+    EXPECT_TRUE(std::filesystem::exists(kSampleData + "/data_i18n/FR/" + relative.string())) << relative;
+    ++files;
+  }
+  EXPECT_GT(files, 10);
+  // Each language's flag on the title and on the language screen, and the guide of the
+  // sample's first step.
+  for (const char* picture : {"data/Art/UI/Languages/EN.png", "data/Art/UI/Languages/FR.png",
+                              "data/Art/UI/Languages/ENFlag.png", "data/Art/UI/Languages/FRFlag.png",
+                              "data/Art/SmartGuide/TASK_STUDY-STEP_FINDQUILL.png"})
+    EXPECT_TRUE(std::filesystem::exists(kSampleData + "/" + picture)) << picture;
   SetContentRoot("");
 }
 

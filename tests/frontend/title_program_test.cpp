@@ -1,5 +1,8 @@
 // The program itself on the sample: it opens on the title screen when a start profile
-// exists and no launch words are given, and a click on Play leads into the study.
+// exists and no launch words are given, and a click on Play leads into the study. There
+// Escape brings up the pause board; its Options open the options page, where the music
+// knob is dragged to the right end; Back and Resume lead back to the study, and the music
+// volume is in the settings after the program ends.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -7,20 +10,22 @@
 #include "sample_profile.h"
 #include "core/program_process.h"  // last: Xlib's macros
 #include "core/study_program.h"
+#include "fake_keyboard.h"
 
 namespace {
 
-TEST(TitleProgram, OpensOnTheTitleAndPlayLeadsIntoTheStudy) {
+TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksThere) {
   PrivateXServer server;
   ASSERT_FALSE(server.display.empty()) << "Xvfb started";
   FakePointer pointer;
-  if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  FakeKeyboard keyboard;
+  if (!pointer.Ready() || !keyboard.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
   TempDir home;
   MakeSampleProfile(kSample, StorageFolder(home.path()), "Anna");
   ASSERT_TRUE(std::filesystem::exists(StorageFolder(home.path()) + "profile/Anna/progress.save"));
   WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
                  "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
-                 "WindowY=0\r\nStartProfile=Anna\r\n");
+                 "WindowY=0\r\nStartProfile=Anna\r\nMusicVolume=50\r\n");
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   Process process = Start(kSample, home.path());
@@ -44,6 +49,36 @@ TEST(TitleProgram, OpensOnTheTitleAndPlayLeadsIntoTheStudy) {
   pointer.Click(display, 512, 629);
   EXPECT_TRUE(WaitForLog(home.path(), "Play Button Pressed", 5000));
   EXPECT_TRUE(WaitForStudy(display)) << "the study is shown after Play";
+
+  // Escape: the black cover around the pause board, then the board's own frame.
+  const auto studyShown = [display] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); };
+  const auto pauseShown = [display] {
+    return Near(RootPixel(display, 100, 75), 0, 0, 0, 8) && !Near(RootPixel(display, 335, 400), 0, 0, 0, 8);
+  };
+  usleep(500000);
+  keyboard.Tap(display, XK_Escape);
+  EXPECT_TRUE(WaitUntilTrue(5000, pauseShown)) << "the pause board is shown";
+  usleep(300000);
+  pointer.Click(display, 494, 349);  // Options
+  usleep(1200000 * kProgramSlowdown);  // the options page fades in
+  // The music knob sits at the middle of its line (volume 50): drag it past the right end.
+  pointer.MoveTo(display, 409 + 10 + 83 + 15, 185 + 82 + 20);
+  usleep(300000 * kProgramSlowdown);
+  pointer.button(display, 1, True, 0);
+  XSync(display, False);
+  for (int x = 520; x <= 700; x += 20) {
+    usleep(50000 * kProgramSlowdown);
+    pointer.MoveTo(display, x, 185 + 82 + 20);
+  }
+  usleep(200000 * kProgramSlowdown);
+  pointer.button(display, 1, False, 0);
+  XSync(display, False);
+  usleep(300000);
+  pointer.Click(display, 640, 505);  // Back, on the top edge of its highlight
+  EXPECT_TRUE(WaitForLog(home.path(), "Saving game options", 5000));
+  usleep(800000);
+  pointer.Click(display, 494, 308);  // Resume
+  EXPECT_TRUE(WaitUntilTrue(5000, studyShown)) << "the study again after Resume";
   XCloseDisplay(display);
   ASSERT_EQ(kill(process.pid, SIGTERM), 0);
   EXPECT_EQ(WaitFor(process.pid, 30000), 0);
@@ -54,6 +89,8 @@ TEST(TitleProgram, OpensOnTheTitleAndPlayLeadsIntoTheStudy) {
   EXPECT_TRUE(has("Launch screen 4"));
   EXPECT_TRUE(has("Profile Select: Launch start game thread"));
   EXPECT_TRUE(has("Launch screen 1000"));
+  EXPECT_NE(ReadWholeFile(StorageFolder(home.path()) + "GameSettings.ini").find("MusicVolume=100"), std::string::npos)
+      << ReadWholeFile(StorageFolder(home.path()) + "GameSettings.ini");
 }
 
 }  // namespace

@@ -162,6 +162,12 @@ int32_t SetGamma(float gamma) {
   float g = gamma;
   if (g < 0.2f) g = 0.2f;
   if (g < 0.25f) g = 0.25f;
+  // SDL 1.2 crashes on a gamma change before a window exists: there is nothing to apply
+  // it to yet, and the next renderer set-up applies DisplayGamma.
+  if (SDL_GetVideoSurface() == nullptr) {
+    LogWarning("Gamma not supported");
+    return -1;
+  }
   const int32_t result = SDL_SetGamma(g, g, g);
   if (result == -1) LogWarning("Gamma not supported");
   return result;

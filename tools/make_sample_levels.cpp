@@ -36,6 +36,7 @@ struct ItemPlan {
   bool onVignetteClosed = false;  // the script hears of the close of a vignette it opened
   bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
   std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
+  bool onPathEnd = false;  // the script hears of the end of its paths ("OnPathEnd")
 };
 
 // The key of the one location of the screen set being written (a level class registers
@@ -70,6 +71,7 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.source.size = static_cast<int32_t>(plan.script.size());
   item.handleEvent[EVT_ONPHOTO] = plan.onPhoto;
   item.handleEvent[EVT_ONVIGNETTECLOSED] = plan.onVignetteClosed;
+  item.handleEvent[EVT_ONPATHEND] = plan.onPathEnd;
   item.XStart = item.X = plan.x;
   item.YStart = item.Y = plan.y;
   item.ZoomStartX = item.ZoomStartY = 100.0f;
@@ -581,6 +583,7 @@ struct ContentScreenSet {
   std::string backdrop;  // under data\Art\levels
   std::vector<ItemPlan> items;
   std::vector<std::pair<std::string, std::string>> visuals;  // the set's own pictures
+  std::vector<std::string> itemsToFind = {};  // the inventory items its level file lists
 };
 
 std::vector<ContentScreenSet> ContentScreenSets() {
@@ -623,6 +626,28 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       "begin\r\nend.\r\n";
   ItemPlan backItem{"BackToCard", "BackToCard", 160, 64, 0, 0.50f, 0.80f, true, 12, backToCard, true};
   backItem.stillPath = true;
+  // The gardener: one switch places the hummingbird elsewhere in the city, one turns the
+  // city to day and back; the bird's "FlyIn" path ends at the window and opens it. The
+  // door: a pile of discs hands over the three door discs, the small one into the hand.
+  ItemPlan hummingBird{"HummingBird", "HummingBird", 48, 40, 0, 0.93f, 0.08f, true, 0,
+                       "procedure OnPathEnd(PathName: string);\r\nbegin\r\n"
+                       "  if PathName = 'FlyIn' then CallFunction('ONHUMMINGBIRDFLOWNIN', '');\r\nend;\r\n\r\n"
+                       "begin\r\nend.\r\n"};
+  hummingBird.paths = {"FlyIn"};
+  hummingBird.onPathEnd = true;
+  ItemPlan birdSwitch{"BirdSwitch", "BirdSwitch", 64, 64, 0, 0.05f, 0.08f, true, 14,
+                      clickScript("SetGlobalFriendlyValue('gHummingBirdPlaced', 1.0);"), true};
+  ItemPlan daySwitch{"DaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.92f, true, 14,
+                     clickScript("if GetGlobalFriendlyValue('gWindmillCityTurnedToDay') = 1.0 then "
+                                 "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 0.0) else "
+                                 "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 1.0);"),
+                     true};
+  ItemPlan doorDiscs{"DoorDiscs", "DoorDiscs", 80, 80, 0, 0.06f, 0.90f, true, 14,
+                     clickScript("AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC1');\r\n"
+                                 "  AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC2');\r\n"
+                                 "  AddItemToPlayerInventoryNoAnim('TOOL_WCSUNMOONDOOR_DISC0');"),
+                     true};
+  for (ItemPlan* plan : {&hummingBird, &birdSwitch, &daySwitch, &doorDiscs}) plan->stillPath = true;
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
@@ -639,7 +664,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
           {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}},
           {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", {backItem},
-           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}}};
+           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}},
+          {"GARDENER", "WindmillCityGardener.level", "GARDENER", "windmillcitygardener.jpg",
+           {hummingBird, birdSwitch, daySwitch},
+           {{"HummingBird", "data\\Art\\levels\\hummingbird.png"},
+            {"BirdSwitch", "data\\Art\\levels\\bird_switch.png"},
+            {"DaySwitch", "data\\Art\\levels\\day_switch.png"}},
+           {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCLeftGardenerDisc", "TOOL_WCRightGardenerDisc"}},
+          {"SUNMOONDOOR", "WindmillCitySunMoonDoor.level", "SUNMOONDOOR", "windmillcitysunmoondoor.jpg", {doorDiscs},
+           {{"DoorDiscs", "data\\Art\\levels\\door_discs.png"}},
+           {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2", "TOOL_WCDragon"}}};
 }
 
 // Adds a [ScreenSet N] section for each content screen set the definition does not name
@@ -670,6 +704,8 @@ bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentSc
   for (const ContentScreenSet& set : sets) {
     std::ofstream level(data + "levels/" + set.name + ".ini", std::ios::binary);
     level << "[General]\r\nStartScreenSet=data\\" << set.file << "\r\n";
+    for (size_t k = 0; k < set.itemsToFind.size(); ++k)
+      level << "[ItemToFind " << k << "]\r\nItemName=" << set.itemsToFind[k] << "\r\n";
     ok = ok && static_cast<bool>(level);
   }
   return ok;

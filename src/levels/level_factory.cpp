@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "core/level_manager.h"
+#include "levels/gardener_level.h"
 #include "levels/pirate_card_level.h"
 #include "levels/story_levels.h"
+#include "levels/sun_moon_door_level.h"
 
 namespace {
 
@@ -30,4 +32,6 @@ void InstallLevelFactories() {
   Install<TKiteBoyLevel, TKiteBoySaveState>("TKiteBoyLevel");
   Install<TLBookBridgeLevel, TLBookBridgeSaveState>("TLBookBridgeLevel");
   Install<TPirateCardLevel, TPirateCardLevelSaveState>("TPirateCardLevel");
+  Install<TWindmillCityGardenerLevel, TWindmillCityGardenerLevelSaveState>("TWindmillCityGardenerLevel");
+  Install<TWCSunMoonDoorLevel, TWCSunMoonDoorLevelSaveState>("TWCSunMoonDoorLevel");
 }

@@ -89,6 +89,8 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLBookBridgeSaveState", TRecordSide::Level, 1, "00"},
       {"TLibraryAlleyLevelSaveState", TRecordSide::Level, 2, "00 00"},
       {"TPirateCardLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"TWindmillCityGardenerLevelSaveState", TRecordSide::Level, 3, "00 00 00"},
+      {"TWCSunMoonDoorLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 60 6A 47 00"},
   };
   return rows;
 }

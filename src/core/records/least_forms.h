@@ -6,6 +6,7 @@
 #include "core/save_state_registries.h"
 #include "core/records/pirate_card_records.h"
 #include "core/records/story_level_records.h"
+#include "core/records/windmill_city_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -69,8 +70,6 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TWindmillCityGardenerLevelSaveState)  \
-  X(TWCSunMoonDoorLevelSaveState)         \
   X(TLTreeRoomSaveState)                  \
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \

@@ -642,7 +642,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                                  "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 0.0) else "
                                  "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 1.0);"),
                      true};
-  ItemPlan doorDiscs{"DoorDiscs", "DoorDiscs", 80, 80, 0, 0.06f, 0.90f, true, 14,
+  // With the close-up cursor kind the click leaves the small disc in the hand.
+  ItemPlan doorDiscs{"DoorDiscs", "DoorDiscs", 80, 80, 0, 0.06f, 0.90f, true, 6,
                      clickScript("AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC1');\r\n"
                                  "  AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC2');\r\n"
                                  "  AddItemToPlayerInventoryNoAnim('TOOL_WCSUNMOONDOOR_DISC0');"),
@@ -673,7 +674,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCLeftGardenerDisc", "TOOL_WCRightGardenerDisc"}},
           {"SUNMOONDOOR", "WindmillCitySunMoonDoor.level", "SUNMOONDOOR", "windmillcitysunmoondoor.jpg", {doorDiscs},
            {{"DoorDiscs", "data\\Art\\levels\\door_discs.png"}},
-           {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2", "TOOL_WCDragon"}}};
+           {"TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2", "TOOL_WCDragon"}}};
 }
 
 // Adds a [ScreenSet N] section for each content screen set the definition does not name

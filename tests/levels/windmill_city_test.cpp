@@ -160,8 +160,7 @@ class WindmillCityWorld : public ContentWorld {
     screenSets = {{"GARDENER", kGardenerFile, "data\\Art\\levels\\windmillcitygardener.jpg", {bird}, "GARDENER",
                    {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCLeftGardenerDisc", "TOOL_WCRightGardenerDisc"}},
                   {"SUNMOONDOOR", kDoorFile, "data\\Art\\levels\\windmillcitysunmoondoor.jpg", {discs}, "SUNMOONDOOR",
-                   {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2",
-                    "TOOL_WCDragon"}}};
+                   {"TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2", "TOOL_WCDragon"}}};
   }
 
 

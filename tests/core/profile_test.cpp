@@ -171,9 +171,11 @@ TEST_F(ProfileTest, EveryFieldIsStoredInItsPlace) {
   };
   fields.push_back({"inventory", LE32(2) + item("TOOL_Key") + item("TOOL_Quill")});
   fields.push_back({"vignettes", Piece([&](int32_t h, int32_t& pos) { p.m_VignetteSaveStateManager->Encode(h, pos); })});
-  // Of the level records only the pirate card's 16 flags, the library alley's two and the
-  // book bridge's one take bytes, in slot order.
-  fields.push_back({"levels", std::string(16, '\0') + Byte(0) + Byte(0) + Byte(0)});
+  // Of the level records only the pirate card's 16 flags, the library alley's two, the
+  // gardener's three, the sun and moon door's seven and its skip gauge, and the book
+  // bridge's one take bytes, in slot order.
+  const std::string door = std::string(12, '\0') + "\x60\x6A\x47" + std::string(1, '\0');
+  fields.push_back({"levels", std::string(16, '\0') + Byte(0) + Byte(0) + std::string(3, '\0') + door + Byte(0)});
   fields.push_back({"music", LE32(1) + Str256("StudyTheme") + LE32(2) + LE32(3)});
   fields.push_back({"dialogs", Piece([&](int32_t h, int32_t& pos) { engine.m_DialogManager->Encode(h, pos); })});
   fields.push_back({"toolbar lock", Byte(1)});

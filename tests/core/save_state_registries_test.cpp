@@ -191,9 +191,10 @@ class SlotRecord : public TBaseLevelSceneGraphSaveState {
 TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   TLevelSceneGraphSaveStateManager registry;
   // The least forms write nothing at all; of the built records, the pirate card's 16 flags
-  // (slot 1), the library alley's two (slot 2) and the book bridge's one (slot 6), all
-  // false, are the whole section.
-  EXPECT_EQ(Encode(registry), std::string(19, '\0'));
+  // (slot 1), the library alley's two (slot 2), the gardener's three (slot 4), the sun and
+  // moon door's seven and its skip gauge (slot 5, full at 60000 ms) and the book bridge's
+  // one (slot 6), all false, are the whole section.
+  EXPECT_EQ(Encode(registry), std::string(16 + 2 + 3 + 12, '\0') + "\x60\x6A\x47" + std::string(2, '\0'));
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

@@ -40,6 +40,7 @@ struct ItemPlan {
   bool onVignetteClosed = false;  // the script hears of the close of a vignette it opened
   bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
   std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
+  bool onPathEnd = false;  // the script hears of the end of its paths ("OnPathEnd")
 };
 
 // The key of the one location of the screen set being written (a level class registers
@@ -74,6 +75,7 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.source.size = static_cast<int32_t>(plan.script.size());
   item.handleEvent[EVT_ONPHOTO] = plan.onPhoto;
   item.handleEvent[EVT_ONVIGNETTECLOSED] = plan.onVignetteClosed;
+  item.handleEvent[EVT_ONPATHEND] = plan.onPathEnd;
   item.XStart = item.X = plan.x;
   item.YStart = item.Y = plan.y;
   item.ZoomStartX = item.ZoomStartY = 100.0f;
@@ -690,6 +692,29 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     shipwreckItems.push_back(tool);
     shipwreckVisuals.push_back({pirateTools[i], "data\\Art\\inventory\\" + pirateTools[i] + ".png"});
   }
+  // The gardener: one switch places the hummingbird elsewhere in the city, one turns the
+  // city to day and back; the bird's "FlyIn" path ends at the window and opens it. The
+  // door: a pile of discs hands over the three door discs, the small one into the hand.
+  ItemPlan hummingBird{"HummingBird", "HummingBird", 48, 40, 0, 0.93f, 0.08f, true, 0,
+                       "procedure OnPathEnd(PathName: string);\r\nbegin\r\n"
+                       "  if PathName = 'FlyIn' then CallFunction('ONHUMMINGBIRDFLOWNIN', '');\r\nend;\r\n\r\n"
+                       "begin\r\nend.\r\n"};
+  hummingBird.paths = {"FlyIn"};
+  hummingBird.onPathEnd = true;
+  ItemPlan birdSwitch{"BirdSwitch", "BirdSwitch", 64, 64, 0, 0.05f, 0.08f, true, 14,
+                      clickScript("SetGlobalFriendlyValue('gHummingBirdPlaced', 1.0);"), true};
+  ItemPlan daySwitch{"DaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.92f, true, 14,
+                     clickScript("if GetGlobalFriendlyValue('gWindmillCityTurnedToDay') = 1.0 then "
+                                 "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 0.0) else "
+                                 "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 1.0);"),
+                     true};
+  // With the close-up cursor kind the click leaves the small disc in the hand.
+  ItemPlan doorDiscs{"DoorDiscs", "DoorDiscs", 80, 80, 0, 0.06f, 0.90f, true, 6,
+                     clickScript("AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC1');\r\n"
+                                 "  AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC2');\r\n"
+                                 "  AddItemToPlayerInventoryNoAnim('TOOL_WCSUNMOONDOOR_DISC0');"),
+                     true};
+  for (ItemPlan* plan : {&hummingBird, &birdSwitch, &daySwitch, &doorDiscs}) plan->stillPath = true;
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
@@ -707,7 +732,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}, {"TOOL_PCNote"}},
           {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", shipwreckItems, shipwreckVisuals,
            pirateTools},
-          SkipLevelScreenSet("TOADPOSTER"), SkipLevelScreenSet("GRAVEYARD"), SkipLevelScreenSet("CELLDOOR")};
+          SkipLevelScreenSet("TOADPOSTER"), SkipLevelScreenSet("GRAVEYARD"), SkipLevelScreenSet("CELLDOOR"),
+          {"GARDENER", "WindmillCityGardener.level", "GARDENER", "windmillcitygardener.jpg",
+           {hummingBird, birdSwitch, daySwitch},
+           {{"HummingBird", "data\\Art\\levels\\hummingbird.png"},
+            {"BirdSwitch", "data\\Art\\levels\\bird_switch.png"},
+            {"DaySwitch", "data\\Art\\levels\\day_switch.png"}},
+           {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCLeftGardenerDisc", "TOOL_WCRightGardenerDisc"}},
+          {"SUNMOONDOOR", "WindmillCitySunMoonDoor.level", "SUNMOONDOOR", "windmillcitysunmoondoor.jpg", {doorDiscs},
+           {{"DoorDiscs", "data\\Art\\levels\\door_discs.png"}},
+           {"TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2", "TOOL_WCDragon"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

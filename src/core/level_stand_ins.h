@@ -25,8 +25,8 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
   B("LibraryBoy.level", TKiteBoyLevel, "BOY", 3, EKiteBoy)                                    \
   X("WindmillCity.level", TWindmillCityLevel, "WINDMILLCITY", 9, EWindmillCity)               \
-  X("WindmillCityGardener.level", TWindmillCityGardenerLevel, "GARDENER", 4, EWindmillCityGardener) \
-  X("WindmillCitySunMoonDoor.level", TWCSunMoonDoorLevel, "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor) \
+  B("WindmillCityGardener.level", TWindmillCityGardenerLevel, "GARDENER", 4, EWindmillCityGardener) \
+  B("WindmillCitySunMoonDoor.level", TWCSunMoonDoorLevel, "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor) \
   B("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
   X("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
   X("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "core/level_manager.h"
+#include "levels/gardener_level.h"
 #include "levels/pirate_card_level.h"
 #include "levels/story_levels.h"
 #include "levels/cell_door_level.h"
 #include "levels/graveyard_level.h"
 #include "levels/toad_poster_level.h"
+#include "levels/sun_moon_door_level.h"
 
 namespace {
 
@@ -36,4 +38,6 @@ void InstallLevelFactories() {
   Install<TToadPosterLevel, TToadPosterSaveState>("TToadPosterLevel");
   Install<TGraveyardLevel, TGraveyardSaveState>("TGraveyardLevel");
   Install<TCellDoorLevel, TCellDoorSaveState>("TCellDoorLevel");
+  Install<TWindmillCityGardenerLevel, TWindmillCityGardenerLevelSaveState>("TWindmillCityGardenerLevel");
+  Install<TWCSunMoonDoorLevel, TWCSunMoonDoorLevelSaveState>("TWCSunMoonDoorLevel");
 }

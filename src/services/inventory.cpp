@@ -216,7 +216,13 @@ TInventoryItem* TInventoryManager::RemoveItem(TInventoryItem* item, bool freeIte
   }
   std::unique_ptr<TInventoryItem> gone = std::move(m_Inventory[static_cast<size_t>(index)]);
   m_Inventory.erase(m_Inventory.begin() + index);
-  if (m_ItemOnCursor == item) SetItemOnCursor(nullptr, false);
+  if (m_ItemOnCursor == item) {
+    // Used up in the hand: it leaves the cursor without a slot in the strip, which would
+    // outlive the item freed below.
+    m_ItemOnCursor = nullptr;
+    if (InventoryHooks.ClearNodeOnCursor) InventoryHooks.ClearNodeOnCursor();
+    if (m_OnItemOnCursorChangeCallBackFunction) m_OnItemOnCursorChangeCallBackFunction(nullptr);
+  }
   if (freeItem || removed == nullptr) return nullptr;  // gone frees it, and its slot and flight with it
   *removed = std::move(gone);
   return item;

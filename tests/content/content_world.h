@@ -564,6 +564,7 @@ class ContentWorld : public ::testing::Test {
       item.source.size = static_cast<int32_t>(plan.script.size());
       item.handleEvent[EVT_ONPHOTO] = Handles(plan.script, "onphoto");
       item.handleEvent[EVT_ONVIGNETTECLOSED] = Handles(plan.script, "onvignetteclosed");
+      item.handleEvent[EVT_ONPATHEND] = Handles(plan.script, "onpathend");
       item.XStart = item.X = plan.x / 1024.0f;
       item.YStart = item.Y = plan.y / 768.0f;
       item.ZoomStartX = item.ZoomStartY = 100.0f;

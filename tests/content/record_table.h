@@ -99,6 +99,8 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TToadPosterSaveState", TRecordSide::Level, 12, "00 00 00 00 00 00 00 00 60 6A 47 00"},
       {"TGraveyardSaveState", TRecordSide::Level, 3622, RepeatedHex("00", 3613) + " 00 00 00 00 00 60 6A 47 00"},
       {"TCellDoorSaveState", TRecordSide::Level, 9, "00 00 00 00 00 60 6A 47 00"},
+      {"TWindmillCityGardenerLevelSaveState", TRecordSide::Level, 3, "00 00 00"},
+      {"TWCSunMoonDoorLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 60 6A 47 00"},
   };
   return rows;
 }

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 13);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 15);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -191,8 +191,10 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"SHIPWRECK", "data\\Shipwreck.level"},
                                                          {"TOADPOSTER", "data\\ToadPoster.level"},
                                                          {"GRAVEYARD", "data\\Graveyard.level"},
-                                                         {"CELLDOOR", "data\\CellDoor.level"}};
-  for (int32_t i = 0; i < 9; ++i) {
+                                                         {"CELLDOOR", "data\\CellDoor.level"},
+                                                         {"GARDENER", "data\\WindmillCityGardener.level"},
+                                                         {"SUNMOONDOOR", "data\\WindmillCitySunMoonDoor.level"}};
+  for (int32_t i = 0; i < 11; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

@@ -1,9 +1,13 @@
-// The program on the sample, launched straight into the library basement, with a real
-// pointer on an X server of the test's own: a click on the lever asks the level for the
-// bridge's build video, and once that clip has played the floating loop shows where the
-// level places it, read back from the display.
+// The program on the sample, launched straight into a level's screen set, with a real
+// pointer on an X server of the test's own: each row presses, drags and clicks as a player
+// would and reads what the level then shows back from the display. The library basement's
+// lever asks the level for the bridge's build video, and once that clip has played the
+// floating loop shows where the level places it; the sun and moon door shows its dials and
+// takes a drag of its sun; the gardener's closed window shows its shutters.
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,31 +18,135 @@
 
 namespace {
 
-// The sample's clips are one colour each (scripts/make-sample-cutscenes.sh).
-constexpr int kLoopR = 0x2f, kLoopG = 0x8f, kLoopB = 0xd0;
-constexpr int kBuildR = 0xa0, kBuildG = 0x5a, kBuildB = 0x28;
+struct Colour {
+  int r, g, b;
+};
 
-TEST(StoryProgram, TheBookBridgeBuildsThenFloatsInTheRealProgram) {
-  LaunchedProgram program;
-  ASSERT_NO_FATAL_FAILURE(program.Launch("LIBRARYBASEMENT"));
-  if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-  Display* display = program.display;
-  const placeholder_art::TPixel backdrop = placeholder_art::ColourFromPath("data/Art/levels/librarybasement.jpg");
-  auto shows = [display](int x, int y, int r, int g, int b) { return Near(RootPixel(display, x, y), r, g, b, 24); };
-  ASSERT_TRUE(WaitUntilTrue(30000, [&] { return shows(340, 260, backdrop.r, backdrop.g, backdrop.b); }))
-      << ReadWholeFile(program.process.stderrPath);
-  EXPECT_FALSE(shows(340, 260, kLoopR, kLoopG, kLoopB)) << "no bridge before the lever";
-  program.pointer.MoveTo(display, 512, 300);
-  usleep(600000);  // the screen's opening fade
-  // The lever: the sample's item at (0.15, 0.80) of the design screen.
-  program.pointer.Click(display, 154, 614);
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return shows(100, 100, kBuildR, kBuildG, kBuildB); })) << "the build clip";
-  EXPECT_TRUE(WaitUntilTrue(6000, [&] { return shows(340, 260, kLoopR, kLoopG, kLoopB); })) << "the floating loop";
-  if (const char* shot = std::getenv("STORY_SCREENSHOT")) {
-    const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
-    EXPECT_EQ(std::system(command.c_str()), 0);
+Colour Placeholder(const char* path) {
+  const placeholder_art::TPixel c = placeholder_art::ColourFromPath(path);
+  return {c.r, c.g, c.b};
+}
+
+// The sample's clips are one colour each (scripts/make-sample-cutscenes.sh).
+constexpr Colour kLoop{0x2f, 0x8f, 0xd0};
+constexpr Colour kBuild{0xa0, 0x5a, 0x28};
+
+// One move of the pointer: a click, or a drag of the left button along an arc about a
+// centre (degrees clockwise on the screen, starting at `from`).
+struct Move {
+  bool drag;
+  int x, y;  // the click, or the arc's centre
+  float radius = 0, from = 0, sweep = 0;
+};
+
+struct Sight {
+  int x, y;
+  Colour colour;
+  int withinMs;
+  bool shows;  // false: must not show
+  const char* what;
+  bool comesWithTheMoves = false;  // not there before the moves
+};
+
+struct StoryRow {
+  const char* screenSet;
+  Sight ready;  // seen once the screen set is up
+  std::vector<Move> moves;
+  std::vector<Sight> sights;  // in order, after the moves
+};
+
+const char* const kDoorArt = "data/Art/Chapter2/Windmill_City_Ptg/Vignettes/Sun_Moon_Vignette/";
+const char* const kGardenerArt = "data/Art/Chapter2/Windmill_City_Ptg/Vignettes/Gardener_Vignette/";
+
+std::vector<StoryRow> Rows() {
+  const std::string door = kDoorArt;
+  const std::string gardener = kGardenerArt;
+  return {
+      {"LIBRARYBASEMENT",
+       {340, 260, Placeholder("data/Art/levels/librarybasement.jpg"), 30000, true, "the backdrop"},
+       // The lever: the sample's item at (0.15, 0.80) of the design screen.
+       {{false, 154, 614}},
+       {{100, 100, kBuild, 3000, true, "the build clip", true}, {340, 260, kLoop, 6000, true, "the floating loop", true}}},
+      {"SUNMOONDOOR",
+       {60, 60, Placeholder((door + "bkg.png").c_str()), 30000, true, "the door"},
+       // The broken sun (centred at (436.5, 355)) turned clockwise from -164 degrees to its
+       // place; its ring and the moon under it.
+       {{true, 436, 355, 110, 0, 164}},
+       {{575, 355, Placeholder((door + "sun_broken.png").c_str()), 3000, true, "the sun's ring"},
+        {500, 140, Placeholder((door + "moon.png").c_str()), 1000, true, "the moon"}}},
+      {"GARDENER",
+       {300, 300, Placeholder((gardener + "left_shutter.png").c_str()), 30000, true, "the left shutter"},
+       {},
+       {{760, 300, Placeholder((gardener + "right_shutter.png").c_str()), 1000, true, "the right shutter"},
+        {653, 326, Placeholder((gardener + "Gardener.png").c_str()), 500, false, "no gardener behind them"}}},
+  };
+}
+
+void Drag(FakePointer& pointer, Display* display, const Move& move) {
+  auto at = [&](float degrees, int& x, int& y) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    x = static_cast<int>(std::lround(move.x + move.radius * std::cos(a)));
+    y = static_cast<int>(std::lround(move.y + move.radius * std::sin(a)));
+  };
+  int x = 0, y = 0;
+  at(move.from, x, y);
+  pointer.MoveTo(display, x, y);
+  usleep(150000 * kProgramSlowdown);
+  pointer.button(display, 1, True, 0);
+  XSync(display, False);
+  const int steps = static_cast<int>(std::ceil(std::fabs(move.sweep) / 4.0f));
+  for (int i = 1; i <= steps; ++i) {
+    usleep(40000 * kProgramSlowdown);  // a few frames a step
+    at(move.from + move.sweep * static_cast<float>(i) / static_cast<float>(steps), x, y);
+    pointer.MoveTo(display, x, y);
   }
-  program.Stop(10000);
+  usleep(150000 * kProgramSlowdown);
+  pointer.button(display, 1, False, 0);
+  XSync(display, False);
+  usleep(150000 * kProgramSlowdown);
+}
+
+TEST(StoryProgram, EachLevelPlaysItsFirstMovesInTheRealProgram) {
+  for (const StoryRow& row : Rows()) {
+    SCOPED_TRACE(row.screenSet);
+    LaunchedProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
+    if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+    Display* display = program.display;
+    auto shows = [display](const Sight& s) { return Near(RootPixel(display, s.x, s.y), s.colour.r, s.colour.g, s.colour.b, 24); };
+    ASSERT_TRUE(WaitUntilTrue(row.ready.withinMs, [&] { return shows(row.ready); }))
+        << row.ready.what << "\n" << ReadWholeFile(program.process.stderrPath);
+    for (const Sight& sight : row.sights)
+      if (sight.comesWithTheMoves) EXPECT_FALSE(shows(sight)) << sight.what << " before the moves";
+    program.pointer.MoveTo(display, 512, 300);
+    usleep(600000);  // the screen's opening fade
+    for (const Move& move : row.moves) {
+      if (move.drag) {
+        Drag(program.pointer, display, move);
+      } else {
+        program.pointer.Click(display, move.x, move.y);
+        usleep(300000 * kProgramSlowdown);
+      }
+    }
+    for (const Sight& sight : row.sights) {
+      if (sight.shows) {
+        EXPECT_TRUE(WaitUntilTrue(sight.withinMs, [&] { return shows(sight); })) << sight.what << [&] {
+          std::string all;
+          for (const std::string& m : LogMessages(program.home.path())) all += m + "\n";
+          return all;
+        }();
+      } else {
+        usleep(sight.withinMs * 1000);
+        EXPECT_FALSE(shows(sight)) << sight.what;
+      }
+    }
+    if (const char* folder = std::getenv("STORY_SCREENSHOTS")) {
+      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " +
+                                  folder + "/" + row.screenSet + ".png";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    program.Stop(10000);
+  }
 }
 
 }  // namespace

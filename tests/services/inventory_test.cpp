@@ -113,7 +113,8 @@ TEST_F(InventoryTest, ThreeUsesTimesTwoPiecesWhileHeld) {
       {true, 1, 3, "remove TOOL_Oil;"},
       {true, 1, 2, ""},
       {true, 1, 1, ""},
-      {false, 0, 0, "remove TOOL_Oil;strip TOOL_Oil;clear;cursor none;"},
+      // The last use leaves the hand without a slot in the strip: the item is freed.
+      {false, 0, 0, "remove TOOL_Oil;clear;cursor none;"},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i + 1);

@@ -7,6 +7,7 @@
 #include "core/records/pirate_card_records.h"
 #include "core/records/skip_level_records.h"
 #include "core/records/story_level_records.h"
+#include "core/records/windmill_city_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -70,8 +71,6 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TWindmillCityGardenerLevelSaveState)  \
-  X(TWCSunMoonDoorLevelSaveState)         \
   X(TLTreeRoomSaveState)                  \
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \

@@ -26,17 +26,10 @@ struct NoRecord;
   X(EHexAim, THexAimVignette, Circle, THexAimSaveState)                                                           \
   X(EPedestalPanic, TPedestalPanicVignette, CustomCollision, TPedestalPanicSaveState)                             \
   X(EComboLock, TComboLockVignette, Circle, TComboLockSaveState)                                                  \
-  X(EScarfVignette, TScarfVignette, CustomCollision, TScarfSaveState)                                             \
-  X(ELionMouth, TLionMouthVignette, Rectangle, TLionMouthSaveState)                                               \
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
-  X(EAlcoveNote, TAlcoveNoteVignette, Rectangle, NoRecord)                                                        \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
   X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)                                                     \
-  X(EU2DragonCarving, TU2DragonCarvingVignette, Circle, TU2DragonCarvingSaveState)                                \
-  X(ETFFoyerNoteVignette, TTFFoyerNoteVignette, Rectangle, NoRecord)                                              \
-  X(EFanSchematic, TFanSchematicVignette, Circle, TFanSchematicSaveState)                                         \
-  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)                                               \
   X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                        \
   X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)                                                     \
   X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                            \
@@ -86,7 +79,14 @@ struct NoRecord;
   X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState)
 
 // The kinds with a class of their own; a class's header is included by vignette_factory.cpp.
-#define VIGNETTE_OWN_CLASS_ROWS(X)
+#define VIGNETTE_OWN_CLASS_ROWS(X) \
+  X(EScarfVignette, TScarfVignette, CustomCollision, TScarfSaveState)              \
+  X(ELionMouth, TLionMouthVignette, Rectangle, TLionMouthSaveState)                \
+  X(EAlcoveNote, TAlcoveNoteVignette, Rectangle, NoRecord)                         \
+  X(EU2DragonCarving, TU2DragonCarvingVignette, Circle, TU2DragonCarvingSaveState) \
+  X(ETFFoyerNoteVignette, TTFFoyerNoteVignette, Rectangle, NoRecord)               \
+  X(EFanSchematic, TFanSchematicVignette, Circle, TFanSchematicSaveState)          \
+  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

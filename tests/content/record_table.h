@@ -89,6 +89,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLBookBridgeSaveState", TRecordSide::Level, 1, "00"},
       {"TLibraryAlleyLevelSaveState", TRecordSide::Level, 2, "00 00"},
       {"TPirateCardLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"TScarfSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TLionMouthSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TU2DragonCarvingSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TFanSchematicSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TTFRabbinetSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
   };
   return rows;
 }

@@ -129,12 +129,13 @@ void HideTaken(TSceneNode* node) {
 bool UsesTool(int32_t kind, const std::string& tool) {
   const std::string held = HeldItemName();
   if (held == tool || held == kDebugItem) return true;
+  const std::string hint = "PUZZLE_" + CloseUpName(kind);
   if (held.empty()) {
-    ShowTip("PUZZLE_" + CloseUpName(kind));
+    ShowTip(hint);
     return false;
   }
   if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, true);
-  ShowTip("PUZZLE_" + CloseUpName(kind) + "_WrongItem");
+  ShowTip(hint + "_WrongItem");
   return false;
 }
 

@@ -581,6 +581,7 @@ struct ContentScreenSet {
   std::string backdrop;  // under data\Art\levels
   std::vector<ItemPlan> items;
   std::vector<std::pair<std::string, std::string>> visuals;  // the set's own pictures
+  std::vector<std::pair<std::string, std::string>> itemsToFind = {};  // inventory items: name, icon
 };
 
 std::vector<ContentScreenSet> ContentScreenSets() {
@@ -623,6 +624,33 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       "begin\r\nend.\r\n";
   ItemPlan backItem{"BackToCard", "BackToCard", 160, 64, 0, 0.50f, 0.80f, true, 12, backToCard, true};
   backItem.stillPath = true;
+  // The first chapter's item close-ups: a spot per close-up of the screen set opens it; a
+  // giver hands out the tool a close-up takes.
+  auto spot = [&clickScript](const std::string& key, const std::string& closeUp, float x, float y) {
+    ItemPlan plan{key, "CloseUpSpot", 72, 72, 0, x, y, true, 14,
+                  clickScript("LaunchVignette('" + closeUp + "', '" + key + "');"), true};
+    plan.stillPath = true;
+    return plan;
+  };
+  auto giver = [&clickScript](const std::string& key, const std::string& tool, float x, float y) {
+    ItemPlan plan{key, "ToolGiver", 64, 64, 0, x, y, true, 14,
+                  clickScript("AddItemToPlayerInventory('" + tool + "');"), true};
+    plan.stillPath = true;
+    return plan;
+  };
+  ItemPlan tutorialManager{"TUTORIAL_MANAGER", "CloseUpSpot", 72, 72, 0, 0.05f, 0.05f, false, 0, idle};
+  tutorialManager.stillPath = true;
+  ItemPlan flame{"AMB_HFlameInDragon", "DragonFlame", 64, 96, 0, 0.30f, 0.45f, true, 0, idle};
+  flame.stillPath = true;
+  const std::vector<std::pair<std::string, std::string>> closeUpVisuals = {
+      {"CloseUpSpot", "data\\Art\\levels\\closeup_spot.png"}, {"ToolGiver", "data\\Art\\levels\\tool_giver.png"}};
+  auto withVisuals = [&closeUpVisuals](std::vector<std::pair<std::string, std::string>> more) {
+    more.insert(more.begin(), closeUpVisuals.begin(), closeUpVisuals.end());
+    return more;
+  };
+  auto icon = [](const std::string& name) {
+    return std::make_pair(name, "data\\Art\\inventory\\" + name + ".png");
+  };
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
@@ -638,8 +666,26 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"SmokeStarter", "data\\Art\\levels\\smoke_starter.png"},
             {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
           {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}},
-          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", {backItem},
-           {{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}}};
+          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg",
+           {backItem, spot("ComboLockSpot", "ComboLock", 0.12f, 0.55f), spot("FanSchematicSpot", "FanSchematic", 0.30f, 0.55f),
+            spot("ChestSpot", "SIChest", 0.70f, 0.55f), giver("ComboPieceGiver", "TOOL_U1ComboPiece", 0.88f, 0.55f)},
+           withVisuals({{"BackToCard", "data\\Art\\levels\\back_to_card.png"}}),
+           {icon("TOOL_U1ComboPiece"), icon("TOOL_SBelt")}},
+          {"UNDERGROUND1", "Underground1.level", "Main", "underground1.jpg",
+           {spot("ScarfSpot", "U1ScarfVignette", 0.30f, 0.55f), spot("U1NoteSpot", "U1Note", 0.70f, 0.55f), tutorialManager},
+           withVisuals({}), {icon("TOOL_CDMusicNote")}},
+          {"UNDERGROUND1A", "Underground1a.level", "Main", "underground1a.jpg",
+           {spot("LionMouthSpot", "LionMouth", 0.30f, 0.55f), spot("LionEyeSpot", "LionEye", 0.70f, 0.55f)}, withVisuals({}),
+           {icon("TOOL_CDMusicNote"), icon("TOOL_U1PaperPhoenix")}},
+          {"UNDERGROUND2", "Underground2.level", "Main", "underground2.jpg",
+           {flame, spot("PieWholeSpot", "PieWhole", 0.70f, 0.55f), spot("DragonCarvingSpot", "U2DragonCarving", 0.12f, 0.55f),
+            giver("ChiselGiver", "TOOL_U2Chisel", 0.88f, 0.55f)},
+           withVisuals({{"DragonFlame", "data\\Art\\levels\\dragon_flame.png"}}),
+           {icon("TOOL_U2Chisel"), icon("TOOL_U2DragonPie")}},
+          {"TOWERFOYER", "TowerFoyer.level", "Main", "towerfoyer.jpg",
+           {spot("AlcoveNoteSpot", "AlcoveNote", 0.12f, 0.55f), spot("BridgeSpot", "TFBridge", 0.50f, 0.30f),
+            spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f)},
+           withVisuals({}), {icon("TOOL_CDMusicNote"), icon("TOOL_TFOrangeSketch"), icon("TOOL_U1Lever")}}};
 }
 
 // Adds a [ScreenSet N] section for each content screen set the definition does not name
@@ -670,6 +716,9 @@ bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentSc
   for (const ContentScreenSet& set : sets) {
     std::ofstream level(data + "levels/" + set.name + ".ini", std::ios::binary);
     level << "[General]\r\nStartScreenSet=data\\" << set.file << "\r\n";
+    for (size_t i = 0; i < set.itemsToFind.size(); ++i)
+      level << "\r\n[ItemToFind " << i << "]\r\nItemName=" << set.itemsToFind[i].first << "\r\n\r\n["
+            << set.itemsToFind[i].first << " Icon]\r\nFilePath=" << set.itemsToFind[i].second << "\r\n";
     ok = ok && static_cast<bool>(level);
   }
   return ok;

@@ -715,6 +715,39 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                                  "  AddItemToPlayerInventoryNoAnim('TOOL_WCSUNMOONDOOR_DISC0');"),
                      true};
   for (ItemPlan* plan : {&hummingBird, &birdSwitch, &daySwitch, &doorDiscs}) plan->stillPath = true;
+  // The first chapter's item close-ups: a spot per close-up of the screen set opens it; a
+  // giver hands out the tool a close-up takes.
+  auto spot = [&clickScript](const std::string& key, const std::string& closeUp, float x, float y) {
+    ItemPlan plan{key, "CloseUpSpot", 72, 72, 0, x, y, true, 14,
+                  clickScript("LaunchVignette('" + closeUp + "', '" + key + "');"), true};
+    plan.stillPath = true;
+    return plan;
+  };
+  auto giver = [&clickScript](const std::string& key, const std::string& tool, float x, float y) {
+    ItemPlan plan{key, "ToolGiver", 64, 64, 0, x, y, true, 14,
+                  clickScript("AddItemToPlayerInventory('" + tool + "');"), true};
+    plan.stillPath = true;
+    return plan;
+  };
+  ItemPlan tutorialManager{"TUTORIAL_MANAGER", "CloseUpSpot", 72, 72, 0, 0.05f, 0.05f, false, 0, idle};
+  tutorialManager.stillPath = true;
+  ItemPlan flame{"AMB_HFlameInDragon", "DragonFlame", 64, 96, 0, 0.30f, 0.45f, true, 0, idle};
+  flame.stillPath = true;
+  const std::vector<std::pair<std::string, std::string>> closeUpVisuals = {
+      {"CloseUpSpot", "data\\Art\\levels\\closeup_spot.png"}, {"ToolGiver", "data\\Art\\levels\\tool_giver.png"}};
+  auto withVisuals = [&closeUpVisuals](std::vector<std::pair<std::string, std::string>> more) {
+    more.insert(more.begin(), closeUpVisuals.begin(), closeUpVisuals.end());
+    return more;
+  };
+  // The shipwreck also has the close-up spots of its first-chapter close-ups and a giver of
+  // the fan schematic's piece.
+  for (const ItemPlan& plan : {spot("ComboLockSpot", "ComboLock", 0.12f, 0.55f),
+                               spot("FanSchematicSpot", "FanSchematic", 0.30f, 0.55f),
+                               spot("ChestSpot", "SIChest", 0.70f, 0.55f),
+                               giver("ComboPieceGiver", "TOOL_U1ComboPiece", 0.88f, 0.55f)})
+    shipwreckItems.push_back(plan);
+  std::vector<std::string> shipwreckFinds = pirateTools;
+  shipwreckFinds.insert(shipwreckFinds.end(), {"TOOL_U1ComboPiece", "TOOL_SBelt"});
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
@@ -730,8 +763,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"SmokeStarter", "data\\Art\\levels\\smoke_starter.png"},
             {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
           {"PIRATECARD", "PirateCard.level", "PIRATE", "piratecard.jpg", {}, {}, {"TOOL_PCNote"}},
-          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", shipwreckItems, shipwreckVisuals,
-           pirateTools},
+          {"SHIPWRECK", "Shipwreck.level", "SHIPWRECK", "shipwreck.jpg", shipwreckItems, withVisuals(shipwreckVisuals),
+           shipwreckFinds},
           SkipLevelScreenSet("TOADPOSTER"), SkipLevelScreenSet("GRAVEYARD"), SkipLevelScreenSet("CELLDOOR"),
           {"GARDENER", "WindmillCityGardener.level", "GARDENER", "windmillcitygardener.jpg",
            {hummingBird, birdSwitch, daySwitch},
@@ -741,7 +774,22 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {"TOOL_WCSUNMOONDOOR_DISC0", "TOOL_WCLeftGardenerDisc", "TOOL_WCRightGardenerDisc"}},
           {"SUNMOONDOOR", "WindmillCitySunMoonDoor.level", "SUNMOONDOOR", "windmillcitysunmoondoor.jpg", {doorDiscs},
            {{"DoorDiscs", "data\\Art\\levels\\door_discs.png"}},
-           {"TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2", "TOOL_WCDragon"}}};
+           {"TOOL_WCSUNMOONDOOR_DISC1", "TOOL_WCSUNMOONDOOR_DISC2", "TOOL_WCDragon"}},
+          {"UNDERGROUND1", "Underground1.level", "Main", "underground1.jpg",
+           {spot("ScarfSpot", "U1ScarfVignette", 0.30f, 0.55f), spot("U1NoteSpot", "U1Note", 0.70f, 0.55f), tutorialManager},
+           withVisuals({}), {"TOOL_CDMusicNote"}},
+          {"UNDERGROUND1A", "Underground1a.level", "Main", "underground1a.jpg",
+           {spot("LionMouthSpot", "LionMouth", 0.30f, 0.55f), spot("LionEyeSpot", "LionEye", 0.70f, 0.55f)}, withVisuals({}),
+           {"TOOL_CDMusicNote", "TOOL_U1PaperPhoenix"}},
+          {"UNDERGROUND2", "Underground2.level", "Main", "underground2.jpg",
+           {flame, spot("PieWholeSpot", "PieWhole", 0.70f, 0.55f), spot("DragonCarvingSpot", "U2DragonCarving", 0.12f, 0.55f),
+            giver("ChiselGiver", "TOOL_U2Chisel", 0.88f, 0.55f)},
+           withVisuals({{"DragonFlame", "data\\Art\\levels\\dragon_flame.png"}}),
+           {"TOOL_U2Chisel", "TOOL_U2DragonPie"}},
+          {"TOWERFOYER", "TowerFoyer.level", "Main", "towerfoyer.jpg",
+           {spot("AlcoveNoteSpot", "AlcoveNote", 0.12f, 0.55f), spot("BridgeSpot", "TFBridge", 0.50f, 0.30f),
+            spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f)},
+           withVisuals({}), {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -2,6 +2,9 @@
 
 #include <type_traits>
 
+#include "vignettes/item_closeups.h"
+#include "vignettes/vignette_stand_ins.h"
+
 namespace {
 
 constexpr std::array<TVignetteFactoryRow, kNumVignetteTypes> MakeRows() {
@@ -15,6 +18,17 @@ constexpr std::array<TVignetteFactoryRow, kNumVignetteTypes> MakeRows() {
 }
 
 constexpr std::array<TVignetteFactoryRow, kNumVignetteTypes> kRows = MakeRows();
+
+// A class with a record takes its own record class; the kinds without one take nothing.
+template <class Class, class Record>
+std::unique_ptr<TVignette> Make(TVignetteBaseSaveState* record) {
+  if constexpr (std::is_same_v<Record, NoRecord>) {
+    return std::make_unique<Class>();
+  } else {
+    // A record of another class (never the registry's) is not handed over.
+    return std::make_unique<Class>(dynamic_cast<Record*>(record));
+  }
+}
 }  // namespace
 
 TVignetteFactoryRow VignetteFactoryRow(int32_t kind) {
@@ -29,4 +43,16 @@ bool FactoryBuilds(int32_t kind, const TVignetteSaveStateManager* records) {
   if (!row.hasRecord) return true;
   const TVignetteBaseSaveState* record = records->GetSaveState(kind);
   return record != nullptr && !record->m_Completed;
+}
+
+std::unique_ptr<TVignette> BuildVignette(int32_t kind, TVignetteBaseSaveState* record) {
+  switch (kind) {
+#define VIGNETTE_FACTORY_CASE(Kind, Class, Frame, Record) \
+  case Kind:                                              \
+    return Make<Class, Record>(record);
+    VIGNETTE_FACTORY_ROWS(VIGNETTE_FACTORY_CASE)
+#undef VIGNETTE_FACTORY_CASE
+    default:
+      return nullptr;
+  }
 }

@@ -8,78 +8,87 @@
 // without a record are built every time; any other value builds nothing.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/save_state_registries.h"
+
+class TVignette;
 
 enum class TVignetteFrame { None, Persistent, Circle, Rectangle, Ellipse, CustomCollision };
 
 // The record column of the kinds without one.
 struct NoRecord;
 
-#define VIGNETTE_FACTORY_ROWS(X) \
-  X(EBellVignette, TBellVignette, Ellipse, TBellVignetteSaveState)                                                 \
-  X(ECompassVignette, TCompassVignette, Circle, TCompassVignetteSaveState)                                         \
-  X(EHexAim, THexAimVignette, Circle, THexAimSaveState)                                                            \
-  X(EPedestalPanic, TPedestalPanicVignette, CustomCollision, TPedestalPanicSaveState)                              \
-  X(EComboLock, TComboLockVignette, Circle, TComboLockSaveState)                                                   \
-  X(EScarfVignette, TScarfVignette, CustomCollision, TScarfSaveState)                                              \
-  X(ELionMouth, TLionMouthVignette, Rectangle, TLionMouthSaveState)                                                \
-  X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                       \
-  X(EAlcoveNote, TAlcoveNoteVignette, Rectangle, NoRecord)                                                         \
-  X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                         \
-  X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                             \
-  X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)                                                      \
-  X(EU2DragonCarving, TU2DragonCarvingVignette, Circle, TU2DragonCarvingSaveState)                                 \
-  X(ETFFoyerNoteVignette, TTFFoyerNoteVignette, Rectangle, NoRecord)                                               \
-  X(EFanSchematic, TFanSchematicVignette, Circle, TFanSchematicSaveState)                                          \
-  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)                                                \
-  X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                         \
-  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)                                                      \
-  X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                             \
-  X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                     \
-  X(ELDGriffinBook, TLDGriffinBookVignette, CustomCollision, TLDGriffinBookSaveState)                              \
-  X(ELDDragonBook, TLDDragonBookVignette, CustomCollision, TLDDragonBookSaveState)                                 \
-  X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)                                   \
-  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)                                \
-  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                         \
-  X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                              \
-  X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                        \
-  X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord)                                            \
-  X(ERailTest, TRailTest, Circle, NoRecord)                                                                        \
-  X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)                                                     \
-  X(ECRFallBook, TCRFallBookVignette, Ellipse, TCRFallBookSaveState)                                               \
-  X(ECRSpringBook, TCRSpringBookVignette, Ellipse, TCRSpringBookSaveState)                                         \
-  X(ECRWinterBook, TCRWinterBookVignette, Ellipse, TCRWinterBookSaveState)                                         \
-  X(ECRSummerBook, TCRSummerBookVignette, Ellipse, TCRSummerBookSaveState)                                         \
-  X(ELBScrolls, TLBScrollsVignette, CustomCollision, TLBScrollsSaveState)                                          \
-  X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState)                                                     \
-  X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                 \
-  X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                   \
-  X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                  \
-  X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState)                                                \
-  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)                                                             \
-  X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                                \
-  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                            \
-  X(ELBPopupNote, TLBPopupNoteVignette, Rectangle, TLBPopupNoteSaveState)                                          \
-  X(ELBPopupNote2, TLBPopupNote2Vignette, Rectangle, TLBPopupNote2SaveState)                                       \
-  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                          \
-  X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                                \
-  X(EBlueChild, TBlueChildVignette, Rectangle, TBlueChildSaveState)                                                \
-  X(EOrangeChild, TOrangeChildVignette, Rectangle, TOrangeChildSaveState)                                          \
-  X(EGreenChild, TGreenChildVignette, Rectangle, TGreenChildSaveState)                                             \
-  X(ERedChild, TRedChildVignette, Rectangle, TRedChildSaveState)                                                   \
-  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)                                \
-  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState)  \
-  X(ESign, TSignVignette, CustomCollision, TSignSaveState)                                                         \
-  X(ELDeskNote, TLDeskNoteVignette, Circle, TLDeskNoteSaveState)                                                   \
-  X(EUndertakerNote, TUndertakerNoteVignette, Circle, TUndertakerNoteSaveState)                                    \
-  X(EToadPosterNote, TToadPosterNoteVignette, Circle, TToadPosterNoteSaveState)                                    \
-  X(ECryptGateNote, TCryptGateNoteVignette, Circle, TCryptGateNoteSaveState)                                       \
-  X(EU1Note, TU1NoteVignette, Circle, TU1NoteSaveState)                                                            \
-  X(EBeacon2Note, TBeacon2NoteVignette, Circle, TBeacon2NoteSaveState)                                             \
-  X(ELBookBridgeNote, TLBookBridgeNoteVignette, Circle, TLBookBridgeNoteSaveState)                                 \
-  X(ELBookcaseNote, TLBookcaseNoteVignette, Circle, TLBookcaseNoteSaveState)                                       \
+// The kinds still served by a stand-in (vignette_stand_ins.h).
+#define VIGNETTE_STAND_IN_ROWS(X) \
+  X(EBellVignette, TBellVignette, Ellipse, TBellVignetteSaveState)                                                \
+  X(ECompassVignette, TCompassVignette, Circle, TCompassVignetteSaveState)                                        \
+  X(EHexAim, THexAimVignette, Circle, THexAimSaveState)                                                           \
+  X(EPedestalPanic, TPedestalPanicVignette, CustomCollision, TPedestalPanicSaveState)                             \
+  X(EComboLock, TComboLockVignette, Circle, TComboLockSaveState)                                                  \
+  X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
+  X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
+  X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
+  X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)                                                     \
+  X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                        \
+  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)                                                     \
+  X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                            \
+  X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                    \
+  X(ELDGriffinBook, TLDGriffinBookVignette, CustomCollision, TLDGriffinBookSaveState)                             \
+  X(ELDDragonBook, TLDDragonBookVignette, CustomCollision, TLDDragonBookSaveState)                                \
+  X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)                                  \
+  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)                               \
+  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                        \
+  X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \
+  X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
+  X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord)                                           \
+  X(ERailTest, TRailTest, Circle, NoRecord)                                                                       \
+  X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)                                                    \
+  X(ECRFallBook, TCRFallBookVignette, Ellipse, TCRFallBookSaveState)                                              \
+  X(ECRSpringBook, TCRSpringBookVignette, Ellipse, TCRSpringBookSaveState)                                        \
+  X(ECRWinterBook, TCRWinterBookVignette, Ellipse, TCRWinterBookSaveState)                                        \
+  X(ECRSummerBook, TCRSummerBookVignette, Ellipse, TCRSummerBookSaveState)                                        \
+  X(ELBScrolls, TLBScrollsVignette, CustomCollision, TLBScrollsSaveState)                                         \
+  X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState)                                                    \
+  X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
+  X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
+  X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
+  X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState)                                               \
+  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)                                                            \
+  X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
+  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                           \
+  X(ELBPopupNote, TLBPopupNoteVignette, Rectangle, TLBPopupNoteSaveState)                                         \
+  X(ELBPopupNote2, TLBPopupNote2Vignette, Rectangle, TLBPopupNote2SaveState)                                      \
+  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                         \
+  X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
+  X(EBlueChild, TBlueChildVignette, Rectangle, TBlueChildSaveState)                                               \
+  X(EOrangeChild, TOrangeChildVignette, Rectangle, TOrangeChildSaveState)                                         \
+  X(EGreenChild, TGreenChildVignette, Rectangle, TGreenChildSaveState)                                            \
+  X(ERedChild, TRedChildVignette, Rectangle, TRedChildSaveState)                                                  \
+  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)                               \
+  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState) \
+  X(ESign, TSignVignette, CustomCollision, TSignSaveState)                                                        \
+  X(ELDeskNote, TLDeskNoteVignette, Circle, TLDeskNoteSaveState)                                                  \
+  X(EUndertakerNote, TUndertakerNoteVignette, Circle, TUndertakerNoteSaveState)                                   \
+  X(EToadPosterNote, TToadPosterNoteVignette, Circle, TToadPosterNoteSaveState)                                   \
+  X(ECryptGateNote, TCryptGateNoteVignette, Circle, TCryptGateNoteSaveState)                                      \
+  X(EU1Note, TU1NoteVignette, Circle, TU1NoteSaveState)                                                           \
+  X(EBeacon2Note, TBeacon2NoteVignette, Circle, TBeacon2NoteSaveState)                                            \
+  X(ELBookBridgeNote, TLBookBridgeNoteVignette, Circle, TLBookBridgeNoteSaveState)                                \
+  X(ELBookcaseNote, TLBookcaseNoteVignette, Circle, TLBookcaseNoteSaveState)                                      \
   X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState)
+
+// The kinds with a class of their own; a class's header is included by vignette_factory.cpp.
+#define VIGNETTE_OWN_CLASS_ROWS(X) \
+  X(EScarfVignette, TScarfVignette, CustomCollision, TScarfSaveState)              \
+  X(ELionMouth, TLionMouthVignette, Rectangle, TLionMouthSaveState)                \
+  X(EAlcoveNote, TAlcoveNoteVignette, Rectangle, NoRecord)                         \
+  X(EU2DragonCarving, TU2DragonCarvingVignette, Circle, TU2DragonCarvingSaveState) \
+  X(ETFFoyerNoteVignette, TTFFoyerNoteVignette, Rectangle, NoRecord)               \
+  X(EFanSchematic, TFanSchematicVignette, Circle, TFanSchematicSaveState)          \
+  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)
+
+#define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 
 struct TVignetteFactoryRow {
   int32_t kind = ENoVignette;
@@ -90,6 +99,10 @@ struct TVignetteFactoryRow {
 
 // The row of a kind; a row without a class for kinds without one and values outside 0..63.
 TVignetteFactoryRow VignetteFactoryRow(int32_t kind);
+
+// Builds the kind's class with the record (null for the kinds without one); null when
+// the kind has no class. Does not ask FactoryBuilds.
+std::unique_ptr<TVignette> BuildVignette(int32_t kind, TVignetteBaseSaveState* record);
 
 // Whether the factory builds the kind, given the current profile's vignette records
 // (null: no current profile).

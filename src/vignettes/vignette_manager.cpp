@@ -10,7 +10,7 @@
 #include "platform/utilities.h"
 #include "scene/transform.h"
 #include "vignettes/vignette.h"
-#include "vignettes/vignette_stand_ins.h"
+#include "vignettes/vignette_factory.h"
 
 namespace {
 
@@ -105,16 +105,7 @@ const TVignetteSaveStateManager* CurrentRecords() {
 
 std::unique_ptr<TVignette> Build(int32_t kind, const TVignetteSaveStateManager* records) {
   if (!FactoryBuilds(kind, records)) return nullptr;
-  TVignetteBaseSaveState* record = records->GetSaveState(kind);
-  switch (kind) {
-#define VIGNETTE_FACTORY_CASE(Kind, Class, Frame, Record) \
-  case Kind:                                              \
-    return std::make_unique<Class>(record);
-    VIGNETTE_FACTORY_ROWS(VIGNETTE_FACTORY_CASE)
-#undef VIGNETTE_FACTORY_CASE
-    default:
-      return nullptr;
-  }
+  return BuildVignette(kind, records->GetSaveState(kind));
 }
 
 }  // namespace

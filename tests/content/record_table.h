@@ -101,6 +101,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TCellDoorSaveState", TRecordSide::Level, 9, "00 00 00 00 00 60 6A 47 00"},
       {"TWindmillCityGardenerLevelSaveState", TRecordSide::Level, 3, "00 00 00"},
       {"TWCSunMoonDoorLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 60 6A 47 00"},
+      {"TScarfSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TLionMouthSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TU2DragonCarvingSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TFanSchematicSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TTFRabbinetSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
   };
   return rows;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -56,9 +58,13 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     if (!HasRecord(kind)) continue;
     fields.push_back({"tag " + std::to_string(kind), LE32(kind)});
     fields.push_back({"base " + std::to_string(kind), kFreshBase});
+    // The close-ups whose records add flags of their own: one zero byte each.
+    const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
+                                                {EFanSchematic, 2}, {ETFRabbinet, 3}};
+    if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 5 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 15);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 19);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -193,8 +193,12 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"GRAVEYARD", "data\\Graveyard.level"},
                                                          {"CELLDOOR", "data\\CellDoor.level"},
                                                          {"GARDENER", "data\\WindmillCityGardener.level"},
-                                                         {"SUNMOONDOOR", "data\\WindmillCitySunMoonDoor.level"}};
-  for (int32_t i = 0; i < 11; ++i) {
+                                                         {"SUNMOONDOOR", "data\\WindmillCitySunMoonDoor.level"},
+                                                         {"UNDERGROUND1", "data\\Underground1.level"},
+                                                         {"UNDERGROUND1A", "data\\Underground1a.level"},
+                                                         {"UNDERGROUND2", "data\\Underground2.level"},
+                                                         {"TOWERFOYER", "data\\TowerFoyer.level"}};
+  for (int32_t i = 0; i < 15; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

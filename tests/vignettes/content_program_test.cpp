@@ -28,6 +28,7 @@ struct ContentRow {
   Point pixel;             // where the close-up shows its picture
   const char* picturePath;  // that picture's placeholder
   Point closeClick;        // what closes it again
+  bool helpButton = false;  // the close-up shows the help button of its skip gauge
   // False for a level's own help button and skip gauge: the clicks call them up, the
   // pixel is the help button, and there is no veil and nothing to close.
   bool closeUp = true;
@@ -36,9 +37,13 @@ struct ContentRow {
 const ContentRow kRows[] = {
     {"UNDERGROUND2B", {100, 100}, "data/Art/levels/underground2b.jpg", {{512, 461}},
      "Vignette Loaded Into VRAM: PedestalPanic", {512, 315}, "data/Art/Vignettes/StandIns/PedestalPanic.png",
-     {512, 315}},
+     {512, 315}, true},
     {"CELLDOOR", {100, 100}, "data/Art/levels/celldoor.jpg", {{512, 614}}, "SceneGraph: CELL_DOOR", {1000, 22},
-     "data/Art/UI/PuzzleHelp/Button.png", {0, 0}, false},
+     "data/Art/UI/PuzzleHelp/Button.png", {0, 0}, false, false},
+    // The fan schematic's spot opens a circle close-up; a click outside the circle closes it.
+    {"SHIPWRECK", {950, 100}, "data/Art/levels/shipwreck.jpg", {{307, 422}}, "Vignette Loaded Into VRAM: FanSchematic",
+     {400, 200}, "data/Art/Chapter1/Shipwreck_Scene_Set/Vignette/Fan_Schematic/Fan_Schematic_vignette.png", {100, 100},
+     false},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -80,9 +85,9 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     // The veil leaves a quarter of the backdrop once the fade in is over (a loaded machine
     // may show the picture's colour a few frames before).
     EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, row.backdropPixel, backdrop, 0.25f); }));
-    // The help button, a disc at the top right.
+    // The help button, a disc at the top right, only with a skip gauge.
     const placeholder_art::TPixel help = placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png");
-    EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, {1000, 22}, help); }));
+    if (row.helpButton) EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, {1000, 22}, help); }));
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);

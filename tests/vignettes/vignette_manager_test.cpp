@@ -102,7 +102,7 @@ TEST_F(VignetteManagerTest, FactoryFollowsTheProfileAndLogsEachBuild) {
   TVignette* built = manager_->GetVignette(EPedestalPanic);
   ASSERT_NE(built, nullptr);
   EXPECT_NE(dynamic_cast<TPedestalPanicVignette*>(built), nullptr);
-  EXPECT_EQ(static_cast<TVignetteStandIn*>(built)->Record(),
+  EXPECT_EQ(dynamic_cast<TStandInPart&>(*built).Record(),
             profile.m_VignetteSaveStateManager->GetSaveState(EPedestalPanic));
   // A second build of a loaded kind is freed: still the first one, alone.
   manager_->AddVignette(EPedestalPanic);

@@ -4,6 +4,7 @@
 // When a close-up or a level gets its own record class (in a header of this folder,
 // included here), its row leaves these lists.
 #include "core/save_state_registries.h"
+#include "core/records/chapter1_closeup_records.h"
 #include "core/records/pirate_card_records.h"
 #include "core/records/skip_level_records.h"
 #include "core/records/story_level_records.h"
@@ -15,15 +16,10 @@
   X(THexAimSaveState)                     \
   X(TPedestalPanicSaveState)              \
   X(TComboLockSaveState)                  \
-  X(TScarfSaveState)                      \
-  X(TLionMouthSaveState)                  \
   X(TFrankJournalSaveState)               \
   X(TLionEyeSaveState)                    \
   X(TTFSketchesSaveState)                 \
   X(TPieWholeSaveState)                   \
-  X(TU2DragonCarvingSaveState)            \
-  X(TFanSchematicSaveState)               \
-  X(TTFRabbinetSaveState)                 \
   X(TFirstBeaconSaveState)                \
   X(TTFBridgeSaveState)                   \
   X(TMusicStaffSaveState)                 \

@@ -1,0 +1,151 @@
+// The frame shapes, driven through the real mouse on the stand-ins (each stand-in is a
+// frame of its row's shape): a 400 x 300 picture centred on (512, 315) that closes on a
+// click, inside a frame reaching 50 pixels further, so a release at (512, 490) is inside
+// the frame and off the picture. A persistent stand-in fades in one step beside a
+// running world.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/content_world.h"
+#include "core/save_state_registries.h"
+#include "core/world_inventory.h"
+#include "scene/transform.h"
+#include "services/dialogs.h"
+#include "vignettes/vignette_frames.h"
+#include "vignettes/vignette_stand_ins.h"
+
+namespace content_test {
+namespace {
+
+const char* const kIdle = "begin\r\nend.\r\n";
+
+class FramesWorld : public ContentWorld {
+ protected:
+  FramesWorld() {
+    art.Manifest("vignettes");
+    art.Declare("data/Art/levels/frames.jpg", 1024, 768);
+    art.Declare("data/Art/levels/idle.png", 32, 32);
+    screenSets = {{"FRAMES",
+                   "data\\Frames.level",
+                   "data\\Art\\levels\\frames.jpg",
+                   {{"Idle", "data\\Art\\levels\\idle.png", 32, 32, 40, 40, kIdle}},
+                   "Main",
+                   {"TOOL_Chalk"}}};
+  }
+  void SetUp() override {
+    ContentWorld::SetUp();
+    if (HasFatalFailure()) return;
+    Enter("FRAMES");
+  }
+  bool DialogUp() { return GameEngine->DialogManager()->IsDialogUp(); }
+};
+
+struct TFrameCase {
+  const char* shape;
+  const char* levelFile;
+  const char* name;
+  bool stripCloses;  // the frame's catcher covers the toolbar strip
+  bool mousedOverInside;
+};
+
+const TFrameCase kFrames[] = {
+    {"circle", "data\\Shipwreck.level", "ComboLock", true, true},
+    {"rectangle", "data\\Underground1b.level", "FrankJournal", true, true},
+    {"ellipse", "data\\ChildrensRoom.level", "CRFallBook", false, false},
+    {"custom", "data\\Underground2b.level", "PedestalPanic", true, true},
+};
+
+struct TReleaseCase {
+  const char* where;
+  int x, y;
+};
+const TReleaseCase kReleases[] = {{"outside", 100, 100}, {"inside", 512, 490}, {"strip", 512, 700}};
+
+enum class THand { Item, Nothing, Dialog };
+const char* HandName(THand hand) { return hand == THand::Item ? "item held" : hand == THand::Nothing ? "nothing" : "dialog up"; }
+
+TEST_F(FramesWorld, AReleaseClosesOnlyOnTheCatcherWithAnEmptyHandAndNoDialogAndAlwaysSendsAHeldItemHome) {
+  for (const TFrameCase& frame : kFrames) {
+    VignetteHost host(frame.levelFile);
+    ASSERT_NE(host.Get(frame.name), nullptr) << frame.name;
+    for (const TReleaseCase& release : kReleases) {
+      for (THand hand : {THand::Item, THand::Nothing, THand::Dialog}) {
+        SCOPED_TRACE(std::string(frame.shape) + ", release " + release.where + ", " + HandName(hand));
+        if (hand == THand::Item) GiveItem("TOOL_Chalk", true);
+        host.Open(frame.name);
+        ContentClock::Step(400);
+        ASSERT_TRUE(host.IsOpen(frame.name));
+        if (hand == THand::Dialog) {
+          ShowDialog("FRAMES_DIALOG", "");
+          ContentClock::Step(100);
+          ASSERT_TRUE(DialogUp());
+        }
+        ContentMouse::Click(release.x, release.y);
+
+        const bool closes = hand == THand::Nothing && (release.y < 631 ? release.x == 100 : frame.stripCloses);
+        EXPECT_EQ(!host.IsOpen(frame.name), closes);
+        if (hand == THand::Item) {
+          EXPECT_EQ(CursorItem(), "") << "the item flies home";
+          EXPECT_EQ(Inventory(), std::vector<std::string>{"TOOL_Chalk"});
+        }
+        // Back to a closed close-up, no dialog and an empty inventory for the next row.
+        GameEngine->DialogManager()->ClearDialog();
+        if (host.IsOpen(frame.name)) host.Close(frame.name);
+        ContentClock::Step(500);
+        if (!Inventory().empty()) RemoveFromInventory("TOOL_Chalk", true);
+        ContentClock::Step(100);
+      }
+    }
+  }
+}
+
+TEST_F(FramesWorld, OnlyTheEllipseNeverCountsAsMousedOver) {
+  for (const TFrameCase& frame : kFrames) {
+    SCOPED_TRACE(frame.shape);
+    VignetteHost host(frame.levelFile);
+    TVignette* vignette = host.Get(frame.name);
+    ASSERT_NE(vignette, nullptr);
+    host.Open(frame.name);
+    ContentClock::Step(400);
+    ContentMouse::MoveTo(512, 490);
+    EXPECT_EQ(vignette->GetIsMousedOver(), frame.mousedOverInside);
+    EXPECT_EQ(Vignettes().GetIsMousedOver(), frame.mousedOverInside);
+    ContentMouse::MoveTo(100, 100);
+    EXPECT_FALSE(vignette->GetIsMousedOver());
+    host.Close(frame.name);
+    ContentClock::Step(500);
+  }
+}
+
+TEST_F(FramesWorld, APersistentCloseUpOpensAndClosesInOneStepWithoutVeilGuardsOrAStoppedWorld) {
+  VignetteHost host("data\\U1Popup.level");
+  auto* popup = host.As<TPersistentVignette>("U1Popup");
+  ASSERT_NE(popup, nullptr) << "the stand-in stands on the persistent base";
+  EXPECT_EQ(popup->m_DarkLayer, nullptr);
+  EXPECT_EQ(popup->m_ClickDrown, nullptr);
+  EXPECT_EQ(popup->m_UIColl, nullptr);
+  EXPECT_FALSE(popup->GetStopWorld());
+
+  host.Open("U1Popup");
+  ContentClock::Frame();
+  EXPECT_EQ(popup->m_Root->Transform()->Alpha(), 1.0f) << "faded in on the first step";
+  EXPECT_TRUE(host.IsOpen("U1Popup"));
+  EXPECT_FALSE(VignetteOpen) << "the world keeps running";
+  EXPECT_EQ(Vignettes().GetNumPersistentVignettesOpen(), 1);
+
+  // Nothing of the close-up's own catches a click off its content: its content root holds
+  // only the stand-in's picture, and a click beside it leaves it open (the scene takes it).
+  EXPECT_EQ(popup->m_VignetteRoot->Children().size(), 1u);
+  ContentMouse::Click(100, 100);
+  EXPECT_TRUE(host.IsOpen("U1Popup")) << "no frame: nothing outside closes it";
+
+  host.Close("U1Popup");
+  ContentClock::Frame();
+  EXPECT_FALSE(popup->m_Root->Transform()->Visible()) << "faded out on the next step";
+  EXPECT_FALSE(VignetteOpen);
+}
+
+}  // namespace
+}  // namespace content_test

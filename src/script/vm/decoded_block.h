@@ -209,6 +209,13 @@ enum TMicroOp : uint8_t {
   // what follows it (Skip), and check everything before they write.
   muElemAssign,
   muElemCompareFlag,
+  // Two comparisons joined by a logical operator, the code of a test such as
+  // `(a < b) and (c < d)`: opCompare x l r; opPushType t; opCompare t l2 r2;
+  // opCalculate op x t (Sub: and, or, xor); opPop, and with Field 1 the
+  // opJumpIfTrue/opJumpIfFalse on x behind them. It stands in front of those
+  // micro-ops (Skip of them) and reads them for its operands; x is written
+  // only after both comparisons have read theirs, t never (it is popped).
+  muCompareLogic,
   muCount        // number of micro-op kinds
 };
 

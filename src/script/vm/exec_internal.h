@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <cstring>
+#include <string_view>
 
 #include "script/bytecode/base_types.h"
 #include "script/bytecode/opcodes.h"
@@ -264,7 +265,9 @@ SC_VM_INLINE bool FastCalc(TScVariant* D, const TScVariant* A, uint8_t Op) {
 
 // The truth of L cmp R (scGreaterEqual .. scEqual) for the common operand
 // types, as DoBooleanCalc finds it: 32-bit integers, reals against reals or
-// 32-bit integers. False for any other pair.
+// 32-bit integers, two texts (String or PChar, compared byte by byte as
+// unsigned characters, a prefix below the longer text). False for any other
+// pair.
 SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t Cmp, bool& V) {
   const uint8_t lb = L->FType->BaseType;
   const uint8_t rb = R->FType->BaseType;
@@ -274,6 +277,15 @@ SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t 
   }
   if (IsRealBase(lb) && (IsRealBase(rb) || rb == btS32)) {
     V = CompareReal(Cmp, RealValue(L, lb), RealValue(R, rb));
+    return true;
+  }
+  if ((lb == btString || lb == btPChar) && (rb == btString || rb == btPChar)) {
+    const std::string_view l(L->tstring), r(R->tstring);
+    // Unequal lengths are unequal texts without a look at the bytes.
+    if (Cmp == scEqual || Cmp == scNotEqual)
+      V = (l.size() == r.size() && std::memcmp(l.data(), r.data(), l.size()) == 0) == (Cmp == scEqual);
+    else
+      V = CompareReal(Cmp, l, r);
     return true;
   }
   return false;

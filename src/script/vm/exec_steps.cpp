@@ -606,6 +606,42 @@ TMicro FuseElemUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
   return u;
 }
 
+// Whether operands L and R name the same variable (not an element).
+bool SameMicroVar(const TMicroRef& L, const TMicroRef& R) {
+  return L.Place != mElem && L.Place != mConst && L.Place == R.Place && L.N == R.N;
+}
+
+// The muCompareLogic that stands for the micro-ops of Run from K on, when they
+// have its shape; Skip is 0 otherwise.
+TMicro FuseCompareLogic(const std::vector<TMicro>& Run, size_t K) {
+  TMicro f;
+  const size_t n = Run.size();
+  if (K + 3 >= n) return f;
+  const TMicro& c1 = Run[K];
+  const TMicro& push = Run[K + 1];
+  const TMicro& c2 = Run[K + 2];
+  const TMicro& join = Run[K + 3];
+  const uint32_t t = push.Depth;  // the second comparison's temporary
+  if (c1.Op != muCompare || c1.A.Place == mElem || push.Op != muPushType || push.Depth != c1.Depth ||
+      !IsSmallInt(push.T->BaseType) || c2.Op != muCompare || c2.Depth != t + 1 || c2.A.Place != mTemp ||
+      c2.A.N != t || ReadsTempFrom(c2.B, t) || ReadsTempFrom(c2.C, t) || join.Op != muCalc ||
+      (join.Sub != scAnd && join.Sub != scOr && join.Sub != scXor) || join.Depth != t + 1 ||
+      !SameMicroVar(join.A, c1.A) || join.B.Place != mTemp || join.B.N != t)
+    return f;
+  // The temporary is popped right after the join.
+  if (K + 4 < n && Run[K + 4].Depth > t) return f;
+  f.Op = muCompareLogic;
+  f.Depth = c1.Depth;
+  f.Index = c1.Index;
+  f.Sub = join.Sub;
+  f.Skip = 4;
+  if (K + 4 < n && Run[K + 4].Op == muJumpIf && SameMicroVar(Run[K + 4].A, c1.A)) {
+    f.Field = 1;
+    f.Skip = 5;
+  }
+  return f;
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
 // micro-ops from First on (see muElemPtr).
 void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
@@ -620,6 +656,14 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
       Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
                    run.begin() + static_cast<std::ptrdiff_t>(k + expr.Skip));
       k += expr.Skip;
+      continue;
+    }
+    const TMicro logic = FuseCompareLogic(run, k);
+    if (logic.Skip != 0) {
+      Micro.push_back(logic);
+      Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                   run.begin() + static_cast<std::ptrdiff_t>(k + logic.Skip));
+      k += logic.Skip;
       continue;
     }
     // opCompare cmp t l r; (opPop;) opSetFlag t mode.
@@ -1102,6 +1146,11 @@ SC_VM_INLINE TScVariant* MicroElemByIndex(const TMicroFrame& F, const TMicro& M,
   return b == btPointer || b == btVariant ? nullptr : e;
 }
 
+// Whether R is an element whose index variable is cell X.
+SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
+  return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
+}
+
 SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
   if (B <= btS8) D->tu8 = V;
   else if (B <= btS16) D->tu16 = V;
@@ -1503,7 +1552,7 @@ dispatch:
                                          &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
-                                         &&L_muElemCompareFlag};
+                                         &&L_muElemCompareFlag, &&L_muCompareLogic};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1599,8 +1648,9 @@ dispatch:
                 bool v;
                 if (FastCompare(l, r, m->Sub, v)) {
                   StoreBool(d, db, v);
-                  if (m->Op == muCompare) {
-                    // FastCompare takes two S32 or a real against a real or an S32.
+                  // The typed kinds are for numbers: two S32, or a real against a real
+                  // or an S32 (texts stay with this general kind).
+                  if (m->Op == muCompare && !IsTextBase(l->FType->BaseType)) {
                     TMicro* q = const_cast<TMicro*>(m);
                     q->T = d->FType;
                     q->T2 = l->FType;
@@ -1841,6 +1891,40 @@ dispatch:
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
                 StoreBool(d, db, v);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareLogic) {
+                // m[1] compares into x, m[3] into the temporary, m[4] joins them,
+                // m[5] (Field 1) jumps on x. x is a plain small integer cell here, so
+                // the comparison, the join and the jump all find the same cell.
+                const TMicro& c1 = m[1];
+                const TMicro& c2 = m[3];
+                TScVariant* x = MicroCell(f, c1.A);
+                if (x == nullptr) MU_NEXT();
+                const uint8_t xb = x->FType->BaseType;
+                if (!IsSmallInt(xb)) MU_NEXT();
+                const TScVariant* l = MicroValue(f, c1.B);
+                if (l == nullptr) MU_NEXT();
+                const TScVariant* r = MicroValue(f, c1.C);
+                if (r == nullptr) MU_NEXT();
+                bool v1, v2;
+                if (!FastCompare(l, r, c1.Sub, v1)) MU_NEXT();
+                // The second comparison must not find x, written before it in the
+                // byte loop: neither as a value nor as an element's index.
+                if (IndexCellIs(f, c2.B, x) || IndexCellIs(f, c2.C, x)) MU_NEXT();
+                l = MicroValue(f, c2.B);
+                if (l == nullptr || l == x) MU_NEXT();
+                r = MicroValue(f, c2.C);
+                if (r == nullptr || r == x) MU_NEXT();
+                if (!FastCompare(l, r, c2.Sub, v2)) MU_NEXT();
+                const bool v = m->Sub == scAnd ? v1 && v2 : m->Sub == scOr ? v1 || v2 : v1 != v2;
+                StoreBool(x, xb, v);
+                if (m->Field == 1 && v == (m[5].Sub != 0)) {
+                  m += 5;
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
                 m += m->Skip;
                 MU_NEXT();
               }

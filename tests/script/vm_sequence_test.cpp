@@ -719,7 +719,7 @@ var
   i, j, hits, found: Integer;
   key: string;
 begin
-  SetArrayLength(w, 8);
+  SetArrayLength(w, 18);
   w[0] := '';
   w[1] := 'a';
   w[2] := 'ab';
@@ -728,8 +728,18 @@ begin
   w[5] := 'b';
   w[6] := 'item_42';
   w[7] := 'item_4';
-  for i := 0 to 7 do
-    for j := 0 to 7 do
+  w[8] := 'item_43';
+  w[9] := 'jtem_42';
+  w[10] := 'item_0001';
+  w[11] := 'item_0002';
+  w[12] := 'a name of twenty: 01';
+  w[13] := 'a name of twenty: 02';
+  w[14] := 'b name of twenty: 01';
+  w[15] := 'abcdefgh';
+  w[16] := 'abcdefgi';
+  w[17] := 'abcdefgh';
+  for i := 0 to 17 do
+    for j := 0 to 17 do
     begin
       if w[i] = w[j] then hits := hits + 1;
       if w[i] <> w[j] then hits := hits + 10;

@@ -216,6 +216,15 @@ enum TMicroOp : uint8_t {
   // micro-ops (Skip of them) and reads them for its operands; x is written
   // only after both comparisons have read theirs, t never (it is popped).
   muCompareLogic,
+  // Its typed kind, once it has run on four Integer operands of one type (T2)
+  // into an x of type T, the second comparison reading no element: the
+  // operands checked by identity, anything else runs muCompareLogic again.
+  muCompareLogicI,
+  // opPushType t; opCompare t l r; opSetFlag t; opPop: the flag of a test
+  // such as `if a[j] = key`, for the operand pairs FastCompare takes (Sub
+  // the comparison, Sub2 the flag's mode, B and C the operands); the popped
+  // temporary is never written. Else the micro-ops it stands for run.
+  muPushCompareFlag,
   muCount        // number of micro-op kinds
 };
 

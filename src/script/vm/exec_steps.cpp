@@ -679,6 +679,30 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
       k += 2;
       continue;
     }
+    // opPushType t; opCompare cmp t l r; opSetFlag t mode; opPop.
+    if (m0.Op == muPushType && IsSmallInt(m0.T->BaseType) && k + 2 < n) {
+      const uint32_t t = m0.Depth;
+      const TMicro& c = run[k + 1];
+      const TMicro& flag = run[k + 2];
+      if (c.Op == muCompare && c.Depth == t + 1 && c.A.Place == mTemp && c.A.N == t && !ReadsTempFrom(c.B, t) &&
+          !ReadsTempFrom(c.C, t) && flag.Op == muSetFlag && flag.Depth == t + 1 && flag.A.Place == mTemp &&
+          flag.A.N == t && (k + 3 == n || run[k + 3].Depth <= t)) {
+        TMicro f;
+        f.Op = muPushCompareFlag;
+        f.Depth = m0.Depth;
+        f.Index = m0.Index;
+        f.Sub = c.Sub;
+        f.Sub2 = flag.Sub;
+        f.B = c.B;
+        f.C = c.C;
+        f.Skip = 3;
+        Micro.push_back(f);
+        Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                     run.begin() + static_cast<std::ptrdiff_t>(k + 3));
+        k += 3;
+        continue;
+      }
+    }
     const bool pointer = m0.Op == muPushType && m0.T->BaseType == btPointer;
     // opPushType ptr; opPushType idx; opAssign idx x; [opCalculate op idx c;]
     // opSetPointer ptr base.[idx]; (opPop)
@@ -1552,7 +1576,8 @@ dispatch:
                                          &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
-                                         &&L_muElemCompareFlag, &&L_muCompareLogic};
+                                         &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
+                                         &&L_muPushCompareFlag};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1894,7 +1919,44 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muCompareLogic) {
+              MU_CASE(muPushCompareFlag) {
+                const TScVariant* l = MicroValue(f, m->B);
+                if (l == nullptr) MU_NEXT();
+                const TScVariant* r = MicroValue(f, m->C);
+                if (r == nullptr) MU_NEXT();
+                bool v;
+                if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareLogicI) {
+                const TMicro& c1 = m[1];
+                const TMicro& c2 = m[3];
+                TScVariant* x = MicroCell(f, c1.A);
+                if (x == nullptr || x->FType != m->T) goto compare_logic_general;
+                const TScVariant* l1 = MicroTyped(f, c1.B, m->T2);
+                if (l1 == nullptr) goto compare_logic_general;
+                const TScVariant* r1 = MicroTyped(f, c1.C, m->T2);
+                if (r1 == nullptr) goto compare_logic_general;
+                const TScVariant* l2 = MicroTyped(f, c2.B, m->T2);
+                if (l2 == nullptr || l2 == x) goto compare_logic_general;
+                const TScVariant* r2 = MicroTyped(f, c2.C, m->T2);
+                if (r2 == nullptr || r2 == x) goto compare_logic_general;
+                const bool v1 = CompareS32(c1.Sub, l1->ts32, r1->ts32);
+                const bool v2 = CompareS32(c2.Sub, l2->ts32, r2->ts32);
+                const bool v = m->Sub == scAnd ? v1 && v2 : m->Sub == scOr ? v1 || v2 : v1 != v2;
+                StoreBool(x, m->T->BaseType, v);
+                if (m->Field == 1 && v == (m[5].Sub != 0)) {
+                  m += 5;
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareLogic)
+              compare_logic_general: {
                 // m[1] compares into x, m[3] into the temporary, m[4] joins them,
                 // m[5] (Field 1) jumps on x. x is a plain small integer cell here, so
                 // the comparison, the join and the jump all find the same cell.
@@ -1910,6 +1972,8 @@ dispatch:
                 if (r == nullptr) MU_NEXT();
                 bool v1, v2;
                 if (!FastCompare(l, r, c1.Sub, v1)) MU_NEXT();
+                const bool int1 = l->FType->BaseType == btS32 && r->FType == l->FType;
+                TScTypeRec* it = l->FType;
                 // The second comparison must not find x, written before it in the
                 // byte loop: neither as a value nor as an element's index.
                 if (IndexCellIs(f, c2.B, x) || IndexCellIs(f, c2.C, x)) MU_NEXT();
@@ -1918,6 +1982,13 @@ dispatch:
                 r = MicroValue(f, c2.C);
                 if (r == nullptr || r == x) MU_NEXT();
                 if (!FastCompare(l, r, c2.Sub, v2)) MU_NEXT();
+                if (m->Op == muCompareLogic && int1 && l->FType == it && r->FType == it && c2.B.Place != mElem &&
+                    c2.C.Place != mElem) {
+                  TMicro* q = const_cast<TMicro*>(m);
+                  q->T = x->FType;
+                  q->T2 = it;
+                  q->Op = muCompareLogicI;
+                }
                 const bool v = m->Sub == scAnd ? v1 && v2 : m->Sub == scOr ? v1 || v2 : v1 != v2;
                 StoreBool(x, xb, v);
                 if (m->Field == 1 && v == (m[5].Sub != 0)) {

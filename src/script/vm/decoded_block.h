@@ -75,6 +75,11 @@ enum TStepOp : uint8_t {
   // WHILE loop's `t := t + dt`, its jump back and its test): the test runs
   // without a dispatch of its own, still paying its own instructions.
   soWhileStepD,
+  // A parameter pushed with its value: opPushType T; opAssign [t] B (t the
+  // new cell, frame offset Temp), and with Sub2 1 an opCalculate Sub [t] C
+  // behind them on 32-bit integers. For B of type T itself, a plain scalar
+  // (else the byte loop runs the push).
+  soPushCopy,
   soStepCount      // number of step kinds
 };
 
@@ -182,7 +187,9 @@ enum TMicroOp : uint8_t {
   // opPushType T; opAssign t A; opCalculate op t B; [opCalculate op2 t C]:
   // temporary Depth := A op B (op2 C) for 32-bit integers (T, A, B and C of
   // T's base type, S32 or U32; any operator, a zero divisor left to the
-  // micro-ops). Field: the number of calculations (1 or 2).
+  // micro-ops). Field: the number of calculations (1 or 2). With K 1 the
+  // opAssign D t behind it (t popped right after) is taken too: the result
+  // goes straight to D when D is of type T, else to t and the store runs.
   muIntChain,
   // A comparison into a temporary (Sub) followed by opSetFlag on it (mode
   // Sub2): both, for the operand pairs FastCompare takes.
@@ -245,7 +252,7 @@ struct TMicro {
   TScTypeRec* T2 = nullptr;
   TScTypeRec* T3 = nullptr;  // typed kinds; muElemField: the field pointer's type
   uint32_t Field = 0;        // muElemField: the field's number; muIntChain, muExprD: the shape
-  uint32_t K = 0;            // muElemPtr, muElemField: see there
+  uint32_t K = 0;            // muElemPtr, muElemField, muIntChain: see there
   TMicroRef A, B, C;
   TMicroRef D;               // muExprD: the destination; muElemAssign, muElemCompareFlag: the index
 };

@@ -515,6 +515,12 @@ TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
       f.Field = 2;
     }
     f.Skip = static_cast<uint8_t>(2 + f.Field);
+    // ... opAssign D t, the temporary popped behind it: stored into D directly.
+    if (storeAt(K + f.Skip)) {
+      f.D = Run[K + f.Skip].A;
+      f.K = 1;
+      ++f.Skip;
+    }
     return f;
   }
   if (tb != btDouble) return f;
@@ -1026,6 +1032,37 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
       s.Sub2 = 1;
   }
   BuildSequences(env, r.Code, Block);
+  // Parameters pushed with a value, where no run took the push: opPushType T;
+  // opAssign [t] x; [opCalculate op [t] y].
+  for (uint32_t i = 0; i + 2 < n; ++i) {
+    TStep& s = steps[i];
+    if (s.Op != soPushType || !IsPlainScalar(s.T->BaseType)) continue;
+    const TStep& a1 = steps[i + 1];
+    if (a1.Op != soAssign || a1.A.Place != opFrame) continue;
+    TStep f = s;
+    f.Op = soPushCopy;
+    f.Count = 2;
+    f.Next = i + 2;
+    f.Temp = a1.A.N;
+    f.B = a1.B;
+    const TStep& a2 = steps[i + 2];
+    const uint8_t tb = s.T->BaseType;
+    // The calculation must be a single step of its own (not a FOR loop's step).
+    if ((a2.Op == soCalc || a2.Op == soAddI || a2.Op == soSubI) && a2.Sub2 == 0 && SameVariable(a2.A, a1.A) &&
+        (tb == btS32 || tb == btU32) && a2.B.Place != opFrame) {
+      f.Sub = a2.Sub;
+      f.Sub2 = 1;
+      f.C = a2.B;
+      f.Count = 3;
+      f.Next = i + 3;
+    }
+    // A goto behind it is taken in the same step, as after any other step.
+    if (f.Next < n && steps[f.Next].Op == soGoto) {
+      f.Next = steps[f.Next].Target;
+      ++f.Count;
+    }
+    s = f;
+  }
 }
 
 void TScExec::ReleaseSpareCells() {
@@ -1324,7 +1361,8 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
                                  &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
-                                 &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD};
+                                 &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD,
+                                 &&L_soPushCopy};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -1817,11 +1855,21 @@ dispatch:
                   const TScVariant* c = MicroOfBase(f, m->C, tb);
                   if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
                 }
+                if (m->K != 0) {
+                  // The store's common case: a destination of the temporary's own type.
+                  TScVariant* dst = MicroTyped(f, m->D, m->T);
+                  if (dst != nullptr) {
+                    dst->tu32 = x;
+                    m += m->Skip;
+                    MU_NEXT();
+                  }
+                }
                 TScVariant& t = FSeqTemps[m->Depth];
                 t.FType = m->T;
                 t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
                 t.tu32 = x;
-                m += m->Skip;
+                // Any other destination: the store runs as its own micro-op.
+                m += m->Skip - m->K;
                 MU_NEXT();
               }
               MU_CASE(muCompareFlag) {
@@ -2082,11 +2130,34 @@ dispatch:
 
       ST_CASE(soPopN) {
         const uint32_t count = s->Sub2;
-        if (FStack.size() < count || (FCurrStackBase != kNone && FStack.size() - count <= FCurrStackBase)) goto undo;
-        for (uint32_t k = 0; k < count; ++k) {
-          ST_RELEASE(FStack.back());
-          FStack.pop_back();
+        const size_t size = FStack.size();
+        if (size < count || (FCurrStackBase != kNone && size - count <= FCurrStackBase)) goto undo;
+        // From the top down, as the single pops release them.
+        TScVariant* const* top = FStack.data() + size;
+        for (uint32_t k = 1; k <= count; ++k) ST_RELEASE(top[-static_cast<std::ptrdiff_t>(k)]);
+        FStack.resize(size - count);
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soPushCopy) {
+        // The assignment's destination must be the cell pushed (frame offset Temp).
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->B, a);
+        if (a->FType != s->T) goto undo;
+        uint32_t x = a->tu32;
+        if (s->Sub2 != 0) {
+          // A constant or a global; a zero divisor and other types go to the byte loop.
+          b = *s->C.P;
+          if (b->FType != s->T || !CalcInt32(x, b->tu32, s->Sub, s->T->BaseType == btU32)) goto undo;
         }
+        TScVariant* cell;
+        ST_TAKE_CELL(cell);
+        if (cell == nullptr) goto undo;
+        cell->FType = s->T;
+        cell->tRaw[0] = cell->tRaw[1] = cell->tRaw[2] = 0;
+        if (s->Sub2 != 0) cell->tu32 = x;
+        else CopyScalar(cell, a, s->T->BaseType);
+        FStack.push_back(cell);
         ST_NEXT(s->Next);
       }
 

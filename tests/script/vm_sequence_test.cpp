@@ -794,6 +794,41 @@ begin
   end;
 end.
 )"},
+    {"calls with value and VAR parameters of several widths; a computed one stops at a zero divisor", R"(
+var
+  a, b, c, i, k: Integer;
+  bt: Byte;
+  sum: Double;
+
+procedure Mix(var X: Integer; var Y: Integer; var Z: Integer; P: Integer; Q: Integer; R: Integer);
+begin
+  X := (X + P) mod 1000;
+  Y := (Y + Q + X) mod 1000;
+  Z := (Z + R + Y) mod 1000;
+end;
+
+procedure Widths(Bv: Byte; Dv: Double; Wv: Integer; var Acc: Double);
+begin
+  Acc := Acc + Bv + Dv * Wv;
+end;
+
+begin
+  k := 5;
+  for i := 1 to 40 do
+  begin
+    Mix(a, b, c, i mod 7, 2, 1);
+    bt := i * 13;
+    Widths(bt, sum, i, sum);
+    Widths(i, i * 0.5, bt, sum);
+    Mix(c, a, b, i + k, i - 3, k);
+  end;
+  for i := 1 to 20 do
+  begin
+    k := k - 1;
+    Mix(a, b, c, i div k, 1, 2);
+  end;
+end.
+)"},
     {"an element read past the end in the second of two joined comparisons stops the loop", R"(
 var
   a: array of Integer;

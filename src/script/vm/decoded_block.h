@@ -187,9 +187,7 @@ enum TMicroOp : uint8_t {
   // opPushType T; opAssign t A; opCalculate op t B; [opCalculate op2 t C]:
   // temporary Depth := A op B (op2 C) for 32-bit integers (T, A, B and C of
   // T's base type, S32 or U32; any operator, a zero divisor left to the
-  // micro-ops). Field: the number of calculations (1 or 2). With K 1 the
-  // opAssign D t behind it (t popped right after) is taken too: the result
-  // goes straight to D when D is of type T, else to t and the store runs.
+  // micro-ops). Field: the number of calculations (1 or 2).
   muIntChain,
   // A comparison into a temporary (Sub) followed by opSetFlag on it (mode
   // Sub2): both, for the operand pairs FastCompare takes.
@@ -232,6 +230,10 @@ enum TMicroOp : uint8_t {
   // the comparison, Sub2 the flag's mode, B and C the operands); the popped
   // temporary is never written. Else the micro-ops it stands for run.
   muPushCompareFlag,
+  // A muIntChain with the opAssign D t behind it (t popped right after): the
+  // result goes straight to D when D is of type T, else to t, and the store
+  // runs as its own micro-op.
+  muIntChainStore,
   muCount        // number of micro-op kinds
 };
 
@@ -252,7 +254,7 @@ struct TMicro {
   TScTypeRec* T2 = nullptr;
   TScTypeRec* T3 = nullptr;  // typed kinds; muElemField: the field pointer's type
   uint32_t Field = 0;        // muElemField: the field's number; muIntChain, muExprD: the shape
-  uint32_t K = 0;            // muElemPtr, muElemField, muIntChain: see there
+  uint32_t K = 0;            // muElemPtr, muElemField: see there
   TMicroRef A, B, C;
   TMicroRef D;               // muExprD: the destination; muElemAssign, muElemCompareFlag: the index
 };

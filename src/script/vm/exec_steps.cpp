@@ -517,8 +517,8 @@ TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
     f.Skip = static_cast<uint8_t>(2 + f.Field);
     // ... opAssign D t, the temporary popped behind it: stored into D directly.
     if (storeAt(K + f.Skip)) {
+      f.Op = muIntChainStore;
       f.D = Run[K + f.Skip].A;
-      f.K = 1;
       ++f.Skip;
     }
     return f;
@@ -1615,7 +1615,7 @@ dispatch:
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
-                                         &&L_muPushCompareFlag};
+                                         &&L_muPushCompareFlag, &&L_muIntChainStore};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1855,21 +1855,38 @@ dispatch:
                   const TScVariant* c = MicroOfBase(f, m->C, tb);
                   if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
                 }
-                if (m->K != 0) {
-                  // The store's common case: a destination of the temporary's own type.
-                  TScVariant* dst = MicroTyped(f, m->D, m->T);
-                  if (dst != nullptr) {
-                    dst->tu32 = x;
-                    m += m->Skip;
-                    MU_NEXT();
-                  }
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                t.tu32 = x;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muIntChainStore) {
+                const uint8_t tb = m->T->BaseType;
+                const TScVariant* a = MicroOfBase(f, m->A, tb);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroOfBase(f, m->B, tb);
+                if (b == nullptr) MU_NEXT();
+                uint32_t x = a->tu32;
+                if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
+                if (m->Field == 2) {
+                  const TScVariant* c = MicroOfBase(f, m->C, tb);
+                  if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                }
+                // The store's common case: a destination of the temporary's own type.
+                TScVariant* dst = MicroTyped(f, m->D, m->T);
+                if (dst != nullptr) {
+                  dst->tu32 = x;
+                  m += m->Skip;
+                  MU_NEXT();
                 }
                 TScVariant& t = FSeqTemps[m->Depth];
                 t.FType = m->T;
                 t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
                 t.tu32 = x;
                 // Any other destination: the store runs as its own micro-op.
-                m += m->Skip - m->K;
+                m += m->Skip - 1;
                 MU_NEXT();
               }
               MU_CASE(muCompareFlag) {

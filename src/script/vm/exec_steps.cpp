@@ -2147,12 +2147,11 @@ dispatch:
 
       ST_CASE(soPopN) {
         const uint32_t count = s->Sub2;
-        const size_t size = FStack.size();
-        if (size < count || (FCurrStackBase != kNone && size - count <= FCurrStackBase)) goto undo;
-        // From the top down, as the single pops release them.
-        TScVariant* const* top = FStack.data() + size;
-        for (uint32_t k = 1; k <= count; ++k) ST_RELEASE(top[-static_cast<std::ptrdiff_t>(k)]);
-        FStack.resize(size - count);
+        if (FStack.size() < count || (FCurrStackBase != kNone && FStack.size() - count <= FCurrStackBase)) goto undo;
+        for (uint32_t k = 0; k < count; ++k) {
+          ST_RELEASE(FStack.back());
+          FStack.pop_back();
+        }
         ST_NEXT(s->Next);
       }
 

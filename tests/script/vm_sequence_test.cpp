@@ -712,6 +712,136 @@ begin
     if (s + 100) div i > 10 then s := s + 1;
 end.
 )"},
+    {"texts compared in loops: equal and unequal lengths, prefixes, high bytes, empty texts, six comparisons",
+     R"(
+var
+  w: array of string;
+  i, j, hits, found: Integer;
+  key: string;
+begin
+  SetArrayLength(w, 18);
+  w[0] := '';
+  w[1] := 'a';
+  w[2] := 'ab';
+  w[3] := 'ab' + #200;
+  w[4] := 'abc';
+  w[5] := 'b';
+  w[6] := 'item_42';
+  w[7] := 'item_4';
+  w[8] := 'item_43';
+  w[9] := 'jtem_42';
+  w[10] := 'item_0001';
+  w[11] := 'item_0002';
+  w[12] := 'a name of twenty: 01';
+  w[13] := 'a name of twenty: 02';
+  w[14] := 'b name of twenty: 01';
+  w[15] := 'abcdefgh';
+  w[16] := 'abcdefgi';
+  w[17] := 'abcdefgh';
+  for i := 0 to 17 do
+    for j := 0 to 17 do
+    begin
+      if w[i] = w[j] then hits := hits + 1;
+      if w[i] <> w[j] then hits := hits + 10;
+      if w[i] < w[j] then hits := hits + 100;
+      if w[i] <= w[j] then hits := hits + 1000;
+      if w[i] > w[j] then hits := hits + 10000;
+      if w[i] >= w[j] then hits := hits + 100000;
+      key := w[j];
+      if key = w[i] then found := found + i;
+      if w[i] > key then found := found + 100;
+    end;
+end.
+)"},
+    {"comparisons joined by and, or and xor in WHILE and IF tests: integers, reals with NaN, texts, elements", R"(
+var
+  a: array of Integer;
+  w: array of string;
+  i, j, n, hits, found: Integer;
+  x, nan: Double;
+  key: string;
+begin
+  SetArrayLength(a, 10);
+  SetArrayLength(w, 10);
+  for i := 0 to 9 do
+  begin
+    a[i] := (i * 7) mod 10;
+    w[i] := 'k' + IntToStr(i);
+  end;
+  x := 1.0;
+  for i := 1 to 400 do
+    x := x * 10.0;
+  nan := x - x;
+  for n := 0 to 11 do
+  begin
+    key := 'k' + IntToStr(n);
+    found := -1;
+    j := 0;
+    while (found < 0) and (j < 10) do
+    begin
+      if w[j] = key then found := j;
+      j := j + 1;
+    end;
+    if (found >= 0) or (n = 11) then hits := hits + found;
+    if (a[n mod 10] > 4) xor (n < 6) then hits := hits + 100;
+    if (x > n) and (nan < n) then hits := hits + 1000;
+    if (nan <> nan) or (a[0] > 0) then hits := hits + 10000;
+    if (w[n mod 10] >= key) and (key <> '') then hits := hits + 20000;
+    j := 0;
+    while (j < 9) and (a[j] <= a[j + 1]) do
+      j := j + 1;
+    hits := hits + j * 100000;
+  end;
+end.
+)"},
+    {"calls with value and VAR parameters of several widths; a computed one stops at a zero divisor", R"(
+var
+  a, b, c, i, k: Integer;
+  bt: Byte;
+  sum: Double;
+
+procedure Mix(var X: Integer; var Y: Integer; var Z: Integer; P: Integer; Q: Integer; R: Integer);
+begin
+  X := (X + P) mod 1000;
+  Y := (Y + Q + X) mod 1000;
+  Z := (Z + R + Y) mod 1000;
+end;
+
+procedure Widths(Bv: Byte; Dv: Double; Wv: Integer; var Acc: Double);
+begin
+  Acc := Acc + Bv + Dv * Wv;
+end;
+
+begin
+  k := 5;
+  for i := 1 to 40 do
+  begin
+    Mix(a, b, c, i mod 7, 2, 1);
+    bt := i * 13;
+    Widths(bt, sum, i, sum);
+    Widths(i, i * 0.5, bt, sum);
+    Mix(c, a, b, i + k, i - 3, k);
+  end;
+  for i := 1 to 20 do
+  begin
+    k := k - 1;
+    Mix(a, b, c, i div k, 1, 2);
+  end;
+end.
+)"},
+    {"an element read past the end in the second of two joined comparisons stops the loop", R"(
+var
+  a: array of Integer;
+  j, hits: Integer;
+begin
+  SetArrayLength(a, 5);
+  while (hits < 100) and (a[j] >= 0) do
+  begin
+    hits := hits + 1;
+    j := j + 1;
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -75,6 +75,11 @@ enum TStepOp : uint8_t {
   // WHILE loop's `t := t + dt`, its jump back and its test): the test runs
   // without a dispatch of its own, still paying its own instructions.
   soWhileStepD,
+  // A parameter pushed with its value: opPushType T; opAssign [t] B (t the
+  // new cell, frame offset Temp), and with Sub2 1 an opCalculate Sub [t] C
+  // behind them on 32-bit integers. For B of type T itself, a plain scalar
+  // (else the byte loop runs the push).
+  soPushCopy,
   soStepCount      // number of step kinds
 };
 
@@ -209,6 +214,26 @@ enum TMicroOp : uint8_t {
   // what follows it (Skip), and check everything before they write.
   muElemAssign,
   muElemCompareFlag,
+  // Two comparisons joined by a logical operator, the code of a test such as
+  // `(a < b) and (c < d)`: opCompare x l r; opPushType t; opCompare t l2 r2;
+  // opCalculate op x t (Sub: and, or, xor); opPop, and with Field 1 the
+  // opJumpIfTrue/opJumpIfFalse on x behind them. It stands in front of those
+  // micro-ops (Skip of them) and reads them for its operands; x is written
+  // only after both comparisons have read theirs, t never (it is popped).
+  muCompareLogic,
+  // Its typed kind, once it has run on four Integer operands of one type (T2)
+  // into an x of type T, the second comparison reading no element: the
+  // operands checked by identity, anything else runs muCompareLogic again.
+  muCompareLogicI,
+  // opPushType t; opCompare t l r; opSetFlag t; opPop: the flag of a test
+  // such as `if a[j] = key`, for the operand pairs FastCompare takes (Sub
+  // the comparison, Sub2 the flag's mode, B and C the operands); the popped
+  // temporary is never written. Else the micro-ops it stands for run.
+  muPushCompareFlag,
+  // A muIntChain with the opAssign D t behind it (t popped right after): the
+  // result goes straight to D when D is of type T, else to t, and the store
+  // runs as its own micro-op.
+  muIntChainStore,
   muCount        // number of micro-op kinds
 };
 

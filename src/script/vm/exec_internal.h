@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <cstring>
+#include <string_view>
 
 #include "script/bytecode/base_types.h"
 #include "script/bytecode/opcodes.h"
@@ -262,9 +263,39 @@ SC_VM_INLINE bool FastCalc(TScVariant* D, const TScVariant* A, uint8_t Op) {
   return false;
 }
 
+// Whether the N bytes at A and B are the same. Texts of a few bytes (names,
+// keys) are compared with two overlapping word loads inside the N bytes
+// instead of a library call.
+SC_VM_INLINE bool SameBytes(const char* A, const char* B, size_t N) {
+  if (N >= 8 && N <= 16) {
+    uint64_t a0, b0, a1, b1;
+    std::memcpy(&a0, A, 8);
+    std::memcpy(&b0, B, 8);
+    std::memcpy(&a1, A + N - 8, 8);
+    std::memcpy(&b1, B + N - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (N >= 4 && N < 8) {
+    uint32_t a0, b0, a1, b1;
+    std::memcpy(&a0, A, 4);
+    std::memcpy(&b0, B, 4);
+    std::memcpy(&a1, A + N - 4, 4);
+    std::memcpy(&b1, B + N - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (N < 4) {
+    for (size_t i = 0; i < N; ++i)
+      if (A[i] != B[i]) return false;
+    return true;
+  }
+  return std::memcmp(A, B, N) == 0;
+}
+
 // The truth of L cmp R (scGreaterEqual .. scEqual) for the common operand
 // types, as DoBooleanCalc finds it: 32-bit integers, reals against reals or
-// 32-bit integers. False for any other pair.
+// 32-bit integers, two texts (String or PChar, compared byte by byte as
+// unsigned characters, a prefix below the longer text). False for any other
+// pair.
 SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t Cmp, bool& V) {
   const uint8_t lb = L->FType->BaseType;
   const uint8_t rb = R->FType->BaseType;
@@ -274,6 +305,15 @@ SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t 
   }
   if (IsRealBase(lb) && (IsRealBase(rb) || rb == btS32)) {
     V = CompareReal(Cmp, RealValue(L, lb), RealValue(R, rb));
+    return true;
+  }
+  if ((lb == btString || lb == btPChar) && (rb == btString || rb == btPChar)) {
+    const std::string_view l(L->tstring), r(R->tstring);
+    // Unequal lengths are unequal texts without a look at the bytes.
+    if (Cmp == scEqual || Cmp == scNotEqual)
+      V = (l.size() == r.size() && SameBytes(l.data(), r.data(), l.size())) == (Cmp == scEqual);
+    else
+      V = CompareReal(Cmp, l, r);
     return true;
   }
   return false;

@@ -515,6 +515,12 @@ TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
       f.Field = 2;
     }
     f.Skip = static_cast<uint8_t>(2 + f.Field);
+    // ... opAssign D t, the temporary popped behind it: stored into D directly.
+    if (storeAt(K + f.Skip)) {
+      f.Op = muIntChainStore;
+      f.D = Run[K + f.Skip].A;
+      ++f.Skip;
+    }
     return f;
   }
   if (tb != btDouble) return f;
@@ -606,6 +612,42 @@ TMicro FuseElemUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
   return u;
 }
 
+// Whether operands L and R name the same variable (not an element).
+bool SameMicroVar(const TMicroRef& L, const TMicroRef& R) {
+  return L.Place != mElem && L.Place != mConst && L.Place == R.Place && L.N == R.N;
+}
+
+// The muCompareLogic that stands for the micro-ops of Run from K on, when they
+// have its shape; Skip is 0 otherwise.
+TMicro FuseCompareLogic(const std::vector<TMicro>& Run, size_t K) {
+  TMicro f;
+  const size_t n = Run.size();
+  if (K + 3 >= n) return f;
+  const TMicro& c1 = Run[K];
+  const TMicro& push = Run[K + 1];
+  const TMicro& c2 = Run[K + 2];
+  const TMicro& join = Run[K + 3];
+  const uint32_t t = push.Depth;  // the second comparison's temporary
+  if (c1.Op != muCompare || c1.A.Place == mElem || push.Op != muPushType || push.Depth != c1.Depth ||
+      !IsSmallInt(push.T->BaseType) || c2.Op != muCompare || c2.Depth != t + 1 || c2.A.Place != mTemp ||
+      c2.A.N != t || ReadsTempFrom(c2.B, t) || ReadsTempFrom(c2.C, t) || join.Op != muCalc ||
+      (join.Sub != scAnd && join.Sub != scOr && join.Sub != scXor) || join.Depth != t + 1 ||
+      !SameMicroVar(join.A, c1.A) || join.B.Place != mTemp || join.B.N != t)
+    return f;
+  // The temporary is popped right after the join.
+  if (K + 4 < n && Run[K + 4].Depth > t) return f;
+  f.Op = muCompareLogic;
+  f.Depth = c1.Depth;
+  f.Index = c1.Index;
+  f.Sub = join.Sub;
+  f.Skip = 4;
+  if (K + 4 < n && Run[K + 4].Op == muJumpIf && SameMicroVar(Run[K + 4].A, c1.A)) {
+    f.Field = 1;
+    f.Skip = 5;
+  }
+  return f;
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
 // micro-ops from First on (see muElemPtr).
 void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
@@ -622,6 +664,14 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
       k += expr.Skip;
       continue;
     }
+    const TMicro logic = FuseCompareLogic(run, k);
+    if (logic.Skip != 0) {
+      Micro.push_back(logic);
+      Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                   run.begin() + static_cast<std::ptrdiff_t>(k + logic.Skip));
+      k += logic.Skip;
+      continue;
+    }
     // opCompare cmp t l r; (opPop;) opSetFlag t mode.
     if (m0.Op == muCompare && m0.A.Place == mTemp && k + 1 < n && run[k + 1].Op == muSetFlag &&
         run[k + 1].A.Place == mTemp && run[k + 1].A.N == m0.A.N) {
@@ -634,6 +684,30 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
       Micro.push_back(run[k + 1]);
       k += 2;
       continue;
+    }
+    // opPushType t; opCompare cmp t l r; opSetFlag t mode; opPop.
+    if (m0.Op == muPushType && IsSmallInt(m0.T->BaseType) && k + 2 < n) {
+      const uint32_t t = m0.Depth;
+      const TMicro& c = run[k + 1];
+      const TMicro& flag = run[k + 2];
+      if (c.Op == muCompare && c.Depth == t + 1 && c.A.Place == mTemp && c.A.N == t && !ReadsTempFrom(c.B, t) &&
+          !ReadsTempFrom(c.C, t) && flag.Op == muSetFlag && flag.Depth == t + 1 && flag.A.Place == mTemp &&
+          flag.A.N == t && (k + 3 == n || run[k + 3].Depth <= t)) {
+        TMicro f;
+        f.Op = muPushCompareFlag;
+        f.Depth = m0.Depth;
+        f.Index = m0.Index;
+        f.Sub = c.Sub;
+        f.Sub2 = flag.Sub;
+        f.B = c.B;
+        f.C = c.C;
+        f.Skip = 3;
+        Micro.push_back(f);
+        Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                     run.begin() + static_cast<std::ptrdiff_t>(k + 3));
+        k += 3;
+        continue;
+      }
     }
     const bool pointer = m0.Op == muPushType && m0.T->BaseType == btPointer;
     // opPushType ptr; opPushType idx; opAssign idx x; [opCalculate op idx c;]
@@ -958,6 +1032,37 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
       s.Sub2 = 1;
   }
   BuildSequences(env, r.Code, Block);
+  // Parameters pushed with a value, where no run took the push: opPushType T;
+  // opAssign [t] x; [opCalculate op [t] y].
+  for (uint32_t i = 0; i + 2 < n; ++i) {
+    TStep& s = steps[i];
+    if (s.Op != soPushType || !IsPlainScalar(s.T->BaseType)) continue;
+    const TStep& a1 = steps[i + 1];
+    if (a1.Op != soAssign || a1.A.Place != opFrame) continue;
+    TStep f = s;
+    f.Op = soPushCopy;
+    f.Count = 2;
+    f.Next = i + 2;
+    f.Temp = a1.A.N;
+    f.B = a1.B;
+    const TStep& a2 = steps[i + 2];
+    const uint8_t tb = s.T->BaseType;
+    // The calculation must be a single step of its own (not a FOR loop's step).
+    if ((a2.Op == soCalc || a2.Op == soAddI || a2.Op == soSubI) && a2.Sub2 == 0 && SameVariable(a2.A, a1.A) &&
+        (tb == btS32 || tb == btU32) && a2.B.Place != opFrame) {
+      f.Sub = a2.Sub;
+      f.Sub2 = 1;
+      f.C = a2.B;
+      f.Count = 3;
+      f.Next = i + 3;
+    }
+    // A goto behind it is taken in the same step, as after any other step.
+    if (f.Next < n && steps[f.Next].Op == soGoto) {
+      f.Next = steps[f.Next].Target;
+      ++f.Count;
+    }
+    s = f;
+  }
 }
 
 void TScExec::ReleaseSpareCells() {
@@ -1100,6 +1205,11 @@ SC_VM_INLINE TScVariant* MicroElemByIndex(const TMicroFrame& F, const TMicro& M,
   if (e == nullptr || e->FType == nullptr) return nullptr;
   const uint8_t b = e->FType->BaseType;
   return b == btPointer || b == btVariant ? nullptr : e;
+}
+
+// Whether R is an element whose index variable is cell X.
+SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
+  return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
 }
 
 SC_VM_INLINE void StoreBool(TScVariant* D, uint8_t B, bool V) {
@@ -1251,7 +1361,8 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soJumpOnFlag, &&L_soSetFlag, &&L_soCallCalc, &&L_soPopN,
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
                                  &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
-                                 &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD};
+                                 &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD,
+                                 &&L_soPushCopy};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -1503,7 +1614,8 @@ dispatch:
                                          &&L_muCompareR, &&L_muElemField, &&L_muPushAssign, &&L_muCalcD,
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
-                                         &&L_muElemCompareFlag};
+                                         &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
+                                         &&L_muPushCompareFlag, &&L_muIntChainStore};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1599,8 +1711,9 @@ dispatch:
                 bool v;
                 if (FastCompare(l, r, m->Sub, v)) {
                   StoreBool(d, db, v);
-                  if (m->Op == muCompare) {
-                    // FastCompare takes two S32 or a real against a real or an S32.
+                  // The typed kinds are for numbers: two S32, or a real against a real
+                  // or an S32 (texts stay with this general kind).
+                  if (m->Op == muCompare && !IsTextBase(l->FType->BaseType)) {
                     TMicro* q = const_cast<TMicro*>(m);
                     q->T = d->FType;
                     q->T2 = l->FType;
@@ -1749,6 +1862,33 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
+              MU_CASE(muIntChainStore) {
+                const uint8_t tb = m->T->BaseType;
+                const TScVariant* a = MicroOfBase(f, m->A, tb);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroOfBase(f, m->B, tb);
+                if (b == nullptr) MU_NEXT();
+                uint32_t x = a->tu32;
+                if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
+                if (m->Field == 2) {
+                  const TScVariant* c = MicroOfBase(f, m->C, tb);
+                  if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                }
+                // The store's common case: a destination of the temporary's own type.
+                TScVariant* dst = MicroTyped(f, m->D, m->T);
+                if (dst != nullptr) {
+                  dst->tu32 = x;
+                  m += m->Skip;
+                  MU_NEXT();
+                }
+                TScVariant& t = FSeqTemps[m->Depth];
+                t.FType = m->T;
+                t.tRaw[0] = t.tRaw[1] = t.tRaw[2] = 0;
+                t.tu32 = x;
+                // Any other destination: the store runs as its own micro-op.
+                m += m->Skip - 1;
+                MU_NEXT();
+              }
               MU_CASE(muCompareFlag) {
                 TScVariant* d = *m->A.P;
                 const uint8_t db = d->FType->BaseType;
@@ -1844,6 +1984,86 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
+              MU_CASE(muPushCompareFlag) {
+                const TScVariant* l = MicroValue(f, m->B);
+                if (l == nullptr) MU_NEXT();
+                const TScVariant* r = MicroValue(f, m->C);
+                if (r == nullptr) MU_NEXT();
+                bool v;
+                if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareLogicI) {
+                const TMicro& c1 = m[1];
+                const TMicro& c2 = m[3];
+                TScVariant* x = MicroCell(f, c1.A);
+                if (x == nullptr || x->FType != m->T) goto compare_logic_general;
+                const TScVariant* l1 = MicroTyped(f, c1.B, m->T2);
+                if (l1 == nullptr) goto compare_logic_general;
+                const TScVariant* r1 = MicroTyped(f, c1.C, m->T2);
+                if (r1 == nullptr) goto compare_logic_general;
+                const TScVariant* l2 = MicroTyped(f, c2.B, m->T2);
+                if (l2 == nullptr || l2 == x) goto compare_logic_general;
+                const TScVariant* r2 = MicroTyped(f, c2.C, m->T2);
+                if (r2 == nullptr || r2 == x) goto compare_logic_general;
+                const bool v1 = CompareS32(c1.Sub, l1->ts32, r1->ts32);
+                const bool v2 = CompareS32(c2.Sub, l2->ts32, r2->ts32);
+                const bool v = m->Sub == scAnd ? v1 && v2 : m->Sub == scOr ? v1 || v2 : v1 != v2;
+                StoreBool(x, m->T->BaseType, v);
+                if (m->Field == 1 && v == (m[5].Sub != 0)) {
+                  m += 5;
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muCompareLogic)
+              compare_logic_general: {
+                // m[1] compares into x, m[3] into the temporary, m[4] joins them,
+                // m[5] (Field 1) jumps on x. x is a plain small integer cell here, so
+                // the comparison, the join and the jump all find the same cell.
+                const TMicro& c1 = m[1];
+                const TMicro& c2 = m[3];
+                TScVariant* x = MicroCell(f, c1.A);
+                if (x == nullptr) MU_NEXT();
+                const uint8_t xb = x->FType->BaseType;
+                if (!IsSmallInt(xb)) MU_NEXT();
+                const TScVariant* l = MicroValue(f, c1.B);
+                if (l == nullptr) MU_NEXT();
+                const TScVariant* r = MicroValue(f, c1.C);
+                if (r == nullptr) MU_NEXT();
+                bool v1, v2;
+                if (!FastCompare(l, r, c1.Sub, v1)) MU_NEXT();
+                const bool int1 = l->FType->BaseType == btS32 && r->FType == l->FType;
+                TScTypeRec* it = l->FType;
+                // The second comparison must not find x, written before it in the
+                // byte loop: neither as a value nor as an element's index.
+                if (IndexCellIs(f, c2.B, x) || IndexCellIs(f, c2.C, x)) MU_NEXT();
+                l = MicroValue(f, c2.B);
+                if (l == nullptr || l == x) MU_NEXT();
+                r = MicroValue(f, c2.C);
+                if (r == nullptr || r == x) MU_NEXT();
+                if (!FastCompare(l, r, c2.Sub, v2)) MU_NEXT();
+                if (m->Op == muCompareLogic && int1 && l->FType == it && r->FType == it && c2.B.Place != mElem &&
+                    c2.C.Place != mElem) {
+                  TMicro* q = const_cast<TMicro*>(m);
+                  q->T = x->FType;
+                  q->T2 = it;
+                  q->Op = muCompareLogicI;
+                }
+                const bool v = m->Sub == scAnd ? v1 && v2 : m->Sub == scOr ? v1 || v2 : v1 != v2;
+                StoreBool(x, xb, v);
+                if (m->Field == 1 && v == (m[5].Sub != 0)) {
+                  m += 5;
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                m += m->Skip;
+                MU_NEXT();
+              }
               MU_CASE(muJumpIf) {
                 // As the single step: a cell of another type goes to the byte loop.
                 const TScVariant* a = MicroCell(f, m->A);
@@ -1932,6 +2152,28 @@ dispatch:
           ST_RELEASE(FStack.back());
           FStack.pop_back();
         }
+        ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soPushCopy) {
+        // The assignment's destination must be the cell pushed (frame offset Temp).
+        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        ST_CELL(s->B, a);
+        if (a->FType != s->T) goto undo;
+        uint32_t x = a->tu32;
+        if (s->Sub2 != 0) {
+          // A constant or a global; a zero divisor and other types go to the byte loop.
+          b = *s->C.P;
+          if (b->FType != s->T || !CalcInt32(x, b->tu32, s->Sub, s->T->BaseType == btU32)) goto undo;
+        }
+        TScVariant* cell;
+        ST_TAKE_CELL(cell);
+        if (cell == nullptr) goto undo;
+        cell->FType = s->T;
+        cell->tRaw[0] = cell->tRaw[1] = cell->tRaw[2] = 0;
+        if (s->Sub2 != 0) cell->tu32 = x;
+        else CopyScalar(cell, a, s->T->BaseType);
+        FStack.push_back(cell);
         ST_NEXT(s->Next);
       }
 

@@ -5,6 +5,7 @@
 #include "core/level_manager.h"
 #include "levels/pirate_card_level.h"
 #include "levels/story_levels.h"
+#include "levels/tree_room_level.h"
 
 namespace {
 
@@ -30,4 +31,5 @@ void InstallLevelFactories() {
   Install<TKiteBoyLevel, TKiteBoySaveState>("TKiteBoyLevel");
   Install<TLBookBridgeLevel, TLBookBridgeSaveState>("TLBookBridgeLevel");
   Install<TPirateCardLevel, TPirateCardLevelSaveState>("TPirateCardLevel");
+  Install<TLTreeRoomVignette, TLTreeRoomSaveState>("TLTreeRoomVignette");
 }

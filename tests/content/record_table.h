@@ -81,6 +81,21 @@ struct TRecordRow {
   std::string fresh;  // the start state's bytes, as hex pairs
 };
 
+// The tree room's fresh 1,320 bytes: the thermometer at (133, 268), the dial at -120,
+// "Spring" unfurled and the four colour flags set; everything else zero.
+inline std::string TreeRoomFreshBytes() {
+  std::string hex;
+  auto zeros = [&hex](int n) { for (int i = 0; i < n; ++i) hex += "00 "; };
+  zeros(7 + 4 * 256);
+  hex += "00 00 05 43 00 00 86 43 00 00 F0 C2 ";
+  zeros(8);
+  hex += "06 53 70 72 69 6E 67 ";
+  zeros(249 + 4);
+  hex += "01 01 01 01 ";
+  zeros(5);
+  return hex;
+}
+
 // The record classes with fields of their own, one row each.
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
@@ -89,6 +104,7 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLBookBridgeSaveState", TRecordSide::Level, 1, "00"},
       {"TLibraryAlleyLevelSaveState", TRecordSide::Level, 2, "00 00"},
       {"TPirateCardLevelSaveState", TRecordSide::Level, 16, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"TLTreeRoomSaveState", TRecordSide::Level, 1320, TreeRoomFreshBytes()},
   };
   return rows;
 }

@@ -6,6 +6,7 @@
 #include "core/save_state_registries.h"
 #include "core/records/pirate_card_records.h"
 #include "core/records/story_level_records.h"
+#include "core/records/tree_room_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -71,7 +72,6 @@
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
   X(TWindmillCityGardenerLevelSaveState)  \
   X(TWCSunMoonDoorLevelSaveState)         \
-  X(TLTreeRoomSaveState)                  \
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \
   X(TToadPosterSaveState)                 \

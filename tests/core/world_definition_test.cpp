@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 10);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 11);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -188,8 +188,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"LIBRARYBASEMENT", "data\\LibraryBasement.level"},
                                                          {"LIBRARYALLEY", "data\\LibraryAlley.level"},
                                                          {"PIRATECARD", "data\\PirateCard.level"},
-                                                         {"SHIPWRECK", "data\\Shipwreck.level"}};
-  for (int32_t i = 0; i < 6; ++i) {
+                                                         {"SHIPWRECK", "data\\Shipwreck.level"},
+                                                         {"TREEROOM", "data\\TreeRoom.level"}};
+  for (int32_t i = 0; i < 7; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

@@ -171,9 +171,11 @@ TEST_F(ProfileTest, EveryFieldIsStoredInItsPlace) {
   };
   fields.push_back({"inventory", LE32(2) + item("TOOL_Key") + item("TOOL_Quill")});
   fields.push_back({"vignettes", Piece([&](int32_t h, int32_t& pos) { p.m_VignetteSaveStateManager->Encode(h, pos); })});
-  // Of the level records only the pirate card's 16 flags, the library alley's two and the
-  // book bridge's one take bytes, in slot order.
-  fields.push_back({"levels", std::string(16, '\0') + Byte(0) + Byte(0) + Byte(0)});
+  // Of the level records only the pirate card's 16 flags, the library alley's two, the
+  // book bridge's one and the tree room's 1,320 bytes (the thermometer at (133, 268), the
+  // dial at -120, "Spring" unfurled, four colour flags set) take bytes, in slot order.
+  const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) + std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') + std::string(5, '\0');
+  fields.push_back({"levels", std::string(16, '\0') + Byte(0) + Byte(0) + Byte(0) + treeRoom});
   fields.push_back({"music", LE32(1) + Str256("StudyTheme") + LE32(2) + LE32(3)});
   fields.push_back({"dialogs", Piece([&](int32_t h, int32_t& pos) { engine.m_DialogManager->Encode(h, pos); })});
   fields.push_back({"toolbar lock", Byte(1)});

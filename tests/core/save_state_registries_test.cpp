@@ -192,8 +192,9 @@ TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   TLevelSceneGraphSaveStateManager registry;
   // The least forms write nothing at all; of the built records, the pirate card's 16 flags
   // (slot 1), the library alley's two (slot 2) and the book bridge's one (slot 6), all
-  // false, are the whole section.
-  EXPECT_EQ(Encode(registry), std::string(19, '\0'));
+  // false, and the tree room's fresh 1,320 bytes (slot 7) are the whole section.
+  const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) + std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') + std::string(5, '\0');
+  EXPECT_EQ(Encode(registry), std::string(19, '\0') + treeRoom);
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

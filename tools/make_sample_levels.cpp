@@ -38,9 +38,9 @@ struct ItemPlan {
   std::string script;
   bool onPhoto = false;  // the script handles a click ("OnPhoto")
   bool onVignetteClosed = false;  // the script hears of the close of a vignette it opened
+  bool onPathEnd = false;  // the script hears of the end of each of its paths
   bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
   std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
-  bool onPathEnd = false;  // the script hears of the end of its paths ("OnPathEnd")
 };
 
 // The key of the one location of the screen set being written (a level class registers
@@ -748,6 +748,45 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     shipwreckItems.push_back(plan);
   std::vector<std::string> shipwreckFinds = pirateTools;
   shipwreckFinds.insert(shipwreckFinds.end(), {"TOOL_U1ComboPiece", "TOOL_SBelt"});
+  // The tree room draws its scene itself. The running animals end their paths by asking
+  // the level: at the top the check (which may send them down again), then the arrival
+  // when they stayed up; at the bottom the rope and the dial come back. Three switches
+  // stand in for the progress made elsewhere: the attic, the dam and the boat.
+  auto animal = [](const std::string& key, const std::string& visual, float x, const std::string& name) {
+    const std::string script =
+        "procedure OnPathEnd(PathName: string);\r\nbegin\r\n"
+        "  if PathName = 'RunUp' then\r\n  begin\r\n    CallFunction('CHECK" + name + "', '');\r\n"
+        "    if GetCurrentPath = 'RunUp' then\r\n    begin\r\n"
+        "      CallFunction('ON" + name + "DONE', '');\r\n      CallFunction('ENABLEROPEANDDIAL', '');\r\n"
+        "    end;\r\n  end\r\n  else if PathName = 'RunDown' then\r\n"
+        "    CallFunction('ENABLEROPEANDDIAL', '');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+    ItemPlan plan{key, visual, 64, 64, 0, x, 0.90f, false, 0, script};
+    plan.onPathEnd = true;
+    plan.stillPath = true;
+    plan.paths = {"RunUp", "RunDown"};
+    return plan;
+  };
+  auto globalSwitch = [&clickScript](const std::string& key, const std::string& visual, float x,
+                                     const std::string& global) {
+    ItemPlan plan{key, visual, 48, 48, 0, x, 0.06f, true, 14,
+                  clickScript("SetGlobalFriendlyValue('" + global + "', 1.0);"), true};
+    plan.stillPath = true;
+    return plan;
+  };
+  auto hidden = [&idle](const std::string& key, const std::string& visual, float x, float y) {
+    ItemPlan plan{key, visual, 64, 48, 0, x, y, false, 0, idle};
+    plan.stillPath = true;
+    return plan;
+  };
+  ItemPlan motes = hidden("EMITTER_Motes", "TRMotes", 0.30f, 0.80f);
+  motes.paths = {"On"};
+  const std::vector<ItemPlan> treeRoomItems = {
+      animal("AMB_Rabbit", "TRRabbit", 0.85f, "RABBIT"), animal("AMB_Squirrel", "TRSquirrel", 0.15f, "SQUIRREL"),
+      hidden("boat", "TRBoat", 0.55f, 0.88f), hidden("Boat_tieUp", "TRBoat", 0.62f, 0.88f),
+      hidden("Boat_WaterRipples", "TRBoat", 0.48f, 0.92f), hidden("AMB_StreamTweeRoom", "TRMotes", 0.10f, 0.85f),
+      motes, globalSwitch("TRAtticSwitch", "TRSwitch", 0.90f, "G_CRAtticCompleted"),
+      globalSwitch("TRDamSwitch", "TRSwitch", 0.94f, "G_DamBroken"),
+      globalSwitch("TRBoatSwitch", "TRSwitch", 0.98f, "G_BoatAtTwee")};
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
@@ -789,7 +828,13 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"TOWERFOYER", "TowerFoyer.level", "Main", "towerfoyer.jpg",
            {spot("AlcoveNoteSpot", "AlcoveNote", 0.12f, 0.55f), spot("BridgeSpot", "TFBridge", 0.50f, 0.30f),
             spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f)},
-           withVisuals({}), {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever"}}};
+           withVisuals({}), {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever"}},
+          {"TREEROOM", "TreeRoom.level", "TWEE", "treeroom.jpg", treeRoomItems,
+           {{"TRRabbit", "data\\Art\\levels\\tr_rabbit.png"},
+            {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"},
+            {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
+            {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
+            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -28,7 +28,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("WindmillCityGardener.level", TWindmillCityGardenerLevel, "GARDENER", 4, EWindmillCityGardener) \
   B("WindmillCitySunMoonDoor.level", TWCSunMoonDoorLevel, "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor) \
   B("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
-  X("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
+  B("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
   X("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
   B("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
   X("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \

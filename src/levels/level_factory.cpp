@@ -10,6 +10,7 @@
 #include "levels/graveyard_level.h"
 #include "levels/toad_poster_level.h"
 #include "levels/sun_moon_door_level.h"
+#include "levels/tree_room_level.h"
 
 namespace {
 
@@ -40,4 +41,5 @@ void InstallLevelFactories() {
   Install<TCellDoorLevel, TCellDoorSaveState>("TCellDoorLevel");
   Install<TWindmillCityGardenerLevel, TWindmillCityGardenerLevelSaveState>("TWindmillCityGardenerLevel");
   Install<TWCSunMoonDoorLevel, TWCSunMoonDoorLevelSaveState>("TWCSunMoonDoorLevel");
+  Install<TLTreeRoomVignette, TLTreeRoomSaveState>("TLTreeRoomVignette");
 }

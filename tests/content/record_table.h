@@ -81,11 +81,26 @@ struct TRecordRow {
   std::string fresh;  // the start state's bytes, as hex pairs
 };
 
-// count copies of the hex pair, blank-separated.
+// Count copies of the hex pair, blank-separated.
 inline std::string RepeatedHex(const std::string& pair, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += (i == 0 ? "" : " ") + pair;
   return out;
+}
+
+// The tree room's fresh 1,320 bytes: the thermometer at (133, 268), the dial at -120,
+// "Spring" unfurled and the four colour flags set; everything else zero.
+inline std::string TreeRoomFreshBytes() {
+  std::string hex;
+  auto zeros = [&hex](int n) { for (int i = 0; i < n; ++i) hex += "00 "; };
+  zeros(7 + 4 * 256);
+  hex += "00 00 05 43 00 00 86 43 00 00 F0 C2 ";
+  zeros(8);
+  hex += "06 53 70 72 69 6E 67 ";
+  zeros(249 + 4);
+  hex += "01 01 01 01 ";
+  zeros(5);
+  return hex;
 }
 
 // The record classes with fields of their own, one row each.
@@ -106,6 +121,7 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TU2DragonCarvingSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
       {"TFanSchematicSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
       {"TTFRabbinetSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TLTreeRoomSaveState", TRecordSide::Level, 1320, TreeRoomFreshBytes()},
   };
   return rows;
 }

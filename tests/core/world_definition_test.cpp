@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 19);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 20);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -197,8 +197,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"UNDERGROUND1", "data\\Underground1.level"},
                                                          {"UNDERGROUND1A", "data\\Underground1a.level"},
                                                          {"UNDERGROUND2", "data\\Underground2.level"},
-                                                         {"TOWERFOYER", "data\\TowerFoyer.level"}};
-  for (int32_t i = 0; i < 15; ++i) {
+                                                         {"TOWERFOYER", "data\\TowerFoyer.level"},
+                                                         {"TREEROOM", "data\\TreeRoom.level"}};
+  for (int32_t i = 0; i < 16; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

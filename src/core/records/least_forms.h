@@ -9,6 +9,7 @@
 #include "core/records/skip_level_records.h"
 #include "core/records/story_level_records.h"
 #include "core/records/windmill_city_records.h"
+#include "core/records/tree_room_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -67,7 +68,6 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TLTreeRoomSaveState)                  \
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \
   X(TViolinDoorSaveState)                 \

@@ -449,7 +449,9 @@ TEST_F(ProfileTest, AFailedSaveLeavesThePreviousThreeFiles) {
     std::vector<std::string> before;
     for (const std::string& file : files) before.push_back(ReadWholeFile(Folder("Tester") + file));
     for (const std::string& bytes : before) ASSERT_FALSE(bytes.empty());
-    if (row.limit > 1) ASSERT_LT(before[0].size(), row.limit) << "the scene copy fits";
+    if (row.limit > 1) {
+      ASSERT_LT(before[0].size(), row.limit) << "the scene copy fits";
+    }
     ASSERT_GT(before[1].size(), row.limit);
 
     Fill(p);

@@ -148,7 +148,8 @@ TEST_F(WorldSampleTest, EveryLabelTheSampleAsksForHasAText) {
   for (const auto& entry : std::filesystem::directory_iterator(sample + "/data/levels"))
     AddMatches(keys, ReadWholeFile(entry.path().string()), std::regex("ItemName\\s*=\\s*([^\\r\\n]+)"));
   // The tips and dialogs the built levels and close-ups show by a fixed key.
-  const std::regex levelShown("(?:ShowTip|ShowLevelDialog|ShowPirateDialog)\\(\"([^\"]+)\"");
+  // (a literal that is the whole argument; a key built from parts is the level's own test's)
+  const std::regex levelShown("(?:ShowTip|ShowLevelDialog|ShowPirateDialog)\\(\"([^\"]+)\"\\)");
   for (const char* folder : {"/src/levels", "/src/vignettes"})
     for (const auto& entry : std::filesystem::directory_iterator(std::string(ENGINE_SOURCE_DIR) + folder))
       if (entry.path().extension() == ".cpp") AddMatches(keys, ReadWholeFile(entry.path().string()), levelShown);

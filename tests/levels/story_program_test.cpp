@@ -117,7 +117,9 @@ TEST(StoryProgram, EachLevelPlaysItsFirstMovesInTheRealProgram) {
     ASSERT_TRUE(WaitUntilTrue(row.ready.withinMs, [&] { return shows(row.ready); }))
         << row.ready.what << "\n" << ReadWholeFile(program.process.stderrPath);
     for (const Sight& sight : row.sights)
-      if (sight.comesWithTheMoves) EXPECT_FALSE(shows(sight)) << sight.what << " before the moves";
+      if (sight.comesWithTheMoves) {
+        EXPECT_FALSE(shows(sight)) << sight.what << " before the moves";
+      }
     program.pointer.MoveTo(display, 512, 300);
     usleep(600000);  // the screen's opening fade
     for (const Move& move : row.moves) {

@@ -87,7 +87,9 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, row.backdropPixel, backdrop, 0.25f); }));
     // The help button, a disc at the top right, only with a skip gauge.
     const placeholder_art::TPixel help = placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png");
-    if (row.helpButton) EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, {1000, 22}, help); }));
+    if (row.helpButton) {
+      EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, {1000, 22}, help); }));
+    }
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);

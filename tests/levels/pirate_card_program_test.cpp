@@ -56,10 +56,11 @@ TEST(PirateCardProgram, TheCardShowsAndTheSunGivesATip) {
   // degree and bobs by 20 px, so the points sit well inside both pictures).
   const auto hull = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/pirate_ship.png");
   const auto scurvyHat = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Scurvey_hat.png");
-  EXPECT_TRUE(Shows(display, 650, 450, hull));
-  EXPECT_TRUE(Shows(display, 420, 330, scurvyHat));
   pointer.MoveTo(display, 512, 300);
   usleep(600000);  // the screen's opening fade
+  // Waited for: a loaded machine may still be in the fade, or catch the ship mid-bob.
+  EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 650, 450, hull); }));
+  EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 420, 330, scurvyHat); }));
   Screenshot(server, "PIRATE_SCREENSHOT");
 
   // The sun's hot circle is centred on (716, 113).

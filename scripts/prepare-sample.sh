@@ -4,7 +4,8 @@
 # (tools/make-sample-sounds.sh), music layers (scripts/make-sample-music.sh) and cut-scene
 # media (scripts/make-sample-cutscenes.sh), and packs the data folders into
 # sample/data.pak with the key that sample/properties.ini names.
-# None of these is committed.
+# It also draws the content placeholder pictures the repository does not keep. None of
+# these is committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -12,6 +13,21 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 mkdir -p sample/data/font
 ln -sfn "$font" sample/data/font/KozGoPro-Heavy.ttf
 bash scripts/make-sample-music.sh
+# The placeholder pictures of the content manifests (tools/content_art) that the repository
+# does not keep: drawn here, the way tools/make-sample-images.sh draws the kept ones.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/art"
+"$build/make_sample_images" --placeholder-art tools/content_art sample "$work/art" >"$work/art.list"
+while read -r raw size target; do  # ffmpeg must not read the list
+  [ -e "$target" ] && continue
+  mkdir -p "$(dirname "$target")"
+  case "${target,,}" in
+    *.jpg | *.jpeg) options=(-q:v 2) ;;
+    *) options=(-pix_fmt rgba) ;;
+  esac
+  ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s "$size" -i "$work/art/$raw" -frames:v 1 "${options[@]}" "$target" </dev/null
+done <"$work/art.list"
 bash tools/make-sample-sounds.sh sample/data
 bash scripts/make-sample-cutscenes.sh "$build"
 key=$(sed -n 's/^[[:space:]]*ArchiveKey[[:space:]]*=[[:space:]]*//p' sample/properties.ini | tr -d '\r' | head -n 1)

@@ -6,7 +6,7 @@
 #include "core/profile.h"
 #include "core/profile_engine.h"
 #include "levels/level_factory.h"
-#include "levels/sun_moon_door_pieces.h"
+#include "levels/sun_moon_door_dials.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/mouse_anims.h"
 #include "scene/collision/bounding_volume.h"

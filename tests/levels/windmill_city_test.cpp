@@ -15,7 +15,7 @@
 #include "levels/gardener_level.h"
 #include "levels/inventory_item_scene_node.h"
 #include "levels/sun_moon_door_level.h"
-#include "levels/sun_moon_door_pieces.h"
+#include "levels/sun_moon_door_dials.h"
 #include "scene/animation/anim_sequences.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/mouse_anims.h"

@@ -1,4 +1,4 @@
-#include "levels/sun_moon_door_pieces.h"
+#include "levels/sun_moon_door_dials.h"
 
 #include <cmath>
 #include <cstdio>

@@ -61,7 +61,7 @@ const ContentRow kRows[] = {
     // its round background closes it.
     {"UNDERGROUND2B", {100, 100}, "data/Art/levels/underground2b.jpg", {{512, 461}},
      "Vignette Loaded Into VRAM: PedestalPanic", {762, 315},
-     "data/ART/Chapter1/Antichamber/Vignette/Pedestal_Vignette/Bkg.png", {100, 100}, false},
+     "data/ART/Chapter1/Antichamber/Vignette/Pedestal_Vignette/Bkg.png", {100, 300}, false},
     {"CELLDOOR", {100, 100}, "data/Art/levels/celldoor.jpg", {{512, 614}}, "SceneGraph: CELL_DOOR", {1000, 22},
      "data/Art/UI/PuzzleHelp/Button.png", {0, 0}, false, false},
     // The fan schematic's spot opens a circle close-up; a click outside the circle closes it.
@@ -71,7 +71,7 @@ const ContentRow kRows[] = {
     // The combination lock: the dial dragged to 5, 10, 3 and 6 opens it; its first bar leaves
     // the lock, and the lock closes by itself.
     {"SHIPWRECK", {950, 100}, "data/Art/levels/shipwreck.jpg", {{123, 422}}, "Vignette Loaded Into VRAM: ComboLock",
-     {682, 315}, "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/BKG.png", {950, 100}, true, true,
+     {682, 315}, "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/BKG.png", {950, 600}, true, true,
      {DialArc(0, 112.5), DialArc(112.5, 225), DialArc(225, 67.5), DialArc(67.5, 135)}, {473, 165},
      "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/bars_1.png"},
 };

@@ -144,7 +144,17 @@ void TComboLockSaveState::Encode(int32_t handle, int32_t& position) const {
 void TComboLockSaveState::Decode(int32_t handle, int32_t& position) {
   TVignetteBaseSaveState::Decode(handle, position);
   TBinaryReader in(handle, position);
-  for (int32_t& value : m_val) in.I32(value);
+  // Byte by byte: a read of several bytes at the end of the file takes what is left, so a
+  // record cut short there would be read in part instead of refused.
+  for (int32_t& value : m_val) {
+    uint32_t bits = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      uint8_t byte = 0;
+      in.U8(byte);
+      bits |= static_cast<uint32_t>(byte) << shift;
+    }
+    value = static_cast<int32_t>(bits);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -733,6 +733,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   tutorialManager.stillPath = true;
   ItemPlan flame{"AMB_HFlameInDragon", "DragonFlame", 64, 96, 0, 0.30f, 0.45f, true, 0, idle};
   flame.stillPath = true;
+  // The hall's crests that light up as the pie crest's pieces go in.
+  auto crest = [&idle](const std::string& key, float x) {
+    ItemPlan plan{key, "HallCrest", 48, 48, 0, x, 0.15f, false, 0, idle};
+    plan.stillPath = true;
+    return plan;
+  };
   const std::vector<std::pair<std::string, std::string>> closeUpVisuals = {
       {"CloseUpSpot", "data\\Art\\levels\\closeup_spot.png"}, {"ToolGiver", "data\\Art\\levels\\tool_giver.png"}};
   auto withVisuals = [&closeUpVisuals](std::vector<std::pair<std::string, std::string>> more) {
@@ -787,8 +793,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       motes, globalSwitch("TRAtticSwitch", "TRSwitch", 0.90f, "G_CRAtticCompleted"),
       globalSwitch("TRDamSwitch", "TRSwitch", 0.94f, "G_DamBroken"),
       globalSwitch("TRBoatSwitch", "TRSwitch", 0.98f, "G_BoatAtTwee")};
-  return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
-           {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
+  // The pedestal chamber also has a giver of the key disc (the pie crest's prize); the
+  // other two discs are in the close-up itself.
+  return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg",
+           {pedestalItem, giver("DiskKeyGiver", "TOOL_U2DiskKey", 0.88f, 0.55f)},
+           withVisuals({{"Pedestal", "data\\Art\\levels\\pedestal.png"}}),
+           {"TOOL_U2Disc0", "TOOL_U2DiskKey", "TOOL_U2Disc2", "TOOL_U2Chisel"}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
           {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg", {}, {}},
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
@@ -822,9 +832,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {"TOOL_CDMusicNote", "TOOL_U1PaperPhoenix"}},
           {"UNDERGROUND2", "Underground2.level", "Main", "underground2.jpg",
            {flame, spot("PieWholeSpot", "PieWhole", 0.70f, 0.55f), spot("DragonCarvingSpot", "U2DragonCarving", 0.12f, 0.55f),
-            giver("ChiselGiver", "TOOL_U2Chisel", 0.88f, 0.55f)},
-           withVisuals({{"DragonFlame", "data\\Art\\levels\\dragon_flame.png"}}),
-           {"TOOL_U2Chisel", "TOOL_U2DragonPie"}},
+            giver("ChiselGiver", "TOOL_U2Chisel", 0.88f, 0.55f), giver("CastlePieGiver", "TOOL_SCastlePie", 0.88f, 0.75f),
+            giver("QueenPieGiver", "TOOL_U1QueenPie", 0.70f, 0.75f), crest("AMB_HCrestFlame", 0.40f),
+            crest("AMB_HCrestCastle", 0.50f), crest("AMB_HCrestQueen", 0.60f)},
+           withVisuals({{"DragonFlame", "data\\Art\\levels\\dragon_flame.png"},
+                        {"HallCrest", "data\\Art\\levels\\hall_crest.png"}}),
+           {"TOOL_U2Chisel", "TOOL_U2DragonPie", "TOOL_SCastlePie", "TOOL_U1QueenPie", "TOOL_U2DiskKey"}},
           {"TOWERFOYER", "TowerFoyer.level", "Main", "towerfoyer.jpg",
            {spot("AlcoveNoteSpot", "AlcoveNote", 0.12f, 0.55f), spot("BridgeSpot", "TFBridge", 0.50f, 0.30f),
             spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f)},

@@ -1,7 +1,7 @@
 #pragma once
 // Placeholder pictures for content whose real art is not part of the sample: a manifest
-// names each picture (`path width height shape`, one a line, '#' starts a comment) and
-// this header draws it. The colour comes from the path, so a picture keeps its colour
+// names each picture (`path width height shape`, one a line, '#' starts a comment, a path
+// with blanks in double quotes) and this header draws it. The colour comes from the path, so a picture keeps its colour
 // from run to run and tests can tell two pictures apart by a pixel; a short label (the
 // file name without its extension) is lettered opaque in the top-left corner in a
 // darker tone.
@@ -79,6 +79,18 @@ inline bool ReadManifest(const std::string& text, std::vector<TArtLine>& lines, 
     TArtLine art;
     std::string shape, extra;
     if (!(words >> art.path)) continue;  // blank or comment only
+    // A path with blanks in it is written in double quotes.
+    if (art.path.front() == '"') {
+      const size_t open = line.find('"');
+      const size_t close = line.find('"', open + 1);
+      if (close == std::string::npos || close == open + 1) {
+        error = "line " + std::to_string(number) + ": unclosed or empty quoted path";
+        return false;
+      }
+      art.path = line.substr(open + 1, close - open - 1);
+      words.clear();
+      words.str(line.substr(close + 1));
+    }
     if (!(words >> art.width >> art.height >> shape) || (words >> extra)) {
       error = "line " + std::to_string(number) + ": expected `path width height shape`";
       return false;

@@ -2,7 +2,10 @@
 
 #include <type_traits>
 
+#include "vignettes/combo_lock.h"
 #include "vignettes/item_closeups.h"
+#include "vignettes/pedestal_panic.h"
+#include "vignettes/pie_crest.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

@@ -24,12 +24,9 @@ struct NoRecord;
   X(EBellVignette, TBellVignette, Ellipse, TBellVignetteSaveState)                                                \
   X(ECompassVignette, TCompassVignette, Circle, TCompassVignetteSaveState)                                        \
   X(EHexAim, THexAimVignette, Circle, THexAimSaveState)                                                           \
-  X(EPedestalPanic, TPedestalPanicVignette, CustomCollision, TPedestalPanicSaveState)                             \
-  X(EComboLock, TComboLockVignette, Circle, TComboLockSaveState)                                                  \
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
-  X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)                                                     \
   X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                        \
   X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)                                                     \
   X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                            \
@@ -86,7 +83,10 @@ struct NoRecord;
   X(EU2DragonCarving, TU2DragonCarvingVignette, Circle, TU2DragonCarvingSaveState) \
   X(ETFFoyerNoteVignette, TTFFoyerNoteVignette, Rectangle, NoRecord)               \
   X(EFanSchematic, TFanSchematicVignette, Circle, TFanSchematicSaveState)          \
-  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)
+  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)              \
+  X(EPedestalPanic, TPedestalPanicVignette, CustomCollision, TPedestalPanicSaveState) \
+  X(EComboLock, TComboLockVignette, Circle, TComboLockSaveState)                  \
+  X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -122,6 +122,12 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TFanSchematicSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
       {"TTFRabbinetSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
       {"TLTreeRoomSaveState", TRecordSide::Level, 1320, TreeRoomFreshBytes()},
+      // Heights 4, 3, 4; sockets empty, disc 0, empty; no moss gone, nothing taken.
+      {"TPedestalPanicSaveState", TRecordSide::Vignette, 31,
+       std::string(kFreshVignetteBase) + " 04 00 00 00 03 00 00 00 04 00 00 00 FF 00 FF 00 00 00 00 00"},
+      {"TComboLockSaveState", TRecordSide::Vignette, 27,
+       std::string(kFreshVignetteBase) + " 05 00 00 00 F6 FF FF FF 03 00 00 00 FA FF FF FF"},
+      {"TPieWholeSaveState", TRecordSide::Vignette, 15, std::string(kFreshVignetteBase) + " 00 00 00 00"},
   };
   return rows;
 }

@@ -185,6 +185,22 @@ struct FakePointer {
     button(display, 1, False, 0);
     XSync(display, False);
   }
+  // Presses at the first point, moves through the others a few frames apart and lets go
+  // at the last one.
+  void Drag(Display* display, const std::vector<std::pair<int, int>>& points) {
+    if (points.empty()) return;
+    MoveTo(display, points.front().first, points.front().second);
+    usleep(150000 * kProgramSlowdown);
+    button(display, 1, True, 0);
+    XSync(display, False);
+    for (const auto& [x, y] : points) {
+      usleep(50000 * kProgramSlowdown);
+      MoveTo(display, x, y);
+    }
+    usleep(200000 * kProgramSlowdown);
+    button(display, 1, False, 0);
+    XSync(display, False);
+  }
 };
 
 // Waits until the condition holds, polling every 40 ms for up to the time (stretched under

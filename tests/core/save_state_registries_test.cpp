@@ -62,9 +62,17 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
                                                 {EFanSchematic, 2}, {ETFRabbinet, 3}};
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
+    // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
+    // empty) and five clear flags; the lock's combination 5, -10, 3, -6; the crest's four
+    // clear flags.
+    const std::map<int32_t, std::string> ownFields = {
+        {EPedestalPanic, LE32(4) + LE32(3) + LE32(4) + std::string("\xFF\x00\xFF", 3) + std::string(5, '\0')},
+        {EComboLock, LE32(5) + LE32(-10) + LE32(3) + LE32(-6)},
+        {EPieWhole, std::string(4, '\0')}};
+    if (ownFields.count(kind) != 0) fields.push_back({"own fields " + std::to_string(kind), ownFields.at(kind)});
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 5 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 5 + 3 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -29,7 +29,7 @@ class ListeningLevel : public TBaseLevelSceneGraph {
 const char* const kLeverScript =
     "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Lever');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
 const char* const kPedestalScript =
-    "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('PedestalPanic', 'Pedestal');\r\nend;\r\n\r\n"
+    "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('TFSketches', 'Pedestal');\r\nend;\r\n\r\n"
     "procedure OnVignetteClosed(VignetteName: string);\r\nbegin\r\n  ShowTip('TIP_PEDESTAL_CLOSED');\r\nend;\r\n\r\n"
     "begin\r\nend.\r\n";
 
@@ -38,6 +38,8 @@ const char* const kPedestalScript =
 constexpr int kPictureX = 512, kPictureY = 315;
 constexpr int kGaugeX = 512, kGaugeY = 21;
 
+// The foyer wall's sketches close-up, still a stand-in, serves as any close-up here; the
+// world's item that opens it keeps the name "Pedestal".
 class UndergroundWorld : public ContentWorld {
  protected:
   UndergroundWorld() {
@@ -46,8 +48,8 @@ class UndergroundWorld : public ContentWorld {
     art.Declare("data/Art/levels/pedestal.png", 96, 128);
     art.Declare("data/Art/levels/lever.png", 60, 60);
     sounds = {"SFX_OpenVig", "SFX_SkipPuzzle", "SFX_Lever"};
-    screenSets = {{"UNDERGROUND2B",
-                   "data\\Underground2b.level",
+    screenSets = {{"TOWERFOYERWALL",
+                   "data\\TowerFoyerWall.level",
                    "data\\Art\\levels\\underground2b.jpg",
                    {{"Pedestal", "data\\Art\\levels\\pedestal.png", 96, 128, 512, 560, kPedestalScript},
                     {"Lever", "data\\Art\\levels\\lever.png", 60, 60, 120, 500, kLeverScript}},
@@ -57,13 +59,13 @@ class UndergroundWorld : public ContentWorld {
   void SetUp() override {
     ContentWorld::SetUp();
     if (HasFatalFailure()) return;
-    Enter("UNDERGROUND2B");
+    Enter("TOWERFOYERWALL");
     auto level = std::make_unique<ListeningLevel>();
     level_ = level.get();
-    GameEngine->LevelSceneGraphManager()->AddLocation("Underground2b.level", "Main", std::move(level));
-    pedestal_ = Vignettes().GetVignette(EPedestalPanic);
+    GameEngine->LevelSceneGraphManager()->AddLocation("TowerFoyerWall.level", "Main", std::move(level));
+    pedestal_ = Vignettes().GetVignette(ETFSketches);
   }
-  TVignetteBaseSaveState& Record() { return *Profile().m_VignetteSaveStateManager->GetSaveState(EPedestalPanic); }
+  TVignetteBaseSaveState& Record() { return *Profile().m_VignetteSaveStateManager->GetSaveState(ETFSketches); }
 
   ListeningLevel* level_ = nullptr;
   TVignette* pedestal_ = nullptr;
@@ -71,15 +73,15 @@ class UndergroundWorld : public ContentWorld {
 
 TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsItsCloseOnce) {
   ASSERT_NE(pedestal_, nullptr) << "built and uploaded with the screen set";
-  EXPECT_TRUE(Logged("Vignette Loaded Into VRAM: PedestalPanic"));
-  LaunchVignette("PedestalPanic", "SCENEGRAPH");
+  EXPECT_TRUE(Logged("Vignette Loaded Into VRAM: TFSketches"));
+  LaunchVignette("TFSketches", "SCENEGRAPH");
   EXPECT_EQ(pedestal_->m_ScriptItemOpened, -2) << "the level opened it";
   EXPECT_EQ(SoundsInPlayOrder(), std::vector<std::string>{"SFX_OpenVig"});
 
   // 200 ms in, a click on its picture reaches nothing: neither the close-up nor the world.
   ContentClock::Step(184);
   ContentMouse::Click(kPictureX, kPictureY);
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(EPedestalPanic));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(ETFSketches));
   EXPECT_LT(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
   ContentMouse::Click(kGaugeX, kGaugeY);
   EXPECT_EQ(TipShown(), "") << "the gauge does not take clicks while the close-up fades in";
@@ -89,15 +91,15 @@ TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsI
   EXPECT_EQ(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
   ContentMouse::Click(kGaugeX, kGaugeY);
   EXPECT_EQ(TipShown(), "SKIP_BAR_NOT_CHARGED");
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(EPedestalPanic));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(ETFSketches));
 
   // A click on the picture closes it; the level hears of it once, after the fade out.
   ContentMouse::Click(kPictureX, kPictureY);
-  EXPECT_FALSE(Vignettes().IsVignetteOpen(EPedestalPanic));
+  EXPECT_FALSE(Vignettes().IsVignetteOpen(ETFSketches));
   ContentClock::Step(250);
   EXPECT_TRUE(level_->closed.empty()) << "still fading out";
   ContentClock::Step(150);
-  EXPECT_EQ(level_->closed, std::vector<std::string>{"PedestalPanic"});
+  EXPECT_EQ(level_->closed, std::vector<std::string>{"TFSketches"});
   EXPECT_EQ(pedestal_->m_ScriptItemOpened, -1);
   ContentClock::Step(500);
   EXPECT_EQ(level_->closed.size(), 1u);
@@ -107,7 +109,7 @@ TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsI
 
 TEST_F(UndergroundWorld, TheGaugeSkipsOnlyWhenFullAndOnce) {
   ASSERT_NE(pedestal_, nullptr);
-  LaunchVignette("PedestalPanic", "SCENEGRAPH");
+  LaunchVignette("TFSketches", "SCENEGRAPH");
   ContentClock::Step(400);
   TSkipTimerSaveState& charge = *Record().m_SkipTimerSaveState;
   ASSERT_TRUE(charge.m_skipActive) << "the stand-in charges its record's gauge";
@@ -140,7 +142,7 @@ TEST_F(UndergroundWorld, TheWorldStopsBehindItAndTheItemsScriptHearsItsClose) {
   ASSERT_NE(pedestal_, nullptr);
   // Opened by the pedestal's own click through the world.
   ContentMouse::Click(512, 560);
-  ASSERT_TRUE(Vignettes().IsVignetteOpen(EPedestalPanic));
+  ASSERT_TRUE(Vignettes().IsVignetteOpen(ETFSketches));
   ContentClock::Step(400);
   EXPECT_TRUE(VignetteOpen);
   ContentMouse::Click(120, 500);  // the lever, behind the veil
@@ -161,12 +163,12 @@ TEST_F(UndergroundWorld, AReleaseOnTheToolbarStripSendsTheHeldItemHomeAndKeepsIt
   ASSERT_NE(pedestal_, nullptr);
   GiveItem("TOOL_Chalk", true);
   ASSERT_EQ(CursorItem(), "TOOL_Chalk");
-  LaunchVignette("PedestalPanic", "SCENEGRAPH");
+  LaunchVignette("TFSketches", "SCENEGRAPH");
   ContentClock::Step(400);
   ContentMouse::Click(512, 700);
   EXPECT_EQ(CursorItem(), "");
   EXPECT_EQ(Inventory(), std::vector<std::string>{"TOOL_Chalk"});
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(EPedestalPanic));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(ETFSketches));
   ContentClock::Step(400);
   EXPECT_TRUE(pedestal_->m_Open);
 }
@@ -191,7 +193,7 @@ TEST_F(UndergroundWorld, OpeningAnotherDuringAFadeOutAndUnloadingStillReportEach
   Vignettes().UnloadVignettes();
   EXPECT_EQ(level_->closed, (std::vector<std::string>{"CRFallBook", "CRSpringBook"})) << "told without waiting for a fade";
   EXPECT_EQ(Vignettes().GetNumOpenVignettes(), 0);
-  EXPECT_EQ(Vignettes().GetVignette(EPedestalPanic), nullptr);
+  EXPECT_EQ(Vignettes().GetVignette(ETFSketches), nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // pointer (XTEST on an X server of the test's own): a click opens the close-up, whose
 // picture is read back from the display, and a second click closes it. One row per
 // content screen set.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,18 +35,45 @@ struct ContentRow {
   // False for a level's own help button and skip gauge: the clicks call them up, the
   // pixel is the help button, and there is no veil and nothing to close.
   bool closeUp = true;
+  // Drags of the pointer once the close-up shows (each pressed at its first point and
+  // released at its last); then the picture of movedPath leaves movedPixel while the
+  // close-up still shows, and the close-up closes by itself.
+  std::vector<std::vector<std::pair<int, int>>> drags = {};
+  Point movedPixel = {0, 0};
+  const char* movedPath = nullptr;
 };
 
+// The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
+// one angle to another (degrees clockwise from straight up), in steps of 15 degrees or less.
+std::vector<std::pair<int, int>> DialArc(double from, double to) {
+  std::vector<std::pair<int, int>> points;
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / 15.0)));
+  for (int i = 0; i <= steps; ++i) {
+    const double r = (from + (to - from) * i / steps) * 3.14159265358979 / 180.0;
+    points.emplace_back(static_cast<int>(std::lround(512 + 80 * std::sin(r))),
+                        static_cast<int>(std::lround(315 - 80 * std::cos(r))));
+  }
+  return points;
+}
+
 const ContentRow kRows[] = {
+    // The pedestal chamber; its gauge shows only once all three discs are in. A click beside
+    // its round background closes it.
     {"UNDERGROUND2B", {100, 100}, "data/Art/levels/underground2b.jpg", {{512, 461}},
-     "Vignette Loaded Into VRAM: PedestalPanic", {512, 315}, "data/Art/Vignettes/StandIns/PedestalPanic.png",
-     {512, 315}, true},
+     "Vignette Loaded Into VRAM: PedestalPanic", {762, 315},
+     "data/ART/Chapter1/Antichamber/Vignette/Pedestal_Vignette/Bkg.png", {100, 300}, false},
     {"CELLDOOR", {100, 100}, "data/Art/levels/celldoor.jpg", {{512, 614}}, "SceneGraph: CELL_DOOR", {1000, 22},
      "data/Art/UI/PuzzleHelp/Button.png", {0, 0}, false, false},
     // The fan schematic's spot opens a circle close-up; a click outside the circle closes it.
     {"SHIPWRECK", {950, 100}, "data/Art/levels/shipwreck.jpg", {{307, 422}}, "Vignette Loaded Into VRAM: FanSchematic",
      {400, 200}, "data/Art/Chapter1/Shipwreck_Scene_Set/Vignette/Fan_Schematic/Fan_Schematic_vignette.png", {100, 100},
      false},
+    // The combination lock: the dial dragged to 5, 10, 3 and 6 opens it; its first bar leaves
+    // the lock, and the lock closes by itself.
+    {"SHIPWRECK", {950, 100}, "data/Art/levels/shipwreck.jpg", {{123, 422}}, "Vignette Loaded Into VRAM: ComboLock",
+     {682, 315}, "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/BKG.png", {950, 600}, true, true,
+     {DialArc(0, 112.5), DialArc(112.5, 225), DialArc(225, 67.5), DialArc(67.5, 135)}, {473, 165},
+     "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/bars_1.png"},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -95,6 +125,15 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
+    if (!row.drags.empty()) {
+      const placeholder_art::TPixel moved = placeholder_art::ColourFromPath(row.movedPath);
+      EXPECT_TRUE(Shows(display, row.movedPixel, moved)) << "before the drags";
+      for (const auto& drag : row.drags) pointer.Drag(display, drag);
+      EXPECT_TRUE(WaitUntilTrue(6000, [&] {
+        return !Shows(display, row.movedPixel, moved) && Shows(display, row.pixel, picture);
+      })) << "moved away while the close-up shows";
+      EXPECT_TRUE(WaitUntilTrue(6000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closes by itself";
+    }
     pointer.Click(display, row.closeClick.x, row.closeClick.y);
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
     EXPECT_FALSE(Shows(display, row.pixel, picture));

@@ -13,10 +13,14 @@ using placeholder_art::TShape;
 TEST(PlaceholderArt, ManifestLinesAndTheirFaults) {
   std::vector<TArtLine> lines;
   std::string error;
-  ASSERT_TRUE(placeholder_art::ReadManifest("# a comment\n\nDATA\\ART\\a.png 10 20 disc  # trailing\nb.jpg 4 4 alpha\n",
-                                            lines, error))
+  ASSERT_TRUE(placeholder_art::ReadManifest(
+                  "# a comment\n\nDATA\\ART\\a.png 10 20 disc  # trailing\nb.jpg 4 4 alpha\n \"c d/e f.png\" 3 5 ring\n",
+                  lines, error))
       << error;
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].path, "c d/e f.png") << "a quoted path keeps its blanks";
+  EXPECT_EQ(lines[2].height, 5);
+  EXPECT_EQ(lines[2].shape, TShape::Ring);
   EXPECT_EQ(lines[0].path, "DATA\\ART\\a.png");
   EXPECT_EQ(lines[0].width, 10);
   EXPECT_EQ(lines[0].height, 20);
@@ -32,6 +36,8 @@ TEST(PlaceholderArt, ManifestLinesAndTheirFaults) {
       {"a.png 0 10 disc\n", "line 1: size out of range"},
       {"a.png 10 5000 disc\n", "line 1: size out of range"},
       {"a.png ten 10 disc\n", "line 1: expected `path width height shape`"},
+      {"\"a b.png 10 10 disc\n", "line 1: unclosed or empty quoted path"},
+      {"\"\" 10 10 disc\n", "line 1: unclosed or empty quoted path"},
   };
   for (const auto& b : bad) {
     std::vector<TArtLine> out;

@@ -51,10 +51,10 @@ struct TFrameCase {
 };
 
 const TFrameCase kFrames[] = {
-    {"circle", "data\\Shipwreck.level", "ComboLock", true, true},
+    {"circle", "data\\Underground1a.level", "LionEye", true, true},
     {"rectangle", "data\\Underground1b.level", "FrankJournal", true, true},
     {"ellipse", "data\\ChildrensRoom.level", "CRFallBook", false, false},
-    {"custom", "data\\Underground2b.level", "PedestalPanic", true, true},
+    {"custom", "data\\Shipwreck.level", "SIChest", true, true},
 };
 
 struct TReleaseCase {

@@ -33,12 +33,12 @@
 
 namespace {
 
-const char* const kPedestalFile = "data\\Underground2b.level";
+const char* const kCloseUpFile = "data\\TowerFoyerWall.level";
 
 // A close-up that records its hooks in order.
 class Recording : public TVignette {
  public:
-  explicit Recording(std::vector<std::string>& calls) : TVignette(EPedestalPanic), calls_(calls) {}
+  explicit Recording(std::vector<std::string>& calls) : TVignette(ETFSketches), calls_(calls) {}
   void OnVignetteOpened() override { calls_.push_back("opened"); }
   void OnVignetteClosed() override { calls_.push_back("closed"); }
   void OnVignetteCloseCalled() override { calls_.push_back("close called"); }
@@ -92,64 +92,64 @@ class VignetteManagerTest : public ::testing::Test {
 
 TEST_F(VignetteManagerTest, FactoryFollowsTheProfileAndLogsEachBuild) {
   // No profile: the two lines, nothing built.
-  manager_->LoadVignettesToRAM(kPedestalFile);
-  EXPECT_EQ(manager_->GetVignette(EPedestalPanic), nullptr);
-  EXPECT_TRUE(log_.Has("Loading Vignette Into Memory: PedestalPanic"));
-  EXPECT_TRUE(log_.Has("Vignette Loaded Into Memory: PedestalPanic"));
+  manager_->LoadVignettesToRAM(kCloseUpFile);
+  EXPECT_EQ(manager_->GetVignette(ETFSketches), nullptr);
+  EXPECT_TRUE(log_.Has("Loading Vignette Into Memory: TFSketches"));
+  EXPECT_TRUE(log_.Has("Vignette Loaded Into Memory: TFSketches"));
 
   TProfile& profile = GiveProfile();
-  manager_->LoadVignettesToRAM(kPedestalFile);
-  TVignette* built = manager_->GetVignette(EPedestalPanic);
+  manager_->LoadVignettesToRAM(kCloseUpFile);
+  TVignette* built = manager_->GetVignette(ETFSketches);
   ASSERT_NE(built, nullptr);
-  EXPECT_NE(dynamic_cast<TPedestalPanicVignette*>(built), nullptr);
+  EXPECT_NE(dynamic_cast<TTFSketchesVignette*>(built), nullptr);
   EXPECT_EQ(dynamic_cast<TStandInPart&>(*built).Record(),
-            profile.m_VignetteSaveStateManager->GetSaveState(EPedestalPanic));
+            profile.m_VignetteSaveStateManager->GetSaveState(ETFSketches));
   // A second build of a loaded kind is freed: still the first one, alone.
-  manager_->AddVignette(EPedestalPanic);
+  manager_->AddVignette(ETFSketches);
   EXPECT_EQ(manager_->CurrentVignettes(), std::vector<TVignette*>{built});
   EXPECT_FALSE(built->m_InVRAM);
   EXPECT_FALSE(built->m_Root->Transform()->Visible());
 
-  manager_->LoadVignettesToVRAM(kPedestalFile);
+  manager_->LoadVignettesToVRAM(kCloseUpFile);
   EXPECT_TRUE(built->m_InVRAM);
   EXPECT_EQ(built->m_Root->GetParent(), VignetteLayer);
-  EXPECT_TRUE(log_.Has("Vignette Loaded Into VRAM: PedestalPanic"));
-  manager_->UnloadVignettesFromVRAM(kPedestalFile);
+  EXPECT_TRUE(log_.Has("Vignette Loaded Into VRAM: TFSketches"));
+  manager_->UnloadVignettesFromVRAM(kCloseUpFile);
   EXPECT_FALSE(built->m_InVRAM);
   EXPECT_EQ(built->m_Root->GetParent(), nullptr);
-  EXPECT_TRUE(log_.Has("Vignette Unloaded from VRAM: PedestalPanic"));
+  EXPECT_TRUE(log_.Has("Vignette Unloaded from VRAM: TFSketches"));
 
-  manager_->UnloadVignettesFromRAM(kPedestalFile);
+  manager_->UnloadVignettesFromRAM(kCloseUpFile);
   EXPECT_TRUE(manager_->CurrentVignettes().empty());
-  EXPECT_TRUE(log_.Has("Unloaing Vignette: PedestalPanic"));
-  EXPECT_TRUE(log_.Has("Vignette Unloaded From RAM: PedestalPanic"));
+  EXPECT_TRUE(log_.Has("Unloaing Vignette: TFSketches"));
+  EXPECT_TRUE(log_.Has("Vignette Unloaded From RAM: TFSketches"));
 
   // A completed puzzle is not built again; the upload builds what is missing.
-  profile.m_VignetteSaveStateManager->GetSaveState(EPedestalPanic)->SetCompleted(true);
-  manager_->LoadVignettesToVRAM(kPedestalFile);
-  EXPECT_EQ(manager_->GetVignette(EPedestalPanic), nullptr);
-  profile.m_VignetteSaveStateManager->GetSaveState(EPedestalPanic)->SetCompleted(false);
-  manager_->LoadVignettesToVRAM(kPedestalFile);
-  EXPECT_NE(manager_->GetVignette(EPedestalPanic), nullptr);
+  profile.m_VignetteSaveStateManager->GetSaveState(ETFSketches)->SetCompleted(true);
+  manager_->LoadVignettesToVRAM(kCloseUpFile);
+  EXPECT_EQ(manager_->GetVignette(ETFSketches), nullptr);
+  profile.m_VignetteSaveStateManager->GetSaveState(ETFSketches)->SetCompleted(false);
+  manager_->LoadVignettesToVRAM(kCloseUpFile);
+  EXPECT_NE(manager_->GetVignette(ETFSketches), nullptr);
   // Four kinds, built in the row's order.
   manager_->LoadVignettesToRAM("data\\ChildrensRoom.level");
   std::vector<int32_t> kinds;
   for (TVignette* v : manager_->CurrentVignettes()) kinds.push_back(v->m_VignetteType);
-  EXPECT_EQ(kinds, (std::vector<int32_t>{EPedestalPanic, 31, 32, 34, 33}));
+  EXPECT_EQ(kinds, (std::vector<int32_t>{ETFSketches, 31, 32, 34, 33}));
 }
 
 TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterTheFade) {
   GiveProfile();
-  manager_->LoadVignettesToVRAM(kPedestalFile);
-  TVignette* v = manager_->GetVignette(EPedestalPanic);
+  manager_->LoadVignettesToVRAM(kCloseUpFile);
+  TVignette* v = manager_->GetVignette(ETFSketches);
   ASSERT_NE(v, nullptr);
   NonInteractive = true;
   ItemUnderMouse = 3;
-  manager_->OpenVignette(EPedestalPanic, -1);
+  manager_->OpenVignette(ETFSketches, -1);
   EXPECT_FALSE(NonInteractive);
   EXPECT_EQ(ItemUnderMouse, -1);
   EXPECT_TRUE(v->m_Open);
-  EXPECT_TRUE(manager_->IsVignetteOpen(EPedestalPanic));
+  EXPECT_TRUE(manager_->IsVignetteOpen(ETFSketches));
   EXPECT_EQ(manager_->GetNumOpenVignettes(), 1);
   EXPECT_EQ(v->m_Root->Transform()->Alpha(), 0.0f);
   EXPECT_TRUE(v->m_ClickDrown->m_IsExecutingMouseEvents);
@@ -166,8 +166,8 @@ TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterThe
   EXPECT_TRUE(v->m_SkipTimer->SaveState()->m_skipActive);
   EXPECT_GT(v->m_SkipTimer->SaveState()->m_currSkipTime, 0.0f);
 
-  manager_->CloseVignette(EPedestalPanic, false);
-  EXPECT_FALSE(manager_->IsVignetteOpen(EPedestalPanic));
+  manager_->CloseVignette(ETFSketches, false);
+  EXPECT_FALSE(manager_->IsVignetteOpen(ETFSketches));
   EXPECT_TRUE(v->m_Open) << "open until its fade has ended";
   EXPECT_FALSE(v->m_SkipTimer->m_skipButton->m_IsExecutingMouseEvents);
   Step(400);
@@ -178,7 +178,7 @@ TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterThe
   Step(16);
   EXPECT_FALSE(VignetteOpen);
   // Reopening starts again from alpha 0.
-  manager_->OpenVignette(EPedestalPanic, -1);
+  manager_->OpenVignette(ETFSketches, -1);
   EXPECT_EQ(v->m_Root->Transform()->Alpha(), 0.0f);
   EXPECT_TRUE(v->m_Root->Transform()->Visible());
 }
@@ -266,18 +266,18 @@ TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpens
   std::atomic<bool> done{false};
   std::thread loader([&] {
     for (int i = 0; i < 200; ++i) {
-      manager_->LoadVignettesToRAM(kPedestalFile);
-      manager_->UnloadVignettesFromRAM(kPedestalFile);
+      manager_->LoadVignettesToRAM(kCloseUpFile);
+      manager_->UnloadVignettesFromRAM(kCloseUpFile);
     }
     done = true;
   });
   int opened = 0;
   int frames = 0;
   while (!done) {
-    manager_->OpenVignette(EPedestalPanic, -1);
-    opened += manager_->IsVignetteOpen(EPedestalPanic) ? 1 : 0;
+    manager_->OpenVignette(ETFSketches, -1);
+    opened += manager_->IsVignetteOpen(ETFSketches) ? 1 : 0;
     Step(16);
-    manager_->CloseVignette(EPedestalPanic, false);
+    manager_->CloseVignette(ETFSketches, false);
     Step(16);
     frames += 2;
   }
@@ -292,8 +292,8 @@ TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpens
 
 TEST_F(VignetteManagerTest, TheDialogHookIsInstalledAndACutScenesVignetteIsForgottenAtItsEnd) {
   ASSERT_TRUE(static_cast<bool>(DialogHooks.VignetteDialogClosed)) << "installed at start-up";
-  DialogHooks.VignetteDialogClosed(EPedestalPanic, "PUZZLE_DIALOG_PedestalPanic");  // none loaded: nothing
-  CutsceneTriggerVignette = EPedestalPanic;
+  DialogHooks.VignetteDialogClosed(ETFSketches, "PUZZLE_DIALOG_TFSketches");  // none loaded: nothing
+  CutsceneTriggerVignette = ETFSketches;
   ProcessCutsceneCompletedEvent();
   EXPECT_EQ(CutsceneTriggerVignette, 64) << "reset even when nobody heard it";
 }

@@ -10,17 +10,15 @@
 #include "core/records/story_level_records.h"
 #include "core/records/windmill_city_records.h"
 #include "core/records/tree_room_records.h"
+#include "core/records/underground_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
   X(TCompassVignetteSaveState)            \
   X(THexAimSaveState)                     \
-  X(TPedestalPanicSaveState)              \
-  X(TComboLockSaveState)                  \
   X(TFrankJournalSaveState)               \
   X(TLionEyeSaveState)                    \
   X(TTFSketchesSaveState)                 \
-  X(TPieWholeSaveState)                   \
   X(TFirstBeaconSaveState)                \
   X(TTFBridgeSaveState)                   \
   X(TMusicStaffSaveState)                 \

@@ -160,6 +160,14 @@ void PollEvents() {
       default: break;
     }
   }
+  // The sample was read before this poll's events: a press among them would raise its edge
+  // a frame before the sample shows the button down, so the game would take the click
+  // (and put a held item back) while the scene's nodes see no press yet, and the node
+  // would get the press a frame later with an empty hand. The sample shows it at once.
+  if (MouseLeftPressed) {
+    std::lock_guard<std::mutex> lock(MouseSampleLock);
+    MouseState.Left = true;
+  }
 }
 
 void GetMouseInput(TMouse& mouse) {

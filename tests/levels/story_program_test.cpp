@@ -3,7 +3,8 @@
 // would and reads what the level then shows back from the display. The library basement's
 // lever asks the level for the bridge's build video, and once that clip has played the
 // floating loop shows where the level places it; the sun and moon door shows its dials and
-// takes a drag of its sun; the gardener's closed window shows its shutters.
+// takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
+// gardener's closed window shows its shutters.
 #include <cmath>
 #include <cstdlib>
 #include <string>

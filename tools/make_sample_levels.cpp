@@ -445,6 +445,8 @@ struct TEmitterValues {
   float red, green, blue;        // the colour's lower bounds
   float redTo, greenTo, blueTo;  // and upper ones
   TStageValues birth, end;
+  float duration = 0;    // ms of emission when not looping
+  bool looping = true;
 };
 
 // One particle file holding one emitter.
@@ -464,8 +466,8 @@ bool WriteEmitterFile(const std::string& path, const TEmitterValues& e) {
   put({0});  // start duration
   EncodeString("data\\Art\\white.jpg", handle, at);
   yes(e.additive);
-  put({0, 0, 0, 0, 0, e.directionY, 0, e.spread, 0, 0, 1, 0, e.gravity, 0});  // position .. gravity, duration
-  yes(true);  // looping
+  put({0, 0, 0, 0, 0, e.directionY, 0, e.spread, 0, 0, 1, 0, e.gravity, e.duration});  // position .. duration
+  yes(e.looping);
   put({e.perSecond});
   yes(false);
   yes(false);
@@ -573,6 +575,52 @@ bool WriteTitleEmitters(const std::string& data) {
                                    {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
     if (!WriteEmitterFile(folder + e.file + ".dat", values)) return false;
     list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << e.file << ".dat\r\n";
+  }
+  return static_cast<bool>(list);
+}
+
+// The tree room's emitters, a small file each, added after the particle files already
+// listed: the puffs where a sketched animal appears, each season backdrop's burst of its
+// colour, the thermometer's fire and ice splats, the snow and rain over the tree and the
+// sparkle over the key sketch.
+bool WriteTreeRoomEmitters(const std::string& data) {
+  const std::string folder = data + "particles/";
+  struct TRoomEmitter {
+    const char* name;
+    bool looping;
+    float duration, perSecond, radius, directionY, spread, gravity, speedMin, speedMax, lifeMin, lifeMax;
+    float scaleBirth, scaleEnd, red, green, blue;
+  };
+  const TRoomEmitter emitters[] = {
+      {"Poof", false, 200, 120, 20, -1, 360, 0, 40, 90, 400, 700, 2.5f, 4, 0.95f, 0.95f, 0.95f},
+      {"Poof2", false, 200, 80, 30, -1, 360, 0, 20, 50, 500, 900, 3, 5, 0.85f, 0.85f, 0.8f},
+      {"SpringBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.5f, 0.9f, 0.4f},
+      {"SummerBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 1.0f, 0.85f, 0.3f},
+      {"AutumnBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.9f, 0.5f, 0.2f},
+      {"WinterBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.8f, 0.9f, 1.0f},
+      {"TR_ThermoFire", false, 400, 60, 10, -1, 60, 0, 40, 80, 400, 700, 1.2f, 0.3f, 1.0f, 0.5f, 0.1f},
+      {"TR_ThermoIce", false, 400, 60, 10, -1, 60, 0, 40, 80, 400, 700, 1.2f, 0.3f, 0.7f, 0.9f, 1.0f},
+      {"SnowfallTree", true, 0, 25, 200, 1, 30, 10, 30, 60, 4000, 6000, 0.6f, 0.6f, 1.0f, 1.0f, 1.0f},
+      {"RainfallTree", true, 0, 60, 200, 1, 5, 40, 200, 260, 1500, 2000, 0.4f, 0.4f, 0.6f, 0.7f, 0.9f},
+      {"VignetteSparkle", true, 0, 8, 30, -1, 360, 0, 5, 15, 600, 1000, 0.8f, 0.1f, 1.0f, 0.95f, 0.6f},
+  };
+  // The next free entry of the list the earlier writers made.
+  std::ifstream existing(folder + "ParticleFiles.ini", std::ios::binary);
+  int32_t index = 0;
+  for (std::string line; std::getline(existing, line);)
+    if (line.rfind("[Particle File ", 0) == 0) ++index;
+  existing.close();
+  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
+  for (const TRoomEmitter& e : emitters) {
+    TEmitterValues values = {e.name, 60, true, e.directionY, e.spread, e.gravity, e.perSecond, e.radius, 360,
+                             e.red, e.green, e.blue, e.red, e.green, e.blue,
+                             {0, 0, e.speedMin, e.speedMax, 0, e.scaleBirth, 1, false},
+                             {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
+    values.duration = e.duration;
+    values.looping = e.looping;
+    const std::string file = std::string("TreeRoom_") + e.name;
+    if (!WriteEmitterFile(folder + file + ".dat", values)) return false;
+    list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << file << ".dat\r\n";
   }
   return static_cast<bool>(list);
 }
@@ -708,8 +756,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                                  "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 0.0) else "
                                  "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 1.0);"),
                      true};
-  // With the close-up cursor kind the click leaves the small disc in the hand.
-  ItemPlan doorDiscs{"DoorDiscs", "DoorDiscs", 80, 80, 0, 0.06f, 0.90f, true, 6,
+  // With the close-up cursor kind the click leaves the small disc in the hand. The pile
+  // stays above the toolbar, which comes up over the bottom of the screen as the other two
+  // discs fly to it.
+  ItemPlan doorDiscs{"DoorDiscs", "DoorDiscs", 80, 80, 0, 0.06f, 0.70f, true, 6,
                      clickScript("AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC1');\r\n"
                                  "  AddItemToPlayerInventory('TOOL_WCSUNMOONDOOR_DISC2');\r\n"
                                  "  AddItemToPlayerInventoryNoAnim('TOOL_WCSUNMOONDOOR_DISC0');"),
@@ -978,5 +1028,6 @@ int main(int argc, char** argv) {
   }
   ok = WriteItemTrail(data) && ok;
   ok = WriteTitleEmitters(data) && ok;
+  ok = WriteTreeRoomEmitters(data) && ok;
   return ok ? 0 : 1;
 }

@@ -34,6 +34,8 @@ uint8_t* KeyStatePointer = nullptr;
 int32_t KeyStateCount = 0;
 uint32_t ModState = 0;
 SDL_Event CurrentEvent;
+// A left press raised its edge among this poll's events.
+bool LeftPressedThisPoll = false;
 
 void AddReleased(int32_t index) {
   for (int32_t i = 0; i < ReleasedCount; ++i)
@@ -48,6 +50,7 @@ void OnButtonDown(uint8_t button) {
       if (!MouseLeftLatch) {
         MouseLeftPressed = true;
         MouseLeftLatch = true;
+        LeftPressedThisPoll = true;
       }
       break;
     case SDL_BUTTON_MIDDLE: MouseMiddleDown = true; break;
@@ -146,6 +149,7 @@ void PollEvents() {
   }
   ScrollResetPending = false;
   SDL_EnableUNICODE(1);
+  LeftPressedThisPoll = false;
   while (SDL_PollEvent(&CurrentEvent) != 0) {
     switch (CurrentEvent.type) {
       case SDL_QUIT:
@@ -159,6 +163,14 @@ void PollEvents() {
       case SDL_ACTIVEEVENT: OnActive(CurrentEvent.active); break;
       default: break;
     }
+  }
+  // The sample was read before this poll's events: a press among them would raise its edge
+  // a frame before the sample shows the button down, so the game would take the click
+  // (and put a held item back) while the scene's nodes see no press yet, and the node
+  // would get the press a frame later with an empty hand. The sample shows it at once.
+  if (LeftPressedThisPoll) {
+    std::lock_guard<std::mutex> lock(MouseSampleLock);
+    MouseState.Left = true;
   }
 }
 

@@ -3,7 +3,8 @@
 // would and reads what the level then shows back from the display. The library basement's
 // lever asks the level for the bridge's build video, and once that clip has played the
 // floating loop shows where the level places it; the sun and moon door shows its dials and
-// takes a drag of its sun; the gardener's closed window shows its shutters.
+// takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
+// gardener's closed window shows its shutters.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -31,11 +32,13 @@ Colour Placeholder(const char* path) {
 constexpr Colour kLoop{0x2f, 0x8f, 0xd0};
 constexpr Colour kBuild{0xa0, 0x5a, 0x28};
 
-// One move of the pointer: a click, or a drag of the left button along an arc about a
-// centre (degrees clockwise on the screen, starting at `from`).
+// One move of the pointer: a click, a drag of the left button along an arc about a centre
+// (degrees clockwise on the screen, starting at `from`), or a rest of the pointer at a
+// point (`radius` milliseconds long), e.g. at the bottom edge, where the toolbar comes up.
+enum MoveKind { kClick, kDrag, kRest };
 struct Move {
-  bool drag;
-  int x, y;  // the click, or the arc's centre
+  MoveKind kind;
+  int x, y;  // the click, the arc's centre or the resting point
   float radius = 0, from = 0, sweep = 0;
 };
 
@@ -65,15 +68,18 @@ std::vector<StoryRow> Rows() {
       {"LIBRARYBASEMENT",
        {340, 260, Placeholder("data/Art/levels/librarybasement.jpg"), 30000, true, "the backdrop"},
        // The lever: the sample's item at (0.15, 0.80) of the design screen.
-       {{false, 154, 614}},
+       {{kClick, 154, 614}},
        {{100, 100, kBuild, 3000, true, "the build clip", true}, {340, 260, kLoop, 6000, true, "the floating loop", true}}},
       {"SUNMOONDOOR",
        {60, 60, Placeholder((door + "bkg.png").c_str()), 30000, true, "the door"},
        // The broken sun (centred at (436.5, 355)) turned clockwise from -164 degrees to its
-       // place; its ring and the moon under it.
-       {{true, 436, 355, 110, 0, 164}},
+       // place; the sample's pile of discs (at (0.06, 0.70) of the screen) gives the three
+       // door discs with the small one in the hand, and a click on slot 0 (moon pixel
+       // (140, 96), the moon's centre at (511.5, 355.5)) puts it there.
+       {{kDrag, 436, 355, 110, 0, 164}, {kClick, 61, 538}, {kClick, 417, 217}},
        {{575, 355, Placeholder((door + "sun_broken.png").c_str()), 3000, true, "the sun's ring"},
-        {500, 140, Placeholder((door + "moon.png").c_str()), 1000, true, "the moon"}}},
+        {500, 140, Placeholder((door + "moon.png").c_str()), 1000, true, "the moon"},
+        {417, 217, Placeholder((door + "disk0.png").c_str()), 2000, true, "disc 0 in its slot", true}}},
       {"GARDENER",
        {300, 300, Placeholder((gardener + "left_shutter.png").c_str()), 30000, true, "the left shutter"},
        {},
@@ -123,11 +129,18 @@ TEST(StoryProgram, EachLevelPlaysItsFirstMovesInTheRealProgram) {
     program.pointer.MoveTo(display, 512, 300);
     usleep(600000);  // the screen's opening fade
     for (const Move& move : row.moves) {
-      if (move.drag) {
-        Drag(program.pointer, display, move);
-      } else {
-        program.pointer.Click(display, move.x, move.y);
-        usleep(300000 * kProgramSlowdown);
+      switch (move.kind) {
+        case kDrag:
+          Drag(program.pointer, display, move);
+          break;
+        case kClick:
+          program.pointer.Click(display, move.x, move.y);
+          usleep(300000 * kProgramSlowdown);
+          break;
+        case kRest:
+          program.pointer.MoveTo(display, move.x, move.y);
+          usleep(static_cast<useconds_t>(move.radius * 1000.0f) * kProgramSlowdown);
+          break;
       }
     }
     for (const Sight& sight : row.sights) {

@@ -3,6 +3,7 @@
 // through clicks on the tubes, its completion, the skip and the return after it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/transform_anims.h"
 #include "scene/transform.h"
+#include "services/music_manager.h"
 #include "vignettes/skip_timer.h"
 
 namespace content_test {
@@ -37,6 +39,21 @@ class ToadPosterWorld : public ContentWorld {
     darkness.paths = {"FADE_OUT"};
     set.items.push_back(darkness);
     screenSets = {set};
+    // A cave tune of two layers, for the layer the finished game adds.
+    files["data/music/MusicSequences.xml"] =
+        "<MusicSequences><Sequence name=\"CAVE_TUNE\"><Track name=\"Cave\" isLooping=\"true\">"
+        "<Layer fileName=\"data\\sfx\\silent.ogg\"/><Layer fileName=\"data\\sfx\\silent.ogg\"/>"
+        "</Track></Sequence></MusicSequences>";
+  }
+
+  // The cave tune playing at its first layer.
+  void StartCaveTune() {
+    TMusicManager* music = GameEngine->MusicManager();
+    ASSERT_NE(music, nullptr);
+    music->LoadSequences();
+    music->LoadSequenceAssets("CAVE_TUNE");
+    music->StartSequence("CAVE_TUNE", 0, 0, false);
+    ASSERT_EQ(MusicLayer(), 0);
   }
 
   // The cave's bank: the three paths of each fairy, leaving out the names given.
@@ -177,7 +194,9 @@ TEST_F(ToadPosterWorld, PressesMoveThroughTheStagesOrStartAgain) {
 
 TEST_F(ToadPosterWorld, TheFourteenthStageEndsTheGameWithItsRewards) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_NO_FATAL_FAILURE(StartCaveTune());
   PlayTo(13);
+  EXPECT_EQ(MusicLayer(), 0) << "no layer before the game is won";
   EXPECT_FALSE(Record().m_psimonComplete);
   EXPECT_EQ(LitSignals(), "2");
   PressTuber(2);
@@ -188,6 +207,7 @@ TEST_F(ToadPosterWorld, TheFourteenthStageEndsTheGameWithItsRewards) {
   EXPECT_TRUE(TaskStepDone("TASK_BEAT_SIMON_GAME", "PLAY_SIMON_GAME"));
   EXPECT_GE(SoundPlayNumber("SFX_PsimonComplete"), 0);
   EXPECT_EQ(Item("AMB_Darkness").path, "FADE_OUT");
+  EXPECT_EQ(MusicLayer(), 1) << "the cave's music gains a layer";
   EXPECT_FALSE(Record().SkipTimerSaveState()->m_skipActive);
   TToadPosterLevel& cave = Cave();
   for (int32_t i = 0; i < 4; ++i) EXPECT_FALSE(cave.GetSignals(i)->Transform()->Visible());
@@ -205,6 +225,7 @@ TEST_F(ToadPosterWorld, TheFourteenthStageEndsTheGameWithItsRewards) {
 
 TEST_F(ToadPosterWorld, AFullGaugeSkipsTheGameWithTheSameRewards) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_NO_FATAL_FAILURE(StartCaveTune());
   PlayTo(3);
   Record().SkipTimerSaveState()->m_currSkipTime = 60000;
   ContentClock::Step(32);
@@ -215,10 +236,48 @@ TEST_F(ToadPosterWorld, AFullGaugeSkipsTheGameWithTheSameRewards) {
   EXPECT_TRUE(TaskStepDone("TASK_BEAT_SIMON_GAME", "PLAY_SIMON_GAME"));
   EXPECT_GE(SoundPlayNumber("SFX_PsimonComplete"), 0);
   EXPECT_EQ(Item("AMB_Darkness").path, "FADE_OUT");
+  EXPECT_EQ(MusicLayer(), 1);
   for (int32_t i = 0; i < 4; ++i) EXPECT_FALSE(Cave().GetSignals(i)->Transform()->Visible());
   ContentClock::Step(600);
   EXPECT_EQ(Record().m_currStageID, 3) << "no stage follows the skip";
   EXPECT_FALSE(Record().m_psimonStarted);
+}
+
+// A tube takes a press only where its picture is opaque: a press on a clear corner of its
+// bounding box goes through, to the tube whose picture lies under it or to nothing. Before
+// the helmet opens a pressed tube shakes.
+TEST_F(ToadPosterWorld, ATubeTakesPressesOnItsPictureNotOnItsClearCorners) {
+  WriteCaveBank();
+  Enter("TOADPOSTER");
+  ContentClock::Step(32);
+  TToadPosterLevel& cave = Cave();
+  auto shaking = [&] {
+    std::string which;
+    for (int32_t i = 0; i < 4; ++i)
+      if (cave.m_tubers[static_cast<size_t>(i)]->m_Shake->IsRunning()) which += static_cast<char>('0' + i);
+    return which;
+  };
+  struct Point {
+    int32_t tube;
+    float x, y;          // in the tube picture's pixels (80 x 160, an ellipse filling it)
+    const char* shakes;  // the tubes the press shakes
+    const char* what;
+  };
+  const Point points[] = {{0, 3, 156, "", "tube 0's lower left corner, over nothing"},
+                          {0, 40, 100, "0", "tube 0's body"},
+                          {1, 77, 3, "2", "tube 1's upper right corner, over tube 2's body"},
+                          {1, 40, 60, "1", "tube 1's body"}};
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    ContentClock::Step(400);  // any shake is over
+    ASSERT_EQ(shaking(), "");
+    TSceneNode* picture = cave.m_tubers[static_cast<size_t>(p.tube)]->m_Tuber;
+    const TVec3 at = picture->WorldMatrix().GetTransform(TVec3(p.x, p.y, 0));
+    const int32_t wiggles = SoundPlayNumber("SFX_TubeWiggle");
+    ContentMouse::Click(static_cast<int>(std::lround(at.m_X)), static_cast<int>(std::lround(at.m_Y)));
+    EXPECT_EQ(shaking(), p.shakes);
+    EXPECT_EQ(SoundPlayNumber("SFX_TubeWiggle") > wiggles, *p.shakes != '\0');
+  }
 }
 
 TEST_F(ToadPosterWorld, LeavingDisarmsTheStagePause) {

@@ -84,6 +84,27 @@ TEST_F(InputTest, ClickWithinOnePollRaisesBothEdges) {
   EXPECT_TRUE(MouseLeftReleased);
 }
 
+// The sample is read before the events: a press among them still shows in this poll's
+// sample, so the frame that raises the press edge also sees the button down, also when
+// it went up again within the poll.
+TEST_F(InputTest, APressInThisPollShowsInItsSample) {
+  TMouse sample;
+  PollEvents();
+  GetMouseInput(sample);
+  EXPECT_FALSE(sample.Left) << "no press, no button";
+  for (bool releasedToo : {false, true}) {
+    SCOPED_TRACE(releasedToo ? "pressed and released" : "pressed");
+    LowerEdges();
+    MouseLeftDown = MouseLeftLatch = false;
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    if (releasedToo) Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    PollEvents();
+    ASSERT_TRUE(MouseLeftPressed);
+    GetMouseInput(sample);
+    EXPECT_TRUE(sample.Left);
+  }
+}
+
 TEST_F(InputTest, SecondDownWithoutUpRaisesNoSecondPress) {
   Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   PollEvents();

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "vignettes/item_closeups.h"
+#include "vignettes/paper_bridge.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

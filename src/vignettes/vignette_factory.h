@@ -31,7 +31,6 @@ struct NoRecord;
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
   X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)                                                     \
   X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                        \
-  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)                                                     \
   X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                            \
   X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                    \
   X(ELDGriffinBook, TLDGriffinBookVignette, CustomCollision, TLDGriffinBookSaveState)                             \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(EU2DragonCarving, TU2DragonCarvingVignette, Circle, TU2DragonCarvingSaveState) \
   X(ETFFoyerNoteVignette, TTFFoyerNoteVignette, Rectangle, NoRecord)               \
   X(EFanSchematic, TFanSchematicVignette, Circle, TFanSchematicSaveState)          \
-  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)
+  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)           \
+  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -122,6 +122,10 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TFanSchematicSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
       {"TTFRabbinetSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
       {"TLTreeRoomSaveState", TRecordSide::Level, 1320, TreeRoomFreshBytes()},
+      {"TUndertakerSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TIrisPhoenixSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TToadPosterCloseSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TTFBridgeSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
   };
   return rows;
 }

@@ -10,6 +10,7 @@
 #include "core/records/story_level_records.h"
 #include "core/records/windmill_city_records.h"
 #include "core/records/tree_room_records.h"
+#include "core/records/trace_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -22,7 +23,6 @@
   X(TTFSketchesSaveState)                 \
   X(TPieWholeSaveState)                   \
   X(TFirstBeaconSaveState)                \
-  X(TTFBridgeSaveState)                   \
   X(TMusicStaffSaveState)                 \
   X(TU1PopupSaveState)                    \
   X(TLDGriffinBookSaveState)              \
@@ -71,13 +71,10 @@
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \
   X(TViolinDoorSaveState)                 \
-  X(TUndertakerSaveState)                 \
   X(TArtAlleyBeastLevelSaveState)         \
   X(TArtAlleySaveState)                   \
   X(TTheaterCartLevelSaveState)           \
   X(TCryptExtLevelSaveState)              \
-  X(TIrisPhoenixSaveState)                \
-  X(TToadPosterCloseSaveState)            \
   X(TStatueBaseSaveState)
 
 #define DECLARE_LEAST_FORM_VIGNETTE_RECORD(Class) \

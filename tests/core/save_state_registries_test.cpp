@@ -60,11 +60,11 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     fields.push_back({"base " + std::to_string(kind), kFreshBase});
     // The close-ups whose records add flags of their own: one zero byte each.
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
-                                                {EFanSchematic, 2}, {ETFRabbinet, 3}};
+                                                {EFanSchematic, 2}, {ETFRabbinet, 3}, {ETFBridge, 1}};
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 5 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -687,6 +687,63 @@ ContentScreenSet SkipLevelScreenSet(const std::string& name) {
            {"BarGlow", "data\\Art\\levels\\bar_glow.png"}}};
 }
 
+// The trace boards' close-up levels: a switch stands in for what the screen set's script
+// does elsewhere (the poster declared complete, the phoenix drawing started, the flap
+// torn), givers hand out the tools, and the scene items the levels drive wait hidden.
+ContentScreenSet TraceScreenSet(const std::string& name) {
+  auto click = [](const std::string& body) {
+    return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n" + body + "end;\r\n\r\nbegin\r\nend.\r\n";
+  };
+  const std::string idle = "begin\r\nend.\r\n";
+  auto still = [](ItemPlan plan) {
+    plan.stillPath = true;
+    return plan;
+  };
+  auto giver = [&click, &still](const std::string& tool, float x) {
+    // Straight into the hand; with the close-up cursor kind the click leaves it there.
+    return still({tool + "Giver", "TraceGiver", 64, 64, 0, x, 0.12f, true, 6,
+                  click("  AddItemToPlayerInventoryNoAnim('" + tool + "');\r\n"), true});
+  };
+  const std::pair<std::string, std::string> switchVisual{"TraceSwitch", "data\\Art\\levels\\trace_switch.png"};
+  const std::pair<std::string, std::string> giverVisual{"TraceGiver", "data\\Art\\levels\\tool_giver.png"};
+  if (name == "UNDERTAKER_CLOSE") {
+    ItemPlan poster{"CRECT_UndertakerPoster", "UndertakerPoster", 300, 400, 0, 0.40f, 0.45f, true, 0, idle};
+    poster.paths = {"COMPLETE_PAINTING"};
+    ItemPlan ambience{"EMITTER_UndertakerPosterAmb", "TraceSwitch", 64, 64, 0, 0.40f, 0.08f, false, 0, idle};
+    ambience.paths = {"STOP"};
+    ItemPlan note{"CRECT_Note", "TraceSwitch", 64, 64, 0, 0.85f, 0.20f, true, 0, idle};
+    ItemPlan complete{"PosterCompleteSwitch", "TraceSwitch", 64, 64, 0, 0.95f, 0.25f, true, 14,
+                      click("  SetGlobalFriendlyValue('G_UndertakerPosterComplete', 1.0);\r\n"), true};
+    return {"UNDERTAKER_CLOSE", "Undertaker_Close.level", "UNDERTAKER", "undertaker_close.jpg",
+            {still(poster), still(ambience), still(note), still(complete), giver("TOOL_UndertakerScrap", 0.80f),
+             giver("TOOL_TCKnife", 0.90f)},
+            {switchVisual, giverVisual, {"UndertakerPoster", "data\\Art\\levels\\undertaker_poster.png"}},
+            {"TOOL_UndertakerScrap", "TOOL_TCKnife"}};
+  }
+  if (name == "BEACON3IRIS") {
+    ItemPlan partial{"PhoenixPartial", "PhoenixPartial", 200, 160, 0, 0.85f, 0.25f, true, 0, idle};
+    ItemPlan full{"PhoenixFull", "PhoenixFull", 200, 160, 0, 0.85f, 0.25f, false, 0, idle};
+    ItemPlan starter{"PhoenixDrawSwitch", "TraceSwitch", 64, 64, 0, 0.95f, 0.25f, true, 14,
+                     click("  CallFunction('STARTPHOENIXDRAW', '');\r\n"), true};
+    return {"BEACON3IRIS", "Beacon3Iris.level", "TOP", "beacon3iris.jpg",
+            {still(partial), still(full), still(starter), giver("TOOL_TCCrayon", 0.90f)},
+            {switchVisual, giverVisual, {"PhoenixPartial", "data\\Art\\levels\\phoenix_partial.png"},
+             {"PhoenixFull", "data\\Art\\levels\\phoenix_full.png"}},
+            {"TOOL_TCCrayon"}};
+  }
+  ItemPlan flap{"AMB_flap", "ToadFlap", 160, 200, 0, 0.88f, 0.45f, true, 14,
+                click("  SetItemPath('AMB_flap', 'TEAR');\r\n  CallFunction('TEAR_FLAP', '');\r\n"), true};
+  flap.paths = {"TEAR"};
+  ItemPlan sketch{"TOOL_TPFrogSketch", "TOOL_TPFrogSketch", 160, 200, 0, 0.12f, 0.45f, false, 14,
+                  click("  AddMeToPlayerInventory;\r\n"), true};
+  sketch.paths = {"FADE_IN"};
+  return {"TOADCLOSE", "ToadClose.level", "CLOSE", "toadclose.jpg",
+          {still(flap), still(sketch), giver("TOOL_TFCharcoal", 0.90f)},
+          {giverVisual, {"ToadFlap", "data\\Art\\levels\\toad_flap.png"},
+           {"TOOL_TPFrogSketch", "data\\Art\\inventory\\TOOL_TPFrogSketch.png"}},
+          {"TOOL_TFCharcoal", "TOOL_TPFrogSketch"}};
+}
+
 std::vector<ContentScreenSet> ContentScreenSets() {
   const std::string pedestal =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('PedestalPanic', 'Pedestal');\r\nend;\r\n\r\n"
@@ -781,6 +838,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   };
   ItemPlan tutorialManager{"TUTORIAL_MANAGER", "CloseUpSpot", 72, 72, 0, 0.05f, 0.05f, false, 0, idle};
   tutorialManager.stillPath = true;
+  ItemPlan foyerTutorial = tutorialManager;
+  foyerTutorial.paths = {"Bridge"};
   ItemPlan flame{"AMB_HFlameInDragon", "DragonFlame", 64, 96, 0, 0.30f, 0.45f, true, 0, idle};
   flame.stillPath = true;
   // The hall's crests that light up as the pie crest's pieces go in.
@@ -890,14 +949,17 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {"TOOL_U2Chisel", "TOOL_U2DragonPie", "TOOL_SCastlePie", "TOOL_U1QueenPie", "TOOL_U2DiskKey"}},
           {"TOWERFOYER", "TowerFoyer.level", "Main", "towerfoyer.jpg",
            {spot("AlcoveNoteSpot", "AlcoveNote", 0.12f, 0.55f), spot("BridgeSpot", "TFBridge", 0.50f, 0.30f),
-            spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f)},
-           withVisuals({}), {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever"}},
+            spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f), giver("InkBrushGiver", "TOOL_TFInkBrush", 0.50f, 0.90f),
+            foyerTutorial},
+           withVisuals({}),
+           {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever", "TOOL_TFInkBrush", "TOOL_TFBridgeSketch"}},
           {"TREEROOM", "TreeRoom.level", "TWEE", "treeroom.jpg", treeRoomItems,
            {{"TRRabbit", "data\\Art\\levels\\tr_rabbit.png"},
             {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"},
             {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
             {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
-            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}}};
+            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}},
+          TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE")};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

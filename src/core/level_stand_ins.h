@@ -33,13 +33,13 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
   X("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
   B("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
-  X("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
+  B("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
   X("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
   X("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
   X("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
   X("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
-  X("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \
-  X("ToadClose.level", TToadPosterCloseLevel, "CLOSE", 19, EToadPosterClose)                  \
+  B("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \
+  B("ToadClose.level", TToadPosterCloseLevel, "CLOSE", 19, EToadPosterClose)                  \
   X("Ch2Beacon.level", TCh2BeaconLevel, "BASE", -1, ECh2Beacon)                               \
   X("Chapter2Hub.level", TCh2HubLevel, "HUB", -1, ECh2Hub)                                    \
   X("Ch2BeaconMid.level", TCh2BeaconMidLevel, "MID", -1, ECh2BeaconMid)                       \

@@ -11,6 +11,8 @@
 #include "levels/toad_poster_level.h"
 #include "levels/sun_moon_door_level.h"
 #include "levels/tree_room_level.h"
+#include "levels/trace_closeup_levels.h"
+#include "levels/undertaker_level.h"
 
 namespace {
 
@@ -42,4 +44,7 @@ void InstallLevelFactories() {
   Install<TWindmillCityGardenerLevel, TWindmillCityGardenerLevelSaveState>("TWindmillCityGardenerLevel");
   Install<TWCSunMoonDoorLevel, TWCSunMoonDoorLevelSaveState>("TWCSunMoonDoorLevel");
   Install<TLTreeRoomVignette, TLTreeRoomSaveState>("TLTreeRoomVignette");
+  Install<TUndertakerLevel, TUndertakerSaveState>("TUndertakerLevel");
+  Install<TIrisPhoenixLevel, TIrisPhoenixSaveState>("TIrisPhoenixLevel");
+  Install<TToadPosterCloseLevel, TToadPosterCloseSaveState>("TToadPosterCloseLevel");
 }

@@ -9,6 +9,7 @@
 #include "core/game_engine.h"
 #include "levels/pirate_card_cannon.h"
 #include "levels/pirate_card_level.h"
+#include "levels/sketch_compare.h"
 #include "platform/debug_text.h"
 #include "platform/logger.h"
 #include "platform/render/sprite.h"
@@ -106,24 +107,12 @@ std::string TwoDecimals(float value) {
 // Scoring a stroke
 
 TSailStrokeScore EvaluateSailStroke(const uint8_t* guide, const uint8_t* canvas, size_t count) {
+  // Any alpha above 0 is ink on the sail's guide.
+  const TSketchScore sketch = CompareSketch(guide, canvas, count, 1.0f);
   TSailStrokeScore score;
-  if (count == 0 || guide == nullptr || canvas == nullptr) return score;
-  size_t matched = 0, dark = 0, guidePixels = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const bool inked = guide[i] >= 1;
-    const bool drawn = canvas[i] >= 1;
-    if (inked) ++guidePixels;
-    if (inked && drawn) {
-      ++matched;
-      ++dark;
-    } else if (!inked && !drawn) {
-      ++matched;
-    }
-  }
-  score.match = static_cast<float>(matched) / static_cast<float>(count);
-  // No guide pixel at all: nothing of the guide can be covered (and no division by 0).
-  score.darkMatch = guidePixels > 0 ? static_cast<float>(dark) / static_cast<float>(guidePixels) : 0.0f;
-  score.guidePixels = static_cast<int32_t>(guidePixels);
+  score.match = sketch.match;
+  score.darkMatch = sketch.blackMatch;
+  score.guidePixels = static_cast<int32_t>(sketch.traceInk);
   return score;
 }
 

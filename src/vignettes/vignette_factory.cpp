@@ -6,6 +6,7 @@
 #include "vignettes/item_closeups.h"
 #include "vignettes/pedestal_panic.h"
 #include "vignettes/pie_crest.h"
+#include "vignettes/paper_bridge.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

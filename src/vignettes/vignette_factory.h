@@ -28,7 +28,6 @@ struct NoRecord;
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
   X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                        \
-  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)                                                     \
   X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                            \
   X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                    \
   X(ELDGriffinBook, TLDGriffinBookVignette, CustomCollision, TLDGriffinBookSaveState)                             \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)              \
   X(EPedestalPanic, TPedestalPanicVignette, CustomCollision, TPedestalPanicSaveState) \
   X(EComboLock, TComboLockVignette, Circle, TComboLockSaveState)                  \
-  X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)
+  X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)                    \
+  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -128,6 +128,10 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TComboLockSaveState", TRecordSide::Vignette, 27,
        std::string(kFreshVignetteBase) + " 05 00 00 00 F6 FF FF FF 03 00 00 00 FA FF FF FF"},
       {"TPieWholeSaveState", TRecordSide::Vignette, 15, std::string(kFreshVignetteBase) + " 00 00 00 00"},
+      {"TUndertakerSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TIrisPhoenixSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TToadPosterCloseSaveState", TRecordSide::Level, 2, "00 00"},
+      {"TTFBridgeSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
   };
   return rows;
 }

@@ -60,7 +60,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     fields.push_back({"base " + std::to_string(kind), kFreshBase});
     // The close-ups whose records add flags of their own: one zero byte each.
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
-                                                {EFanSchematic, 2}, {ETFRabbinet, 3}};
+                                                {EFanSchematic, 2}, {ETFRabbinet, 3}, {ETFBridge, 1}};
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
     // empty) and five clear flags; the lock's combination 5, -10, 3, -6; the crest's four
@@ -72,7 +72,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     if (ownFields.count(kind) != 0) fields.push_back({"own fields " + std::to_string(kind), ownFields.at(kind)});
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 5 + 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 3 + 1);
   ExpectFields(Encode(registry), fields);
 }
 
@@ -208,14 +208,15 @@ TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   // (slot 1), the library alley's two (slot 2), the gardener's three (slot 4), the sun and
   // moon door's seven and its gauge (slot 5), the book bridge's one (slot 6), all false,
   // the tree room's fresh 1,320 bytes (slot 7), then the toad poster (slot 10), the
-  // graveyard (slot 12) and the cell door (slot 26), each ending in a fresh gauge, are the
+  // graveyard (slot 12), the undertaker's, the iris phoenix's and the toad close-up's two
+  // flags each (slots 13, 18, 19) and the cell door (slot 26), the gauges fresh, are the
   // whole section.
   const std::string gauge("\0\0\0\0\0\x60\x6A\x47\0", 9);
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
                                std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') +
                                std::string(5, '\0');
   EXPECT_EQ(Encode(registry), std::string(16 + 2 + 3 + 7, '\0') + gauge + std::string(1, '\0') + treeRoom +
-                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge + gauge);
+                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge + std::string(6, '\0') + gauge);
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

@@ -11,6 +11,7 @@
 #include "core/records/windmill_city_records.h"
 #include "core/records/tree_room_records.h"
 #include "core/records/underground_records.h"
+#include "core/records/trace_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -20,7 +21,6 @@
   X(TLionEyeSaveState)                    \
   X(TTFSketchesSaveState)                 \
   X(TFirstBeaconSaveState)                \
-  X(TTFBridgeSaveState)                   \
   X(TMusicStaffSaveState)                 \
   X(TU1PopupSaveState)                    \
   X(TLDGriffinBookSaveState)              \
@@ -69,13 +69,10 @@
   X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \
   X(TViolinDoorSaveState)                 \
-  X(TUndertakerSaveState)                 \
   X(TArtAlleyBeastLevelSaveState)         \
   X(TArtAlleySaveState)                   \
   X(TTheaterCartLevelSaveState)           \
   X(TCryptExtLevelSaveState)              \
-  X(TIrisPhoenixSaveState)                \
-  X(TToadPosterCloseSaveState)            \
   X(TStatueBaseSaveState)
 
 #define DECLARE_LEAST_FORM_VIGNETTE_RECORD(Class) \

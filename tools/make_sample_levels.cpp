@@ -789,7 +789,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       globalSwitch("TRBoatSwitch", "TRSwitch", 0.98f, "G_BoatAtTwee")};
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg", {pedestalItem},
            {{"Pedestal", "data\\Art\\levels\\pedestal.png"}}},
-          {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
+          {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg",
+           {spot("MusicStaffSpot", "MusicStaff", 0.30f, 0.55f), giver("MusicNoteGiver", "TOOL_CDMusicNote", 0.70f, 0.55f)},
+           withVisuals({}), {"TOOL_CDMusicNote"}},
           {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg", {}, {}},
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
            {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
@@ -834,7 +836,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"},
             {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
             {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
-            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}}};
+            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}},
+          // The first beacon's screen set: its spot opens the full-screen lamp.
+          {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
+           {spot("BeaconSpot", "FirstBeacon", 0.50f, 0.93f)}, withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -1,6 +1,7 @@
 #pragma once
 // Placeholder pictures for content whose real art is not part of the sample: a manifest
-// names each picture (`path width height shape`, one a line, '#' starts a comment) and
+// names each picture (`path width height shape`, one a line, '#' starts a comment; a path
+// with a blank is written in double quotes) and
 // this header draws it. The colour comes from the path, so a picture keeps its colour
 // from run to run and tests can tell two pictures apart by a pixel; a short label (the
 // file name without its extension) is lettered opaque in the top-left corner in a
@@ -75,10 +76,21 @@ inline bool ReadManifest(const std::string& text, std::vector<TArtLine>& lines, 
     ++number;
     const size_t hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
+    // A path with a blank in it is written in double quotes.
     TArtLine art;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos && line[first] == '"') {
+      const size_t close = line.find('"', first + 1);
+      if (close == std::string::npos) {
+        error = "line " + std::to_string(number) + ": unclosed quote";
+        return false;
+      }
+      art.path = line.substr(first + 1, close - first - 1);
+      line.erase(0, close + 1);
+    }
+    std::istringstream words(line);
     std::string shape, extra;
-    if (!(words >> art.path)) continue;  // blank or comment only
+    if (art.path.empty() && !(words >> art.path)) continue;  // blank or comment only
     if (!(words >> art.width >> art.height >> shape) || (words >> extra)) {
       error = "line " + std::to_string(number) + ": expected `path width height shape`";
       return false;

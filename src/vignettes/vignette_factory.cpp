@@ -3,6 +3,8 @@
 #include <type_traits>
 
 #include "vignettes/item_closeups.h"
+#include "vignettes/first_beacon.h"
+#include "vignettes/music_staff.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

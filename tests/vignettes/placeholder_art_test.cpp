@@ -22,6 +22,14 @@ TEST(PlaceholderArt, ManifestLinesAndTheirFaults) {
   EXPECT_EQ(lines[0].height, 20);
   EXPECT_EQ(lines[0].shape, TShape::Disc);
   EXPECT_EQ(lines[1].shape, TShape::Alpha);
+  // A name with a blank before its extension, in quotes.
+  lines.clear();
+  ASSERT_TRUE(placeholder_art::ReadManifest("  \"data\\MG_Beacon .png\" 8 6 frame # the blank is the name's\n", lines, error))
+      << error;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].path, "data\\MG_Beacon .png");
+  EXPECT_EQ(lines[0].width, 8);
+  EXPECT_EQ(lines[0].shape, TShape::Frame);
   const struct {
     const char* text;
     const char* error;
@@ -32,6 +40,8 @@ TEST(PlaceholderArt, ManifestLinesAndTheirFaults) {
       {"a.png 0 10 disc\n", "line 1: size out of range"},
       {"a.png 10 5000 disc\n", "line 1: size out of range"},
       {"a.png ten 10 disc\n", "line 1: expected `path width height shape`"},
+      {"\"a .png 10 10 disc\n", "line 1: unclosed quote"},
+      {"\"a .png\" 10 10\n", "line 1: expected `path width height shape`"},
   };
   for (const auto& b : bad) {
     std::vector<TArtLine> out;

@@ -10,6 +10,7 @@
 #include "core/records/story_level_records.h"
 #include "core/records/windmill_city_records.h"
 #include "core/records/tree_room_records.h"
+#include "core/records/beacon_staff_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -21,9 +22,7 @@
   X(TLionEyeSaveState)                    \
   X(TTFSketchesSaveState)                 \
   X(TPieWholeSaveState)                   \
-  X(TFirstBeaconSaveState)                \
   X(TTFBridgeSaveState)                   \
-  X(TMusicStaffSaveState)                 \
   X(TU1PopupSaveState)                    \
   X(TLDGriffinBookSaveState)              \
   X(TLDDragonBookSaveState)               \

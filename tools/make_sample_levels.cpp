@@ -908,7 +908,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {pedestalItem, giver("DiskKeyGiver", "TOOL_U2DiskKey", 0.88f, 0.55f)},
            withVisuals({{"Pedestal", "data\\Art\\levels\\pedestal.png"}}),
            {"TOOL_U2Disc0", "TOOL_U2DiskKey", "TOOL_U2Disc2", "TOOL_U2Chisel"}},
-          {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg", {}, {}},
+          {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg",
+           {spot("MusicStaffSpot", "MusicStaff", 0.30f, 0.55f), giver("MusicNoteGiver", "TOOL_CDMusicNote", 0.70f, 0.55f)},
+           withVisuals({}), {"TOOL_CDMusicNote"}},
           {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg", {}, {}},
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
            {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
@@ -959,7 +961,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
             {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
             {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}},
-          TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE")};
+          TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE"),
+          // The first beacon's screen set: its spot opens the full-screen lamp.
+          {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
+           {spot("BeaconSpot", "FirstBeacon", 0.50f, 0.93f)}, withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

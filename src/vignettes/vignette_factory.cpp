@@ -7,6 +7,8 @@
 #include "vignettes/pedestal_panic.h"
 #include "vignettes/pie_crest.h"
 #include "vignettes/paper_bridge.h"
+#include "vignettes/first_beacon.h"
+#include "vignettes/music_staff.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

@@ -86,7 +86,9 @@ struct NoRecord;
   X(EPedestalPanic, TPedestalPanicVignette, CustomCollision, TPedestalPanicSaveState) \
   X(EComboLock, TComboLockVignette, Circle, TComboLockSaveState)                  \
   X(EPieWhole, TPieWholeVignette, Circle, TPieWholeSaveState)                    \
-  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)
+  X(ETFBridge, TTFBridgeVignette, Circle, TTFBridgeSaveState)  \
+  X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)         \
+  X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

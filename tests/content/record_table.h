@@ -132,6 +132,10 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TIrisPhoenixSaveState", TRecordSide::Level, 2, "00 00"},
       {"TToadPosterCloseSaveState", TRecordSide::Level, 2, "00 00"},
       {"TTFBridgeSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TFirstBeaconSaveState", TRecordSide::Vignette, 60,
+       std::string(kFreshVignetteBase) + " 00 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 00 00 70 C2 00 00 00 00 00 00 70 42 00 00 F0 42 00 00 34 43 00 00 F0 C2"},
+      {"TMusicStaffSaveState", TRecordSide::Vignette, 191,
+       std::string(kFreshVignetteBase) + " 01 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 FF FF FF FF 02 00 00 00 01 00 00 00 FF FF FF FF 04 00 00 00 FF FF FF FF 02 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 01 00 00 00 04 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 04 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
   };
   return rows;
 }

@@ -51,6 +51,13 @@ bool HasRecord(int32_t kind) {
   return true;
 }
 
+// "00 01 6A" -> the three bytes.
+std::string HexToBytes(const std::string& text) {
+  std::string bytes;
+  for (size_t at = 0; at + 1 < text.size(); at += 3) bytes += static_cast<char>(std::stoi(text.substr(at, 2), nullptr, 16));
+  return bytes;
+}
+
 TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTheEndMark) {
   TVignetteSaveStateManager registry;
   std::vector<StoredField> fields;
@@ -68,11 +75,14 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     const std::map<int32_t, std::string> ownFields = {
         {EPedestalPanic, LE32(4) + LE32(3) + LE32(4) + std::string("\xFF\x00\xFF", 3) + std::string(5, '\0')},
         {EComboLock, LE32(5) + LE32(-10) + LE32(3) + LE32(-6)},
-        {EPieWhole, std::string(4, '\0')}};
+        {EPieWhole, std::string(4, '\0')},
+        {EFirstBeacon, HexToBytes("00 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 00 00 70 C2 00 00 00 00 00 00 70 42 00 00 F0 42 00 00 34 43 00 00 F0 C2")},
+        {EMusicStaff, HexToBytes("01 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 FF FF FF FF 02 00 00 00 01 00 00 00 FF FF FF FF 04 00 00 00 FF FF FF FF 02 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 01 00 00 00 04 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 04 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")}};
+
     if (ownFields.count(kind) != 0) fields.push_back({"own fields " + std::to_string(kind), ownFields.at(kind)});
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 5 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -41,6 +41,12 @@ struct ContentRow {
   std::vector<std::vector<std::pair<int, int>>> drags = {};
   Point movedPixel = {0, 0};
   const char* movedPath = nullptr;
+  // A full-screen close-up beside the living scene: no veil, so the backdrop keeps its full
+  // colour where the close-up leaves it; a click on `press` swaps what the two `swapped`
+  // points show, and nothing closes it.
+  bool persistent = false;
+  Point press = {0, 0};
+  std::vector<Point> swapped = {};
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -74,6 +80,11 @@ const ContentRow kRows[] = {
      {682, 315}, "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/BKG.png", {950, 600}, true, true,
      {DialArc(0, 112.5), DialArc(112.5, 225), DialArc(225, 67.5), DialArc(67.5, 135)}, {473, 165},
      "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/bars_1.png"},
+    // The first beacon's spot opens the lamp; peg 1 swaps the pieces of the two lower right
+    // places (points 190 pixels out from the lamp's centre show only their own piece).
+    {"CH2BEACONVIGNETTE", {100, 700}, "data/Art/levels/ch2beaconvignette.jpg", {{512, 714}},
+     "Vignette Loaded Into VRAM: FirstBeacon", {100, 200}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {0, 0}, true,
+     true, true, {562, 469}, {{494, 541}, {658, 446}}},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -104,6 +115,23 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
 
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
+    if (row.persistent) {
+      EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop)) << "no veil over the scene";
+      const Rgb before0 = RootPixel(display, row.swapped[0].x, row.swapped[0].y);
+      const Rgb before1 = RootPixel(display, row.swapped[1].x, row.swapped[1].y);
+      EXPECT_FALSE(Near(before0, before1.r, before1.g, before1.b, 16)) << "two different pieces";
+      pointer.Click(display, row.press.x, row.press.y);
+      EXPECT_TRUE(WaitUntilTrue(4000, [&] {
+        return Near(RootPixel(display, row.swapped[0].x, row.swapped[0].y), before1.r, before1.g, before1.b, 16) &&
+               Near(RootPixel(display, row.swapped[1].x, row.swapped[1].y), before0.r, before0.g, before0.b, 16);
+      })) << "the pieces traded places";
+      if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
+        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+      }
+      program.Stop(10000);
+      continue;
+    }
     if (!row.closeUp) {
       if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
         const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;

@@ -38,6 +38,7 @@ TEST(PlaceholderArt, ManifestLinesAndTheirFaults) {
       {"a.png ten 10 disc\n", "line 1: expected `path width height shape`"},
       {"\"a b.png 10 10 disc\n", "line 1: unclosed or empty quoted path"},
       {"\"\" 10 10 disc\n", "line 1: unclosed or empty quoted path"},
+      {"\"a .png\" 10 10\n", "line 1: expected `path width height shape`"},
   };
   for (const auto& b : bad) {
     std::vector<TArtLine> out;

@@ -12,6 +12,7 @@
 #include "core/records/tree_room_records.h"
 #include "core/records/underground_records.h"
 #include "core/records/trace_records.h"
+#include "core/records/beacon_staff_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \

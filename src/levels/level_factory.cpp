@@ -1,6 +1,7 @@
 #include "levels/level_factory.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/level_manager.h"
 #include "levels/gardener_level.h"
@@ -11,17 +12,24 @@
 #include "levels/toad_poster_level.h"
 #include "levels/sun_moon_door_level.h"
 #include "levels/tree_room_level.h"
+#include "levels/library_entrance_level.h"
 
 namespace {
 
 // The row's constructor: the level with the profile's record of its slot (a record of
 // another class counts as none).
+// TRecord void: the level keeps no record and is built without one.
 template <class TLevel, class TRecord>
 void Install(const char* className) {
   for (TLevelFactoryRow& row : LevelFactoryTable) {
     if (std::strcmp(row.ClassName, className) != 0) continue;
     row.Create = [](TBaseLevelSceneGraphSaveState* record) -> std::unique_ptr<TBaseLevelSceneGraph> {
-      return std::make_unique<TLevel>(dynamic_cast<TRecord*>(record));
+      if constexpr (std::is_void_v<TRecord>) {
+        (void)record;
+        return std::make_unique<TLevel>();
+      } else {
+        return std::make_unique<TLevel>(dynamic_cast<TRecord*>(record));
+      }
     };
     return;
   }
@@ -42,4 +50,5 @@ void InstallLevelFactories() {
   Install<TWindmillCityGardenerLevel, TWindmillCityGardenerLevelSaveState>("TWindmillCityGardenerLevel");
   Install<TWCSunMoonDoorLevel, TWCSunMoonDoorLevelSaveState>("TWCSunMoonDoorLevel");
   Install<TLTreeRoomVignette, TLTreeRoomSaveState>("TLTreeRoomVignette");
+  Install<TLibraryEntranceLevel, void>("TLibraryEntranceLevel");
 }

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "vignettes/glyph_books.h"
 #include "vignettes/item_closeups.h"
 #include "vignettes/vignette_stand_ins.h"
 

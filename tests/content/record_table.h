@@ -103,6 +103,15 @@ inline std::string TreeRoomFreshBytes() {
   return hex;
 }
 
+// The griffin book's fresh 1,571 bytes when its record is the first to draw from the
+// generator after RandSeed(5489): six empty names, then the answers 10 2 12 9 3 11.
+inline std::string GriffinBookFreshBytes() {
+  std::string hex = std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 6 * 256);
+  const char* const answers[6] = {"0A", "02", "0C", "09", "03", "0B"};
+  for (const char* answer : answers) hex += std::string(" ") + answer + " 00 00 00";
+  return hex;
+}
+
 // The record classes with fields of their own, one row each.
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
@@ -122,6 +131,8 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TFanSchematicSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
       {"TTFRabbinetSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
       {"TLTreeRoomSaveState", TRecordSide::Level, 1320, TreeRoomFreshBytes()},
+      {"TLDGriffinBookSaveState", TRecordSide::Vignette, 1571, GriffinBookFreshBytes()},
+      {"TLDDragonBookSaveState", TRecordSide::Vignette, 1036, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 4 * 256 + 1)},
   };
   return rows;
 }

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 20);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 21);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -198,8 +198,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"UNDERGROUND1A", "data\\Underground1a.level"},
                                                          {"UNDERGROUND2", "data\\Underground2.level"},
                                                          {"TOWERFOYER", "data\\TowerFoyer.level"},
-                                                         {"TREEROOM", "data\\TreeRoom.level"}};
-  for (int32_t i = 0; i < 16; ++i) {
+                                                         {"TREEROOM", "data\\TreeRoom.level"},
+                                                         {"LIBRARYENTRANCE", "data\\LibraryEntrance.level"}};
+  for (int32_t i = 0; i < 17; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

@@ -32,6 +32,10 @@ struct ContentRow {
   // False for a level's own help button and skip gauge: the clicks call them up, the
   // pixel is the help button, and there is no veil and nothing to close.
   bool closeUp = true;
+  // A string the level stretches over the backdrop: some pixel within one of the first point
+  // is drawn over, while the second point, off the string, shows the backdrop ({-1, -1}: none).
+  Point onString = {-1, -1};
+  Point offString = {-1, -1};
 };
 
 const ContentRow kRows[] = {
@@ -44,6 +48,12 @@ const ContentRow kRows[] = {
     {"SHIPWRECK", {950, 100}, "data/Art/levels/shipwreck.jpg", {{307, 422}}, "Vignette Loaded Into VRAM: FanSchematic",
      {400, 200}, "data/Art/Chapter1/Shipwreck_Scene_Set/Vignette/Fan_Schematic/Fan_Schematic_vignette.png", {100, 100},
      false},
+    // The griffin book's spot opens the book (its colour off the lightning, slots and
+    // glyphs); a click off the painted book closes it. The kite string runs from
+    // (1028, 346) towards the kite near (640, 154).
+    {"LIBRARYENTRANCE", {100, 100}, "data/Art/levels/libraryentrance.jpg", {{717, 538}},
+     "Vignette Loaded Into VRAM: LDGriffinBook", {885, 645}, "data/Art/Chapter2/Library_Doors/Vignette/Book_right/BKG.png",
+     {40, 60}, true, true, {1010, 337}, {1016, 324}},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -70,6 +80,16 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
     if (!row.closeUp) {
       EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+    }
+    if (row.onString.x >= 0) {
+      auto drawnNear = [&](Point at) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (!Shows(display, {at.x + dx, at.y + dy}, backdrop)) return true;
+        return false;
+      };
+      EXPECT_TRUE(WaitUntilTrue(2000, [&] { return drawnNear(row.onString); })) << "the string on its line";
+      EXPECT_TRUE(Shows(display, row.offString, backdrop)) << "nothing beside the string";
     }
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
 

@@ -41,6 +41,9 @@ struct ItemPlan {
   bool onPathEnd = false;  // the script hears of the end of each of its paths
   bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
   std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
+  // When given, the last further path instead loops through these offsets from the
+  // item's start (design pixels, 1.5 s each) and is the item's path from the start.
+  std::vector<std::pair<float, float>> loopSteps = {};
 };
 
 // The key of the one location of the screen set being written (a level class registers
@@ -102,6 +105,20 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.currentFrame = plan.frame;
   item.defaultMove = KW("", 0);
   if (plan.stillPath) GiveStillPaths(item, plan.paths);
+  if (!plan.loopSteps.empty() && item.move.size() > 1) {
+    TItemMove& loop = item.move.back();
+    const TMoveStep still = loop.step.front();
+    loop.step.clear();
+    for (const auto& [dx, dy] : plan.loopSteps) {
+      TMoveStep step = still;
+      step.x = dx, step.y = dy, step.dt = 1500;
+      loop.step.push_back(step);
+    }
+    loop.nbSteps = static_cast<int32_t>(loop.step.size());
+    loop.MoveLoop = true;
+    item.defaultMove = loop.key;
+    item.currentMove = loop.key.id;
+  }
   // A clickable item is hit within a circle over its picture (item space starts at the
   // picture's top-left corner).
   if (plan.onPhoto) {
@@ -902,6 +919,14 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       motes, globalSwitch("TRAtticSwitch", "TRSwitch", 0.90f, "G_CRAtticCompleted"),
       globalSwitch("TRDamSwitch", "TRSwitch", 0.94f, "G_DamBroken"),
       globalSwitch("TRBoatSwitch", "TRSwitch", 0.98f, "G_BoatAtTwee")};
+  // The library entrance: the kite flies a slow loop that the level's string follows; two
+  // spots open the glyph books.
+  ItemPlan kiteFlying{"AMB_KiteFlying", "KiteFlying", 70, 70, 0, 0.62f, 0.20f, true, 0, idle};
+  kiteFlying.stillPath = true;
+  kiteFlying.paths = {"Fly"};
+  kiteFlying.loopSteps = {{0, 0}, {16, -6}, {24, 4}, {8, 8}};
+  const std::vector<ItemPlan> entranceItems = {kiteFlying, spot("GriffinBookSpot", "LDGriffinBook", 0.70f, 0.70f),
+                                               spot("DragonBookSpot", "LDDragonBook", 0.30f, 0.70f)};
   // The pedestal chamber also has a giver of the key disc (the pie crest's prize); the
   // other two discs are in the close-up itself.
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg",
@@ -964,7 +989,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE"),
           // The first beacon's screen set: its spot opens the full-screen lamp.
           {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
-           {spot("BeaconSpot", "FirstBeacon", 0.50f, 0.93f)}, withVisuals({})}};
+           {spot("BeaconSpot", "FirstBeacon", 0.50f, 0.93f)}, withVisuals({})},
+          {"LIBRARYENTRANCE", "LibraryEntrance.level", "DOORS", "libraryentrance.jpg", entranceItems,
+           withVisuals({{"KiteFlying", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_KiteFlying.png"}})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -1,6 +1,7 @@
 #include "levels/level_factory.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/level_manager.h"
 #include "levels/gardener_level.h"
@@ -13,17 +14,24 @@
 #include "levels/tree_room_level.h"
 #include "levels/trace_closeup_levels.h"
 #include "levels/undertaker_level.h"
+#include "levels/library_entrance_level.h"
 
 namespace {
 
 // The row's constructor: the level with the profile's record of its slot (a record of
 // another class counts as none).
+// TRecord void: the level keeps no record and is built without one.
 template <class TLevel, class TRecord>
 void Install(const char* className) {
   for (TLevelFactoryRow& row : LevelFactoryTable) {
     if (std::strcmp(row.ClassName, className) != 0) continue;
     row.Create = [](TBaseLevelSceneGraphSaveState* record) -> std::unique_ptr<TBaseLevelSceneGraph> {
-      return std::make_unique<TLevel>(dynamic_cast<TRecord*>(record));
+      if constexpr (std::is_void_v<TRecord>) {
+        (void)record;
+        return std::make_unique<TLevel>();
+      } else {
+        return std::make_unique<TLevel>(dynamic_cast<TRecord*>(record));
+      }
     };
     return;
   }
@@ -47,4 +55,5 @@ void InstallLevelFactories() {
   Install<TUndertakerLevel, TUndertakerSaveState>("TUndertakerLevel");
   Install<TIrisPhoenixLevel, TIrisPhoenixSaveState>("TIrisPhoenixLevel");
   Install<TToadPosterCloseLevel, TToadPosterCloseSaveState>("TToadPosterCloseLevel");
+  Install<TLibraryEntranceLevel, void>("TLibraryEntranceLevel");
 }

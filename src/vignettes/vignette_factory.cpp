@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "vignettes/combo_lock.h"
+#include "vignettes/glyph_books.h"
 #include "vignettes/item_closeups.h"
 #include "vignettes/pedestal_panic.h"
 #include "vignettes/pie_crest.h"

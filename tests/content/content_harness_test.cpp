@@ -3,6 +3,7 @@
 // held against the records the profile keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ TEST(RecordTable, EveryRecordWritesItsRowsFreshBytes) {
     const size_t cut = std::min<size_t>(4, changed.size());
     EXPECT_ANY_THROW(FromBytes(record, changed.substr(0, changed.size() - cut))) << "a short record";
   };
+  // The records that pick random values when made draw from the generator's start state.
+  RandSeed(5489u);
   TVignetteSaveStateManager vignettes;
   for (const auto& record : vignettes.m_SaveStates)
     if (record != nullptr) check(*record, TRecordSide::Vignette);

@@ -103,6 +103,15 @@ inline std::string TreeRoomFreshBytes() {
   return hex;
 }
 
+// The griffin book's fresh 1,571 bytes when its record is the first to draw from the
+// generator after RandSeed(5489): six empty names, then the answers 10 2 12 9 3 11.
+inline std::string GriffinBookFreshBytes() {
+  std::string hex = std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 6 * 256);
+  const char* const answers[6] = {"0A", "02", "0C", "09", "03", "0B"};
+  for (const char* answer : answers) hex += std::string(" ") + answer + " 00 00 00";
+  return hex;
+}
+
 // The record classes with fields of their own, one row each.
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
@@ -136,6 +145,8 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
        std::string(kFreshVignetteBase) + " 00 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 00 00 70 C2 00 00 00 00 00 00 70 42 00 00 F0 42 00 00 34 43 00 00 F0 C2"},
       {"TMusicStaffSaveState", TRecordSide::Vignette, 191,
        std::string(kFreshVignetteBase) + " 01 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 FF FF FF FF 02 00 00 00 01 00 00 00 FF FF FF FF 04 00 00 00 FF FF FF FF 02 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 01 00 00 00 04 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 04 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"TLDGriffinBookSaveState", TRecordSide::Vignette, 1571, GriffinBookFreshBytes()},
+      {"TLDDragonBookSaveState", TRecordSide::Vignette, 1036, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 4 * 256 + 1)},
   };
   return rows;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/profile_engine.h"
+#include "core/records/library_book_records.h"
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/hash_map.h"
@@ -80,9 +81,18 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
         {EMusicStaff, HexToBytes("01 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 FF FF FF FF 02 00 00 00 01 00 00 00 FF FF FF FF 04 00 00 00 FF FF FF FF 02 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 01 00 00 00 04 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 04 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")}};
 
     if (ownFields.count(kind) != 0) fields.push_back({"own fields " + std::to_string(kind), ownFields.at(kind)});
+    // The glyph books: empty names, then the griffin book's answers picked at creation.
+    if (kind == ELDGriffinBook) {
+      fields.push_back({"griffin names", std::string(6 * 256, '\0')});
+      std::string answers;
+      for (int32_t slot = 0; slot < 6; ++slot)
+        answers += LE32(static_cast<TLDGriffinBookSaveState*>(registry.GetSaveState(kind))->GetIndexAnswers(slot));
+      fields.push_back({"griffin answers", answers});
+    }
+    if (kind == ELDDragonBook) fields.push_back({"dragon names and finished", std::string(4 * 256 + 1, '\0')});
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 5 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 5 + 3 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

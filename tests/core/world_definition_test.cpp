@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 24);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 25);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -202,8 +202,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"UNDERTAKER_CLOSE", "data\\Undertaker_Close.level"},
                                                          {"BEACON3IRIS", "data\\Beacon3Iris.level"},
                                                          {"TOADCLOSE", "data\\ToadClose.level"},
-                                                         {"CH2BEACONVIGNETTE", "data\\Ch2BeaconVignette.level"}};
-  for (int32_t i = 0; i < 20; ++i) {
+                                                         {"CH2BEACONVIGNETTE", "data\\Ch2BeaconVignette.level"},
+                                                         {"LIBRARYENTRANCE", "data\\LibraryEntrance.level"}};
+  for (int32_t i = 0; i < 21; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

@@ -53,7 +53,9 @@ TEST(LevelFactory, BuiltRowsMakeTheirOwnClassWithTheProfileRecordOrAPrivateOne) 
       if (dynamic_cast<TLevelStandIn*>(level) != nullptr) continue;
       ++built;
       const std::string warning = className + " built without a save record";
-      EXPECT_EQ(Count(log.Text(), warning), withProfile ? 0u : 1u) << row.File << " " << log.Text();
+      // A level without a record slot is built without one and says nothing.
+      const bool keepsRecord = row.RecordSlot >= 0;
+      EXPECT_EQ(Count(log.Text(), warning), withProfile || !keepsRecord ? 0u : 1u) << row.File << " " << log.Text();
     }
   }
   EXPECT_GE(built, 2);

@@ -47,6 +47,10 @@ struct ContentRow {
   bool persistent = false;
   Point press = {0, 0};
   std::vector<Point> swapped = {};
+  // A string the level stretches over the backdrop: some pixel within one of the first point
+  // is drawn over, while the second point, off the string, shows the backdrop ({-1, -1}: none).
+  Point onString = {-1, -1};
+  Point offString = {-1, -1};
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -85,6 +89,12 @@ const ContentRow kRows[] = {
     {"CH2BEACONVIGNETTE", {100, 700}, "data/Art/levels/ch2beaconvignette.jpg", {{512, 714}},
      "Vignette Loaded Into VRAM: FirstBeacon", {100, 200}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {0, 0}, true,
      true, true, {562, 469}, {{494, 541}, {658, 446}}},
+    // The griffin book's spot opens the book (its colour off the lightning, slots and
+    // glyphs); a click off the painted book closes it. The kite string runs from
+    // (1028, 346) towards the kite near (640, 154).
+    {"LIBRARYENTRANCE", {100, 100}, "data/Art/levels/libraryentrance.jpg", {{717, 538}},
+     "Vignette Loaded Into VRAM: LDGriffinBook", {885, 645}, "data/Art/Chapter2/Library_Doors/Vignette/Book_right/BKG.png",
+     {40, 60}, true, true, {}, {0, 0}, nullptr, false, {0, 0}, {}, {1010, 337}, {1016, 324}},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -111,6 +121,16 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
     if (!row.closeUp) {
       EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+    }
+    if (row.onString.x >= 0) {
+      auto drawnNear = [&](Point at) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (!Shows(display, {at.x + dx, at.y + dy}, backdrop)) return true;
+        return false;
+      };
+      EXPECT_TRUE(WaitUntilTrue(2000, [&] { return drawnNear(row.onString); })) << "the string on its line";
+      EXPECT_TRUE(Shows(display, row.offString, backdrop)) << "nothing beside the string";
     }
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
 

@@ -13,6 +13,7 @@
 #include "core/records/underground_records.h"
 #include "core/records/trace_records.h"
 #include "core/records/beacon_staff_records.h"
+#include "core/records/library_book_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -24,8 +25,6 @@
   X(TFirstBeaconSaveState)                \
   X(TMusicStaffSaveState)                 \
   X(TU1PopupSaveState)                    \
-  X(TLDGriffinBookSaveState)              \
-  X(TLDDragonBookSaveState)               \
   X(TLLibrarianEyeSaveState)              \
   X(TLLibrarianDeskSaveState)             \
   X(TLChalkboardSaveState)                \

@@ -62,9 +62,17 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
                                                 {EFanSchematic, 2}, {ETFRabbinet, 3}};
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
+    // The librarian's records hold more than flags (their bytes are the record table's
+    // matter): here only their place and length in the section.
+    const std::map<int32_t, size_t> ownFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}};
+    if (ownFields.count(kind) != 0) {
+      const std::string whole = Encode(*registry.GetSaveState(kind));
+      ASSERT_EQ(whole.size(), 11 + ownFields.at(kind)) << kind;
+      fields.push_back({"own fields " + std::to_string(kind), whole.substr(11)});
+    }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 5 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 7 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -10,6 +10,7 @@
 #include "core/records/story_level_records.h"
 #include "core/records/windmill_city_records.h"
 #include "core/records/tree_room_records.h"
+#include "core/records/librarian_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -27,8 +28,6 @@
   X(TU1PopupSaveState)                    \
   X(TLDGriffinBookSaveState)              \
   X(TLDDragonBookSaveState)               \
-  X(TLLibrarianEyeSaveState)              \
-  X(TLLibrarianDeskSaveState)             \
   X(TLChalkboardSaveState)                \
   X(TKBKiteSaveState)                     \
   X(TSIChestSaveState)                    \

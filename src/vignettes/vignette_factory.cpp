@@ -3,6 +3,8 @@
 #include <type_traits>
 
 #include "vignettes/item_closeups.h"
+#include "vignettes/librarian_desk.h"
+#include "vignettes/librarian_eye.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

@@ -36,8 +36,6 @@ struct NoRecord;
   X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                    \
   X(ELDGriffinBook, TLDGriffinBookVignette, CustomCollision, TLDGriffinBookSaveState)                             \
   X(ELDDragonBook, TLDDragonBookVignette, CustomCollision, TLDDragonBookSaveState)                                \
-  X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)                                  \
-  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)                               \
   X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                        \
   X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \
   X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
@@ -86,7 +84,9 @@ struct NoRecord;
   X(EU2DragonCarving, TU2DragonCarvingVignette, Circle, TU2DragonCarvingSaveState) \
   X(ETFFoyerNoteVignette, TTFFoyerNoteVignette, Rectangle, NoRecord)               \
   X(EFanSchematic, TFanSchematicVignette, Circle, TFanSchematicSaveState)          \
-  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)
+  X(ETFRabbinet, TTFRabbinetVignette, Circle, TTFRabbinetSaveState)                 \
+  X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)   \
+  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -834,7 +834,15 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"},
             {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
             {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
-            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}}};
+            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}},
+          // The librarian's desk and eye, each opened by a spot; at the eye a giver hands
+          // out a symbol stone per click, for its four empty slots.
+          {"LIBRARIANDESK", "LibrarianDesk.level", "Main", "librariandesk.jpg",
+           {spot("DeskSpot", "LLibrarianDesk", 0.50f, 0.50f)}, withVisuals({})},
+          {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg",
+           {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
+            giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
+           withVisuals({}), {"TOOL_EyeSymbol"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

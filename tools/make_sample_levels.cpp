@@ -991,7 +991,15 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
            {spot("BeaconSpot", "FirstBeacon", 0.50f, 0.93f)}, withVisuals({})},
           {"LIBRARYENTRANCE", "LibraryEntrance.level", "DOORS", "libraryentrance.jpg", entranceItems,
-           withVisuals({{"KiteFlying", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_KiteFlying.png"}})}};
+           withVisuals({{"KiteFlying", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_KiteFlying.png"}})},
+          // The librarian's desk and eye, each opened by a spot; at the eye a giver hands
+          // out a symbol stone per click, for its four empty slots.
+          {"LIBRARIANDESK", "LibrarianDesk.level", "Main", "librariandesk.jpg",
+           {spot("DeskSpot", "LLibrarianDesk", 0.50f, 0.50f)}, withVisuals({})},
+          {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg",
+           {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
+            giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
+           withVisuals({}), {"TOOL_EyeSymbol"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

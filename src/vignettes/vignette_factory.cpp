@@ -10,6 +10,8 @@
 #include "vignettes/paper_bridge.h"
 #include "vignettes/first_beacon.h"
 #include "vignettes/music_staff.h"
+#include "vignettes/librarian_desk.h"
+#include "vignettes/librarian_eye.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

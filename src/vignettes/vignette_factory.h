@@ -30,8 +30,6 @@ struct NoRecord;
   X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                        \
   X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                            \
   X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                    \
-  X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)                                  \
-  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)                               \
   X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                        \
   X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \
   X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
@@ -88,7 +86,9 @@ struct NoRecord;
   X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)         \
   X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)  \
   X(ELDGriffinBook, TLDGriffinBookVignette, CustomCollision, TLDGriffinBookSaveState) \
-  X(ELDDragonBook, TLDDragonBookVignette, CustomCollision, TLDDragonBookSaveState)
+  X(ELDDragonBook, TLDDragonBookVignette, CustomCollision, TLDDragonBookSaveState)  \
+  X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)   \
+  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -111,7 +111,8 @@ TEST(RecordTable, EveryRecordWritesItsRowsFreshBytes) {
     seen.insert(name);
     const std::string fresh = HexBytes(row->fresh);
     ASSERT_EQ(static_cast<int32_t>(fresh.size()), row->size) << "the row's bytes and size disagree";
-    EXPECT_EQ(RecordBytes(record), fresh);
+    const std::string written = RecordBytes(record);
+    EXPECT_TRUE(MatchesHex(written, row->fresh)) << "the fresh record's bytes";
     if (row->size == 0) return;
     // What a changed record writes reads back to the same record.
     std::string changed = fresh;

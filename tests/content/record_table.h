@@ -9,7 +9,9 @@
 #include <cxxabi.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -59,13 +61,39 @@ int32_t FromBytes(Record& record, const std::string& bytes) {
   return position;
 }
 
-// "00 01 6A" -> the three bytes.
+// "00 01 6A" -> the three bytes. A "??" pair (a byte the row leaves open) reads as 00.
 inline std::string HexBytes(const std::string& text) {
   std::string bytes;
   std::istringstream in(text);
   std::string pair;
-  while (in >> pair) bytes += static_cast<char>(std::strtoul(pair.c_str(), nullptr, 16));
+  while (in >> pair) bytes += static_cast<char>(pair == "??" ? 0 : std::strtoul(pair.c_str(), nullptr, 16));
   return bytes;
+}
+
+// Whether the bytes are those of the hex pairs, where "??" matches any byte (a random
+// start value).
+inline bool MatchesHex(const std::string& bytes, const std::string& text) {
+  std::istringstream in(text);
+  std::string pair;
+  size_t at = 0;
+  for (; in >> pair; ++at) {
+    if (at >= bytes.size()) return false;
+    if (pair != "??" && static_cast<unsigned char>(bytes[at]) != std::strtoul(pair.c_str(), nullptr, 16)) return false;
+  }
+  return at == bytes.size();
+}
+
+// A 32-bit float as four little-endian hex pairs.
+inline std::string FloatHex(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::string out;
+  char pair[4];
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned>((bits >> (8 * i)) & 0xFF));
+    out += (i == 0 ? "" : " ") + std::string(pair);
+  }
+  return out;
 }
 
 // The fresh 11-byte base every vignette record starts with: not completed, sparkle on,
@@ -112,6 +140,29 @@ inline std::string GriffinBookFreshBytes() {
   return hex;
 }
 
+// The librarian desk's fresh 375 bytes: candles 0..15 on the far loop's stops, 16..27 on
+// the front loop's own stops (x, y and scale as floats), all out.
+inline std::string LibrarianDeskFreshBytes() {
+  const float start[28][3] = {
+      {242, 241, 0.7f},  {300, 273, 0.75f}, {360, 305, 0.8f},  {439, 347, 0.9f},  {527, 394, 1.0f},  {628, 446, 1.0f},
+      {699, 390, 0.9f},  {772, 326, 0.8f},  {840, 263, 0.7f},  {753, 234, 0.65f}, {679, 207, 0.6f},  {603, 182, 0.6f},
+      {537, 160, 0.55f}, {478, 141, 0.5f},  {417, 162, 0.55f}, {342, 193, 0.6f},  {188, 320, 0.85f}, {248, 360, 0.9f},
+      {321, 411, 0.95f}, {413, 469, 1.0f},  {616, 330, 0.9f},  {686, 280, 0.8f},  {595, 133, 0.5f},  {653, 149, 0.55f},
+      {723, 170, 0.55f}, {801, 195, 0.6f},  {470, 189, 0.6f},  {391, 223, 0.65f}};
+  std::string hex = kFreshVignetteBase;
+  for (int field = 0; field < 3; ++field)
+    for (const auto& candle : start) hex += " " + FloatHex(candle[field]);
+  return hex + " " + RepeatedHex("00", 28);
+}
+
+// The librarian eye's fresh 72 bytes: discs at 0, 45, ..., 315 degrees, none glowing,
+// discs 2, 4, 6 and 7 placed, the shutter shut, and three random answers 1..8.
+inline std::string LibrarianEyeFreshBytes() {
+  std::string hex = kFreshVignetteBase;
+  for (int i = 0; i < 8; ++i) hex += " " + FloatHex(45.0f * static_cast<float>(i));
+  return hex + " " + RepeatedHex("00", 8) + " 00 00 01 00 01 00 01 01 00 ?? 00 00 00 ?? 00 00 00 ?? 00 00 00";
+}
+
 // The record classes with fields of their own, one row each.
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
@@ -147,6 +198,8 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
        std::string(kFreshVignetteBase) + " 01 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 FF FF FF FF 02 00 00 00 01 00 00 00 FF FF FF FF 04 00 00 00 FF FF FF FF 02 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 01 00 00 00 04 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 04 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
       {"TLDGriffinBookSaveState", TRecordSide::Vignette, 1571, GriffinBookFreshBytes()},
       {"TLDDragonBookSaveState", TRecordSide::Vignette, 1036, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 4 * 256 + 1)},
+      {"TLLibrarianDeskSaveState", TRecordSide::Vignette, 375, LibrarianDeskFreshBytes()},
+      {"TLLibrarianEyeSaveState", TRecordSide::Vignette, 72, LibrarianEyeFreshBytes()},
   };
   return rows;
 }

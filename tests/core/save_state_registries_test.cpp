@@ -79,7 +79,6 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
         {EPieWhole, std::string(4, '\0')},
         {EFirstBeacon, HexToBytes("00 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 00 00 70 C2 00 00 00 00 00 00 70 42 00 00 F0 42 00 00 34 43 00 00 F0 C2")},
         {EMusicStaff, HexToBytes("01 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 FF FF FF FF 02 00 00 00 01 00 00 00 FF FF FF FF 04 00 00 00 FF FF FF FF 02 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 01 00 00 00 04 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 04 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")}};
-
     if (ownFields.count(kind) != 0) fields.push_back({"own fields " + std::to_string(kind), ownFields.at(kind)});
     // The glyph books: empty names, then the griffin book's answers picked at creation.
     if (kind == ELDGriffinBook) {
@@ -90,9 +89,17 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
       fields.push_back({"griffin answers", answers});
     }
     if (kind == ELDDragonBook) fields.push_back({"dragon names and finished", std::string(4 * 256 + 1, '\0')});
+    // The librarian's records hold more than flags (their bytes are the record table's
+    // matter): here only their place and length in the section.
+    const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}};
+    if (wholeFields.count(kind) != 0) {
+      const std::string whole = Encode(*registry.GetSaveState(kind));
+      ASSERT_EQ(whole.size(), 11 + wholeFields.at(kind)) << kind;
+      fields.push_back({"own fields " + std::to_string(kind), whole.substr(11)});
+    }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 5 + 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 5 + 3 + 2 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

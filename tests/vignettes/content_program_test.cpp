@@ -32,8 +32,9 @@ struct ContentRow {
   const char* picturePath;  // that picture's placeholder
   Point closeClick;        // what closes it again
   bool helpButton = false;  // the close-up shows the help button of its skip gauge
-  // False for a level's own help button and skip gauge: the clicks call them up, the
-  // pixel is the help button, and there is no veil and nothing to close.
+  // False where there is no veil and nothing to close: a level's own help button and skip
+  // gauge (the pixel is the help button), or a full-screen persistent close-up; the clicks
+  // call up what the pixel shows.
   bool closeUp = true;
   // Drags of the pointer once the close-up shows (each pressed at its first point and
   // released at its last); then the picture of movedPath leaves movedPixel while the
@@ -95,6 +96,14 @@ const ContentRow kRows[] = {
     {"LIBRARYENTRANCE", {100, 100}, "data/Art/levels/libraryentrance.jpg", {{717, 538}},
      "Vignette Loaded Into VRAM: LDGriffinBook", {885, 645}, "data/Art/Chapter2/Library_Doors/Vignette/Book_right/BKG.png",
      {40, 60}, true, true, {}, {0, 0}, nullptr, false, {0, 0}, {}, {1010, 337}, {1016, 324}},
+    // The desk opens over its screen set; the dragon head lights far stop 13 (478, 141)
+    // 1,250 ms after its press.
+    {"LIBRARIANDESK", {100, 100}, "data/Art/levels/librariandesk.jpg", {{512, 384}, {152, 272}},
+     "Vignette Loaded Into VRAM: LLibrarianDesk", {478, 141}, "data/Art/Chapter2/Library_Desk/LitCandle.png", {0, 0},
+     false, false},
+    {"LIBRARIANEYE", {100, 100}, "data/Art/levels/librarianeye.jpg", {{307, 384}},
+     "Vignette Loaded Into VRAM: LLibrarianEye", {60, 400}, "data/Art/Chapter2/Librarian_Closeup/Eye_Vignette/Eye_puzzle.png",
+     {0, 0}, false, false},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {

@@ -14,6 +14,7 @@
 #include "core/records/trace_records.h"
 #include "core/records/beacon_staff_records.h"
 #include "core/records/library_book_records.h"
+#include "core/records/librarian_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -25,8 +26,6 @@
   X(TFirstBeaconSaveState)                \
   X(TMusicStaffSaveState)                 \
   X(TU1PopupSaveState)                    \
-  X(TLLibrarianEyeSaveState)              \
-  X(TLLibrarianDeskSaveState)             \
   X(TLChalkboardSaveState)                \
   X(TKBKiteSaveState)                     \
   X(TSIChestSaveState)                    \

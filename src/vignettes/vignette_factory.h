@@ -27,8 +27,6 @@ struct NoRecord;
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
-  X(EFirstBeacon, TFirstBeaconVignette, Persistent, TFirstBeaconSaveState)                                        \
-  X(EMusicStaff, TMusicStaffVignette, Rectangle, TMusicStaffSaveState)                                            \
   X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                    \
   X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                        \
   X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \

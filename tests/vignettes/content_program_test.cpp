@@ -89,7 +89,7 @@ const ContentRow kRows[] = {
     // places (points 190 pixels out from the lamp's centre show only their own piece).
     {"CH2BEACONVIGNETTE", {100, 700}, "data/Art/levels/ch2beaconvignette.jpg", {{512, 714}},
      "Vignette Loaded Into VRAM: FirstBeacon", {100, 200}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {0, 0}, true,
-     true, true, {562, 469}, {{494, 541}, {658, 446}}},
+     true, {}, {0, 0}, nullptr, true, {562, 469}, {{494, 541}, {658, 446}}},
     // The griffin book's spot opens the book (its colour off the lightning, slots and
     // glyphs); a click off the painted book closes it. The kite string runs from
     // (1028, 346) towards the kite near (640, 154).

@@ -23,8 +23,6 @@
   X(TFrankJournalSaveState)               \
   X(TLionEyeSaveState)                    \
   X(TTFSketchesSaveState)                 \
-  X(TFirstBeaconSaveState)                \
-  X(TMusicStaffSaveState)                 \
   X(TU1PopupSaveState)                    \
   X(TLChalkboardSaveState)                \
   X(TKBKiteSaveState)                     \

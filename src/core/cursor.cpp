@@ -11,6 +11,7 @@
 #include "core/profile.h"
 #include "core/profile_engine.h"
 #include "core/world.h"
+#include "core/world_inventory.h"
 #include "platform/render/cursor_gamma.h"
 #include "platform/render/frame_draw.h"
 #include "platform/utilities.h"
@@ -21,15 +22,8 @@
 
 namespace {
 
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
-  TProfile* profile = profiles != nullptr ? profiles->currProfile.get() : nullptr;
-  return profile != nullptr ? profile->m_InventoryManager.get() : nullptr;
-}
-
 TInventoryItem* HeldItem() {
-  TInventoryManager* inventory = CurrentInventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   return inventory != nullptr ? inventory->GetItemOnCursor() : nullptr;
 }
 
@@ -126,7 +120,7 @@ void ClearNodeOnCursor() {
 }
 
 std::string GetItemNameOnCursor() {
-  TInventoryManager* inventory = CurrentInventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
 }
 

@@ -27,6 +27,8 @@
 #include "script/host/script_host.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
+#include "core/world_inventory.h"
+#include "core/cursor.h"
 
 TProfileVariables* CurrentProfileVariables = nullptr;
 bool WorldLive = false;
@@ -113,19 +115,6 @@ constexpr float kPi = 3.14159265358979323846f;
 bool HasEvent(int32_t index, int32_t event) {
   const TItemCoreStuff* item = GetWorldItem(index);
   return item != nullptr && item->handleEvent[static_cast<size_t>(event)];
-}
-
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr) return nullptr;
-  TProfile* profile = engine->ProfileEngine()->currProfile.get();
-  return profile != nullptr ? profile->m_InventoryManager.get() : nullptr;
-}
-
-// The name of the inventory item on the cursor, "" when none.
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
 }
 
 bool DialogUp() {
@@ -395,7 +384,7 @@ void UpdateWorldFor(float t) {
       const bool dialogUp = DialogUp();
       if (!dialogUp) {
         if (wasOver && !item->isMouseOver && item->handleEvent[EVT_ONMOUSEOVERLOST]) {
-          ExecuteOnMouseOverLost(script, HeldItemName(), CurrentLens);
+          ExecuteOnMouseOverLost(script, GetItemNameOnCursor(), CurrentLens);
           item = GetWorldItem(i);
           if (item == nullptr) break;
         }
@@ -484,20 +473,20 @@ void UpdateWorldFor(float t) {
     // 9.
     if (hover != -1 && HasEvent(hover, EVT_ONMOUSEOVER)) {
       CurrentItem = hover;
-      ExecuteOnMouseOver(ItemScript(hover), HeldItemName(), CurrentLens);
+      ExecuteOnMouseOver(ItemScript(hover), GetItemNameOnCursor(), CurrentLens);
     }
     // 10. Scripts ran since the click was chosen: check it again.
     const TItemCoreStuff* clicked = GetWorldItem(click);
     if (clicked != nullptr && clicked->handleEvent[EVT_ONPHOTO] && clicked->DisableCoef == 0) {
       CurrentItem = click;
       InPhotoEvent = true;
-      ExecuteOnPhoto(clickScript, HeldItemName(), CurrentLens);
+      ExecuteOnPhoto(clickScript, GetItemNameOnCursor(), CurrentLens);
       ClickConsumed = true;
       // The event may have changed the current item, its cursor or the held item.
       const TItemCoreStuff* current = GetWorldItem(CurrentItem);
       const int32_t kind = current != nullptr ? current->specificCursor : 0;
       if (!KeepsHeldItem(kind) && !HeldItemChanged) {
-        if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, true);
+        if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
       }
       ItemUnderMouse = GetItemUnderMouse();
       InPhotoEvent = false;

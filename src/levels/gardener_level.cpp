@@ -22,6 +22,7 @@
 #include "services/sound_manager.h"
 #include "services/dialogs.h"
 #include "services/inventory.h"
+#include "core/cursor.h"
 
 namespace {
 
@@ -57,11 +58,6 @@ bool IsSundialComplete() {
 // The held item goes back from the cursor to the inventory.
 void DropHeldItem() {
   if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
-}
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
 }
 
 }  // namespace
@@ -323,7 +319,7 @@ void TWindmillCityGardenerLevel::OnHummingBirdFlownIn() {
 }
 
 void TWindmillCityGardenerLevel::OnGreyWindowPressed() {
-  ShowTip(HeldItemName() == "TOOL_SWHummingBird" ? "TIP_Gardener_Window_CantUseBird"
+  ShowTip(GetItemNameOnCursor() == "TOOL_SWHummingBird" ? "TIP_Gardener_Window_CantUseBird"
                                                   : "TIP_Gardener_Window_Need_Color");
   DropHeldItem();
 }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/cursor.h"
 #include "core/world_inventory.h"
 #include "levels/level_factory.h"
 #include "platform/os/utf16_reader.h"
@@ -53,11 +54,6 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 std::string GlintGroup(int32_t id) { return "TOOL_Hex" + std::to_string(id); }
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
 
 struct TSlotPlan {
   const char* answer;
@@ -115,7 +111,7 @@ void TGraveyardHexSlot::OnClick() {
     Pickup();
     return;
   }
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (IsHexPiece(held)) {
     if (held == kDeveloperItem) {
       m_CurrentPiece.clear();

@@ -15,6 +15,7 @@
 #include "script/api/debug_api.h"
 #include "services/inventory.h"
 #include "core/world_inventory.h"
+#include "core/cursor.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ constexpr const char* kDeveloperItem = "debug";
 
 // Where the ball leaves the barrel, in the cannon's own space.
 const TVec3 kMuzzle(108, 38, 0);
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
 
 }  // namespace
 
@@ -96,7 +92,7 @@ void TPirateCardCannon::StartDragRotation() {
 }
 
 void TPirateCardCannon::StopDragRotation() {
-  if (HeldItemName() == kDeveloperItem) m_PirateCardLevel->OnAllSharksKilled();
+  if (GetItemNameOnCursor() == kDeveloperItem) m_PirateCardLevel->OnAllSharksKilled();
   m_RotationAnim->StopAnimation();
 }
 

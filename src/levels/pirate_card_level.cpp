@@ -30,6 +30,7 @@
 #include "services/glints.h"
 #include "services/inventory.h"
 #include "services/sound_manager.h"
+#include "core/cursor.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ const TVec3 kFishHome(988, 700, 0);
 const TVec3 kFarCloudStart[2] = {{868, 243, 0}, {1071, 331, 0}};
 const TVec3 kFarCloudEnd[2] = {{10, 243, 0}, {400, 331, 0}};
 const TVec3 kSkyCentre(505, 567, 0);
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
 
 TGlintManager* Glints() {
   TGameEngine* engine = PublishedGameEngine();
@@ -485,7 +481,7 @@ void TPirateCardLevel::OnSailFadedIn() {
 }
 
 void TPirateCardLevel::OnSkyClicked() {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == "TOOL_TFCloud" || held == kDeveloperItem) {
     PlaySoundEvent("SFX_Day_To_Night_Transition");
     IncMusicLayer();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/cursor.h"
 #include "core/game_engine.h"
 #include "core/records/pirate_card_records.h"
 #include "core/world_inventory.h"
@@ -25,11 +26,6 @@ constexpr const char* kDeveloperItem = "debug";
 const TVec3 kAshore(531, 321, 0);
 const TVec3 kHeadHome(43, 3, 0);
 const TVec3 kJawHome(29, 77, 0);
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
 
 TDialogManager* Dialogs() {
   TGameEngine* engine = PublishedGameEngine();
@@ -238,7 +234,7 @@ void TPirateCardPirate::ShowDialog(const std::string& label, bool withSound) {
 
 void TPirateCardPirate::OnPiratePressed() {
   TPirateCardLevelSaveState& record = *m_SaveState;
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   const bool debug = held == kDeveloperItem;
   if ((held == "TOOL_TFOrangeSketch" || debug) && !record.m_ScurveyCured) {
     PlaySoundEvent("SFX_Pirate_Orange");

@@ -37,6 +37,7 @@
 #include "services/sound_manager.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
+#include "core/cursor.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ constexpr const char* kAnchorGlint = "PirateShipAnchor";
 const TVec3 kMastDown(247, 435, 0);
 const TVec3 kMastUp(247, 0, 0);
 constexpr float kMastTilt = -1.0f;
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
 
 void EmptyCursor() {
   if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
@@ -330,7 +326,7 @@ void TPirateCardShip::ArmedDialogOrNext(const char* missingDialog, bool otherPla
 
 void TPirateCardShip::OnShipPressed() {
   TPirateCardLevelSaveState& record = *m_SaveState;
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == "TOOL_SCannon" || (held == kDeveloperItem && !record.m_CannonPlaced)) {
     SetTaskStepComplete("TASK_KILL_SHARKS", "USE_CANNON_ON_SHIP");
     RemoveItemFromPlayerInventory(held);
@@ -432,7 +428,7 @@ void TPirateCardShip::OnIslandReached() {
 }
 
 void TPirateCardShip::OnAnchorPressed() {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == "TOOL_SAnchor" || held == kDeveloperItem) {
     PlaySoundEvent("SFX_Hanging_Anchor_And_Walking");
     RemoveItemFromPlayerInventory(held);
@@ -527,7 +523,7 @@ void TPirateCardSailOutline::Update(TMatrixStack& stack, TCamera* camera, float 
 void TPirateCardSailOutline::EnableDrawArea() { m_IsExecutingMouseEvents = true; }
 
 void TPirateCardSailOutline::OnDrawingAreaPressed() {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == "TOOL_TFCharcoal" || held == kDeveloperItem) {
     StartDrawing();
   } else if (held.empty()) {
@@ -539,7 +535,7 @@ void TPirateCardSailOutline::OnDrawingAreaPressed() {
 }
 
 void TPirateCardSailOutline::OnDrawingAreaReleased() {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == "TOOL_TFCharcoal" || held == kDeveloperItem) StopDrawing();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/cursor.h"
 #include "core/game_engine.h"
 #include "core/world_inventory.h"
 #include "levels/inventory_item_scene_node.h"
@@ -93,11 +94,6 @@ TGlintManager* Glints() {
 }
 
 std::string GlintName(int32_t id) { return "SunMoonDoorDisc" + std::to_string(id); }
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
 
 }  // namespace
 
@@ -301,7 +297,7 @@ void TWCSunMoonDoorDiscPiece::OnPress() {
     m_RotationAnim->StartAnimation();
     return;
   }
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == "TOOL_WCSUNMOONDOOR_DISC" + std::to_string(m_ID) || held == kDeveloperItem) {
     const TSlotRow& slot = kSlots[m_ID];
     SetTaskStepComplete(kTask, slot.step);

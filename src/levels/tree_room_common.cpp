@@ -43,11 +43,6 @@ void QuietFree(TBaseAnimation* animation) {
   animation->StopAnimation();
 }
 
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentPlayerInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
-
 void ReturnHeldItem() {
   if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
 }

@@ -42,8 +42,6 @@ void QuietFree(std::unique_ptr<T>& animation) {
   animation.reset();
 }
 
-// The item name on the cursor ("" when none).
-std::string HeldItemName();
 // Sends the item on the cursor back to the inventory.
 void ReturnHeldItem();
 

@@ -1,5 +1,6 @@
 #include "levels/tree_room_decals.h"
 
+#include "core/cursor.h"
 #include "levels/tree_room_common.h"
 #include "levels/tree_room_level.h"
 #include "scene/animation/appearance_anims.h"
@@ -121,7 +122,7 @@ void TDecal::OnTravelToPathDone() {
 void TDecal::OnHoleClick() { ShowTip("TIP_" + m_Season + "Decal"); }
 
 void TDecal::OnDecalClick() {
-  const std::string held = tree_room::HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == "TOOL_HoopNetStick" || held == "debug") {
     if (m_Decal->Transform()->Alpha() <= 0.0f) {
       // Not yet visible: nothing is caught, and the net is not used up.

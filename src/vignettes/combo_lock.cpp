@@ -17,6 +17,7 @@
 #include "scene/transform.h"
 #include "script/api/sound_music_api.h"
 #include "services/sound_manager.h"
+#include "vignettes/closeup_pictures.h"
 #include "vignettes/vignette_manager.h"
 
 namespace {
@@ -30,14 +31,6 @@ constexpr int32_t kPositions = 16;
 constexpr float kMaxNetTurn = 720.0f;
 constexpr int32_t kHandCursor = 14;
 constexpr float kBarsOffY = -151.0f;
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
-}
 
 float Width(const TSceneNode* node) { return static_cast<float>(node->GetCurrentVisualWidth()); }
 float Height(const TSceneNode* node) { return static_cast<float>(node->GetCurrentVisualHeight()); }

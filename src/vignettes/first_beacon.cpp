@@ -18,6 +18,7 @@
 #include "script/api/script_variables_api.h"
 #include "script/api/sound_music_api.h"
 #include "services/sound_manager.h"
+#include "vignettes/closeup_pictures.h"
 #include "vignettes/vignette_manager.h"
 
 namespace {
@@ -37,14 +38,6 @@ constexpr float kAngleTolerance = 4.0f;
 const char* const kArt = "data\\Art\\Chapter2\\Beacon\\vignettes\\";
 const char* const kLampArt = "data\\Art\\Chapter2\\Beacon\\vignettes\\BeaconVignette\\";
 const char* const kLetterArt = "data\\ART\\Chapter2\\Beacon\\vignettes\\BeaconVignette\\";
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
-}
 
 // A peg's picture, anchored at its centre and hit on its frame.
 void MakePeg(TSceneNode& peg) {

@@ -19,6 +19,7 @@
 #include "script/api/script_variables_api.h"
 #include "script/api/sound_music_api.h"
 #include "services/sound_manager.h"
+#include "vignettes/closeup_pictures.h"
 
 namespace {
 
@@ -42,14 +43,6 @@ const char* const kDragonDone = "G_LDDragonBookComplete";
 const char* const kGlyphGlow = "SFX_BlueBookGlyphGlow";
 
 std::string Folder(const char* folder) { return folder; }
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
-}
 
 TSceneNode* NewCentredPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x,
                               float y) {

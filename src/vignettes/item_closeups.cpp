@@ -27,6 +27,8 @@
 #include "services/inventory.h"
 #include "services/sound_manager.h"
 #include "vignettes/vignette_manager.h"
+#include "core/cursor.h"
+#include "vignettes/closeup_pictures.h"
 
 namespace {
 
@@ -37,28 +39,8 @@ const char* const kDebugItem = "debug";
 
 std::string CloseUpName(int32_t kind) { return TVignetteManager::ConvertVignetteTypeToString(kind); }
 
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
-}
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
-
 float Width(const TSceneNode* node) { return static_cast<float>(node->GetCurrentVisualWidth()); }
 float Height(const TSceneNode* node) { return static_cast<float>(node->GetCurrentVisualHeight()); }
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
-}
 
 // The background, its centre on (x, y): by its top-left corner, or anchored at its centre.
 // A picture that cannot be read is logged; the frame then has no size and nothing inside.
@@ -127,14 +109,14 @@ void HideTaken(TSceneNode* node) {
 // A press on a spot that takes an item: true for the tool or "debug"; otherwise the tip
 // (and a held item of another name goes back to the toolbar).
 bool UsesTool(int32_t kind, const std::string& tool) {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held == tool || held == kDebugItem) return true;
   const std::string hint = "PUZZLE_" + CloseUpName(kind);
   if (held.empty()) {
     ShowTip(hint);
     return false;
   }
-  if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, true);
+  if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
   ShowTip(hint + "_WrongItem");
   return false;
 }
@@ -317,10 +299,10 @@ TU2DragonCarvingVignette::~TU2DragonCarvingVignette() = default;
 
 void TU2DragonCarvingVignette::OnPiecePressed() {
   if (!UsesTool(m_VignetteType, "TOOL_U2Chisel")) return;
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   AddItemToPlayerInventoryFromNode("TOOL_U2DragonPie", m_dragonPie, Width(m_dragonPie) / 2.0f, Height(m_dragonPie) / 2.0f);
   if (held == kDebugItem) {
-    if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, false);
+    if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, false);
   } else {
     RemoveItemFromPlayerInventory(held);
   }

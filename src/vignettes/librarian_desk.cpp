@@ -14,6 +14,7 @@
 #include "script/api/script_variables_api.h"
 #include "script/api/sound_music_api.h"
 #include "services/sound_manager.h"
+#include "vignettes/closeup_pictures.h"
 #include "vignettes/desk_buttons.h"
 #include "vignettes/desk_candles.h"
 
@@ -22,14 +23,6 @@ namespace {
 constexpr int32_t kOutCursor = 12;
 const char* const kArt = "data\\ART\\Chapter2\\Library_Desk\\";
 const char* const kArtLower = "data\\Art\\Chapter2\\Library_Desk\\";
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
-}
 
 TBaseSceneNode* NewEmitterNode(TBaseSceneNode* parent, float x, float y, const std::string& base, const std::string& name) {
   auto* node = new TBaseSceneNode();

@@ -6,6 +6,7 @@
 #include "core/game_engine.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
+#include "core/world_inventory.h"
 #include "platform/debug_text.h"
 #include "platform/vectors.h"
 #include "scene/animation/appearance_anims.h"
@@ -22,6 +23,7 @@
 #include "services/glints.h"
 #include "services/inventory.h"
 #include "services/sound_manager.h"
+#include "vignettes/closeup_pictures.h"
 
 namespace {
 
@@ -34,21 +36,6 @@ const char* const kDiscArt = "data\\Art\\Chapter2\\Librarian_Closeup\\Eye_Vignet
 const char* const kSymbol = "TOOL_EyeSymbol";
 // The four slots that start empty, in the order they are checked.
 constexpr int32_t kSlots[] = {1, 3, 5, 0};
-
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
-}
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
-}
 
 TBaseSceneNode* NewHitCircle(const std::string& name, TBaseSceneNode* parent, float x, float y, float radius) {
   auto* node = new TBaseSceneNode();
@@ -110,7 +97,7 @@ void TEyeGlyph::Flip() {
 }
 
 void TEyeGlyph::OnClick() {
-  TInventoryManager* inventory = CurrentInventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   const std::string held = inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
   if (held == "debug" || held == kSymbol) {
     m_EyeVignette->PlaceSymbol(m_Name);

@@ -6,6 +6,7 @@
 #include "core/game_engine.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
+#include "core/world_inventory.h"
 #include "platform/logger.h"
 #include "platform/vectors.h"
 #include "scene/animation/anim_sequences.h"
@@ -40,13 +41,6 @@ const char* const kFolder = "DATA\\ART\\Chapter1\\DozidazisRoom\\Vignette\\Music
 const char* const kNoteItem = "TOOL_CDMusicNote";
 const char* const kDebugItem = "debug";
 const char* const kLoop = "MUSIC_STAFF_LOOP";
-
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
-}
 
 TSceneNode* NewPicture(const std::string& name, const std::string& file, TBaseSceneNode* parent, float x, float y) {
   auto* node = new TSceneNode(name, std::string(kFolder) + file, true, true);
@@ -321,7 +315,7 @@ TMusicStaffRail* TMusicStaffVignette::GetRail(int32_t id) const {
 }
 
 void TMusicStaffVignette::OnRailPress(int32_t id) {
-  TInventoryManager* inventory = CurrentInventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   const std::string held = inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
   if (held == kNoteItem || held == kDebugItem) {
     RemoveItemFromPlayerInventoryNoDrop(held);

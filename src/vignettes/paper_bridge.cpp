@@ -7,6 +7,7 @@
 #include "core/game_engine.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
+#include "core/world_inventory.h"
 #include "levels/sketch_compare.h"
 #include "platform/debug_text.h"
 #include "platform/logger.h"
@@ -46,13 +47,6 @@ constexpr float kMinStampDistance = 0.5f;
 constexpr float kStampOffset = -20.0f;
 constexpr float kAlphaThreshold = 10.0f;
 constexpr int32_t kBridgeSketch = 0;
-
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
-}
 
 TAchievementManager* CurrentAchievements() {
   TGameEngine* engine = PublishedGameEngine();
@@ -162,7 +156,7 @@ void TTFBridgeVignette::OnDrawAreaPress() {
   } else if (held.empty()) {
     ShowTip("PUZZLE_BridgeVignette");
   } else {
-    if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, true);
+    if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
     ShowTip("PUZZLE_BridgeVignette_WrongItem");
   }
 }
@@ -188,7 +182,7 @@ void TTFBridgeVignette::OnDrawingStop() {
   if (IsComplete() || m_NumTries >= kTriesThatAlwaysComplete) {
     RemoveItemFromPlayerInventory(kBrush);
     if (held == kDebugItem)
-      if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, false);
+      if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, false);
     m_saveState->SetCompleted(true);
     m_DrawArea->m_IsExecutingMouseEvents = false;
     StartFinalAnim();

@@ -25,6 +25,8 @@
 #include "services/inventory.h"
 #include "services/sound_manager.h"
 #include "vignettes/vignette_manager.h"
+#include "core/cursor.h"
+#include "vignettes/closeup_pictures.h"
 
 namespace {
 
@@ -44,35 +46,13 @@ constexpr float kMossFadePerSec = 2.0f;
 constexpr float kSocketBox = 50.0f;
 constexpr float kGlintOffset = 25.0f;
 
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
-}
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
-
 void ReturnHeldItem() {
-  if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, true);
+  if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
 }
 
 void AskToClose(int32_t kind) {
   TGameEngine* engine = PublishedGameEngine();
   if (engine != nullptr && engine->VignetteManager() != nullptr) engine->VignetteManager()->CloseVignette(kind, false);
-}
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y,
-                       float alpha = 1.0f) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  node->Transform()->m_Alpha = alpha;
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
 }
 
 float Width(const TSceneNode* node) { return static_cast<float>(node->GetCurrentVisualWidth()); }
@@ -412,7 +392,7 @@ void TPedestalPanicVignette::OnVignetteOpened() {
 }
 
 void TPedestalPanicVignette::OnPedestalPressed(int32_t id) {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (!MouseOverBackground()) {
     if (!held.empty()) {
       ReturnHeldItem();
@@ -433,7 +413,7 @@ void TPedestalPanicVignette::OnPedestalMouseOver(int32_t id) {
 }
 
 void TPedestalPanicVignette::OnWispPressed(int32_t id) {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   if (held.empty()) {
     if (m_saveState->HasWeight(id)) {
       const TWisp disc = m_saveState->GetWeight(id);

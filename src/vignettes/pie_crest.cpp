@@ -22,6 +22,8 @@
 #include "services/inventory.h"
 #include "services/sound_manager.h"
 #include "vignettes/vignette_manager.h"
+#include "core/cursor.h"
+#include "vignettes/closeup_pictures.h"
 
 namespace {
 
@@ -33,26 +35,6 @@ constexpr float kCentreX = 512.0f, kCentreY = 300.0f;
 constexpr float kPixelAlphaThreshold = 1.0f / 255.0f;
 constexpr int32_t kPuzzleCursor = 13;
 constexpr int32_t kHandCursor = 14;
-
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
-}
-
-std::string HeldItemName() {
-  TInventoryManager* inventory = CurrentInventory();
-  return inventory != nullptr ? inventory->GetItemOnCursorName() : std::string();
-}
-
-TSceneNode* NewPicture(const std::string& name, const std::string& path, TBaseSceneNode* parent, float x, float y) {
-  auto* node = new TSceneNode(name, path, true, true);
-  node->SetName(name);
-  node->Transform()->m_Position.SetVec(x, y, 0.0f);
-  if (parent != nullptr) parent->AddChild(node, true);
-  return node;
-}
 
 float Width(const TSceneNode* node) { return static_cast<float>(node->GetCurrentVisualWidth()); }
 float Height(const TSceneNode* node) { return static_cast<float>(node->GetCurrentVisualHeight()); }
@@ -163,7 +145,7 @@ void TPieWholeVignette::ApplySaveState() {
 }
 
 void TPieWholeVignette::OnClickSpacePress() {
-  const std::string held = HeldItemName();
+  const std::string held = GetItemNameOnCursor();
   const bool debug = held == kDebugItem;
   struct Slot {
     const char* item;
@@ -190,7 +172,7 @@ void TPieWholeVignette::OnClickSpacePress() {
     return;
   }
   // Another item, or a piece whose segment is already filled.
-  if (TInventoryManager* inventory = CurrentInventory()) inventory->SetItemOnCursor(nullptr, true);
+  if (TInventoryManager* inventory = CurrentPlayerInventory()) inventory->SetItemOnCursor(nullptr, true);
   ShowTip("PUZZLE_PieWhole_WrongItem");
 }
 

@@ -7,6 +7,7 @@
 #include "core/save_state_registries.h"
 #include "core/scene_frame.h"
 #include "core/world_events.h"
+#include "core/world_inventory.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/nodes/scene_node.h"
@@ -25,13 +26,6 @@ TBaseSceneNode* HitArea(float left, float top, float right, float bottom, float 
   auto* node = new TBaseSceneNode();
   node->AddBoundingVolume(new TBoundingBox(TVec3(left, top, z), TVec3(right, bottom, z), ""), 0);
   return node;
-}
-
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
 }
 
 }  // namespace
@@ -138,7 +132,7 @@ void TVignette::OnFadeOut() {
 }
 
 void TVignette::OnUIClick() {
-  TInventoryManager* inventory = CurrentInventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   if (inventory != nullptr && inventory->GetItemOnCursor() != nullptr) inventory->SetItemOnCursor(nullptr, true);
 }
 

@@ -15,6 +15,7 @@
 #include "services/dialogs.h"
 #include "services/inventory.h"
 #include "vignettes/vignette_manager.h"
+#include "core/world_inventory.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ constexpr float kScreenWidth = 1024.0f;
 constexpr float kScreenHeight = 768.0f;
 constexpr float kToolbarStripTop = 631.0f;
 
-TInventoryManager* CurrentInventory() {
-  TGameEngine* engine = PublishedGameEngine();
-  if (engine == nullptr || engine->ProfileEngine() == nullptr || engine->ProfileEngine()->currProfile == nullptr)
-    return nullptr;
-  return engine->ProfileEngine()->currProfile->m_InventoryManager.get();
-}
-
 bool IsDialogUp() {
   TGameEngine* engine = PublishedGameEngine();
   return engine != nullptr && engine->DialogManager() != nullptr && engine->DialogManager()->IsDialogUp();
@@ -39,7 +33,7 @@ bool IsDialogUp() {
 // Sends the held item back to the toolbar; false when nothing is held. sendFirst: the
 // frame asks for the flight itself before the cursor lets go (one flight all the same).
 bool ReturnHeldItem(bool sendFirst) {
-  TInventoryManager* inventory = CurrentInventory();
+  TInventoryManager* inventory = CurrentPlayerInventory();
   TInventoryItem* held = inventory != nullptr ? inventory->GetItemOnCursor() : nullptr;
   if (held == nullptr) return false;
   if (sendFirst) SendToolToBar(held, false);

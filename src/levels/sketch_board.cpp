@@ -105,6 +105,9 @@ TSketchBoard::~TSketchBoard() {
   // The canvas renders the brush without owning it; whichever parent holds the brush
   // frees it with the children.
   if (m_renderBrushStroke) m_canvas->RemoveUnManagedChild(m_brushStroke);
+  // The display node keeps its visuals on destroy (they show the canvas's picture), so
+  // the one wrapping that picture goes here, while the canvas still stands.
+  m_displayNode->ClearVisuals(true);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -366,12 +366,13 @@ void TUIInventoryBar::OnInventorySlotPress(TUIInventorySlot* slot) {
 void TUIInventoryBar::OnMaskPressed() { TUIBar::ReturnHeldItem(); }
 
 void TUIInventoryBar::OnInventoryItemDeleted(TInventoryItem* item) {
-  for (TUIInventorySlot* slot : m_InventoryItemSlots) {
+  // Every slot showing the item goes: one left behind would keep a freed item.
+  for (size_t i = m_InventoryItemSlots.size(); i-- > 0;) {
+    TUIInventorySlot* slot = m_InventoryItemSlots[i];
     if (slot->m_InventoryItem != item) continue;
     // The item frees its pictures itself; the slot must not hand them back.
     slot->m_InventoryItem = nullptr;
     DropSlot(slot, false);
-    return;
   }
 }
 

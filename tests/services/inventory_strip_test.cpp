@@ -236,6 +236,16 @@ TEST_F(StripView, AFreedItemLeavesTheStripWithoutTouchingItsPictures) {
   EXPECT_FLOAT_EQ(Strip().GetNextInventorySlotXPos(0), 415.0f + 56 * 3);
 }
 
+TEST_F(StripView, AFreedItemShownInTwoSlotsLeavesBoth) {
+  Fill(2);
+  // A second slot for the same item (the strip does not refuse one): freeing the item
+  // must take both, or the one left would hold a freed item.
+  Strip().AddInventoryItem(inventory_.GetItem("I1"));
+  ASSERT_EQ(SlotNames(), (std::vector<std::string>{"I0", "I1", "I1"}));
+  inventory_.RemoveItem(inventory_.GetItem("I1"), true);
+  EXPECT_EQ(SlotNames(), (std::vector<std::string>{"I0"}));
+}
+
 TEST_F(StripView, TheRowIsRebuiltFromTheInventoryInItsOrder) {
   Fill(2);
   GiveItem(inventory_, "I1");  // two of I1

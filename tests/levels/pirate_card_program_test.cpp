@@ -1,7 +1,8 @@
-// The program on the sample, launched straight into the pirate card, with a real pointer
-// (XTEST on an X server of the test's own): the card shows its frame, its sky, the ship and
-// the pirate with scurvy, and a click on the sun brings the tip banner down over the top of
-// the card.
+// The program on the sample, launched into the shipwreck, with a real pointer (XTEST on an
+// X server of the test's own): the orange sketch is taken there and carried in the hand to
+// the card, which shows its frame, its sky, the ship and the pirate with scurvy; the sketch
+// on the pirate cures him, and a click on the sun brings the tip banner down over the top
+// of the card.
 #include <cstdlib>
 #include <string>
 
@@ -35,7 +36,7 @@ void Screenshot(const PrivateXServer& server, const char* variable) {
   }
 }
 
-TEST(PirateCardProgram, TheCardShowsAndTheSunGivesATip) {
+TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   PrivateXServer server;
   ASSERT_FALSE(server.display.empty()) << "Xvfb started";
   FakePointer pointer;
@@ -44,13 +45,36 @@ TEST(PirateCardProgram, TheCardShowsAndTheSunGivesATip) {
   WriteDesignScreenWindowSettings(home.path());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "PIRATECARD"});
+  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "SHIPWRECK"});
+
+  // The shipwreck: its first giver puts the orange sketch into the toolbar, which comes up
+  // with the pointer at the bottom; a click on the first slot puts the sketch in the hand,
+  // and the sign leads to the card with it.
+  const auto shipwreck = placeholder_art::ColourFromPath("data/Art/levels/shipwreck.jpg");
+  const auto orangeSketch = placeholder_art::ColourFromPath("data/Art/inventory/TOOL_TFOrangeSketch.png");
+  ASSERT_TRUE(WaitUntil(30000, [&] { return Shows(display, 950, 100, shipwreck); })) << ReadWholeFile(process.stderrPath);
+  pointer.MoveTo(display, 512, 300);
+  usleep(600000);  // the screen's opening fade
+  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 102, 307, orangeSketch); }));
+  pointer.Click(display, 102, 307);
+  EXPECT_TRUE(WaitUntil(3000, [&] { return !Shows(display, 102, 307, orangeSketch); })) << "taken";
+  pointer.MoveTo(display, 512, 740);
+  EXPECT_TRUE(WaitUntil(4000, [&] { return Shows(display, 418, 725, orangeSketch); })) << "in the toolbar";
+  usleep(1000000 * kProgramSlowdown);  // the toolbar at rest
+  pointer.Click(display, 418, 725);
+  pointer.MoveTo(display, 512, 400);
+  // The held item's picture hangs on the pointer at half opacity over the backdrop.
+  EXPECT_TRUE(WaitUntil(3000, [&] {
+    return Near(RootPixel(display, 492, 400), (orangeSketch.r + shipwreck.r) / 2, (orangeSketch.g + shipwreck.g) / 2,
+                (orangeSketch.b + shipwreck.b) / 2, 16);
+  })) << "in the hand";
+  pointer.Click(display, 512, 614);
 
   // The card's frame at the top left; the sky disc inside it, left of the sun.
   const auto cover = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Cover.png");
   const auto sky = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/sky_circle_50.png");
-  ASSERT_TRUE(WaitUntil(30000, [&] { return Shows(display, 40, 400, cover); })) << ReadWholeFile(process.stderrPath);
-  EXPECT_TRUE(Shows(display, 400, 300, sky));
+  ASSERT_TRUE(WaitUntil(10000, [&] { return Shows(display, 40, 400, cover); })) << "the card";
+  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 400, 300, sky); }));
   EXPECT_TRUE(Shows(display, 900, 6, cover));
   // The ship's hull, and the pirate on board under his scurvy hat (the ship rocks by a
   // degree and bobs by 20 px, so the points sit well inside both pictures).
@@ -62,6 +86,32 @@ TEST(PirateCardProgram, TheCardShowsAndTheSunGivesATip) {
   EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 650, 450, hull); }));
   EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 420, 330, scurvyHat); }));
   Screenshot(server, "PIRATE_SCREENSHOT");
+
+  // The face below the hat, on a column right of the moustache that the ship's bobbing
+  // keeps crossing it: first the scurvy face, then (all the scurvy parts fading at 3.0 a
+  // second) the healthy one, full or under the veil of the thanks dialog that follows.
+  const auto scurvyFace = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Scurvey_face.png");
+  const auto curedFace = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/pirate_face.png");
+  constexpr float kDialogVeil = 0.2f;
+  auto faceColumnShows = [&](const placeholder_art::TPixel& face, float scale) {
+    for (int y = 320; y <= 440; y += 3)
+      if (Shows(display, 434, y, face, scale)) return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(3000, [&] { return faceColumnShows(scurvyFace, 1.0f); })) << "the scurvy face";
+  EXPECT_FALSE(faceColumnShows(curedFace, 1.0f));
+  pointer.Click(display, 420, 330);
+  EXPECT_TRUE(WaitUntil(3000, [&] {
+    return (faceColumnShows(curedFace, 1.0f) || faceColumnShows(curedFace, kDialogVeil)) &&
+           !faceColumnShows(scurvyFace, 1.0f) && !faceColumnShows(scurvyFace, kDialogVeil);
+  })) << "the cured face";
+  Screenshot(server, "PIRATE_SCREENSHOT_CURED");
+  // The thanks dialog goes with a click; the face keeps its cured colour in full.
+  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 40, 400, cover, kDialogVeil); })) << "the thanks dialog";
+  pointer.Click(display, 40, 600);  // on the card's frame, which takes no click of its own
+  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 40, 400, cover); })) << "the dialog gone";
+  EXPECT_TRUE(WaitUntil(3000, [&] { return faceColumnShows(curedFace, 1.0f); }));
+  EXPECT_FALSE(faceColumnShows(scurvyFace, 1.0f));
 
   // The sun's hot circle is centred on (716, 113).
   pointer.Click(display, 716, 150);

@@ -38,7 +38,8 @@ struct ContentRow {
   bool closeUp = true;
   // Drags of the pointer once the close-up shows (each pressed at its first point and
   // released at its last); then the picture of movedPath leaves movedPixel while the
-  // close-up still shows, and the close-up closes by itself.
+  // close-up still shows, and the close-up closes by itself. Without a close-up the drags
+  // follow the clicks, and the pixel shows the picture once they are done.
   std::vector<std::vector<std::pair<int, int>>> drags = {};
   Point movedPixel = {0, 0};
   const char* movedPath = nullptr;
@@ -63,6 +64,18 @@ std::vector<std::pair<int, int>> DialArc(double from, double to) {
     const double r = (from + (to - from) * i / steps) * 3.14159265358979 / 180.0;
     points.emplace_back(static_cast<int>(std::lround(512 + 80 * std::sin(r))),
                         static_cast<int>(std::lround(315 - 80 * std::cos(r))));
+  }
+  return points;
+}
+
+// The pointer's way once round an ellipse, in steps of 15 degrees, starting and ending at
+// its top.
+std::vector<std::pair<int, int>> EllipseRound(int cx, int cy, int rx, int ry) {
+  std::vector<std::pair<int, int>> points;
+  for (int degrees = 0; degrees <= 360; degrees += 15) {
+    const double r = degrees * 3.14159265358979 / 180.0;
+    points.emplace_back(static_cast<int>(std::lround(cx + rx * std::sin(r))),
+                        static_cast<int>(std::lround(cy - ry * std::cos(r))));
   }
   return points;
 }
@@ -104,6 +117,12 @@ const ContentRow kRows[] = {
     {"LIBRARIANEYE", {100, 100}, "data/Art/levels/librarianeye.jpg", {{307, 384}},
      "Vignette Loaded Into VRAM: LLibrarianEye", {60, 400}, "data/Art/Chapter2/Librarian_Closeup/Eye_Vignette/Eye_puzzle.png",
      {0, 0}, false, false},
+    // The toad poster close-up: a click tears the flap and shows the hidden frog outline (a
+    // ring round (495, 354)), the giver puts the charcoal in the hand, and strokes along the
+    // ring (the third one whatever it covers) bring the frog sketch out on the left.
+    {"TOADCLOSE", {100, 100}, "data/Art/levels/toadclose.jpg", {{901, 346}, {921, 92}}, "SceneGraph: CLOSE", {123, 346},
+     "data/Art/inventory/TOOL_TPFrogSketch.png", {0, 0}, false, false,
+     {EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285)}},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -142,8 +161,17 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       EXPECT_TRUE(Shows(display, row.offString, backdrop)) << "nothing beside the string";
     }
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
+    // A level's own strokes: each begins after some frames with the pointer on its first point.
+    if (!row.closeUp) {
+      for (const auto& drag : row.drags) {
+        pointer.MoveTo(display, drag.front().first, drag.front().second);
+        usleep(300000 * kProgramSlowdown);
+        pointer.Drag(display, drag);
+      }
+    }
 
-    EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
+    EXPECT_TRUE(WaitUntilTrue(row.drags.empty() ? 3000 : 6000, [&] { return Shows(display, row.pixel, picture); }))
+        << "the close-up's picture";
     if (row.persistent) {
       EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop)) << "no veil over the scene";
       const Rgb before0 = RootPixel(display, row.swapped[0].x, row.swapped[0].y);

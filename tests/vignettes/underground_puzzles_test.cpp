@@ -18,6 +18,7 @@
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
 #include "script/api/item_state_api.h"
+#include "services/music_manager.h"
 #include "vignettes/combo_lock.h"
 #include "vignettes/pedestal_panic.h"
 #include "vignettes/pie_crest.h"
@@ -63,6 +64,11 @@ class UndergroundPuzzles : public ContentWorld {
                    {crest("AMB_HCrestFlame", 40), crest("AMB_HCrestCastle", 80), crest("AMB_HCrestQueen", 120)},
                    "Main",
                    items}};
+    // A tune of two layers, for what the finales do to the music.
+    files["data/music/MusicSequences.xml"] =
+        "<MusicSequences><Sequence name=\"DEEP_TUNE\"><Track name=\"Deep\" isLooping=\"true\">"
+        "<Layer fileName=\"data\\sfx\\silent.ogg\"/><Layer fileName=\"data\\sfx\\silent.ogg\"/>"
+        "</Track></Sequence></MusicSequences>";
   }
   void SetUp() override {
     ContentWorld::SetUp();
@@ -109,6 +115,17 @@ class UndergroundPuzzles : public ContentWorld {
     const std::vector<std::string> items = Inventory();
     return std::find(items.begin(), items.end(), item) != items.end();
   }
+  // The tune playing at its first layer.
+  void StartTune() {
+    TMusicManager* music = GameEngine->MusicManager();
+    ASSERT_NE(music, nullptr);
+    music->LoadSequences();
+    music->LoadSequenceAssets("DEEP_TUNE");
+    music->StartSequence("DEEP_TUNE", 0, 0, false);
+    ASSERT_EQ(music->CurrSequenceID(), "DEEP_TUNE");
+    ASSERT_EQ(MusicLayer(), 0);
+  }
+  std::string PlayingTune() const { return GameEngine->MusicManager()->CurrSequenceID(); }
   static void ClickAt(TBaseSceneNode* node, int dx, int dy) {
     int x = 0, y = 0;
     ContentMouse::NodeCentre(node, x, y);
@@ -225,6 +242,7 @@ TEST_F(PedestalWorld, PressesAndDiscsMoveThePedestalsWithTheirWrapsAndTheRecordF
 
 TEST_F(PedestalWorld, TheWholeSolveTakesTheLooseDiscAtTheBottomStepAndPlaysTheFinaleOnceThenCloses) {
   ASSERT_NE(Pedestal(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartTune());
   GiveItem("TOOL_U2DiskKey");
   Open("PedestalPanic");
   TPedestalPanicVignette* pedestal = Pedestal();
@@ -266,6 +284,7 @@ TEST_F(PedestalWorld, TheWholeSolveTakesTheLooseDiscAtTheBottomStepAndPlaysTheFi
   Hold("TOOL_U2DiskKey");
   ClickSocket(1);  // 4, 2, 4
   EXPECT_EQ(SoundPlayNumber("SFX_ZOMGTieIn"), -1);
+  EXPECT_EQ(PlayingTune(), "DEEP_TUNE") << "the music plays on until the solve";
   Hold("TOOL_U2Disc2");
   ClickAt(pedestal->m_wisps[2], 25, 25);  // 4, 2, 3: solved
   EXPECT_GE(SoundPlayNumber("SFX_PillarCrack"), 0) << "the solving move cracks";
@@ -275,6 +294,7 @@ TEST_F(PedestalWorld, TheWholeSolveTakesTheLooseDiscAtTheBottomStepAndPlaysTheFi
   const int32_t finale = SoundPlayNumber("SFX_ZOMGTieIn");
   EXPECT_GE(finale, 0);
   EXPECT_GE(SoundPlayNumber("SFX_WallSting"), 0);
+  EXPECT_EQ(PlayingTune(), "") << "the finale stops the music";
   EXPECT_FALSE(State().m_SkipTimerSaveState->m_skipActive) << "the finale stops the charge";
   EXPECT_FALSE(pedestal->m_pedestal[0]->m_pedestal->m_IsExecutingMouseEvents) << "mouse off for good";
   // Crack 1 s, shatter 0.25 s, hang 0.2 s, phoenix out 0.5 s, 0.2 s: still open at 2 s.
@@ -657,6 +677,7 @@ TEST_F(CrestWorld, EachPieceFillsItsSegmentOnceAndLightsItsCrestBehind) {
 
 TEST_F(CrestWorld, DebugFillsDragonCastleQueenAndTheThirdFlaresAndHandsOutTheKeyDisc) {
   Fresh();
+  ASSERT_NO_FATAL_FAILURE(StartTune());
   Open("PieWhole");
   TPieWholeVignette* crest = Crest();
   EXPECT_TRUE(crest->m_glintManager->IsGlintActive("PieWhole", ""));
@@ -666,8 +687,10 @@ TEST_F(CrestWorld, DebugFillsDragonCastleQueenAndTheThirdFlaresAndHandsOutTheKey
   ClickCrest();
   EXPECT_EQ(RecordBytes(State()).substr(11), HexBytes("01 01 00 00")) << "then the castle";
   EXPECT_EQ(SoundPlayNumber("SFX_PieGlow"), -1);
+  EXPECT_EQ(MusicLayer(), 0) << "no layer before the crest is whole";
   ClickCrest();
   EXPECT_EQ(RecordBytes(State()).substr(11), HexBytes("01 01 01 00")) << "then the queen";
+  EXPECT_EQ(MusicLayer(), 1) << "the whole crest adds a layer to the music";
   const std::vector<std::string> order = SoundsInPlayOrder();
   ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(order.end() - 2, order.end()), (std::vector<std::string>{"SFX_PieGlow", "SFX_PiePlace"}));

@@ -842,6 +842,86 @@ begin
   end;
 end.
 )"},
+    {"fields read, written, calculated and compared in place: four widths, NaN, shifted Byte indexes", R"(
+type
+  TBody = record
+    X: Double;
+    N: Integer;
+    B: Byte;
+    S: Single;
+    W: SmallInt;
+  end;
+var
+  bs: array of TBody;
+  i, k, hits, n: Integer;
+  j: Byte;
+  d, z: Double;
+  s: Single;
+  w: SmallInt;
+begin
+  SetArrayLength(bs, 6);
+  z := 0.0;
+  for i := 0 to 5 do
+  begin
+    bs[i].X := i * 0.1;
+    bs[i].N := 3 - i;
+    bs[i].B := i * 50;
+    bs[i].S := i / 3;
+    bs[i].W := -i;
+  end;
+  z := 1.0;
+  for i := 1 to 400 do
+    z := z * 10.0;
+  bs[4].X := z - z;
+  bs[5].X := z;
+  for k := 1 to 3 do
+    for i := 0 to 5 do
+    begin
+      bs[i].X := bs[i].X + bs[i].S * 0.01;
+      d := bs[i].X;
+      d := d * bs[i].X - bs[i].N;
+      n := bs[i].N;
+      n := n + bs[i].B;
+      bs[i].N := n - bs[i].W;
+      bs[i].B := bs[i].B + 7;
+      s := bs[i].S;
+      bs[i].S := s * 1.5 + bs[i].X;
+      w := bs[i].W;
+      bs[i].W := w - bs[i].B;
+      if bs[i].X > d then hits := hits + 1;
+      if d <= bs[i].X then hits := hits + 10;
+      if bs[i].N = n then hits := hits + 100;
+      if bs[i].B < 128 then hits := hits - 1;
+      j := i;
+      if j < 5 then
+      begin
+        bs[j + 1].X := bs[j].X - bs[j + 1].S;
+        if bs[j + 1].W >= bs[j].W then hits := hits + 1000;
+        n := bs[j + 1].B - bs[j - 1 + 1].N;
+      end;
+    end;
+end.
+)"},
+    {"a field compared on the right at an index past the end stops", R"(
+type
+  TCell = record
+    V: Integer;
+    D: Double;
+  end;
+var
+  cells: array of TCell;
+  i, t: Integer;
+  x: Double;
+begin
+  SetArrayLength(cells, 4);
+  for i := 0 to 6 do
+  begin
+    x := x + 0.5;
+    if x > cells[i].D then t := t + 1;
+    cells[i].D := x;
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -234,6 +234,17 @@ enum TMicroOp : uint8_t {
   // result goes straight to D when D is of type T, else to t, and the store
   // runs as its own micro-op.
   muIntChainStore,
+  // A muElemField of an index variable (Sub2 0 or 2 there) followed by one
+  // micro-op that reads its field pointer as one whole operand, with both
+  // pointers popped right after it: the field read or written directly,
+  // without the pointer and index temporaries. C is the element's base (an
+  // mElem whose index is ignored), D its index operand, added K and cut to
+  // T2's width as muElemPtr computes it, Field the field's number. The
+  // micro-op it takes the place of, per Sub2: 1 A := field; 2 field := B;
+  // 3 A := A op field (Sub); 4 field := field op B; 5 A := field cmp B and
+  // 6 A := B cmp field (Sub the comparison). It stands for the muElemField
+  // and what follows it (Skip), and checks everything before it writes.
+  muFieldUse,
   muCount        // number of micro-op kinds
 };
 

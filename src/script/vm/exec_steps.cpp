@@ -612,6 +612,53 @@ TMicro FuseElemUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
   return u;
 }
 
+// The muFieldUse for field pointer F (a muElemField of an index variable whose
+// micro-ops end before Run[J]) and the micro-op Run[J]; Skip is 0 when they do
+// not have its shape.
+TMicro FuseFieldUse(const std::vector<TMicro>& Run, size_t J, const TMicro& F) {
+  TMicro u;
+  const size_t n = Run.size();
+  const uint32_t p = F.Depth;  // the element pointer; the field pointer above it
+  if (J >= n || Run[J].Depth != p + 2 || (J + 1 < n && Run[J + 1].Depth > p)) return u;
+  const TMicro& x = Run[J];
+  auto isField = [&](const TMicroRef& R) { return R.Place == mTemp && R.N == p + 1; };
+  auto outside = [&](const TMicroRef& R) { return !ReadsTempFrom(R, p); };
+  u.Sub = x.Sub;
+  if (x.Op == muAssign && isField(x.B) && outside(x.A)) {
+    u.Sub2 = 1;
+    u.A = x.A;
+  } else if (x.Op == muAssign && isField(x.A) && outside(x.B)) {
+    u.Sub2 = 2;
+    u.B = x.B;
+  } else if (x.Op == muCalc && isField(x.B) && outside(x.A)) {
+    u.Sub2 = 3;
+    u.A = x.A;
+  } else if (x.Op == muCalc && isField(x.A) && outside(x.B)) {
+    u.Sub2 = 4;
+    u.B = x.B;
+  } else if (x.Op == muCompare && outside(x.A) && isField(x.B) && outside(x.C)) {
+    u.Sub2 = 5;
+    u.A = x.A;
+    u.B = x.C;
+  } else if (x.Op == muCompare && outside(x.A) && isField(x.C) && outside(x.B)) {
+    u.Sub2 = 6;
+    u.A = x.A;
+    u.B = x.B;
+  } else {
+    return u;
+  }
+  u.Op = muFieldUse;
+  u.Depth = F.Depth;
+  u.Index = F.Index;
+  u.T2 = F.T2;
+  u.K = F.K;
+  u.C = F.A;
+  u.D = F.B;
+  u.Field = F.Field;
+  u.Skip = static_cast<uint8_t>(F.Skip + 2);
+  return u;
+}
+
 // Whether operands L and R name the same variable (not an element).
 bool SameMicroVar(const TMicroRef& L, const TMicroRef& R) {
   return L.Place != mElem && L.Place != mConst && L.Place == R.Place && L.N == R.N;
@@ -757,7 +804,9 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
         }
         // ... then an assignment, or a comparison and its flag, that reads the
         // pointer as one whole operand, with the pointer popped right after.
-        const TMicro direct = f.Op == muElemPtr && f.Sub2 != 1 ? FuseElemUse(run, j + 1, f) : TMicro{};
+        const TMicro direct = f.Sub2 == 1 ? TMicro{}
+                              : f.Op == muElemPtr ? FuseElemUse(run, j + 1, f)
+                                                  : FuseFieldUse(run, j + 1, f);
         if (direct.Skip != 0) {
           Micro.push_back(direct);
           Micro.push_back(f);
@@ -1207,6 +1256,28 @@ SC_VM_INLINE TScVariant* MicroElemByIndex(const TMicroFrame& F, const TMicro& M,
   return b == btPointer || b == btVariant ? nullptr : e;
 }
 
+// The field cell of a muFieldUse (field M.Field of the element of base M.C at
+// index M.D plus M.K in M.T2's width), where the field pointer of the
+// muElemField it stands for would lead a plain read; null for anything else
+// (an index of another type or out of range, no record behind the element, a
+// field number past its end, a pointer or variant field).
+SC_VM_INLINE TScVariant* MicroFieldByIndex(const TMicroFrame& F, const TMicro& M) {
+  const TScVariant* x = MicroValue(F, M.D);
+  if (x == nullptr || !IsSmallInt(x->FType->BaseType)) return nullptr;
+  TScVariant* base = MicroVar(F, M.C.BasePlace, M.C.N, M.C.P);
+  if (base == nullptr) return nullptr;
+  TScVariant* e = MicroItem(base, CutSmallInt(M.T2->BaseType, SmallIntValue(x) + M.K));
+  if (e == nullptr || e->FType == nullptr) return nullptr;
+  const uint8_t eb = e->FType->BaseType;
+  if (eb != btRecord && eb != btArray) return nullptr;
+  const TValueRecord* rec = e->trecord;
+  if (rec == nullptr || M.Field >= rec->FieldCount()) return nullptr;
+  TScVariant* c = rec->Items[M.Field];
+  if (c == nullptr || c->FType == nullptr) return nullptr;
+  const uint8_t b = c->FType->BaseType;
+  return b == btPointer || b == btVariant ? nullptr : c;
+}
+
 // Whether R is an element whose index variable is cell X.
 SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
   return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
@@ -1615,7 +1686,7 @@ dispatch:
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
-                                         &&L_muPushCompareFlag, &&L_muIntChainStore};
+                                         &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1981,6 +2052,42 @@ dispatch:
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
                 StoreBool(d, db, v);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muFieldUse) {
+                // The first case of the micro-op it takes the place of; anything
+                // else goes on with the muElemField, nothing written yet.
+                TScVariant* fc = MicroFieldByIndex(f, *m);
+                if (fc == nullptr) MU_NEXT();
+                const uint8_t fb = fc->FType->BaseType;
+                switch (m->Sub2) {
+                  case 1:
+                  case 2: {
+                    TScVariant* d = m->Sub2 == 1 ? MicroValue(f, m->A) : fc;
+                    const TScVariant* a = m->Sub2 == 1 ? fc : MicroValue(f, m->B);
+                    if (d == nullptr || a == nullptr || d->FType != a->FType || !IsPlainScalar(fb)) MU_NEXT();
+                    CopyScalar(d, a, fb);
+                    break;
+                  }
+                  case 3:
+                  case 4: {
+                    TScVariant* d = m->Sub2 == 3 ? MicroValue(f, m->A) : fc;
+                    const TScVariant* a = m->Sub2 == 3 ? fc : MicroValue(f, m->B);
+                    if (d == nullptr || a == nullptr || !FastCalc(d, a, m->Sub)) MU_NEXT();
+                    break;
+                  }
+                  default: {
+                    TScVariant* d = MicroValue(f, m->A);
+                    if (d == nullptr || !IsSmallInt(d->FType->BaseType)) MU_NEXT();
+                    const TScVariant* o = MicroValue(f, m->B);
+                    if (o == nullptr) MU_NEXT();
+                    bool v;
+                    if (!(m->Sub2 == 5 ? FastCompare(fc, o, m->Sub, v) : FastCompare(o, fc, m->Sub, v))) MU_NEXT();
+                    StoreBool(d, d->FType->BaseType, v);
+                    break;
+                  }
+                }
                 m += m->Skip;
                 MU_NEXT();
               }

@@ -242,8 +242,9 @@ TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
                                std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') +
                                std::string(5, '\0');
+  const std::string theaterCart = std::string(4, '\0') + Str256("Happy") + std::string(5 + 81 + 3, '\0');
   EXPECT_EQ(Encode(registry), std::string(16 + 2 + 3 + 7, '\0') + gauge + std::string(1, '\0') + treeRoom +
-                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge + std::string(6, '\0') + gauge);
+                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge + std::string(2, '\0') + theaterCart + std::string(4, '\0') + gauge);
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

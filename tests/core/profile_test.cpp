@@ -175,8 +175,9 @@ TEST_F(ProfileTest, EveryFieldIsStoredInItsPlace) {
   // gardener's three, the sun and moon door's seven and its gauge, the book bridge's one,
   // the tree room's 1,320 bytes (the thermometer at (133, 268), the dial at -120, "Spring"
   // unfurled, four colour flags set), the toad poster's three flags, the graveyard's door
-  // flag and slot groups, the undertaker's, iris phoenix's and toad close-up's two flags
-  // each, and the cell door take bytes, in slot order; the gauges are fresh.
+  // flag and slot groups, the undertaker's two flags, the theater cart's 349 bytes (stage
+  // "Happy"), the iris phoenix's and toad close-up's two flags each, and the cell door take
+  // bytes, in slot order; the gauges are fresh.
   const std::string gauge("\0\0\0\0\0\x60\x6A\x47\0", 9);
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
                                std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') +

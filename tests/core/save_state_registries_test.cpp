@@ -235,9 +235,9 @@ TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   // (slot 1), the library alley's two (slot 2), the gardener's three (slot 4), the sun and
   // moon door's seven and its gauge (slot 5), the book bridge's one (slot 6), all false,
   // the tree room's fresh 1,320 bytes (slot 7), then the toad poster (slot 10), the
-  // graveyard (slot 12), the undertaker's, the iris phoenix's and the toad close-up's two
-  // flags each (slots 13, 18, 19) and the cell door (slot 26), the gauges fresh, are the
-  // whole section.
+  // graveyard (slot 12), the undertaker's two flags (slot 13), the theater cart's fresh 349
+  // bytes (slot 16), the iris phoenix's and the toad close-up's two flags each (slots 18,
+  // 19) and the cell door (slot 26), the gauges fresh, are the whole section.
   const std::string gauge("\0\0\0\0\0\x60\x6A\x47\0", 9);
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
                                std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') +

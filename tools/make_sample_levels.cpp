@@ -761,6 +761,32 @@ ContentScreenSet TraceScreenSet(const std::string& name) {
           {"TOOL_TFCharcoal", "TOOL_TPFrogSketch"}};
 }
 
+// The theater cart: the level draws its stage itself; the screen set adds the curtain
+// (shown once it is sent down), the exit the finale hides, a giver that puts the crayon
+// into the hand and a switch standing in for the script's call that moves the play on.
+ContentScreenSet TheaterCartScreenSet() {
+  auto click = [](const std::string& body) {
+    return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n" + body + "end;\r\n\r\nbegin\r\nend.\r\n";
+  };
+  const std::string idle = "begin\r\nend.\r\n";
+  ItemPlan exit{"TRANS_ToDollMakerExt", "TCExit", 64, 64, 0, 0.05f, 0.94f, true, 12, idle};
+  ItemPlan giver{"TOOL_TCCrayonGiver", "TCGiver", 64, 64, 0, 0.95f, 0.94f, true, 6,
+                 click("  AddItemToPlayerInventoryNoAnim('TOOL_TCCrayon');\r\n"), true};
+  ItemPlan next{"ShowNextLevelSwitch", "TCNext", 64, 64, 0, 0.87f, 0.94f, true, 14,
+                click("  CallFunction('SHOWNEXTLEVEL', '');\r\n"), true};
+  ItemPlan curtain{"AMB_curtain_main", "TCCurtain", 1024, 768, 0, 0.50f, 0.50f, false, 0,
+                   "procedure OnPathEnd(PathName: string);\r\nbegin\r\n"
+                   "  if PathName = 'GoDown' then SetItemActiveVisible('AMB_curtain_main', true);\r\nend;\r\n\r\n"
+                   "begin\r\nend.\r\n"};
+  curtain.paths = {"GoDown"};
+  curtain.onPathEnd = true;
+  for (ItemPlan* plan : {&exit, &giver, &next, &curtain}) plan->stillPath = true;
+  return {"THEATERCART", "TheaterCart.level", "CART", "theatercart.jpg", {exit, giver, next, curtain},
+          {{"TCExit", "data\\Art\\levels\\tc_exit.png"}, {"TCGiver", "data\\Art\\levels\\tc_giver.png"},
+           {"TCNext", "data\\Art\\levels\\tc_next.png"}, {"TCCurtain", "data\\Art\\levels\\tc_curtain.png"}},
+          {"TOOL_TCCrayon"}};
+}
+
 std::vector<ContentScreenSet> ContentScreenSets() {
   const std::string pedestal =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('PedestalPanic', 'Pedestal');\r\nend;\r\n\r\n"
@@ -999,7 +1025,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg",
            {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
             giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
-           withVisuals({}), {"TOOL_EyeSymbol"}}};
+           withVisuals({}), {"TOOL_EyeSymbol"}},
+          TheaterCartScreenSet()};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -36,7 +36,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
   X("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
   X("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
-  X("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
+  B("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
   X("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
   B("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \
   B("ToadClose.level", TToadPosterCloseLevel, "CLOSE", 19, EToadPosterClose)                  \

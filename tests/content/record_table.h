@@ -200,6 +200,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLDDragonBookSaveState", TRecordSide::Vignette, 1036, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 4 * 256 + 1)},
       {"TLLibrarianDeskSaveState", TRecordSide::Vignette, 375, LibrarianDeskFreshBytes()},
       {"TLLibrarianEyeSaveState", TRecordSide::Vignette, 72, LibrarianEyeFreshBytes()},
+      // Stage "Happy" (length 5) in its 256-byte buffer, the rest zero.
+      {"TTheaterCartLevelSaveState", TRecordSide::Level, 349,
+       "00 00 00 00 05 48 61 70 70 79 " + RepeatedHex("00", 250 + 5 + 81 + 3)},
   };
   return rows;
 }

@@ -4,7 +4,8 @@
 // lever asks the level for the bridge's build video, and once that clip has played the
 // floating loop shows where the level places it; the sun and moon door shows its dials and
 // takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
-// gardener's closed window shows its shutters.
+// gardener's closed window shows its shutters; the theater cart's sun is traced and the
+// curtain falls.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -85,6 +86,15 @@ std::vector<StoryRow> Rows() {
        {},
        {{760, 300, Placeholder((gardener + "right_shutter.png").c_str()), 1000, true, "the right shutter"},
         {653, 326, Placeholder((gardener + "Gardener.png").c_str()), 500, false, "no gardener behind them"}}},
+      // The theater cart's happy stage: the crayon from the sample's giver (at (0.95, 0.94) of
+      // the screen), three strokes round the sun's board (its ring centred at (270, 330)),
+      // and three seconds later the curtain is down.
+      {"THEATERCART",
+       {600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), 30000, true,
+        "the happy stage's backdrop"},
+       {{kClick, 973, 722}, {kDrag, 270, 330, 140, 0, 120}, {kDrag, 270, 330, 140, 120, 120},
+        {kDrag, 270, 330, 140, 240, 120}},
+       {{600, 740, Placeholder("data/Art/levels/tc_curtain.png"), 8000, true, "the curtain down", true}}},
   };
 }
 

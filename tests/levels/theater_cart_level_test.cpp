@@ -1,0 +1,501 @@
+// The theater cart: its record's 349 bytes, the stage the record names, the play moved on
+// by "SHOWNEXTLEVEL", the shared finale (exit hidden, finish timer, curtain down), the
+// happy stage traced with the crayon, and the kingdom, sea and sky actors on the clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/content_world.h"
+#include "content/record_table.h"
+#include "core/records/theater_cart_records.h"
+#include "levels/sketch_board.h"
+#include "levels/theater_cart_happy.h"
+#include "levels/theater_cart_level.h"
+#include "levels/theater_cart_scenery.h"
+#include "levels/theater_cart_sea_sky.h"
+#include "platform/debug_text.h"
+#include "platform/random.h"
+#include "scene/animation/anim_sequences.h"
+#include "scene/animation/appearance_anims.h"
+#include "scene/animation/path_anims.h"
+#include "scene/animation/physical_anims.h"
+#include "scene/animation/transform_anims.h"
+#include "scene/nodes/render_to_texture_scene_node.h"
+#include "scene/nodes/scene_node.h"
+#include "scene/nodes/warble_scene_node.h"
+#include "scene/transform.h"
+#include "script/api/script_variables_api.h"
+#include "services/achievements.h"
+#include "services/music_manager.h"
+
+namespace content_test {
+namespace {
+
+constexpr size_t kRecordSize = 349;
+
+// The fresh record: "Happy" at offset 4, zeros elsewhere.
+std::string FreshBytes() {
+  std::string bytes(kRecordSize, '\0');
+  bytes[4] = 5;
+  std::memcpy(&bytes[5], "Happy", 5);
+  return bytes;
+}
+
+class TheaterCartWorld : public ContentWorld {
+ protected:
+  TheaterCartWorld() {
+    art.Manifest("theater_cart");
+    sounds = {"SFX_Gears", "SFX_1Transition", "SFX_3Lightning", "SFX_CurtainUp", "SFX_CurtainDown", "SFX_PlayerDraw"};
+    files["data/Tasks.xml"] = "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/></Task></Tasks>";
+    files["data/Achievements.xml"] = "<Achievements><Achievement Name=\"QuickScrivel\"/></Achievements>";
+    files["data/music/MusicSequences.xml"] =
+        "<MusicSequences><Sequence name=\"CART_TUNE\"><Track name=\"Cart\" isLooping=\"true\">"
+        "<Layer fileName=\"data\\sfx\\silent.ogg\"/><Layer fileName=\"data\\sfx\\silent.ogg\"/>"
+        "<Layer fileName=\"data\\sfx\\silent.ogg\"/><Layer fileName=\"data\\sfx\\silent.ogg\"/>"
+        "<Layer fileName=\"data\\sfx\\silent.ogg\"/></Track></Sequence></MusicSequences>";
+    const std::string idle = "begin\r\nend.\r\n";
+    TContentScreenSet set{"THEATERCART", "data\\TheaterCart.level", "data\\Art\\levels\\theatercart.jpg", {}, "CART",
+                          {"TOOL_TCCrayon"}};
+    TContentItem curtain{"AMB_curtain_main", "data\\Art\\levels\\tc_curtain.png", 1024, 768, 512, 384, idle, true};
+    curtain.paths = {"GoDown"};
+    TContentItem exit{"TRANS_ToDollMakerExt", "data\\Art\\levels\\tc_exit.png", 64, 64, 960, 700, idle, true};
+    set.items = {curtain, exit};
+    screenSets = {set};
+  }
+  void TearDown() override {
+    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
+    Profile().m_InventoryManager->ClearInventory();
+    ContentWorld::TearDown();
+  }
+
+  TTheaterCartLevel& Cart() {
+    auto* level = dynamic_cast<TTheaterCartLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());
+    EXPECT_NE(level, nullptr) << "the factory builds the theater cart for its screen set";
+    return *level;
+  }
+  TTheaterCartLevelSaveState& Record() {
+    return *static_cast<TTheaterCartLevelSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(ETheaterCart));
+  }
+  void StartCartTune() {
+    TMusicManager* music = GameEngine->MusicManager();
+    music->LoadSequences();
+    music->LoadSequenceAssets("CART_TUNE");
+    music->StartSequence("CART_TUNE", 0, 0, false);
+    ASSERT_EQ(MusicLayer(), 0);
+  }
+  void ShowNext(const std::string& name = "SHOWNEXTLEVEL", const std::string& params = "") {
+    std::string result = "untouched";
+    Cart().CallFunction(name, params, result);
+    EXPECT_EQ(result, "");
+  }
+  static bool Shown(TBaseSceneNode* node) { return node->Transform()->Visible(); }
+  static bool Debugged(const std::string& text) { return DebugText.find(text) != std::string::npos; }
+  // The stages hanging under the level's root.
+  std::vector<TBaseSceneNode*> Stages() { return Cart().Root()->Children(); }
+
+  // A crayon stroke across the middle of the sun's board.
+  void Stroke(TSketchBoard* board) {
+    int ox = 0, oy = 0;
+    ContentMouse::NodeCentre(board, ox, oy);
+    ContentMouse::MoveTo(ox + 40, oy + 150);
+    ContentMouse::Press();
+    ContentClock::Frame();
+    for (int i = 1; i <= 4; ++i) ContentMouse::MoveTo(ox + 40 + 50 * i, oy + 150);
+    ContentMouse::Release();
+  }
+  // The canvas as if the renderer had drawn a perfect stroke: the outline's own alpha.
+  static void InkTheOutline(TSketchBoard* board) {
+    TSprite* canvas = board->Canvas()->GetSprite();
+    TSprite* trace = board->TraceImage()->GetCurrentVisual()->GetCurrentFrame();
+    ASSERT_NE(canvas->AlphaData, nullptr);
+    ASSERT_EQ(canvas->Width, trace->Width);
+    ASSERT_EQ(canvas->Height, trace->Height);
+    std::memcpy(canvas->AlphaData, trace->AlphaData, static_cast<size_t>(trace->Width) * trace->Height);
+  }
+  static void ExpectAt(TBaseSceneNode* node, float x, float y, const char* what, float tolerance = 0.5f) {
+    EXPECT_NEAR(node->Transform()->Position().m_X, x, tolerance) << what;
+    EXPECT_NEAR(node->Transform()->Position().m_Y, y, tolerance) << what;
+  }
+};
+
+// ---- the record ---------------------------------------------------------------------------
+
+TEST_F(TheaterCartWorld, TheRecordKeepsEachFieldAtItsOffsetAndTheLastLanternCopyWins) {
+  EXPECT_EQ(RecordBytes(TTheaterCartLevelSaveState()), FreshBytes());
+  struct Row {
+    const char* field;
+    void (*set)(TTheaterCartLevelSaveState&);
+    std::vector<size_t> offsets;
+  };
+  std::vector<size_t> lantern4;
+  for (size_t copy = 0; copy < 9; ++copy) lantern4.push_back(265 + 9 * copy + 4);
+  const std::vector<Row> rows = {
+      {"background", [](TTheaterCartLevelSaveState& r) { r.m_BackgroundPlaced = true; }, {0}},
+      {"head", [](TTheaterCartLevelSaveState& r) { r.m_DragonHeadPlaced = true; }, {1}},
+      {"wing", [](TTheaterCartLevelSaveState& r) { r.m_DragonWingPlaced = true; }, {2}},
+      {"spear", [](TTheaterCartLevelSaveState& r) { r.m_SpearPlaced = true; }, {3}},
+      {"city destroyed", [](TTheaterCartLevelSaveState& r) { r.m_CityDestroyed = true; }, {260}},
+      {"sun", [](TTheaterCartLevelSaveState& r) { r.m_SunScrivel = true; }, {261}},
+      {"moon", [](TTheaterCartLevelSaveState& r) { r.m_MoonScrivel = true; }, {262}},
+      {"tower", [](TTheaterCartLevelSaveState& r) { r.m_TowerScrivel = true; }, {263}},
+      {"iris", [](TTheaterCartLevelSaveState& r) { r.m_IrisPlaced = true; }, {264}},
+      {"lantern 4, nine copies", [](TTheaterCartLevelSaveState& r) { r.SetTarget(4, true); }, lantern4},
+      {"sun tried", [](TTheaterCartLevelSaveState& r) { r.m_SunTried = true; }, {346}},
+      {"moon tried", [](TTheaterCartLevelSaveState& r) { r.m_MoonTried = true; }, {347}},
+      {"tower tried", [](TTheaterCartLevelSaveState& r) { r.m_TowerTried = true; }, {348}},
+  };
+  for (const Row& row : rows) {
+    TTheaterCartLevelSaveState written;
+    row.set(written);
+    std::string expected = FreshBytes();
+    for (size_t at : row.offsets) expected[at] = 1;
+    const std::string bytes = RecordBytes(written);
+    EXPECT_EQ(bytes, expected) << row.field;
+    TTheaterCartLevelSaveState read;
+    read.m_CurrentLevel = "Gibberish";
+    EXPECT_EQ(FromBytes(read, bytes), static_cast<int32_t>(kRecordSize)) << row.field;
+    EXPECT_EQ(RecordBytes(read), bytes) << row.field;
+  }
+
+  // Copies that differ: every one is read, the last one stays.
+  std::string mixed = FreshBytes();
+  for (size_t copy = 0; copy < 8; ++copy) mixed[265 + 9 * copy + 0] = 1;
+  mixed[265 + 9 * 8 + 7] = 1;
+  TTheaterCartLevelSaveState read;
+  EXPECT_EQ(FromBytes(read, mixed), static_cast<int32_t>(kRecordSize));
+  EXPECT_FALSE(read.GetTarget(0)) << "copies 0..7 say lantern 0, the last says lantern 7";
+  EXPECT_TRUE(read.GetTarget(7));
+  EXPECT_TRUE(read.m_CurrentLevel == "Happy");
+  std::string nine = FreshBytes();
+  for (size_t copy = 0; copy < 9; ++copy) nine[265 + 9 * copy + 7] = 1;
+  EXPECT_EQ(RecordBytes(read), nine) << "written back as nine equal copies";
+
+  // A shorter name after a longer one: the buffer's tail is written as zeros.
+  TTheaterCartLevelSaveState named;
+  named.m_CurrentLevel = "TowerTop";
+  named.m_CurrentLevel = "Tower";
+  const std::string towerBytes = RecordBytes(named);
+  EXPECT_EQ(towerBytes.substr(4, 6), std::string("\x05Tower", 6));
+  EXPECT_EQ(towerBytes.substr(10, 250), std::string(250, '\0'));
+}
+
+// ---- the level and its stages -----------------------------------------------------------
+
+TEST_F(TheaterCartWorld, ANewProfileBuildsTheHappyStageAndEntryStartsItsGears) {
+  EXPECT_EQ(RecordBytes(Record()), FreshBytes());
+  Enter("THEATERCART");
+  TTheaterCartLevel& cart = Cart();
+  EXPECT_EQ(cart.LocationName(), "CART");
+  ASSERT_NE(cart.HappyLevel(), nullptr);
+  EXPECT_EQ(cart.CurrentStage(), cart.HappyLevel());
+  EXPECT_EQ(Stages(), std::vector<TBaseSceneNode*>{cart.HappyLevel()});
+  EXPECT_EQ(cart.DragonLevel(), nullptr);
+  EXPECT_TRUE(cart.HappyLevel()->GearAnim()->IsRunning());
+  EXPECT_TRUE(cart.HappyLevel()->GearAnim2()->IsRunning());
+  EXPECT_GE(SoundPlayNumber("SFX_Gears"), 0);
+  EXPECT_TRUE(Shown(cart.HappyLevel()->SketchArea()));
+  EXPECT_EQ(cart.HappyLevel()->SketchArea()->Name(), "SunDraw");
+  EXPECT_FLOAT_EQ(cart.HappyLevel()->SketchArea()->m_matchAll, 0.7f);
+  EXPECT_EQ(cart.HappyLevel()->SketchArea()->m_toolName, "TOOL_TCCrayon");
+
+  cart.OnScreenExit();
+  EXPECT_FALSE(cart.HappyLevel()->GearAnim()->IsRunning());
+  EXPECT_FALSE(cart.HappyLevel()->GearAnim2()->IsRunning());
+}
+
+TEST_F(TheaterCartWorld, TheRecordsStageNameChoosesTheStageExactly) {
+  struct Row {
+    const char* name;
+    int slot;  // -1: no stage
+  };
+  for (const Row& row : {Row{"Destroy", 2}, Row{"TowerTop", 4}, Row{"Gibberish", -1}, Row{"happy", -1},
+                         Row{"Towe", -1}}) {
+    SCOPED_TRACE(row.name);
+    Record().m_CurrentLevel = row.name;
+    DebugText.clear();
+    LevelHost<TTheaterCartLevel> host("data\\TheaterCart.level");
+    ASSERT_NE(host.Level(), nullptr);
+    TTheaterCartLevel& cart = *host.Level();
+    TBaseSceneNode* stages[5] = {cart.DragonLevel(), cart.HappyLevel(), cart.DestroyLevel(), cart.TowerLevel(),
+                                 cart.TowerTopLevel()};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(stages[i] != nullptr, i == row.slot) << "stage " << i;
+    EXPECT_EQ(cart.Root()->Children().size(), row.slot >= 0 ? 1u : 0u);
+    host.Enter();
+    if (row.slot >= 0) {
+      auto* stage = static_cast<TTheaterCartStandInStage*>(cart.CurrentStage());
+      EXPECT_EQ(stage->m_Calls, (std::vector<std::string>{"Upload", "Enter"}));
+    }
+    host.Exit();
+    if (row.slot < 0) {
+      const int32_t music = MusicLayer();
+      std::string result;
+      cart.CallFunction("SHOWNEXTLEVEL", "", result);
+      EXPECT_EQ(cart.SaveState()->m_CurrentLevel, row.name) << "an unknown stage has no next one";
+      EXPECT_EQ(MusicLayer(), music);
+      EXPECT_TRUE(cart.Root()->Children().empty());
+    }
+    EXPECT_FALSE(Debugged("was nil on screen")) << "a known name has its stage, an unknown one logs nothing";
+  }
+}
+
+TEST_F(TheaterCartWorld, EntryPlaysTheGearsOnlyUntilTheSequenceIsDone) {
+  SetGlobalFriendlyValue("G_TCSequenceDone", 1.0f);
+  Enter("THEATERCART");
+  EXPECT_LT(SoundPlayNumber("SFX_Gears"), 0);
+  EXPECT_TRUE(Cart().HappyLevel()->GearAnim()->IsRunning()) << "the happy stage turns its gears all the same";
+}
+
+TEST_F(TheaterCartWorld, ShowNextLevelReplacesTheStageInAnyLetterCaseUntilTheTowerTop) {
+  Enter("THEATERCART");
+  StartCartTune();
+  TTheaterCartStage* happy = Cart().CurrentStage();
+  ShowNext("shownextlevel", "ignored, params");
+  EXPECT_EQ(MusicLayer(), 1);
+  EXPECT_EQ(Record().m_CurrentLevel, "Dragon");
+  EXPECT_EQ(Cart().HappyLevel(), nullptr);
+  ASSERT_NE(Cart().DragonLevel(), nullptr);
+  EXPECT_NE(static_cast<TTheaterCartStage*>(Cart().DragonLevel()), happy);
+  EXPECT_EQ(Stages(), std::vector<TBaseSceneNode*>{Cart().DragonLevel()}) << "the happy stage left the root";
+  EXPECT_EQ(Cart().DragonLevel()->m_Calls, (std::vector<std::string>{"Upload", "Enter"}))
+      << "uploaded, then entered without the screen being left";
+
+  // The old stage is exited before it goes: its running finale ends on the way out.
+  Cart().DragonLevel()->Finish();
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_TRUE(Cart().DragonLevel()->FinishDelay()->IsRunning());
+  ShowNext("ShowNextLevel");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_EQ(Record().m_CurrentLevel, "Destroy");
+  ASSERT_NE(Cart().DestroyLevel(), nullptr);
+  EXPECT_EQ(Cart().DragonLevel(), nullptr);
+  ShowNext();
+  ShowNext();
+  EXPECT_EQ(Record().m_CurrentLevel, "TowerTop");
+  EXPECT_EQ(MusicLayer(), 4);
+  TTheaterCartStage* top = Cart().CurrentStage();
+  ShowNext();
+  EXPECT_EQ(Record().m_CurrentLevel, "TowerTop") << "the play ends there";
+  EXPECT_EQ(Cart().CurrentStage(), top);
+  EXPECT_EQ(MusicLayer(), 4);
+
+  // Other names go to the base class.
+  std::string result;
+  Cart().CallFunction("TESTFUNCTION", "", result);
+  EXPECT_EQ(Record().m_CurrentLevel, "TowerTop");
+}
+
+// ---- the happy stage ----------------------------------------------------------------------
+
+TEST_F(TheaterCartWorld, ThreeStrokesLightTheKingdomAndTheCurtainFallsThreeSecondsLater) {
+  Enter("THEATERCART");
+  GiveItem("TOOL_TCCrayon", true);
+  TTheaterCartHappyLevel& stage = *Cart().HappyLevel();
+  TSketchBoard* board = stage.SketchArea();
+  // The harness draws nothing into the canvas: the first two strokes are wiped.
+  Stroke(board);
+  EXPECT_TRUE(Record().m_SunTried) << "a wiped stroke is remembered at once";
+  EXPECT_FALSE(Record().m_SunScrivel);
+  Stroke(board);
+  EXPECT_LT(SoundPlayNumber("SFX_1Transition"), 0);
+  Stroke(board);
+  ASSERT_TRUE(board->Complete()) << "the third stroke always completes";
+
+  EXPECT_GE(SoundPlayNumber("SFX_1Transition"), 0);
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_TRUE(stage.FinishDelay()->IsRunning());
+  EXPECT_FALSE(Shown(board));
+  EXPECT_FALSE(Shown(stage.ChalkOutline()));
+  EXPECT_TRUE(Record().m_SunScrivel);
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "DRAW_IN_SUN"));
+  EXPECT_FALSE(Profile().m_AchievementManager->GetSketchDone(4)) << "not on the first try";
+  EXPECT_TRUE(Inventory().empty()) << "the crayon is used up";
+
+  // The kingdom rises while the timer runs; the sun fades in, the sunlight then breathes.
+  ContentClock::Step(1500);
+  EXPECT_FLOAT_EQ(stage.SunRoot()->Transform()->Alpha(), 1.0f);
+  EXPECT_TRUE(stage.SunAddPulse()->IsRunning());
+  EXPECT_LE(stage.SunAdd()->Transform()->Alpha(), -0.79f);
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  ContentClock::Step(1520);
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning());
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+}
+
+TEST_F(TheaterCartWorld, AFirstStrokeMatchCountsForQuickScrivelAndLeavingEndsTheFinaleAtOnce) {
+  for (int32_t sketch : {0, 1, 2, 3, 5, 6, 7}) Profile().m_AchievementManager->SetSketchDone(sketch);
+  // Saved after an earlier acceptance: the stage still starts untraced.
+  Record().m_SunScrivel = true;
+  Enter("THEATERCART");
+  TTheaterCartHappyLevel& stage = *Cart().HappyLevel();
+  EXPECT_TRUE(Shown(stage.SketchArea()));
+  EXPECT_TRUE(Shown(stage.ChalkOutline()));
+  EXPECT_FALSE(stage.SketchArea()->Complete());
+  GiveItem("TOOL_TCCrayon", true);
+  ContentClock::Frame();
+  InkTheOutline(stage.SketchArea());
+  Stroke(stage.SketchArea());
+  ASSERT_TRUE(stage.SketchArea()->Complete());
+  EXPECT_FALSE(Record().m_SunTried);
+  EXPECT_TRUE(Profile().m_AchievementManager->GetSketchDone(4));
+  EXPECT_TRUE(AchievementDone("QuickScrivel")) << "the eighth sketch grants it";
+
+  ContentClock::Step(500);
+  ASSERT_TRUE(stage.FinishDelay()->IsRunning());
+  Cart().OnScreenExit();
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning());
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown") << "the finale ends at once";
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_FALSE(stage.GearAnim()->IsRunning());
+}
+
+// ---- the actors on the clock --------------------------------------------------------------
+
+TEST_F(TheaterCartWorld, SunnyPiecesRiseWobbleAndDropAsTheirTablesSay) {
+  Enter("THEATERCART");
+  TTheaterCartHappyLevel& stage = *Cart().HappyLevel();
+  TTheaterCartHappyTrees& trees = *stage.Trees();
+  TTheaterCartHappyBalloons& balloons = *stage.Balloons();
+  auto* flags = new TTheaterCartHappyFlags(&stage);
+  stage.EmptyBackground()->AddChild(flags, true);
+
+  trees.StartTravelAnim();
+  balloons.StartTravelAnim();
+  flags->StartTravelAnim();
+  ContentClock::Step(304, 8);
+  EXPECT_TRUE(trees.m_LeftTreeAnim->m_Spring->IsRunning()) << "the wobble follows the 300 ms rise";
+  ContentClock::Step(1000, 8);
+  // The balloons circle from the top of a circle one radius below the raised point.
+  EXPECT_TRUE(balloons.m_LeftRotate->IsRunning());
+  EXPECT_FLOAT_EQ(balloons.m_LeftRotate->m_Center.m_Y - balloons.m_LeftRotate->m_Radius, 358.0f);
+  EXPECT_FLOAT_EQ(balloons.m_MiddleRotate->m_Center.m_Y - balloons.m_MiddleRotate->m_Radius, 82.0f);
+  ExpectAt(flags->m_LeftFlag, 346, 229, "the flag raised");
+  ContentClock::Step(1400, 8);
+  EXPECT_TRUE(trees.m_LeftTreeAnim->m_Spring->IsRunning()) << "2704 ms in: the wobble lasts 2500 ms";
+  ContentClock::Step(200, 8);
+  EXPECT_FALSE(trees.m_LeftTreeAnim->m_Path->IsRunning()) << "2904 ms in: the wobble is over";
+  ExpectAt(trees.m_LeftTree, 45, 498, "the tree at rest at its raised point", 2.0f);
+  ExpectAt(trees.m_RightTree, 726, 440, "the right tree at rest", 2.0f);
+
+  // Dropped: the flag jumps 5 right as its fall begins; the tree hides after 300 ms.
+  trees.Hide();
+  flags->Hide();
+  balloons.Hide();
+  ContentClock::Frame(1);
+  EXPECT_NEAR(flags->m_LeftFlag->Transform()->Position().m_X, 351.0f, 0.2f);
+  ContentClock::Step(280, 8);
+  EXPECT_TRUE(Shown(trees.m_LeftTree));
+  ContentClock::Step(40, 8);
+  EXPECT_FALSE(Shown(trees.m_LeftTree));
+  EXPECT_FALSE(Shown(trees.m_RightTree));
+  EXPECT_TRUE(Shown(balloons.m_LeftBalloon)) << "a balloon falls for a second";
+  ContentClock::Step(800, 8);
+  EXPECT_FALSE(Shown(balloons.m_LeftBalloon));
+  EXPECT_FALSE(Shown(flags->m_LeftFlag));
+  EXPECT_TRUE(balloons.m_LeftRotate->IsRunning()) << "the circling is not stopped";
+  delete flags;
+}
+
+TEST_F(TheaterCartWorld, DarkPiecesOnlyRiseAndASecondShowChangesNothing) {
+  Enter("THEATERCART");
+  TTheaterCartHappyLevel& stage = *Cart().HappyLevel();
+  auto* statue = new TTheaterCartDarkStatue(&stage);
+  auto* front = new TTheaterCartFrontDarkFlame(&stage);
+  auto* moon = new TTheaterCartDarkMoon(&stage);
+  for (TBaseSceneNode* actor : std::vector<TBaseSceneNode*>{statue, front, moon}) stage.EmptyBackground()->AddChild(actor, true);
+  EXPECT_EQ(moon->m_Moon->Name(), "LeftTree");
+  ExpectAt(statue->m_Root, 401, 342, "the statue waits at rest");
+  statue->Show();
+  front->Show();
+  moon->Show();
+  ContentClock::Step(150, 8);
+  const TVec3 half = statue->m_Root->Transform()->Position();
+  statue->Show();
+  ContentClock::Step(150, 8);
+  EXPECT_LT(statue->m_Root->Transform()->Position().m_Y, half.m_Y) << "the first rise runs on";
+  ContentClock::Step(3000, 8);
+  ExpectAt(statue->m_Root, 401, 32, "the statue raised", 2.0f);
+  ExpectAt(front->m_Flame, 460, 331, "the front flame raised");
+  ExpectAt(moon->m_Moon, 195, 70, "the moon raised", 2.0f);
+  ExpectAt(statue->m_Statue, 0, 0, "the statue moves with its root");
+  delete statue;
+  delete front;
+  delete moon;
+}
+
+TEST_F(TheaterCartWorld, WaveStripsFollowTheirNumber) {
+  struct Row {
+    int32_t n;
+    float swing, swingMs, bobMs, cycleMs;
+  };
+  for (const Row& row : {Row{1, -20, 2000, 1000, 20000}, Row{2, 20, 4000, 2000, 40000}}) {
+    SCOPED_TRACE(row.n);
+    TTheaterCartWave wave(row.n, TVec3(0, 500, 0));
+    EXPECT_FLOAT_EQ(wave.m_LeftRightAnim->m_Direction.m_X * wave.m_LeftRightAnim->m_Distance, row.swing);
+    EXPECT_FLOAT_EQ(wave.m_LeftRightAnim->Duration(), row.swingMs);
+    EXPECT_FLOAT_EQ(wave.m_UpDownAnim->m_Direction.m_Y * wave.m_UpDownAnim->m_Distance, 10.0f);
+    EXPECT_FLOAT_EQ(wave.m_UpDownAnim->Duration(), row.bobMs);
+    EXPECT_FLOAT_EQ(wave.m_ScrollingAnim->m_CycleDuration, row.cycleMs);
+    EXPECT_FLOAT_EQ(wave.m_ScrollingAnim->Duration(), 11000.0f);
+    TTheaterCartTowerWave still(row.n, TVec3(0, 500, 0));
+    EXPECT_FLOAT_EQ(still.m_LeftRightAnim->Duration(), row.swingMs);
+  }
+}
+
+TEST_F(TheaterCartWorld, TheStormFlashesWithThunderUntilDisarmedAndDiesCleanlyMidWait) {
+  Enter("THEATERCART");
+  TTheaterCartHappyLevel& stage = *Cart().HappyLevel();
+  RandSeed(7);
+  auto* storm = new TTheaterCartDarkClouds(&stage);
+  stage.EmptyBackground()->AddChild(storm, true);
+  storm->OnShowScreen();
+  storm->Show();
+  ContentClock::Step(2900);
+  EXPECT_LT(SoundPlayNumber("SFX_3Lightning"), 0) << "no thunder while the clouds slide in";
+  ContentClock::Step(120);
+  EXPECT_GE(SoundPlayNumber("SFX_3Lightning"), 0);
+  EXPECT_TRUE(storm->m_Lightning1PulsateAnim->IsRunning());
+  EXPECT_TRUE(storm->m_Lightning2PulsateAnim->IsRunning());
+  EXPECT_TRUE(storm->m_Lightning3PulsateAnim->IsRunning());
+  EXPECT_LT(storm->m_Lightning1->Transform()->Alpha(), 0.0f) << "an additive flash";
+  ContentClock::Step(520);
+  for (TDelayAnim* delay : {storm->m_Lightning1DelayAnim.get(), storm->m_Lightning2DelayAnim.get(),
+                            storm->m_Lightning3DelayAnim.get()}) {
+    EXPECT_TRUE(delay->IsRunning() || delay->m_Duration < 520.0f);
+    EXPECT_GE(delay->m_Duration, 0.0f);
+    EXPECT_LT(delay->m_Duration, 8000.0f);
+  }
+  // Disarmed: a pending wait still ends in one flash, then the cycle stops.
+  storm->OnLeaveScreen();
+  ContentClock::Step(9000, 50);
+  for (TAlphaRandomAnim* pulse : {storm->m_Lightning1PulsateAnim.get(), storm->m_Lightning2PulsateAnim.get(),
+                                  storm->m_Lightning3PulsateAnim.get()})
+    EXPECT_FALSE(pulse->IsRunning());
+  EXPECT_FALSE(storm->m_Lightning1DelayAnim->IsRunning());
+
+  // Armed again and flashing, then freed in the middle of a wait.
+  storm->OnShowScreen();
+  storm->OnCloudsEntered();
+  ContentClock::Step(520);
+  delete storm;
+  ContentClock::Step(9000, 50);
+
+  // Left while the clouds still slide in: no lightning when they arrive.
+  auto* late = new TTheaterCartDarkClouds(&stage);
+  stage.EmptyBackground()->AddChild(late, true);
+  late->OnShowScreen();
+  late->Show();
+  ContentClock::Step(1000);
+  late->OnLeaveScreen();
+  ContentClock::Step(2500);
+  EXPECT_FALSE(late->m_Cloud1Enter->IsRunning());
+  EXPECT_FALSE(late->m_Lightning1PulsateAnim->IsRunning());
+  delete late;
+}
+
+}  // namespace
+}  // namespace content_test

@@ -999,7 +999,15 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg",
            {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
             giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
-           withVisuals({}), {"TOOL_EyeSymbol"}}};
+           withVisuals({}), {"TOOL_EyeSymbol"}},
+          // The pop-up book, opened by a spot; givers of what it takes (a flame per click
+          // for its three braziers, the paper phoenix and the two gardener discs).
+          {"U1POPUP", "U1Popup.level", "Main", "u1popup.jpg",
+           {spot("PopupBookSpot", "U1Popup", 0.50f, 0.50f), giver("FlameGiver", "TOOL_U1Flame", 0.15f, 0.30f),
+            giver("PaperPhoenixGiver", "TOOL_U1PaperPhoenix", 0.15f, 0.70f),
+            giver("LeftDiscGiver", "TOOL_WCLeftGardenerDisc", 0.85f, 0.30f),
+            giver("RightDiscGiver", "TOOL_WCRightGardenerDisc", 0.85f, 0.70f)},
+           withVisuals({}), {"TOOL_U1Flame", "TOOL_U1PaperPhoenix", "TOOL_WCScroll"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -39,6 +39,7 @@ TU1PopupVignette::TU1PopupVignette(TU1PopupSaveState* saveState)
   CreateAnimations();
   ApplySaveState();
   PrepItemsForVideo();
+  m_Built = true;
 }
 
 TU1PopupVignette::~TU1PopupVignette() {
@@ -208,7 +209,9 @@ void TU1PopupVignette::PrepItemsForVideo() {
       b.flame->Transform()->SetVisible(true);
       b.flame->Transform()->m_Alpha = 0.0f;
       b.bowl->m_IsExecutingMouseEvents = false;
-      b.emitter->StartParticleEmitterGroup();
+      // The build runs on the loading thread: the flames' particles start with the first
+      // rebuild on the main thread, when the opening clip ends.
+      if (m_Built) b.emitter->StartParticleEmitterGroup();
     } else {
       b.tab->Transform()->m_Position.SetVec(p.loweredStartX, p.restY, 0.0f);
     }

@@ -212,4 +212,5 @@ class TU1PopupVignette : public TPersistentVignette {
   TSceneNode* NewPage(const std::string& name, const std::string& file, float x, float y);
 
   std::unique_ptr<TU1PopupSaveState> m_ownRecord;
+  bool m_Built = false;  // the constructor has run
 };

@@ -55,3 +55,6 @@ clip BookBridge_loop_x264.mp4 '#2f8fd0' 192x112 1 'bridge floats'
 clip c2_BlockingSmokeEntrance_x264.mp4 '#504060' 256x192 1.2 'smoke rises'
 clip c2_BlockingSmokeCycle_x264.mp4 '#303048' 256x192 1 'smoke lingers'
 clip c2_BlockingSmokeExit_x264.mp4 '#706080' 256x192 1.2 'smoke recedes'
+# The pop-up book's clips: the book unfolding at each opening, and its folding into the box.
+clip PopUpBeacons_x264.mp4 '#6a4a30' 1024x768 1 'book opens'
+clip PopUpBeaconTransBox_x264.mp4 '#4a3a58' 1024x768 1 'book folds'

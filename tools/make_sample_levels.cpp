@@ -642,6 +642,40 @@ bool WriteTreeRoomEmitters(const std::string& data) {
   return static_cast<bool>(list);
 }
 
+// The pop-up book's emitters, a small file each, added after the particle files already
+// listed: a flame rising from each of the three braziers and the trail the phoenix leaves
+// while it is swung.
+bool WritePopupBookEmitters(const std::string& data) {
+  const std::string folder = data + "particles/";
+  struct TBookEmitter {
+    const char* file;
+    const char* name;
+    float perSecond, radius, spread, speedMin, speedMax, lifeMin, lifeMax, scaleBirth, scaleEnd;
+    float red, green, blue;
+  };
+  const TBookEmitter emitters[] = {
+      {"PopupBook_BrazierLeft", "U1Popup_BrazierLeft", 30, 8, 20, 20, 40, 500, 800, 1.2f, 0.3f, 1.0f, 0.6f, 0.2f},
+      {"PopupBook_BrazierMid", "U1Popup_BrazierMid", 40, 12, 20, 20, 45, 500, 900, 1.5f, 0.3f, 1.0f, 0.6f, 0.2f},
+      {"PopupBook_BrazierRight", "U1Popup_BrazierRight", 30, 8, 20, 20, 40, 500, 800, 1.2f, 0.3f, 1.0f, 0.6f, 0.2f},
+      {"PopupBook_Birdtrail", "Birdtrail", 50, 10, 360, 5, 15, 400, 700, 0.8f, 0.1f, 1.0f, 0.9f, 0.5f},
+  };
+  std::ifstream existing(folder + "ParticleFiles.ini", std::ios::binary);
+  int32_t index = 0;
+  for (std::string line; std::getline(existing, line);)
+    if (line.rfind("[Particle File ", 0) == 0) ++index;
+  existing.close();
+  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
+  for (const TBookEmitter& e : emitters) {
+    const TEmitterValues values = {e.name, 60, true, -1, e.spread, 0, e.perSecond, e.radius, 360,
+                                   e.red, e.green, e.blue, e.red, e.green, e.blue,
+                                   {0, 0, e.speedMin, e.speedMax, 0, e.scaleBirth, 1, false},
+                                   {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
+    if (!WriteEmitterFile(folder + e.file + ".dat", values)) return false;
+    list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << e.file << ".dat\r\n";
+  }
+  return static_cast<bool>(list);
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -1026,7 +1060,15 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
             giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
            withVisuals({}), {"TOOL_EyeSymbol"}},
-          TheaterCartScreenSet()};
+          TheaterCartScreenSet(),
+          // The pop-up book, opened by a spot; givers of what it takes (a flame per click
+          // for its three braziers, the paper phoenix and the two gardener discs).
+          {"U1POPUP", "U1Popup.level", "Main", "u1popup.jpg",
+           {spot("PopupBookSpot", "U1Popup", 0.50f, 0.50f), giver("FlameGiver", "TOOL_U1Flame", 0.15f, 0.30f),
+            giver("PaperPhoenixGiver", "TOOL_U1PaperPhoenix", 0.15f, 0.70f),
+            giver("LeftDiscGiver", "TOOL_WCLeftGardenerDisc", 0.85f, 0.30f),
+            giver("RightDiscGiver", "TOOL_WCRightGardenerDisc", 0.85f, 0.70f)},
+           withVisuals({}), {"TOOL_U1Flame", "TOOL_U1PaperPhoenix", "TOOL_WCScroll"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its
@@ -1158,5 +1200,6 @@ int main(int argc, char** argv) {
   ok = WriteItemTrail(data) && ok;
   ok = WriteTitleEmitters(data) && ok;
   ok = WriteTreeRoomEmitters(data) && ok;
+  ok = WritePopupBookEmitters(data) && ok;
   return ok ? 0 : 1;
 }

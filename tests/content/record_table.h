@@ -203,6 +203,7 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       // Stage "Happy" (length 5) in its 256-byte buffer, the rest zero.
       {"TTheaterCartLevelSaveState", TRecordSide::Level, 349,
        "00 00 00 00 05 48 61 70 70 79 " + RepeatedHex("00", 250 + 5 + 81 + 3)},
+      {"TU1PopupSaveState", TRecordSide::Vignette, 20, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 9)},
   };
   return rows;
 }

@@ -68,7 +68,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     fields.push_back({"base " + std::to_string(kind), kFreshBase});
     // The close-ups whose records add flags of their own: one zero byte each.
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
-                                                {EFanSchematic, 2}, {ETFRabbinet, 3}, {ETFBridge, 1}};
+                                                {EFanSchematic, 2}, {ETFRabbinet, 3}, {ETFBridge, 1},
+                                                {EU1Popup, 9}};
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
     // empty) and five clear flags; the lock's combination 5, -10, 3, -6; the crest's four
@@ -99,7 +100,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 6 + 5 + 3 + 2 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 7 + 5 + 3 + 2 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

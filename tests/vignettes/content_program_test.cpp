@@ -53,6 +53,10 @@ struct ContentRow {
   // is drawn over, while the second point, off the string, shows the backdrop ({-1, -1}: none).
   Point onString = {-1, -1};
   Point offString = {-1, -1};
+  // A disc that turns on a click on `turnPress` ({-1, -1}: none): once the close-up shows,
+  // the picture leaves `pixel` and comes back; clicks on the disc are retried until it
+  // takes one (it may still be springing up).
+  Point turnPress = {-1, -1};
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -123,6 +127,11 @@ const ContentRow kRows[] = {
     {"TOADCLOSE", {100, 100}, "data/Art/levels/toadclose.jpg", {{901, 346}, {921, 92}}, "SceneGraph: CLOSE", {123, 346},
      "data/Art/inventory/TOOL_TPFrogSketch.png", {0, 0}, false, false,
      {EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285)}},
+    // The pop-up book's spot opens the book; after its opening clip a click on the sky disc
+    // turns it: its square picture leaves a point near its top right corner and returns.
+    {"U1POPUP", {100, 100}, "data/Art/levels/u1popup.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: U1Popup",
+     {770, 57}, "data/Art/Chapter1/DozidazisRoom/Popup/Sky_disc.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
+     {0, 0}, {}, {-1, -1}, {-1, -1}, {290, 250}},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -172,6 +181,21 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
 
     EXPECT_TRUE(WaitUntilTrue(row.drags.empty() ? 3000 : 6000, [&] { return Shows(display, row.pixel, picture); }))
         << "the close-up's picture";
+    if (row.turnPress.x >= 0) {
+      bool turned = false;
+      for (int attempt = 0; attempt < 8 && !turned; ++attempt) {
+        pointer.Click(display, row.turnPress.x, row.turnPress.y);
+        turned = WaitUntilTrue(1500, [&] { return !Shows(display, row.pixel, picture); });
+      }
+      EXPECT_TRUE(turned) << "the disc turns away from the point";
+      EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, picture); })) << "and comes back";
+      if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
+        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+      }
+      program.Stop(10000);
+      continue;
+    }
     if (row.persistent) {
       EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop)) << "no veil over the scene";
       const Rgb before0 = RootPixel(display, row.swapped[0].x, row.swapped[0].y);

@@ -120,30 +120,30 @@ TEST_F(FramesWorld, OnlyTheEllipseNeverCountsAsMousedOver) {
 }
 
 TEST_F(FramesWorld, APersistentCloseUpOpensAndClosesInOneStepWithoutVeilGuardsOrAStoppedWorld) {
-  VignetteHost host("data\\U1Popup.level");
-  auto* popup = host.As<TPersistentVignette>("U1Popup");
-  ASSERT_NE(popup, nullptr) << "the stand-in stands on the persistent base";
-  EXPECT_EQ(popup->m_DarkLayer, nullptr);
-  EXPECT_EQ(popup->m_ClickDrown, nullptr);
-  EXPECT_EQ(popup->m_UIColl, nullptr);
-  EXPECT_FALSE(popup->GetStopWorld());
+  VignetteHost host("data\\CRAttic.level");
+  auto* attic = host.As<TPersistentVignette>("CRAttic");
+  ASSERT_NE(attic, nullptr) << "the stand-in stands on the persistent base";
+  EXPECT_EQ(attic->m_DarkLayer, nullptr);
+  EXPECT_EQ(attic->m_ClickDrown, nullptr);
+  EXPECT_EQ(attic->m_UIColl, nullptr);
+  EXPECT_FALSE(attic->GetStopWorld());
 
-  host.Open("U1Popup");
+  host.Open("CRAttic");
   ContentClock::Frame();
-  EXPECT_EQ(popup->m_Root->Transform()->Alpha(), 1.0f) << "faded in on the first step";
-  EXPECT_TRUE(host.IsOpen("U1Popup"));
+  EXPECT_EQ(attic->m_Root->Transform()->Alpha(), 1.0f) << "faded in on the first step";
+  EXPECT_TRUE(host.IsOpen("CRAttic"));
   EXPECT_FALSE(VignetteOpen) << "the world keeps running";
   EXPECT_EQ(Vignettes().GetNumPersistentVignettesOpen(), 1);
 
   // Nothing of the close-up's own catches a click off its content: its content root holds
   // only the stand-in's picture, and a click beside it leaves it open (the scene takes it).
-  EXPECT_EQ(popup->m_VignetteRoot->Children().size(), 1u);
+  EXPECT_EQ(attic->m_VignetteRoot->Children().size(), 1u);
   ContentMouse::Click(100, 100);
-  EXPECT_TRUE(host.IsOpen("U1Popup")) << "no frame: nothing outside closes it";
+  EXPECT_TRUE(host.IsOpen("CRAttic")) << "no frame: nothing outside closes it";
 
-  host.Close("U1Popup");
+  host.Close("CRAttic");
   ContentClock::Frame();
-  EXPECT_FALSE(popup->m_Root->Transform()->Visible()) << "faded out on the next step";
+  EXPECT_FALSE(attic->m_Root->Transform()->Visible()) << "faded out on the next step";
   EXPECT_FALSE(VignetteOpen);
 }
 

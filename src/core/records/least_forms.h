@@ -16,6 +16,7 @@
 #include "core/records/library_book_records.h"
 #include "core/records/librarian_records.h"
 #include "core/records/theater_cart_records.h"
+#include "core/records/popup_book_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -24,7 +25,6 @@
   X(TFrankJournalSaveState)               \
   X(TLionEyeSaveState)                    \
   X(TTFSketchesSaveState)                 \
-  X(TU1PopupSaveState)                    \
   X(TLChalkboardSaveState)                \
   X(TKBKiteSaveState)                     \
   X(TSIChestSaveState)                    \

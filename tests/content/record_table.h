@@ -200,6 +200,17 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLDDragonBookSaveState", TRecordSide::Vignette, 1036, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 4 * 256 + 1)},
       {"TLLibrarianDeskSaveState", TRecordSide::Vignette, 375, LibrarianDeskFreshBytes()},
       {"TLLibrarianEyeSaveState", TRecordSide::Vignette, 72, LibrarianEyeFreshBytes()},
+      {"TFrankJournalSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TLionEyeSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TTFSketchesSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TBellVignetteSaveState", TRecordSide::Vignette, 15, std::string(kFreshVignetteBase) + " 00 00 00 00"},
+      // The compass keeps its arrangement in memory only.
+      {"TCompassVignetteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      // The hex tiles' places 0, 2, 4, 1, 6, 5, 3, then the 7 x 7 links row by row.
+      {"THexAimSaveState", TRecordSide::Vignette, 67,
+       std::string(kFreshVignetteBase) + " 00 02 04 01 06 05 03 "
+       "00 01 00 01 00 00 01 01 00 01 00 00 00 01 00 01 00 00 00 01 01 01 00 00 00 01 00 01 "
+       "00 00 00 01 00 01 01 00 00 01 00 01 00 01 01 01 01 01 01 01 00"},
   };
   return rows;
 }

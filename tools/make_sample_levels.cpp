@@ -994,8 +994,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            withVisuals({{"Pedestal", "data\\Art\\levels\\pedestal.png"}}),
            {"TOOL_U2Disc0", "TOOL_U2DiskKey", "TOOL_U2Disc2", "TOOL_U2Chisel"}},
           {"UNDERGROUND1B", "Underground1b.level", "MAP_ROOM", "underground1b.jpg",
-           {spot("MusicStaffSpot", "MusicStaff", 0.30f, 0.55f), giver("MusicNoteGiver", "TOOL_CDMusicNote", 0.70f, 0.55f)},
-           withVisuals({}), {"TOOL_CDMusicNote"}},
+           {spot("MusicStaffSpot", "MusicStaff", 0.30f, 0.55f), giver("MusicNoteGiver", "TOOL_CDMusicNote", 0.70f, 0.55f),
+            spot("JournalSpot", "FrankJournal", 0.50f, 0.30f)},
+           withVisuals({}), {"TOOL_CDMusicNote", "TOOL_U1ComboPiece"}},
           {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg", {}, {}},
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
            {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
@@ -1025,7 +1026,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            withVisuals({}), {"TOOL_CDMusicNote"}},
           {"UNDERGROUND1A", "Underground1a.level", "Main", "underground1a.jpg",
            {spot("LionMouthSpot", "LionMouth", 0.30f, 0.55f), spot("LionEyeSpot", "LionEye", 0.70f, 0.55f)}, withVisuals({}),
-           {"TOOL_CDMusicNote", "TOOL_U1PaperPhoenix"}},
+           {"TOOL_CDMusicNote", "TOOL_U1PaperPhoenix", "TOOL_U1CellDoorCanvas"}},
           {"UNDERGROUND2", "Underground2.level", "Main", "underground2.jpg",
            {flame, spot("PieWholeSpot", "PieWhole", 0.70f, 0.55f), spot("DragonCarvingSpot", "U2DragonCarving", 0.12f, 0.55f),
             giver("ChiselGiver", "TOOL_U2Chisel", 0.88f, 0.55f), giver("CastlePieGiver", "TOOL_SCastlePie", 0.88f, 0.75f),
@@ -1068,7 +1069,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             giver("PaperPhoenixGiver", "TOOL_U1PaperPhoenix", 0.15f, 0.70f),
             giver("LeftDiscGiver", "TOOL_WCLeftGardenerDisc", 0.85f, 0.30f),
             giver("RightDiscGiver", "TOOL_WCRightGardenerDisc", 0.85f, 0.70f)},
-           withVisuals({}), {"TOOL_U1Flame", "TOOL_U1PaperPhoenix", "TOOL_WCScroll"}}};
+           withVisuals({}), {"TOOL_U1Flame", "TOOL_U1PaperPhoenix", "TOOL_WCScroll"}},
+
+          // The foyer wall: its spot opens the sketches.
+          {"TOWERFOYERWALL", "TowerFoyerWall.level", "Main", "towerfoyerwall.jpg",
+           {spot("SketchesSpot", "TFSketches", 0.30f, 0.55f)}, withVisuals({}),
+           {"TOOL_TFLampSketch", "TOOL_CDMusicNote", "TOOL_TFShovel"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

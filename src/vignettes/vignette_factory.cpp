@@ -14,6 +14,12 @@
 #include "vignettes/librarian_eye.h"
 #include "vignettes/popup_book.h"
 #include "vignettes/vignette_stand_ins.h"
+#include "vignettes/journal.h"
+#include "vignettes/lion_eye.h"
+#include "vignettes/foyer_sketches.h"
+#include "vignettes/bell.h"
+#include "vignettes/compass_ring.h"
+#include "vignettes/hex_aim.h"
 
 namespace {
 

@@ -21,12 +21,6 @@ struct NoRecord;
 
 // The kinds still served by a stand-in (vignette_stand_ins.h).
 #define VIGNETTE_STAND_IN_ROWS(X) \
-  X(EBellVignette, TBellVignette, Ellipse, TBellVignetteSaveState)                                                \
-  X(ECompassVignette, TCompassVignette, Circle, TCompassVignetteSaveState)                                        \
-  X(EHexAim, THexAimVignette, Circle, THexAimSaveState)                                                           \
-  X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
-  X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
-  X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
   X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                        \
   X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \
   X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
@@ -86,7 +80,13 @@ struct NoRecord;
   X(ELDDragonBook, TLDDragonBookVignette, CustomCollision, TLDDragonBookSaveState)  \
   X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)   \
   X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)  \
-  X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)
+  X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState) \
+  X(EBellVignette, TBellVignette, Ellipse, TBellVignetteSaveState)                                                \
+  X(ECompassVignette, TCompassVignette, Circle, TCompassVignetteSaveState)                                        \
+  X(EHexAim, THexAimVignette, Circle, THexAimSaveState)                                                           \
+  X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
+  X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
+  X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

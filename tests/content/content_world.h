@@ -28,8 +28,9 @@
 //   LevelHost<T>    a level object of the factory built on a helper thread with the
 //                   profile's record and registered with the level manager; Enter, Exit,
 //                   Destroy.
-//   VignetteHost    a level file's close-ups built through the vignette manager on a
-//                   helper thread and uploaded; Open through LaunchVignette, Close.
+//   VignetteHost    a level file's close-ups (or one kind that no screen set hosts)
+//                   built through the vignette manager on a helper thread and uploaded;
+//                   Open through LaunchVignette, Close.
 //   record_table.h  RecordBytes/FromBytes and the record table {class, size, fresh bytes}.
 //   ItemUseTable    the held items a use-with test tries: the tool, "debug", none, another.
 //
@@ -674,8 +675,19 @@ class VignetteHost {
     loader.join();
     Manager().LoadVignettesToVRAM(file_);
   }
+  // One kind that no screen set hosts, built and uploaded the same way.
+  explicit VignetteHost(int32_t kind) : kind_(kind) {
+    std::thread loader([this] { Manager().AddVignette(kind_); });
+    loader.join();
+    if (TVignette* vignette = Manager().GetVignette(kind_)) vignette->LoadToVRAM();
+  }
   ~VignetteHost() {
     if (GameEngine == nullptr) return;
+    if (kind_ >= 0) {
+      if (TVignette* vignette = Manager().GetVignette(kind_)) vignette->UnloadFromVRAM();
+      Manager().RemoveVignette(kind_);
+      return;
+    }
     Manager().UnloadVignettesFromVRAM(file_);
     Manager().UnloadVignettesFromRAM(file_);
   }
@@ -697,6 +709,7 @@ class VignetteHost {
  private:
   static TVignetteManager& Manager() { return *dynamic_cast<TVignetteManager*>(GameEngine->VignetteManager()); }
   std::string file_;
+  int32_t kind_ = -1;
 };
 
 // ---- use-with ---------------------------------------------------------------------------

@@ -204,6 +204,17 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TTheaterCartLevelSaveState", TRecordSide::Level, 349,
        "00 00 00 00 05 48 61 70 70 79 " + RepeatedHex("00", 250 + 5 + 81 + 3)},
       {"TU1PopupSaveState", TRecordSide::Vignette, 20, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 9)},
+      {"TFrankJournalSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TLionEyeSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TTFSketchesSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TBellVignetteSaveState", TRecordSide::Vignette, 15, std::string(kFreshVignetteBase) + " 00 00 00 00"},
+      // The compass keeps its arrangement in memory only.
+      {"TCompassVignetteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      // The hex tiles' places 0, 2, 4, 1, 6, 5, 3, then the 7 x 7 links row by row.
+      {"THexAimSaveState", TRecordSide::Vignette, 67,
+       std::string(kFreshVignetteBase) + " 00 02 04 01 06 05 03 "
+       "00 01 00 01 00 00 01 01 00 01 00 00 00 01 00 01 00 00 00 01 01 01 00 00 00 01 00 01 "
+       "00 00 00 01 00 01 01 00 00 01 00 01 00 01 01 01 01 01 01 01 00"},
   };
   return rows;
 }

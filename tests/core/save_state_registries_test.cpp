@@ -69,7 +69,9 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     // The close-ups whose records add flags of their own: one zero byte each.
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
                                                 {EFanSchematic, 2}, {ETFRabbinet, 3}, {ETFBridge, 1},
-                                                {EU1Popup, 9}};
+                                                {EU1Popup, 9},
+                                                {EFrankJournal, 1}, {ELionEye, 3}, {ETFSketches, 3}, {EBellVignette, 4}};
+
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
     // empty) and five clear flags; the lock's combination 5, -10, 3, -6; the crest's four
@@ -78,6 +80,10 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
         {EPedestalPanic, LE32(4) + LE32(3) + LE32(4) + std::string("\xFF\x00\xFF", 3) + std::string(5, '\0')},
         {EComboLock, LE32(5) + LE32(-10) + LE32(3) + LE32(-6)},
         {EPieWhole, std::string(4, '\0')},
+        // The hex aim: the tiles' places 0, 2, 4, 1, 6, 5, 3, then the 7 x 7 links.
+        {EHexAim, HexToBytes("00 02 04 01 06 05 03 "
+                             "00 01 00 01 00 00 01 01 00 01 00 00 00 01 00 01 00 00 00 01 01 01 00 00 00 01 00 01 "
+                             "00 00 00 01 00 01 01 00 00 01 00 01 00 01 01 01 01 01 01 01 00 ")},
         {EFirstBeacon, HexToBytes("00 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 00 00 70 C2 00 00 00 00 00 00 70 42 00 00 F0 42 00 00 34 43 00 00 F0 C2")},
         {EMusicStaff, HexToBytes("01 00 00 00 FF FF FF FF FF FF FF FF 01 00 00 00 FF FF FF FF FF FF FF FF 03 00 00 00 FF FF FF FF 02 00 00 00 01 00 00 00 FF FF FF FF 04 00 00 00 FF FF FF FF 02 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF 01 00 00 00 01 00 00 00 01 00 00 00 04 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 04 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00 02 00 00 00 01 00 00 00 03 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")}};
     if (ownFields.count(kind) != 0) fields.push_back({"own fields " + std::to_string(kind), ownFields.at(kind)});
@@ -100,7 +106,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 7 + 5 + 3 + 2 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 11 + 6 + 3 + 2 + 1);
   ExpectFields(Encode(registry), fields);
 }
 
@@ -207,13 +213,13 @@ TEST_F(SaveStateRegistriesTest, AKindWithoutARecordFailsTheReadBeforeItIsUsed) {
                        INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(kind);
     TVignetteSaveStateManager registry;
-    EXPECT_THROW(Decode(registry, LE32(EBellVignette) + kFreshBase + LE32(kind) + kFreshBase + LE32(64)),
+    EXPECT_THROW(Decode(registry, LE32(EKite) + kFreshBase + LE32(kind) + kFreshBase + LE32(64)),
                  EBinaryFormatRefused);
   }
   // No end mark: the read runs into the end of the file.
   TVignetteSaveStateManager registry;
   try {
-    Decode(registry, LE32(EBellVignette) + kFreshBase);
+    Decode(registry, LE32(EKite) + kFreshBase);
     FAIL() << "expected the read error";
   } catch (const EEngineError& e) {
     EXPECT_STREQ(e.what(), "Error reading out of EOF");

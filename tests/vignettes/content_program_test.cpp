@@ -57,6 +57,12 @@ struct ContentRow {
   // the picture leaves `pixel` and comes back; clicks on the disc are retried until it
   // takes one (it may still be springing up).
   Point turnPress = {-1, -1};
+  // A click on `turn` while the close-up shows redraws the box from `boxFrom` to `boxTo`
+  // (design pixels) with other marks over the picture's colour, such as the next page of
+  // a text ({-1, -1}: none).
+  Point turn = {-1, -1};
+  Point boxFrom = {0, 0};
+  Point boxTo = {0, 0};
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -132,7 +138,25 @@ const ContentRow kRows[] = {
     {"U1POPUP", {100, 100}, "data/Art/levels/u1popup.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: U1Popup",
      {770, 57}, "data/Art/Chapter1/DozidazisRoom/Popup/Sky_disc.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
      {0, 0}, {}, {-1, -1}, {-1, -1}, {290, 250}},
+    // The journal (470 x 420, its corner at (277, 90)): the right button at (692, 331)
+    // turns from the first page's text to the second's; a click beside it closes it.
+    {"UNDERGROUND1B", {100, 100}, "data/Art/levels/underground1b.jpg", {{512, 230}},
+     "Vignette Loaded Into VRAM: FrankJournal", {290, 100}, "data/ART/Chapter1/DozidazisRoom/Vignette/Journal/Journal.png",
+     {100, 600}, false, true, {}, {0, 0}, nullptr, false, {0, 0}, {}, {-1, -1}, {-1, -1}, {692, 331}, {358, 149},
+     {658, 290}},
+    // The foyer wall's sketches (460 x 520, its corner at (282, 40)), opened by its spot.
+    {"TOWERFOYERWALL", {100, 100}, "data/Art/levels/towerfoyerwall.jpg", {{307, 422}},
+     "Vignette Loaded Into VRAM: TFSketches", {382, 490}, "data/ART/Chapter1/Foyer_Wall/Vignette/Sketches/Bkg.png",
+     {100, 600}, false},
 };
+
+// Which points of the box, every third pixel, show something other than the colour.
+std::vector<bool> MarksIn(Display* display, Point from, Point to, const placeholder_art::TPixel& c) {
+  std::vector<bool> marks;
+  for (int y = from.y; y <= to.y; y += 3)
+    for (int x = from.x; x <= to.x; x += 3) marks.push_back(!Near(RootPixel(display, x, y), c.r, c.g, c.b, 16));
+  return marks;
+}
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
   return Near(RootPixel(display, at.x, at.y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
@@ -234,6 +258,21 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
+    if (row.turn.x >= 0) {
+      const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, picture);
+      EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";
+      pointer.Click(display, row.turn.x, row.turn.y);
+      EXPECT_TRUE(WaitUntilTrue(3000, [&] {
+        const std::vector<bool> after = MarksIn(display, row.boxFrom, row.boxTo, picture);
+        return after != before && std::count(after.begin(), after.end(), true) != 0;
+      })) << "the next text replaced it";
+      EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
+      if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
+        usleep(500000);
+        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+      }
+    }
     if (!row.drags.empty()) {
       const placeholder_art::TPixel moved = placeholder_art::ColourFromPath(row.movedPath);
       EXPECT_TRUE(Shows(display, row.movedPixel, moved)) << "before the drags";

@@ -51,8 +51,8 @@ struct TFrameCase {
 };
 
 const TFrameCase kFrames[] = {
-    {"circle", "data\\Underground1a.level", "LionEye", true, true},
-    {"rectangle", "data\\Underground1b.level", "FrankJournal", true, true},
+    {"circle", "data\\LibraryBoy.level", "Kite", true, true},
+    {"rectangle", "data\\TheaterAlley.level", "CelloPuzzle", true, true},
     {"ellipse", "data\\ChildrensRoom.level", "CRFallBook", false, false},
     {"custom", "data\\Shipwreck.level", "SIChest", true, true},
 };

@@ -33,12 +33,12 @@
 
 namespace {
 
-const char* const kCloseUpFile = "data\\TowerFoyerWall.level";
+const char* const kCloseUpFile = "data\\TheaterAlley.level";
 
 // A close-up that records its hooks in order.
 class Recording : public TVignette {
  public:
-  explicit Recording(std::vector<std::string>& calls) : TVignette(ETFSketches), calls_(calls) {}
+  explicit Recording(std::vector<std::string>& calls) : TVignette(ECelloPuzzle), calls_(calls) {}
   void OnVignetteOpened() override { calls_.push_back("opened"); }
   void OnVignetteClosed() override { calls_.push_back("closed"); }
   void OnVignetteCloseCalled() override { calls_.push_back("close called"); }
@@ -93,19 +93,19 @@ class VignetteManagerTest : public ::testing::Test {
 TEST_F(VignetteManagerTest, FactoryFollowsTheProfileAndLogsEachBuild) {
   // No profile: the two lines, nothing built.
   manager_->LoadVignettesToRAM(kCloseUpFile);
-  EXPECT_EQ(manager_->GetVignette(ETFSketches), nullptr);
-  EXPECT_TRUE(log_.Has("Loading Vignette Into Memory: TFSketches"));
-  EXPECT_TRUE(log_.Has("Vignette Loaded Into Memory: TFSketches"));
+  EXPECT_EQ(manager_->GetVignette(ECelloPuzzle), nullptr);
+  EXPECT_TRUE(log_.Has("Loading Vignette Into Memory: CelloPuzzle"));
+  EXPECT_TRUE(log_.Has("Vignette Loaded Into Memory: CelloPuzzle"));
 
   TProfile& profile = GiveProfile();
   manager_->LoadVignettesToRAM(kCloseUpFile);
-  TVignette* built = manager_->GetVignette(ETFSketches);
+  TVignette* built = manager_->GetVignette(ECelloPuzzle);
   ASSERT_NE(built, nullptr);
-  EXPECT_NE(dynamic_cast<TTFSketchesVignette*>(built), nullptr);
+  EXPECT_NE(dynamic_cast<TCelloPuzzleVignette*>(built), nullptr);
   EXPECT_EQ(dynamic_cast<TStandInPart&>(*built).Record(),
-            profile.m_VignetteSaveStateManager->GetSaveState(ETFSketches));
+            profile.m_VignetteSaveStateManager->GetSaveState(ECelloPuzzle));
   // A second build of a loaded kind is freed: still the first one, alone.
-  manager_->AddVignette(ETFSketches);
+  manager_->AddVignette(ECelloPuzzle);
   EXPECT_EQ(manager_->CurrentVignettes(), std::vector<TVignette*>{built});
   EXPECT_FALSE(built->m_InVRAM);
   EXPECT_FALSE(built->m_Root->Transform()->Visible());
@@ -113,43 +113,43 @@ TEST_F(VignetteManagerTest, FactoryFollowsTheProfileAndLogsEachBuild) {
   manager_->LoadVignettesToVRAM(kCloseUpFile);
   EXPECT_TRUE(built->m_InVRAM);
   EXPECT_EQ(built->m_Root->GetParent(), VignetteLayer);
-  EXPECT_TRUE(log_.Has("Vignette Loaded Into VRAM: TFSketches"));
+  EXPECT_TRUE(log_.Has("Vignette Loaded Into VRAM: CelloPuzzle"));
   manager_->UnloadVignettesFromVRAM(kCloseUpFile);
   EXPECT_FALSE(built->m_InVRAM);
   EXPECT_EQ(built->m_Root->GetParent(), nullptr);
-  EXPECT_TRUE(log_.Has("Vignette Unloaded from VRAM: TFSketches"));
+  EXPECT_TRUE(log_.Has("Vignette Unloaded from VRAM: CelloPuzzle"));
 
   manager_->UnloadVignettesFromRAM(kCloseUpFile);
   EXPECT_TRUE(manager_->CurrentVignettes().empty());
-  EXPECT_TRUE(log_.Has("Unloaing Vignette: TFSketches"));
-  EXPECT_TRUE(log_.Has("Vignette Unloaded From RAM: TFSketches"));
+  EXPECT_TRUE(log_.Has("Unloaing Vignette: CelloPuzzle"));
+  EXPECT_TRUE(log_.Has("Vignette Unloaded From RAM: CelloPuzzle"));
 
   // A completed puzzle is not built again; the upload builds what is missing.
-  profile.m_VignetteSaveStateManager->GetSaveState(ETFSketches)->SetCompleted(true);
+  profile.m_VignetteSaveStateManager->GetSaveState(ECelloPuzzle)->SetCompleted(true);
   manager_->LoadVignettesToVRAM(kCloseUpFile);
-  EXPECT_EQ(manager_->GetVignette(ETFSketches), nullptr);
-  profile.m_VignetteSaveStateManager->GetSaveState(ETFSketches)->SetCompleted(false);
+  EXPECT_EQ(manager_->GetVignette(ECelloPuzzle), nullptr);
+  profile.m_VignetteSaveStateManager->GetSaveState(ECelloPuzzle)->SetCompleted(false);
   manager_->LoadVignettesToVRAM(kCloseUpFile);
-  EXPECT_NE(manager_->GetVignette(ETFSketches), nullptr);
+  EXPECT_NE(manager_->GetVignette(ECelloPuzzle), nullptr);
   // Four kinds, built in the row's order.
   manager_->LoadVignettesToRAM("data\\ChildrensRoom.level");
   std::vector<int32_t> kinds;
   for (TVignette* v : manager_->CurrentVignettes()) kinds.push_back(v->m_VignetteType);
-  EXPECT_EQ(kinds, (std::vector<int32_t>{ETFSketches, 31, 32, 34, 33}));
+  EXPECT_EQ(kinds, (std::vector<int32_t>{ECelloPuzzle, 31, 32, 34, 33}));
 }
 
 TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterTheFade) {
   GiveProfile();
   manager_->LoadVignettesToVRAM(kCloseUpFile);
-  TVignette* v = manager_->GetVignette(ETFSketches);
+  TVignette* v = manager_->GetVignette(ECelloPuzzle);
   ASSERT_NE(v, nullptr);
   NonInteractive = true;
   ItemUnderMouse = 3;
-  manager_->OpenVignette(ETFSketches, -1);
+  manager_->OpenVignette(ECelloPuzzle, -1);
   EXPECT_FALSE(NonInteractive);
   EXPECT_EQ(ItemUnderMouse, -1);
   EXPECT_TRUE(v->m_Open);
-  EXPECT_TRUE(manager_->IsVignetteOpen(ETFSketches));
+  EXPECT_TRUE(manager_->IsVignetteOpen(ECelloPuzzle));
   EXPECT_EQ(manager_->GetNumOpenVignettes(), 1);
   EXPECT_EQ(v->m_Root->Transform()->Alpha(), 0.0f);
   EXPECT_TRUE(v->m_ClickDrown->m_IsExecutingMouseEvents);
@@ -166,8 +166,8 @@ TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterThe
   EXPECT_TRUE(v->m_SkipTimer->SaveState()->m_skipActive);
   EXPECT_GT(v->m_SkipTimer->SaveState()->m_currSkipTime, 0.0f);
 
-  manager_->CloseVignette(ETFSketches, false);
-  EXPECT_FALSE(manager_->IsVignetteOpen(ETFSketches));
+  manager_->CloseVignette(ECelloPuzzle, false);
+  EXPECT_FALSE(manager_->IsVignetteOpen(ECelloPuzzle));
   EXPECT_TRUE(v->m_Open) << "open until its fade has ended";
   EXPECT_FALSE(v->m_SkipTimer->m_skipButton->m_IsExecutingMouseEvents);
   Step(400);
@@ -178,7 +178,7 @@ TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterThe
   Step(16);
   EXPECT_FALSE(VignetteOpen);
   // Reopening starts again from alpha 0.
-  manager_->OpenVignette(ETFSketches, -1);
+  manager_->OpenVignette(ECelloPuzzle, -1);
   EXPECT_EQ(v->m_Root->Transform()->Alpha(), 0.0f);
   EXPECT_TRUE(v->m_Root->Transform()->Visible());
 }
@@ -274,10 +274,10 @@ TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpens
   int opened = 0;
   int frames = 0;
   while (!done) {
-    manager_->OpenVignette(ETFSketches, -1);
-    opened += manager_->IsVignetteOpen(ETFSketches) ? 1 : 0;
+    manager_->OpenVignette(ECelloPuzzle, -1);
+    opened += manager_->IsVignetteOpen(ECelloPuzzle) ? 1 : 0;
     Step(16);
-    manager_->CloseVignette(ETFSketches, false);
+    manager_->CloseVignette(ECelloPuzzle, false);
     Step(16);
     frames += 2;
   }
@@ -292,8 +292,8 @@ TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpens
 
 TEST_F(VignetteManagerTest, TheDialogHookIsInstalledAndACutScenesVignetteIsForgottenAtItsEnd) {
   ASSERT_TRUE(static_cast<bool>(DialogHooks.VignetteDialogClosed)) << "installed at start-up";
-  DialogHooks.VignetteDialogClosed(ETFSketches, "PUZZLE_DIALOG_TFSketches");  // none loaded: nothing
-  CutsceneTriggerVignette = ETFSketches;
+  DialogHooks.VignetteDialogClosed(ECelloPuzzle, "PUZZLE_DIALOG_CelloPuzzle");  // none loaded: nothing
+  CutsceneTriggerVignette = ECelloPuzzle;
   ProcessCutsceneCompletedEvent();
   EXPECT_EQ(CutsceneTriggerVignette, 64) << "reset even when nobody heard it";
 }

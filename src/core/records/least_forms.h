@@ -5,6 +5,7 @@
 // included here), its row leaves these lists.
 #include "core/save_state_registries.h"
 #include "core/records/chapter1_closeup_records.h"
+#include "core/records/chapter1_more_records.h"
 #include "core/records/pirate_card_records.h"
 #include "core/records/skip_level_records.h"
 #include "core/records/story_level_records.h"
@@ -19,12 +20,6 @@
 #include "core/records/popup_book_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
-  X(TBellVignetteSaveState)               \
-  X(TCompassVignetteSaveState)            \
-  X(THexAimSaveState)                     \
-  X(TFrankJournalSaveState)               \
-  X(TLionEyeSaveState)                    \
-  X(TTFSketchesSaveState)                 \
   X(TLChalkboardSaveState)                \
   X(TKBKiteSaveState)                     \
   X(TSIChestSaveState)                    \

@@ -15,6 +15,8 @@
 #include "levels/trace_closeup_levels.h"
 #include "levels/undertaker_level.h"
 #include "levels/library_entrance_level.h"
+#include "levels/second_beacon_level.h"
+#include "levels/art_alley_beast_level.h"
 
 namespace {
 
@@ -56,4 +58,6 @@ void InstallLevelFactories() {
   Install<TIrisPhoenixLevel, TIrisPhoenixSaveState>("TIrisPhoenixLevel");
   Install<TToadPosterCloseLevel, TToadPosterCloseSaveState>("TToadPosterCloseLevel");
   Install<TLibraryEntranceLevel, void>("TLibraryEntranceLevel");
+  Install<TSecondBeaconVignette, TSecondBeaconSaveState>("TSecondBeaconVignette");
+  Install<TArtAlleyBeastLevel, TArtAlleyBeastLevelSaveState>("TArtAlleyBeastLevel");
 }

@@ -15,6 +15,7 @@
 #include "core/records/beacon_staff_records.h"
 #include "core/records/library_book_records.h"
 #include "core/records/librarian_records.h"
+#include "core/records/second_beacon_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -63,10 +64,8 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \
   X(TViolinDoorSaveState)                 \
-  X(TArtAlleyBeastLevelSaveState)         \
   X(TArtAlleySaveState)                   \
   X(TTheaterCartLevelSaveState)           \
   X(TCryptExtLevelSaveState)              \

@@ -58,3 +58,15 @@ clip c2_BlockingSmokeExit_x264.mp4 '#706080' 256x192 1.2 'smoke recedes'
 # The pop-up book's clips: the book unfolding at each opening, and its folding into the box.
 clip PopUpBeacons_x264.mp4 '#6a4a30' 1024x768 1 'book opens'
 clip PopUpBeaconTransBox_x264.mp4 '#4a3a58' 1024x768 1 'book folds'
+
+# The art alley's smoke beast, quarter size (the level shows it four times larger), and
+# the second beacon's ignition cut-scene.
+clip SmokeBeastLoop_QtrAlpha.mov '#3a3050' 176x192 1 'beast lingers'
+clip SmokeBeastExit_QtrAlpha.mov '#6a6090' 176x192 1.2 'beast recedes'
+beacon2=sample/data/Cutscenes/Beacon2
+mkdir -p "$beacon2"
+if [ ! -s "$beacon2/SecondBeacon_Ignite_x264_.mp4" ]; then
+  ff -f lavfi -i "color=c=#c08030:s=640x360:d=2:r=25,drawtext=text='beacon ignites':fontcolor=white:fontsize=28:x=(w-tw)/2:y=(h-th)/2" \
+    -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$beacon2/SecondBeacon_Ignite_x264_.tmp.mp4"
+  mv "$beacon2/SecondBeacon_Ignite_x264_.tmp.mp4" "$beacon2/SecondBeacon_Ignite_x264_.mp4"
+fi

@@ -931,6 +931,22 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     more.insert(more.begin(), closeUpVisuals.begin(), closeUpVisuals.end());
     return more;
   };
+  // A giver that puts the tool straight into the hand (the close-up cursor kind leaves it
+  // there after the click).
+  auto handGiver = [&clickScript](const std::string& key, const std::string& tool, float x, float y) {
+    ItemPlan plan{key, "ToolGiver", 64, 64, 0, x, y, true, 6,
+                  clickScript("AddItemToPlayerInventoryNoAnim('" + tool + "');"), true};
+    plan.stillPath = true;
+    return plan;
+  };
+  // The art alley beast's scene items.
+  ItemPlan smogMonster{"CRECT_SmogMonster", "SmogMonster", 200, 240, 0, 0.55f, 0.50f, true, 0, idle};
+  ItemPlan theaterExit{"TRANS_ExteriorToTheaterAlley", "AlleyExit", 96, 160, 0, 0.08f, 0.45f, false, 0, idle};
+  ItemPlan cryptExit{"TRANS_ToCryptExt", "AlleyExit", 96, 160, 0, 0.92f, 0.45f, false, 0, idle};
+  ItemPlan beacon2Switch{"Beacon2Switch", "BeaconSwitch", 72, 72, 0, 0.92f, 0.85f, true, 14,
+                         clickScript("SetGlobalFriendlyValue('G_Beacon2Done', 1.0);"), true};
+  std::vector<ItemPlan> alleyBeastItems = {smogMonster, theaterExit, cryptExit, beacon2Switch};
+  for (ItemPlan& plan : alleyBeastItems) plan.stillPath = true;
   // The shipwreck also has the close-up spots of its first-chapter close-ups and a giver of
   // the fan schematic's piece.
   for (const ItemPlan& plan : {spot("ComboLockSpot", "ComboLock", 0.12f, 0.55f),
@@ -1074,7 +1090,21 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // The foyer wall: its spot opens the sketches.
           {"TOWERFOYERWALL", "TowerFoyerWall.level", "Main", "towerfoyerwall.jpg",
            {spot("SketchesSpot", "TFSketches", 0.30f, 0.55f)}, withVisuals({}),
-           {"TOOL_TFLampSketch", "TOOL_CDMusicNote", "TOOL_TFShovel"}}};
+           {"TOOL_TFLampSketch", "TOOL_CDMusicNote", "TOOL_TFShovel"}},
+
+          // The second beacon's dye puzzle: givers of the three powders along the top, and a
+          // spot that opens the scene's note.
+          {"SECONDBEACONVIGNETTE", "SecondBeaconVignette.level", "BEACON", "secondbeaconvignette.jpg",
+           {handGiver("RedPowderGiver", "TOOL_TPFPowderRed", 0.04f, 0.07f),
+            handGiver("YellowPowderGiver", "TOOL_TPFPowderYellow", 0.11f, 0.07f),
+            handGiver("BluePowderGiver", "TOOL_TPFPowderBlue", 0.18f, 0.07f), spot("Beacon2NoteSpot", "Beacon2Note", 0.70f, 0.07f)},
+           withVisuals({}), {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue", "TOOL_ToadPosterPiece"}},
+          // The art alley's smoke beast: the beast's hit area, the two exits it blocks (shut)
+          // and a switch for the second beacon's flag.
+          {"ARTALLEYBEAST", "ArtAlleyBeast.level", "EXTERIOR", "artalleybeast.jpg", alleyBeastItems,
+           {{"SmogMonster", "data\\Art\\levels\\smog_monster.png"},
+            {"AlleyExit", "data\\Art\\levels\\alley_exit.png"},
+            {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -29,12 +29,12 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("WindmillCitySunMoonDoor.level", TWCSunMoonDoorLevel, "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor) \
   B("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
   B("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
-  X("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
+  B("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
   B("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
   X("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
   B("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
   B("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
-  X("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
+  B("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
   X("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
   B("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
   X("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \

@@ -16,6 +16,8 @@
 #include "levels/undertaker_level.h"
 #include "levels/library_entrance_level.h"
 #include "levels/theater_cart_level.h"
+#include "levels/second_beacon_level.h"
+#include "levels/art_alley_beast_level.h"
 
 namespace {
 
@@ -58,4 +60,6 @@ void InstallLevelFactories() {
   Install<TToadPosterCloseLevel, TToadPosterCloseSaveState>("TToadPosterCloseLevel");
   Install<TLibraryEntranceLevel, void>("TLibraryEntranceLevel");
   Install<TTheaterCartLevel, TTheaterCartLevelSaveState>("TTheaterCartLevel");
+  Install<TSecondBeaconVignette, TSecondBeaconSaveState>("TSecondBeaconVignette");
+  Install<TArtAlleyBeastLevel, TArtAlleyBeastLevelSaveState>("TArtAlleyBeastLevel");
 }

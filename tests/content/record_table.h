@@ -163,6 +163,13 @@ inline std::string LibrarianEyeFreshBytes() {
   return hex + " " + RepeatedHex("00", 8) + " 00 00 01 00 01 00 01 01 00 ?? 00 00 00 ?? 00 00 00 ?? 00 00 00";
 }
 
+// 48 short strings of 255 characters, each "Empty".
+inline std::string SecondBeaconReservoirsFreshHex() {
+  std::string hex;
+  for (int i = 0; i < 48; ++i) hex += std::string(i == 0 ? "" : " ") + "05 45 6D 70 74 79 " + RepeatedHex("00", 250);
+  return hex;
+}
+
 // The record classes with fields of their own, one row each.
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
@@ -215,6 +222,10 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
        std::string(kFreshVignetteBase) + " 00 02 04 01 06 05 03 "
        "00 01 00 01 00 00 01 01 00 01 00 00 00 01 00 01 00 00 00 01 01 01 00 00 00 01 00 01 "
        "00 00 00 01 00 01 01 00 00 01 00 01 00 01 01 01 01 01 01 01 00"},
+      // Six flags, 48 reservoirs "Empty" (a length byte, the text, 250 unused bytes), the gauge.
+      {"TSecondBeaconSaveState", TRecordSide::Level, 12303,
+       RepeatedHex("00", 6) + " " + SecondBeaconReservoirsFreshHex() + " 00 00 00 00 00 60 6A 47 00"},
+      {"TArtAlleyBeastLevelSaveState", TRecordSide::Level, 1, "00"},
   };
   return rows;
 }

@@ -94,7 +94,7 @@ void WaitForThread() {
 }
 
 // An engine with a profile "Tester", the real level manager and a noting vignette
-// manager; three screen sets (Study, SecondBeaconVignette, Attic) in the world definition, their
+// manager; three screen sets (Study, ViolinDoor, Attic) in the world definition, their
 // player copies in the profile folder, and scripted memory and tick figures.
 class LevelCacheTest : public ::testing::Test {
  protected:
@@ -114,12 +114,12 @@ class LevelCacheTest : public ::testing::Test {
     WorldDefinition = TWorldDefinition();
     WorldDefinition.numberOfScreenSets = 3;
     WorldDefinition.screenSet[0].filename = "data\\Study.level";
-    WorldDefinition.screenSet[1].filename = "data\\SecondBeaconVignette.level";
+    WorldDefinition.screenSet[1].filename = "data\\ViolinDoor.level";
     WorldDefinition.screenSet[2].filename = "data\\Attic.level";
     // A picture for the visuals (the sample's own).
     WriteWholeFile(dir / "data/Art/pic.png", ReadWholeFile(std::string(ENGINE_SOURCE_DIR) + "/sample/data/Art/levels/key.png"));
     std::filesystem::create_directories(dir / "profile/Tester");
-    for (const char* name : {"Study", "SecondBeaconVignette", "Attic", "Stray"}) WriteLevel(name);
+    for (const char* name : {"Study", "ViolinDoor", "Attic", "Stray"}) WriteLevel(name);
     CurrentScreenSet = TLevelCoreStuff();
     LevelCacheProbes.UsedRAM = [this] {
       std::lock_guard<std::mutex> lock(probeLock);
@@ -252,19 +252,19 @@ TEST_F(LevelCacheTest, ABadHeaderGivesAnEntryWithoutVisualsAndALoggedError) {
 // A neighbour's copy that exists but cannot be read is restored from the shipped screen
 // set when the cache first reads it, so its entry keeps its pictures.
 TEST_F(LevelCacheTest, ADamagedCopyIsRestoredFromTheShippedScreenSetWhenTheCacheReadsIt) {
-  const std::string shipped = ReadWholeFile(File("SecondBeaconVignette"));
-  WriteWholeFile(dir / "data/SecondBeaconVignette.level", shipped);
-  WriteWholeFile(File("SecondBeaconVignette"), shipped.substr(0, 100));  // cut short before the visual count
+  const std::string shipped = ReadWholeFile(File("ViolinDoor"));
+  WriteWholeFile(dir / "data/ViolinDoor.level", shipped);
+  WriteWholeFile(File("ViolinDoor"), shipped.substr(0, 100));  // cut short before the visual count
   Profile().currentScreenSetID = 0;
   SetNeighbours({1});
   updateLevelCache();
   WaitForThread();
-  TLevelDisplayStuff* entry = FindLevelCacheEntry(File("SecondBeaconVignette"));
+  TLevelDisplayStuff* entry = FindLevelCacheEntry(File("ViolinDoor"));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->nbVisuals, 2);
-  EXPECT_EQ(ReadWholeFile(File("SecondBeaconVignette")), shipped);
-  EXPECT_TRUE(Logged("The profile's copy " + File("SecondBeaconVignette") + " cannot be read: restored from the shipped"));
-  EXPECT_TRUE(Logged("THREAD : Level " + File("SecondBeaconVignette") + " Loaded"));
+  EXPECT_EQ(ReadWholeFile(File("ViolinDoor")), shipped);
+  EXPECT_TRUE(Logged("The profile's copy " + File("ViolinDoor") + " cannot be read: restored from the shipped"));
+  EXPECT_TRUE(Logged("THREAD : Level " + File("ViolinDoor") + " Loaded"));
 
   // Without a shipped screen set to restore from, the entry stays without pictures and
   // the copy is left as it was.
@@ -278,26 +278,26 @@ TEST_F(LevelCacheTest, ADamagedCopyIsRestoredFromTheShippedScreenSetWhenTheCache
 TEST_F(LevelCacheTest, PreloadingSkipsMinusOneAndStopsAtTheFirstNeighbourOverBudget) {
   Profile().currentScreenSetID = 0;
   SetNeighbours({-1, 1, 2});
-  // SecondBeaconVignette finds the memory under budget, Attic over it; the purge then finds it under.
+  // ViolinDoor finds the memory under budget, Attic over it; the purge then finds it under.
   SetUsed({500, 1500, 500});
   updateLevelCache();
   WaitForThread();
-  EXPECT_EQ(Cached(), (std::vector<std::string>{File("SecondBeaconVignette")}));
+  EXPECT_EQ(Cached(), (std::vector<std::string>{File("ViolinDoor")}));
   EXPECT_TRUE(LevelCacheEntry(0)->loaded);
-  EXPECT_TRUE(Logged("THREAD : Level " + File("SecondBeaconVignette") + " Loaded"));
+  EXPECT_TRUE(Logged("THREAD : Level " + File("ViolinDoor") + " Loaded"));
 }
 
 TEST_F(LevelCacheTest, ThePurgeTakesTheBackMostEligibleEntryAndEndsWhenNoneQualifies) {
   Profile().currentScreenSetID = 0;
   addLevelCache(File("Attic"), false);
   addLevelCache("", false);
-  addLevelCache(File("SecondBeaconVignette"), false);
+  addLevelCache(File("ViolinDoor"), false);
   TLevelDisplayStuff* study = addLevelCache(File("Study"), false);
   currentLevelDisplay = study;
   ticks = 200;
   FindLevelCacheEntry(File("Attic"))->loadChrono = 200.0f;  // used this very tick
   SetUsed({1500});
-  updateLevelCache();  // over budget for good: only the beacon may go
+  updateLevelCache();  // over budget for good: only the violin door may go
   WaitForThread();
   EXPECT_EQ(Cached(), (std::vector<std::string>{File("Study"), "", File("Attic")}));
   EXPECT_TRUE(Logged("to purge:-1"));
@@ -308,7 +308,7 @@ TEST_F(LevelCacheTest, NothingIsPurgedUnderBudgetOrWithOneEntry) {
     std::vector<std::string> levels;
     uint64_t used;
   };
-  const std::vector<Row> rows = {{{"Attic", "SecondBeaconVignette"}, 1000}, {{"Attic"}, 5000}};
+  const std::vector<Row> rows = {{{"Attic", "ViolinDoor"}, 1000}, {{"Attic"}, 5000}};
   for (const Row& row : rows) {
     clearLevelCache();
     for (const std::string& name : row.levels) addLevelCache(File(name), false);
@@ -321,13 +321,13 @@ TEST_F(LevelCacheTest, NothingIsPurgedUnderBudgetOrWithOneEntry) {
 }
 
 TEST_F(LevelCacheTest, RemovingTheCurrentEntryKeepsItAndAnotherGoesWithItsLevelObjects) {
-  TLevelDisplayStuff* tree = addLevelCache(File("SecondBeaconVignette"), false);
+  TLevelDisplayStuff* tree = addLevelCache(File("ViolinDoor"), false);
   TLevelDisplayStuff* study = addLevelCache(File("Study"), true);
   WaitForThread();
   ASSERT_TRUE(tree->loaded && study->loaded);
   ASSERT_NE(study->visual[0].ColorData, nullptr);
-  // The loading thread built the beacon's level object.
-  ASSERT_NE(engine.m_LevelSceneGraphManager->GetLevel("SecondBeaconVignette.level", "BEACON"), nullptr);
+  // The loading thread built the violin door's level object.
+  ASSERT_NE(engine.m_LevelSceneGraphManager->GetLevel("ViolinDoor.level", "VIOLIN_DOOR"), nullptr);
 
   currentLevelDisplay = study;
   study->loadedInVRAM = true;
@@ -338,12 +338,12 @@ TEST_F(LevelCacheTest, RemovingTheCurrentEntryKeepsItAndAnotherGoesWithItsLevelO
   EXPECT_FALSE(study->loadedInVRAM);
   EXPECT_NE(study->visual[0].ColorData, nullptr);  // the image stays in memory
 
-  removeLevelFromCache(File("SecondBeaconVignette"));
-  EXPECT_EQ(FindLevelCacheEntry(File("SecondBeaconVignette")), nullptr);
-  EXPECT_EQ(engine.m_LevelSceneGraphManager->GetLevel("SecondBeaconVignette.level", "BEACON"), nullptr);
+  removeLevelFromCache(File("ViolinDoor"));
+  EXPECT_EQ(FindLevelCacheEntry(File("ViolinDoor")), nullptr);
+  EXPECT_EQ(engine.m_LevelSceneGraphManager->GetLevel("ViolinDoor.level", "VIOLIN_DOOR"), nullptr);
   const std::vector<std::string> calls = vignettesSeen->Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "unvram " + File("Study")), calls.end());
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "free " + File("SecondBeaconVignette")), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "free " + File("ViolinDoor")), calls.end());
   removeLevelFromCache(File("Nowhere"));
   removeLevelFromCache("");
   EXPECT_EQ(LevelCacheCount(), 1);
@@ -384,14 +384,14 @@ TEST_F(LevelCacheTest, LoadLevelDataMakesTheProfilesScreenSetTheCurrentDisplay) 
   CurrentScreenSet.item.resize(2);
   LoadLevelData();
   ASSERT_NE(currentLevelDisplay, nullptr);
-  EXPECT_EQ(currentLevelDisplay->levelFilename, Profile().ProfileFolder() + "SecondBeaconVignette.level");
+  EXPECT_EQ(currentLevelDisplay->levelFilename, Profile().ProfileFolder() + "ViolinDoor.level");
   EXPECT_TRUE(currentLevelDisplay->loaded);
   EXPECT_TRUE(currentLevelDisplay->loadedInVRAM);
   EXPECT_FALSE(isLoadingThreadRunning());
   EXPECT_NE(currentLevelDisplay->visual[0].ColorData, nullptr);
   EXPECT_EQ(currentLevelDisplay->nbItems, 2);
   EXPECT_EQ(currentLevelDisplay->item.size(), 2u);
-  EXPECT_NE(engine.m_LevelSceneGraphManager->GetLevel("SecondBeaconVignette.level", "BEACON"), nullptr);
+  EXPECT_NE(engine.m_LevelSceneGraphManager->GetLevel("ViolinDoor.level", "VIOLIN_DOOR"), nullptr);
   const std::vector<std::string> calls = vignettesSeen->Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "vram " + currentLevelDisplay->levelFilename), calls.end());
   EXPECT_TRUE(Logged("Level data loaded"));
@@ -504,8 +504,8 @@ TEST_F(LevelCacheTest, StartUpConnectsTheReaderAndTheSceneGraphToTheLevels) {
 
   Profile().currentScreenSetID = 1;
   CurrentScreenSet.nbLocations = 1;
-  CurrentScreenSet.location[0].key = TKeyWord{"beacon", 0};
-  engine.m_LevelSceneGraphManager->LoadLevelIntoRAM(File("SecondBeaconVignette"));
+  CurrentScreenSet.location[0].key = TKeyWord{"violin_door", 0};
+  engine.m_LevelSceneGraphManager->LoadLevelIntoRAM(File("ViolinDoor"));
   TBaseLevelSceneGraph* level = engine.m_LevelSceneGraphManager->GetCurrentLevel();
   ASSERT_NE(level, nullptr);
   auto* root = new TBaseSceneNode();
@@ -551,14 +551,14 @@ TEST_F(LevelCacheTest, TheLoadingJobLoadsAnEntryAddedAtTheFrontMeanwhile) {
 TEST_F(LevelCacheTest, MainThreadLookUpsDuringTheLoadingJobAreSafe) {
   Profile().currentScreenSetID = 1;
   CurrentScreenSet.nbLocations = 1;
-  CurrentScreenSet.location[0].key = TKeyWord{"BEACON", 0};
-  for (const char* name : {"Attic", "Stray", "SecondBeaconVignette"}) addLevelCache(File(name), false);
+  CurrentScreenSet.location[0].key = TKeyWord{"VIOLIN_DOOR", 0};
+  for (const char* name : {"Attic", "Stray", "ViolinDoor"}) addLevelCache(File(name), false);
   addLevelCache(File("Study"), true);
   int rounds = 0;
   while (isLoadingThreadRunning() || rounds < 10) {
     ++rounds;
     ticks = ticks + 1;
-    for (const char* name : {"Attic", "Stray", "SecondBeaconVignette", "Study"}) {
+    for (const char* name : {"Attic", "Stray", "ViolinDoor", "Study"}) {
       TLevelDisplayStuff* entry = addLevelCache(File(name), false);
       (void)entry->loaded.load();
     }

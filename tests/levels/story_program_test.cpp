@@ -5,7 +5,7 @@
 // floating loop shows where the level places it; the sun and moon door shows its dials and
 // takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
 // gardener's closed window shows its shutters; the theater cart's sun is traced and the
-// curtain falls.
+// curtain falls; the second beacon's red base takes the red powder and its tint.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -59,6 +59,13 @@ struct StoryRow {
   std::vector<Sight> sights;  // in order, after the moves
 };
 
+// A placeholder picture drawn with a tint (each channel scaled).
+Colour Tinted(const char* path, float r, float g, float b) {
+  const Colour c = Placeholder(path);
+  return {static_cast<int>(std::lround(c.r * r)), static_cast<int>(std::lround(c.g * g)),
+          static_cast<int>(std::lround(c.b * b))};
+}
+
 const char* const kDoorArt = "data/Art/Chapter2/Windmill_City_Ptg/Vignettes/Sun_Moon_Vignette/";
 const char* const kGardenerArt = "data/Art/Chapter2/Windmill_City_Ptg/Vignettes/Gardener_Vignette/";
 
@@ -95,6 +102,13 @@ std::vector<StoryRow> Rows() {
        {{kClick, 973, 722}, {kDrag, 270, 330, 140, 0, 120}, {kDrag, 270, 330, 140, 120, 120},
         {kDrag, 270, 330, 140, 240, 120}},
        {{600, 740, Placeholder("data/Art/levels/tc_curtain.png"), 8000, true, "the curtain down", true}}},
+      // The second beacon: the red powder from the sample's giver (top left, into the hand)
+      // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
+      {"SECONDBEACONVIGNETTE",
+       {990, 620, Placeholder("data/ART/Chapter3/Beacon2/Minigame/BKG.png"), 30000, true, "the puzzle's background"},
+       {{kClick, 41, 54}, {kClick, 336, 199}},
+       {{330, 205, Tinted("data/ART/Chapter3/Beacon2/Minigame/Pieces/1.png", 1, 0, 0), 3000, true,
+         "the red base", true}}},
   };
 }
 

@@ -18,6 +18,7 @@
 #include "core/records/librarian_records.h"
 #include "core/records/theater_cart_records.h"
 #include "core/records/popup_book_records.h"
+#include "core/records/second_beacon_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TLChalkboardSaveState)                \
@@ -59,10 +60,8 @@
   X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TSecondBeaconSaveState)               \
   X(TWindmillCityLevelSaveState)          \
   X(TViolinDoorSaveState)                 \
-  X(TArtAlleyBeastLevelSaveState)         \
   X(TArtAlleySaveState)                   \
   X(TCryptExtLevelSaveState)              \
   X(TStatueBaseSaveState)

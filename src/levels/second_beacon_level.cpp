@@ -1,0 +1,324 @@
+#include "levels/second_beacon_level.h"
+
+#include "levels/inventory_item_scene_node.h"
+#include "levels/level_factory.h"
+#include "scene/animation/appearance_anims.h"
+#include "scene/collision/bounding_volume.h"
+#include "scene/nodes/scene_node.h"
+#include "scene/transform.h"
+#include "script/api/dialog_api.h"
+#include "script/api/game_flow_api.h"
+#include "script/api/glint_api.h"
+#include "script/api/level_api.h"
+#include "script/api/profile_api.h"
+#include "script/api/script_variables_api.h"
+#include "script/api/sound_music_api.h"
+#include "services/sound_manager.h"
+#include "vignettes/skip_timer.h"
+
+namespace {
+
+const std::string kArt = "DATA\\ART\\Chapter3\\Beacon2\\Minigame\\";
+constexpr const char* kBeaconTop = "data\\Beacon2Top.level";
+constexpr const char* kBeaconTopLocation = "TOP";
+constexpr const char* kDone = "G_Beacon2Done";
+constexpr const char* kRain = "ENV_TownRain";
+constexpr int32_t kMainGround = 1;
+constexpr int32_t kOutCursor = 12;
+constexpr float kWinDelayMs = 3000.0f;
+constexpr float kSparkleDelayMs = 200.0f;
+
+using C = TColorType;
+
+struct TReservoirPlan {
+  float x, y;
+  C target;
+};
+// Reservoirs 1..48.
+const TReservoirPlan kReservoirs[TSecondBeaconSaveState::kReservoirCount] = {
+    {316, 183, C::ERed},    {461, 175, C::EYellow}, {632, 183, C::EBlue},   {107, 221, C::EGreen},
+    {7, 299, C::EGreen},    {0, 390, C::EGreen},    {63, 488, C::EGreen},   {840, 222, C::EGreen},
+    {911, 299, C::EGreen},  {922, 390, C::EGreen},  {851, 487, C::EGreen},  {87, 188, C::EBlue},
+    {246, 156, C::EYellow}, {291, 143, C::EYellow}, {417, 130, C::EYellow}, {588, 143, C::EYellow},
+    {713, 156, C::EYellow}, {376, 134, C::EPurple}, {517, 134, C::EPurple}, {245, 196, C::EYellow},
+    {378, 192, C::EYellow}, {549, 192, C::EYellow}, {694, 198, C::EYellow}, {230, 211, C::EPurple},
+    {549, 211, C::EPurple}, {223, 277, C::EPurple}, {705, 277, C::EPurple}, {224, 280, C::EOrange},
+    {503, 280, C::EOrange}, {225, 355, C::EYellow}, {521, 355, C::EYellow}, {170, 316, C::EEmpty},
+    {763, 316, C::EEmpty},  {114, 210, C::EGreen},  {750, 203, C::EGreen},  {303, 252, C::EEmpty},
+    {570, 252, C::EEmpty},  {311, 239, C::EOrange}, {579, 239, C::EOrange}, {339, 260, C::EBlue},
+    {611, 260, C::EBlue},   {390, 422, C::ERed},    {504, 422, C::ERed},    {183, 461, C::EPurple},
+    {413, 211, C::EOrange}, {466, 358, C::EOrange}, {397, 462, C::ERed},    {370, 498, C::EOrange},
+};
+
+struct TGatePlan {
+  int32_t first, second;
+  float x, y;
+};
+// Gates 0..69.
+const TGatePlan kGates[TSecondBeaconVignette::kGateCount] = {
+    {1, 20, 315, 203},   {1, 14, 348, 183},   {1, 21, 378, 200},   {1, 24, 342, 221},   {2, 21, 460, 198},
+    {2, 15, 507, 176},   {2, 22, 550, 198},   {2, 45, 516, 219},   {3, 22, 631, 201},   {3, 16, 663, 183},
+    {3, 23, 694, 205},   {3, 25, 663, 221},   {4, 12, 158, 247},   {5, 12, 99, 323},    {6, 12, 90, 422},
+    {7, 12, 143, 508},   {8, 12, 858, 246},   {9, 12, 921, 325},   {10, 12, 930, 423},  {11, 12, 875, 508},
+    {12, 44, 501, 605},  {13, 20, 269, 196},  {14, 18, 388, 165},  {15, 18, 452, 160},  {15, 19, 560, 164},
+    {16, 19, 618, 168},  {17, 23, 741, 200},  {20, 24, 294, 214},  {23, 25, 721, 217},  {24, 34, 232, 242},
+    {24, 26, 280, 281},  {24, 38, 340, 243},  {25, 39, 666, 244},  {25, 27, 754, 278},  {25, 35, 773, 242},
+    {26, 34, 223, 291},  {26, 28, 263, 319},  {27, 29, 740, 307},  {27, 35, 781, 291},  {28, 30, 317, 380},
+    {28, 42, 439, 426},  {28, 46, 481, 372},  {28, 45, 458, 296},  {29, 45, 548, 296},  {29, 46, 522, 372},
+    {29, 43, 563, 426},  {29, 31, 691, 376},  {30, 32, 230, 396},  {30, 44, 293, 507},  {30, 48, 451, 516},
+    {31, 48, 550, 515},  {31, 44, 708, 507},  {31, 33, 775, 396},  {32, 34, 196, 316},  {33, 35, 805, 316},
+    {34, 12, 119, 414},  {34, 44, 221, 487},  {35, 12, 901, 415},  {35, 44, 792, 495},  {36, 38, 402, 255},
+    {36, 40, 371, 289},  {37, 39, 602, 256},  {37, 41, 647, 290},  {42, 47, 429, 460},  {43, 47, 575, 461},
+    {47, 48, 502, 497},  {21, 24, 435, 209},  {14, 21, 397, 190},  {22, 25, 588, 210},  {16, 22, 609, 192},
+};
+
+struct TBasePlan {
+  int32_t id;
+  const char* tool;
+  C color;
+  const char* glint;
+};
+const TBasePlan kBases[3] = {{1, "TOOL_TPFPowderRed", C::ERed, "RED"},
+                             {2, "TOOL_TPFPowderYellow", C::EYellow, "YELLOW"},
+                             {3, "TOOL_TPFPowderBlue", C::EBlue, "BLUE"}};
+
+bool BeaconDone() { return GetGlobalFriendlyValue(kDone) == 1.0f; }
+
+// An empty node under the parent carrying a clone of the base emitter, not started.
+TBaseSceneNode* EmitterNode(TBaseSceneNode* parent, float x, float y, const std::string& base, const std::string& name,
+                            bool start) {
+  auto* node = new TBaseSceneNode(TVec3(x, y, 0), parent);
+  node->AddParticleEmitter(base, name, nullptr, true, false, start);
+  return node;
+}
+
+}  // namespace
+
+TSecondBeaconVignette::TSecondBeaconVignette(TSecondBeaconSaveState* record)
+    : TBaseLevelSceneGraph("BEACON", ESecondBeacon),
+      m_PrivateSaveState(PrivateLevelRecordIfNone(record, "TSecondBeaconVignette")),
+      m_saveState(record != nullptr ? record : m_PrivateSaveState.get()) {
+  m_root = new TBaseSceneNode();
+  m_Background = new TSceneNode("Background", kArt + "BKG.png", false, true);
+  m_root->AddChild(m_Background, true);
+  AddNode(0, m_root, kMainGround);
+
+  m_Exit = new TBaseSceneNode(TVec3(0, 0, 0), m_root);
+  m_Exit->AddBoundingVolume(new TBoundingBox(TVec3(0, 635, 0), TVec3(1024, 768, 0), "Exit"), 0);
+  m_Exit->m_IsExecutingMouseEvents = true;
+  m_Exit->m_CursorID = kOutCursor;
+  m_Exit->SetOnMouseLeftButtonPressCallBackFunction([this] { OnExitPress(); });
+
+  CreateAnimations();
+  CreateObjects();
+  CheckWinState();
+  m_Building = false;
+}
+
+TSecondBeaconVignette::~TSecondBeaconVignette() {
+  // Freeing the level must not run the win's steps.
+  for (std::unique_ptr<TDelayAnim>* delay : {&m_WinDelay, &m_SparkleDelay}) {
+    if (!*delay) continue;
+    (*delay)->ClearOnStopAnimationListeners(true);
+    (*delay)->StopAnimation();
+    delay->reset();
+  }
+}
+
+void TSecondBeaconVignette::CreateAnimations() {
+  m_WinDelay = std::make_unique<TDelayAnim>(false, kWinDelayMs, [this] { OnWinDelayDone(); });
+  m_SparkleDelay = std::make_unique<TDelayAnim>(false, kSparkleDelayMs, [this] { OnSparkleDelayDone(); });
+}
+
+void TSecondBeaconVignette::CreateObjects() {
+  m_Gates.clear();
+  m_Visited.clear();
+  m_DrainVisited.clear();
+  for (int32_t i = 0; i < TSecondBeaconSaveState::kReservoirCount; ++i) {
+    const TReservoirPlan& plan = kReservoirs[i];
+    const int32_t id = i + 1;
+    auto* reservoir = new TB2Reservoir(id, plan.target, this, 0.03f, id == 12 ? 20 : 6);
+    reservoir->Transform()->m_Position = TVec3(plan.x, plan.y, 0);
+    m_Background->AddChild(reservoir, true);
+    m_Reservoirs[static_cast<size_t>(i)] = reservoir;
+  }
+  for (const TBasePlan& base : kBases) GetReservoirByID(base.id)->SetBase(base.tool, base.color);
+  GetReservoirByID(32)->SetDrain(true);
+  GetReservoirByID(33)->SetDrain(false);
+  for (int32_t id = 0; id < kGateCount; ++id) {
+    const TGatePlan& plan = kGates[id];
+    CreateGate(id, plan.first, plan.second, plan.x, plan.y);
+  }
+  m_GatesDisabled = true;
+
+  m_Emitter = EmitterNode(m_Background, 103, 78, "SecondBeaconTopPatter", "Rain", true);
+  m_PosterPiece = new TInventoryItemSceneNode("TOOL_ToadPosterPiece", "ToadPosterPiece", kArt + "ToadPosterPiece.png", true);
+  m_PosterPiece->Transform()->m_Position = TVec3(777, 585, 0);
+  m_PosterPiece->SetOnMouseLeftButtonPressCallBackFunction([this] { OnPosterPickedUp(); });
+  m_Background->AddChild(m_PosterPiece, true);
+  m_RingsEmitter = EmitterNode(m_Background, 501, 382, "ColorQueen_rings", "Beacon2Rings", false);
+  m_SparkleEmitter = EmitterNode(m_Background, 499, 6, "ColorQueen_Sparkle", "Beacon2Sparkle", false);
+  m_Tendril1Emitter = EmitterNode(m_Background, 362, -5, "ColorQueen_fTendril01", "Beacon2Tendril1", false);
+  m_Tendril2Emitter = EmitterNode(m_Background, 745, -15, "ColorQueen_fTendril02", "Beacon2Tendril2", false);
+  m_Guide = new TBaseSceneNode(TVec3(0, 0, 0), m_Background);
+  m_Guide->AddBoundingVolume(new TBoundingBox(TVec3(836, 8, 0), TVec3(1008, 197, 0), "Guide"), 0);
+  m_Guide->m_IsExecutingMouseEvents = true;
+  m_Guide->SetOnMouseLeftButtonReleaseCallBackFunction([this] { OnGuideClick(); });
+
+  m_SkipTimer = new TSkipTimer("SecondBeacon", m_saveState->SkipTimerSaveState(), [this] { OnSkip(); }, nullptr);
+  AddNode(300, m_SkipTimer, kMainGround);
+
+  if (!BeaconDone()) {
+    DisableGates();
+    ApplySaveState();
+  }
+}
+
+void TSecondBeaconVignette::CreateGate(int32_t id, int32_t firstReservoirID, int32_t secondReservoirID, float x,
+                                       float y) {
+  auto* gate = new TB2Gate(id, firstReservoirID, secondReservoirID, this);
+  gate->Transform()->m_Position = TVec3(x, y, 0);
+  m_Background->AddChild(gate, true);
+  m_Gates.push_back(gate);
+  if (TB2Reservoir* first = GetReservoirByID(firstReservoirID)) first->Gates().push_back(gate);
+  if (TB2Reservoir* second = GetReservoirByID(secondReservoirID)) second->Gates().push_back(gate);
+}
+
+TB2Reservoir* TSecondBeaconVignette::GetReservoirByID(int32_t id) const {
+  if (id < 1 || id > TSecondBeaconSaveState::kReservoirCount) return nullptr;
+  return m_Reservoirs[static_cast<size_t>(id - 1)];
+}
+
+TBaseSceneNode* TSecondBeaconVignette::DrainParent() const { return m_Background; }
+
+TVec3 TSecondBeaconVignette::GetReservoirPosition(int32_t index) const {
+  if (index < 0 || index >= TSecondBeaconSaveState::kReservoirCount) return TVec3(0, 0, 0);
+  return TVec3(kReservoirs[index].x, kReservoirs[index].y, 0);
+}
+
+void TSecondBeaconVignette::DisableGates() {
+  m_GatesDisabled = true;
+  for (TB2Gate* gate : m_Gates) gate->SetTakesMouse(false);
+}
+
+void TSecondBeaconVignette::EnableGates() {
+  m_GatesDisabled = false;
+  if (BeaconDone() || !m_saveState->m_RedPlaced || !m_saveState->m_YellowPlaced || !m_saveState->m_BluePlaced) return;
+  for (TB2Gate* gate : m_Gates) gate->SetTakesMouse(true);
+  EnableSkip();
+  SetSkipActive(true);
+}
+
+void TSecondBeaconVignette::EnableSkip() {
+  if (m_SkipTimer != nullptr) m_SkipTimer->SetSaveState(m_saveState->SkipTimerSaveState());
+}
+
+void TSecondBeaconVignette::SetSkipActive(bool active) {
+  if (m_SkipTimer != nullptr) m_SkipTimer->SetSkipActive(active);
+}
+
+void TSecondBeaconVignette::ApplySaveState() {
+  EnableSkip();
+  for (int32_t index = 0; index < TSecondBeaconSaveState::kReservoirCount; ++index)
+    GetReservoirByID(index + 1)->SetColor(m_saveState->GetReservoirColor(index));
+  const bool placed[3] = {m_saveState->m_RedPlaced, m_saveState->m_YellowPlaced, m_saveState->m_BluePlaced};
+  for (size_t i = 0; i < 3; ++i) {
+    if (!placed[i]) continue;
+    TB2Reservoir* base = GetReservoirByID(kBases[i].id);
+    base->m_IsExecutingMouseEvents = false;
+    base->SetIsBase(false);
+    base->SetColor(kBases[i].color);
+    base->SetIsBase(true);
+  }
+  if (m_saveState->m_PosterPickedUp) {
+    m_PosterPiece->Transform()->SetVisible(false);
+    m_PosterPiece->m_IsExecutingMouseEvents = false;
+  }
+  if (m_saveState->m_GuidePlaced) {
+    m_Guide->m_IsExecutingMouseEvents = false;
+    m_Guide->Transform()->m_Alpha = 1.0f;
+  }
+  EnableGates();
+}
+
+void TSecondBeaconVignette::CheckWinState() {
+  for (TB2Reservoir* reservoir : m_Reservoirs)
+    if (reservoir == nullptr || !reservoir->IsCorrect()) return;
+  auto win = [this] {
+    SetGlobalFriendlyValue("G_TriggerH2OhAchievement", 1.0f);
+    StartWinState();
+  };
+  if (!m_Building) {
+    win();
+  } else if (!m_WinQueued) {
+    // Found by the constructor on the loading thread: the win plays on entry.
+    m_WinQueued = true;
+    m_DeferredEffects.Add(win);
+  }
+}
+
+void TSecondBeaconVignette::StartWinState() {
+  if (m_WinStarted) return;
+  m_WinStarted = true;
+  m_Exit->m_IsExecutingMouseEvents = false;
+  IncMusicLayer();
+  SetSkipActive(false);
+  SetGlobalFriendlyValue(kDone, 1.0f);
+  SetTaskStepComplete("TASK_LIGHT_SECOND_BEACON", "COMPLETE_BEACON_PUZZLE");
+  m_RingsEmitter->StartParticleEmitterGroup(-1);
+  m_WinDelay->StartAnimation();
+  m_SparkleDelay->StartAnimation();
+  StopMusicSequence();
+  PlaySoundEvent("SFX_BeaconSting");
+  PlaySoundEvent("SFX_PuzzleComplete");
+  SetSkipActive(false);
+}
+
+void TSecondBeaconVignette::OnSkip() { StartWinState(); }
+
+void TSecondBeaconVignette::OnExitPress() { GotoScreenSet(kBeaconTop, kBeaconTopLocation); }
+
+void TSecondBeaconVignette::OnGuideClick() { ShowTip("Ch3_beacon2top_legend"); }
+
+void TSecondBeaconVignette::OnPosterPickedUp() {
+  m_saveState->m_PosterPickedUp = true;
+  SetTaskStepComplete("TASK_ENTER_FROG_POSTER", "PICK_UP_TOAD_POSTER_PIECE");
+}
+
+void TSecondBeaconVignette::OnSparkleDelayDone() {
+  m_SparkleEmitter->StartParticleEmitterGroup(-1);
+  m_Tendril1Emitter->StartParticleEmitterGroup(-1);
+  m_Tendril2Emitter->StartParticleEmitterGroup(-1);
+}
+
+void TSecondBeaconVignette::OnWinDelayDone() {
+  PlaySoundEvent("SFX_BeaconTransform");
+  SetProgression(5);
+  PlayCutsceneGotoScreenSet("DATA\\Cutscenes\\Beacon2\\SecondBeacon_Ignite_x264_.mp4", 0, 127, kBeaconTop,
+                            kBeaconTopLocation);
+}
+
+void TSecondBeaconVignette::OnScreenEnter() {
+  if (BeaconDone()) {
+    GotoScreenSet(kBeaconTop, kBeaconTopLocation);
+    return;
+  }
+  PlaySoundEvent(kRain);
+  if (m_SkipTimer != nullptr) m_SkipTimer->SetIsExecutingMouseEvents(true);
+  const bool placed[3] = {m_saveState->m_RedPlaced, m_saveState->m_YellowPlaced, m_saveState->m_BluePlaced};
+  for (size_t i = 0; i < 3; ++i) {
+    if (placed[i]) continue;
+    TB2Reservoir* base = GetReservoirByID(kBases[i].id);
+    const TVec3& at = base->Transform()->Position();
+    AddPositionGlint(kBases[i].glint, kBases[i].glint, at.X() + static_cast<float>(base->GetCurrentVisualWidth()) / 2.0f,
+                     at.Y() + static_cast<float>(base->GetCurrentVisualHeight()) / 2.0f);
+  }
+  TBaseLevelSceneGraph::OnScreenEnter();
+  m_DeferredEffects.Run();
+}
+
+void TSecondBeaconVignette::OnScreenExit() {
+  if (m_SkipTimer != nullptr) m_SkipTimer->SetIsExecutingMouseEvents(false);
+  StopSoundEvent(kRain);
+  TBaseLevelSceneGraph::OnScreenExit();
+}

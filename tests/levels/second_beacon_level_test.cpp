@@ -1,0 +1,309 @@
+// The second beacon in the content harness: a fresh record shows empty reservoirs, grey
+// bases with glints and gates that ignore clicks; the powders go in through clicks on the
+// bases; the last gate press that brings every reservoir to its target lights the beacon
+// and, 3 s later, asks for the cut-scene; a skip does the same without the achievement
+// flag; a solved record built on the loading thread waits for the entry; a visit after the
+// beacon is lit goes straight on to the beacon top.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/content_world.h"
+#include "content/record_table.h"
+#include "core/records/second_beacon_records.h"
+#include "core/screen_state.h"
+#include "levels/inventory_item_scene_node.h"
+#include "levels/second_beacon_level.h"
+#include "scene/animation/appearance_anims.h"
+#include "scene/nodes/scene_node.h"
+#include "scene/transform.h"
+#include "vignettes/skip_timer.h"
+
+namespace content_test {
+namespace {
+
+using C = TColorType;
+const char* const kFile = "data\\SecondBeaconVignette.level";
+const char* const kTask = "TASK_LIGHT_SECOND_BEACON";
+const char* const kPowders[3] = {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue"};
+
+class SecondBeaconWorld : public ContentWorld {
+ protected:
+  SecondBeaconWorld() {
+    art.Manifest("vignettes");
+    art.Manifest("skip_levels");
+    art.Manifest("second_beacon");
+    sounds = {"SFX_Powder",        "SFX_OpenGate",        "SFX_CloseGate",   "SFX_Fill",     "SFX_Drain",
+              "SFX_BeaconSting",   "SFX_PuzzleComplete",  "SFX_BeaconTransform", "SFX_SkipPuzzle"};
+    sounds.push_back("ENV_TownRain");
+    files["data/Tasks.xml"] =
+        "<Tasks><Task label=\"TASK_LIGHT_SECOND_BEACON\"><Step label=\"PLACE_RED_DYE\"/><Step label=\"PLACE_YELLOW_DYE\"/>"
+        "<Step label=\"PLACE_BLUE_DYE\"/><Step label=\"COMPLETE_BEACON_PUZZLE\"/></Task>"
+        "<Task label=\"TASK_ENTER_FROG_POSTER\"><Step label=\"PICK_UP_TOAD_POSTER_PIECE\"/></Task></Tasks>";
+    TContentScreenSet set{"SECONDBEACONVIGNETTE", kFile, "data\\Art\\levels\\secondbeaconvignette.jpg", {}, "BEACON", {}};
+    set.itemsToFind = {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue", "TOOL_ToadPosterPiece",
+                       "TOOL_Other"};
+    screenSets = {set};
+  }
+  void TearDown() override {
+    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
+    Profile().m_InventoryManager->ClearInventory();
+    ContentWorld::TearDown();
+  }
+
+  TSecondBeaconVignette& Level() {
+    auto* level = dynamic_cast<TSecondBeaconVignette*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());
+    EXPECT_NE(level, nullptr) << "the factory builds the second beacon for its screen set";
+    return *level;
+  }
+  TSecondBeaconSaveState& Record() {
+    return *static_cast<TSecondBeaconSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(ESecondBeacon));
+  }
+  void Hold(const std::string& name) {
+    if (name.empty()) return;
+    if (name == "debug") {
+      auto item = std::make_unique<TInventoryItem>(name);
+      Profile().m_InventoryManager->AddItem(item);
+      Profile().m_InventoryManager->SetItemOnCursor(name, false);
+      return;
+    }
+    GiveItem(name, true);
+  }
+  // A click on the middle of a reservoir's picture.
+  void ClickReservoir(int32_t id) {
+    TB2Reservoir* reservoir = Level().GetReservoirByID(id);
+    const TVec3& at = reservoir->Transform()->Position();
+    ContentMouse::Click(static_cast<int>(at.X()) + reservoir->GetCurrentVisualWidth() / 2,
+                        static_cast<int>(at.Y()) + reservoir->GetCurrentVisualHeight() / 2);
+  }
+  void ClickGate(int32_t id) { ContentMouse::ClickNode(Level().Gates()[static_cast<size_t>(id)]); }
+  bool GatesTakeClicks() {
+    for (TB2Gate* gate : Level().Gates())
+      if (!gate->m_gateClosed->m_IsExecutingMouseEvents) return false;
+    return true;
+  }
+  // The targets, read from a level object built for the purpose and freed again.
+  std::vector<C> Targets() {
+    LevelHost<TSecondBeaconVignette> host(kFile);
+    std::vector<C> targets;
+    for (int32_t id = 1; id <= TSecondBeaconSaveState::kReservoirCount; ++id)
+      targets.push_back(host->GetReservoirByID(id)->WinColor());
+    return targets;
+  }
+  // The record of a player who placed the powders and brought every reservoir to its
+  // target but the one given (0: none).
+  void SolveRecordBut(int32_t missing) {
+    const std::vector<C> targets = Targets();
+    for (int32_t id = 1; id <= TSecondBeaconSaveState::kReservoirCount; ++id)
+      Record().SetReservoirColor(id, id == missing ? C::EEmpty : targets[static_cast<size_t>(id - 1)]);
+    Record().m_RedPlaced = Record().m_YellowPlaced = Record().m_BluePlaced = true;
+    Record().m_PosterPickedUp = true;
+  }
+};
+
+TEST_F(SecondBeaconWorld, AFreshRecordShowsEmptyReservoirsGreyBasesWithGlintsAndDeafGates) {
+  Enter("SECONDBEACONVIGNETTE");
+  TSecondBeaconVignette& level = Level();
+  ASSERT_EQ(level.Gates().size(), 70u);
+  for (int32_t id = 1; id <= 48; ++id) {
+    TB2Reservoir* reservoir = level.GetReservoirByID(id);
+    ASSERT_NE(reservoir, nullptr) << id;
+    EXPECT_EQ(reservoir->ID(), id);
+    if (id <= 3) {
+      EXPECT_TRUE(reservoir->IsBase()) << id;
+      EXPECT_EQ(reservoir->CurrentColor(), C::ENone) << id;
+      EXPECT_FLOAT_EQ(reservoir->Transform()->Red(), 0.5f) << "grey";
+      EXPECT_GT(reservoir->Transform()->Alpha(), 0.0f) << id;
+    } else {
+      EXPECT_EQ(reservoir->CurrentColor(), C::EEmpty) << id;
+      EXPECT_FLOAT_EQ(reservoir->Transform()->Alpha(), 0.0f) << id;
+    }
+  }
+  EXPECT_TRUE(level.GetReservoirByID(32)->IsDrain());
+  EXPECT_TRUE(level.GetReservoirByID(33)->IsDrain());
+  EXPECT_EQ(level.GetReservoirByID(0), nullptr);
+  EXPECT_EQ(level.GetReservoirByID(49), nullptr);
+  // Layout spot checks: targets, positions, a gate's ends.
+  EXPECT_EQ(level.GetReservoirByID(12)->WinColor(), C::EBlue);
+  EXPECT_EQ(level.GetReservoirByID(36)->WinColor(), C::EEmpty);
+  EXPECT_EQ(level.GetReservoirByID(44)->WinColor(), C::EPurple);
+  EXPECT_EQ(level.GetReservoirPosition(0).X(), 316.0f);
+  EXPECT_EQ(level.GetReservoirPosition(47).Y(), 498.0f);
+  EXPECT_EQ(level.GetReservoirPosition(48).X(), 0.0f);
+  EXPECT_EQ(level.Gates()[55]->Reservoir1()->ID(), 34);
+  EXPECT_EQ(level.Gates()[55]->Reservoir2()->ID(), 12);
+  EXPECT_TRUE(level.Gates()[0]->IsSourceGate());
+  EXPECT_TRUE(level.Gates()[53]->IsDrainGate());
+  for (const char* glint : {"RED", "YELLOW", "BLUE"}) EXPECT_TRUE(GlintGroupActive(glint)) << glint;
+  EXPECT_GE(SoundPlayNumber("ENV_TownRain"), 0);
+
+  EXPECT_FALSE(GatesTakeClicks());
+  ContentClock::Step(700);
+  ClickGate(21);
+  EXPECT_FALSE(level.Gates()[21]->IsOpen()) << "no powder placed: the gates ignore clicks";
+  EXPECT_FALSE(Record().SkipTimerSaveState()->m_skipActive);
+}
+
+TEST_F(SecondBeaconWorld, PowdersGoIntoTheirBasesAndTheThirdSwitchesTheGatesAndGaugeOn) {
+  Enter("SECONDBEACONVIGNETTE");
+  TSecondBeaconVignette& level = Level();
+  ContentClock::Step(700);
+  // The red base: nothing held, another item, then the powder.
+  ClickReservoir(1);
+  EXPECT_EQ(TipShown(), "TIP_Need_TOOL_TPFPowderRed");
+  Hold("TOOL_Other");
+  ClickReservoir(1);
+  EXPECT_EQ(TipShown(), "TIP_Reservoir_WrongTool");
+  EXPECT_EQ(CursorItem(), "") << "the wrong item goes back to the tool bar";
+  EXPECT_EQ(level.GetReservoirByID(1)->CurrentColor(), C::ENone);
+  Hold("TOOL_TPFPowderYellow");
+  ClickReservoir(1);
+  EXPECT_EQ(TipShown(), "TIP_Reservoir_WrongTool") << "a powder of another base is the wrong tool too";
+  Profile().m_InventoryManager->ClearInventory();
+
+  const int32_t powderBefore = SoundPlayNumber("SFX_Powder");
+  Hold("TOOL_TPFPowderRed");
+  ClickReservoir(1);
+  EXPECT_EQ(level.GetReservoirByID(1)->CurrentColor(), C::ERed);
+  EXPECT_TRUE(level.GetReservoirByID(1)->IsBase()) << "the base stays a base";
+  EXPECT_FALSE(level.GetReservoirByID(1)->m_IsExecutingMouseEvents);
+  EXPECT_TRUE(Record().m_RedPlaced);
+  EXPECT_TRUE(TaskStepDone(kTask, "PLACE_RED_DYE"));
+  EXPECT_FALSE(GlintGroupActive("RED"));
+  EXPECT_NE(SoundPlayNumber("SFX_Powder"), powderBefore);
+  EXPECT_TRUE(Inventory().empty()) << "the powder is used up";
+  ContentClock::Step(600);
+  EXPECT_NEAR(level.GetReservoirByID(1)->Transform()->Green(), 0.0f, 0.02f) << "the base takes the red tint";
+  EXPECT_FALSE(GatesTakeClicks());
+
+  Hold("debug");
+  ClickReservoir(2);
+  EXPECT_EQ(level.GetReservoirByID(2)->CurrentColor(), C::EYellow) << "the developer item is taken as any powder";
+  EXPECT_TRUE(Record().m_YellowPlaced);
+  EXPECT_FALSE(GatesTakeClicks());
+  EXPECT_FALSE(Record().SkipTimerSaveState()->m_skipActive);
+  ContentClock::Step(600);
+
+  Hold("TOOL_TPFPowderBlue");
+  ClickReservoir(3);
+  EXPECT_TRUE(Record().m_BluePlaced);
+  EXPECT_TRUE(TaskStepDone(kTask, "PLACE_BLUE_DYE"));
+  EXPECT_TRUE(Record().SkipTimerSaveState()->m_skipActive) << "the gauge charges";
+  ContentClock::Step(600);
+  EXPECT_TRUE(GatesTakeClicks());
+  // The red pulse through gate 0 fills reservoir 20; the gate shuts again.
+  ClickGate(0);
+  EXPECT_EQ(level.GetReservoirByID(20)->CurrentColor(), C::ERed);
+  EXPECT_FALSE(level.Gates()[0]->IsOpen());
+  EXPECT_EQ(Record().m_ReservoirColor[19], "Red");
+  EXPECT_FALSE(GatesTakeClicks()) << "the gates wait while the reservoir fades in";
+  ContentClock::Step(600);
+  EXPECT_TRUE(GatesTakeClicks());
+}
+
+TEST_F(SecondBeaconWorld, TheLastTargetReachedLightsTheBeaconAndTheCutSceneFollows3sLater) {
+  SolveRecordBut(20);
+  Enter("SECONDBEACONVIGNETTE");
+  TSecondBeaconVignette& level = Level();
+  EXPECT_EQ(level.GetReservoirByID(13)->CurrentColor(), C::EYellow) << "restored";
+  EXPECT_FALSE(GlintGroupActive("RED")) << "placed powders get no glint";
+  EXPECT_FALSE(level.m_PosterPiece->Transform()->Visible()) << "the poster piece was taken";
+  ContentClock::Step(700);
+  ASSERT_TRUE(GatesTakeClicks());
+  ClickGate(21);  // 13 (yellow) - 20 (empty)
+  EXPECT_EQ(level.GetReservoirByID(20)->CurrentColor(), C::EYellow);
+  EXPECT_EQ(GlobalValue("G_Beacon2Done"), 1.0f);
+  EXPECT_EQ(GlobalValue("G_TriggerH2OhAchievement"), 1.0f);
+  EXPECT_TRUE(TaskStepDone(kTask, "COMPLETE_BEACON_PUZZLE"));
+  EXPECT_GE(SoundPlayNumber("SFX_BeaconSting"), 0);
+  EXPECT_GE(SoundPlayNumber("SFX_PuzzleComplete"), 0);
+  EXPECT_FALSE(Record().SkipTimerSaveState()->m_skipActive);
+  EXPECT_FALSE(level.m_Exit->m_IsExecutingMouseEvents);
+  ContentClock::Step(2800);
+  EXPECT_EQ(SoundPlayNumber("SFX_BeaconTransform"), -1);
+  EXPECT_EQ(CutsceneTargetScreenSet, "");
+  ContentClock::Step(400);
+  EXPECT_GE(SoundPlayNumber("SFX_BeaconTransform"), 0);
+  EXPECT_EQ(CutsceneTargetScreenSet, "data\\Beacon2Top.level");
+  EXPECT_EQ(Profile().progressionID, 5);
+  CutsceneTargetScreenSet.clear();
+}
+
+TEST_F(SecondBeaconWorld, ASkipLightsTheBeaconWithoutTheAchievementFlag) {
+  SolveRecordBut(20);
+  Record().SetReservoirColor(21, C::EGrey);
+  Enter("SECONDBEACONVIGNETTE");
+  ContentClock::Step(700);
+  ASSERT_TRUE(Record().SkipTimerSaveState()->m_skipActive);
+  Record().SkipTimerSaveState()->m_currSkipTime = 60000;
+  ContentClock::Step(32);
+  ContentMouse::Click(512, 20);
+  ContentClock::Step(32);
+  EXPECT_EQ(SkipsUsed(), 1);
+  EXPECT_EQ(GlobalValue("G_Beacon2Done"), 1.0f);
+  EXPECT_EQ(GlobalValue("G_TriggerH2OhAchievement"), 0.0f);
+  EXPECT_TRUE(TaskStepDone(kTask, "COMPLETE_BEACON_PUZZLE"));
+  ContentClock::Step(3100);
+  EXPECT_EQ(CutsceneTargetScreenSet, "data\\Beacon2Top.level");
+  CutsceneTargetScreenSet.clear();
+}
+
+TEST_F(SecondBeaconWorld, ASolvedRecordBuiltOnTheLoadingThreadWaitsForTheEntry) {
+  SolveRecordBut(0);
+  LevelHost<TSecondBeaconVignette> host(kFile);
+  ASSERT_NE(host.Level(), nullptr);
+  EXPECT_EQ(GlobalValue("G_Beacon2Done"), 0.0f) << "nothing of the win runs on the loading thread";
+  EXPECT_EQ(SoundPlayNumber("SFX_BeaconSting"), -1);
+  EXPECT_TRUE(host->DeferredEffects().Pending());
+  host.Enter();
+  EXPECT_EQ(GlobalValue("G_Beacon2Done"), 1.0f);
+  EXPECT_EQ(GlobalValue("G_TriggerH2OhAchievement"), 1.0f);
+  EXPECT_GE(SoundPlayNumber("SFX_BeaconSting"), 0);
+  host.Exit();
+}
+
+TEST_F(SecondBeaconWorld, AVisitAfterTheBeaconIsLitGoesOnToTheBeaconTop) {
+  SetGlobalFriendlyValue("G_Beacon2Done", 1.0f);
+  LevelHost<TSecondBeaconVignette> host(kFile);
+  ASSERT_NE(host.Level(), nullptr);
+  for (int32_t id = 1; id <= 3; ++id)
+    EXPECT_EQ(host->GetReservoirByID(id)->CurrentColor(), C::ENone) << "the record is not applied";
+  host.Enter();
+  EXPECT_EQ(PendingScreenSet(), "data\\Beacon2Top.level");
+  EXPECT_EQ(PendingLocation(), "TOP");
+  EXPECT_EQ(SoundPlayNumber("ENV_TownRain"), -1);
+  host.Exit();
+}
+
+TEST_F(SecondBeaconWorld, ThePosterPieceTheLegendAndTheExitStrip) {
+  Enter("SECONDBEACONVIGNETTE");
+  TSecondBeaconVignette& level = Level();
+  ContentClock::Step(700);
+  ContentMouse::Click(777, 585);
+  EXPECT_EQ(Inventory(), std::vector<std::string>{"TOOL_ToadPosterPiece"});
+  EXPECT_TRUE(Record().m_PosterPickedUp);
+  EXPECT_TRUE(TaskStepDone("TASK_ENTER_FROG_POSTER", "PICK_UP_TOAD_POSTER_PIECE"));
+  EXPECT_FALSE(level.m_PosterPiece->Transform()->Visible());
+  ContentMouse::Click(900, 100);
+  EXPECT_EQ(TipShown(), "Ch3_beacon2top_legend");
+  ContentMouse::Click(500, 720);
+  EXPECT_EQ(PendingScreenSet(), "data\\Beacon2Top.level");
+  EXPECT_EQ(PendingLocation(), "TOP");
+}
+
+TEST_F(SecondBeaconWorld, ARestoredRecordHidesTheTakenPosterAndKeepsTheLegendQuiet) {
+  Record().m_PosterPickedUp = true;
+  Record().m_GuidePlaced = true;
+  LevelHost<TSecondBeaconVignette> host(kFile);
+  ASSERT_NE(host.Level(), nullptr);
+  EXPECT_FALSE(host->m_PosterPiece->Transform()->Visible());
+  EXPECT_FALSE(host->m_PosterPiece->m_IsExecutingMouseEvents);
+  EXPECT_FALSE(host->m_Guide->m_IsExecutingMouseEvents);
+  EXPECT_FLOAT_EQ(host->m_Guide->Transform()->Alpha(), 1.0f);
+  EXPECT_FALSE(host->GatesDisabled()) << "enabled, though no gate takes clicks without the powders";
+  EXPECT_FALSE(host->Gates()[5]->m_gateClosed->m_IsExecutingMouseEvents);
+}
+
+}  // namespace
+}  // namespace content_test

@@ -642,6 +642,42 @@ bool WriteTreeRoomEmitters(const std::string& data) {
   return static_cast<bool>(list);
 }
 
+// The chalkboard world's emitters, a small file each, after the particle files already
+// listed: the balloon burner's smoke and flame, the rain under scene 1's cloud and the
+// heart's pulse in scene 5.
+bool WriteChalkboardEmitters(const std::string& data) {
+  const std::string folder = data + "particles/";
+  struct TBoardEmitter {
+    const char* name;
+    const char* file;
+    float perSecond, radius, directionY, spread, gravity, speedMin, speedMax, lifeMin, lifeMax;
+    float scaleBirth, scaleEnd, red, green, blue;
+  };
+  const TBoardEmitter emitters[] = {
+      {"dfTorchSmoke", "TorchSmoke", 10, 6, -1, 30, 0, 20, 40, 1200, 1800, 0.6f, 1.6f, 0.8f, 0.8f, 0.8f},
+      {"dfTorchFire", "TorchFire", 30, 4, -1, 20, 0, 30, 60, 300, 500, 0.8f, 0.2f, 1.0f, 0.6f, 0.2f},
+      {"DF_Room_Window_rain01", "Rain", 60, 80, 1, 5, 40, 200, 260, 700, 900, 0.4f, 0.4f, 0.9f, 0.9f, 1.0f},
+      {"Heart_pulse", "HeartPulse", 6, 10, -1, 360, 0, 10, 20, 800, 1200, 1.0f, 2.0f, 1.0f, 0.5f, 0.6f},
+  };
+  std::ifstream existing(folder + "ParticleFiles.ini", std::ios::binary);
+  int32_t index = 0;
+  for (std::string line; std::getline(existing, line);)
+    if (line.rfind("[Particle File ", 0) == 0) ++index;
+  existing.close();
+  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
+  for (const TBoardEmitter& e : emitters) {
+    TEmitterValues values = {e.name, 60, true, e.directionY, e.spread, e.gravity, e.perSecond, e.radius, 360,
+                             e.red, e.green, e.blue, e.red, e.green, e.blue,
+                             {0, 0, e.speedMin, e.speedMax, 0, e.scaleBirth, 1, false},
+                             {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
+    values.looping = true;
+    const std::string file = std::string("Chalkboard_") + e.file;
+    if (!WriteEmitterFile(folder + file + ".dat", values)) return false;
+    list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << file << ".dat\r\n";
+  }
+  return static_cast<bool>(list);
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -999,7 +1035,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg",
            {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
             giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
-           withVisuals({}), {"TOOL_EyeSymbol"}}};
+           withVisuals({}), {"TOOL_EyeSymbol"}},
+          // The chalkboard world, opened by a spot over its screen set.
+          {"CHALKBOARD", "Chalkboard.level", "Main", "chalkboard.jpg", {spot("ChalkboardSpot", "Chalkboard", 0.30f, 0.50f)},
+           withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its
@@ -1131,5 +1170,6 @@ int main(int argc, char** argv) {
   ok = WriteItemTrail(data) && ok;
   ok = WriteTitleEmitters(data) && ok;
   ok = WriteTreeRoomEmitters(data) && ok;
+  ok = WriteChalkboardEmitters(data) && ok;
   return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "vignettes/music_staff.h"
 #include "vignettes/librarian_desk.h"
 #include "vignettes/librarian_eye.h"
+#include "vignettes/chalkboard.h"
 #include "vignettes/vignette_stand_ins.h"
 
 namespace {

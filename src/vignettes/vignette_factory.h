@@ -28,7 +28,6 @@ struct NoRecord;
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)                                            \
   X(EU1Popup, TU1PopupVignette, Persistent, TU1PopupSaveState)                                                    \
-  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                        \
   X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \
   X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
   X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord)                                           \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(ELDGriffinBook, TLDGriffinBookVignette, CustomCollision, TLDGriffinBookSaveState) \
   X(ELDDragonBook, TLDDragonBookVignette, CustomCollision, TLDDragonBookSaveState)  \
   X(ELLibrarianEye, TLLibrarianEyeVignette, Persistent, TLLibrarianEyeSaveState)   \
-  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState)
+  X(ELLibrarianDesk, TLLibrarianDeskVignette, Persistent, TLLibrarianDeskSaveState) \
+  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

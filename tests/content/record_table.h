@@ -200,6 +200,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLDDragonBookSaveState", TRecordSide::Vignette, 1036, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 4 * 256 + 1)},
       {"TLLibrarianDeskSaveState", TRecordSide::Vignette, 375, LibrarianDeskFreshBytes()},
       {"TLLibrarianEyeSaveState", TRecordSide::Vignette, 72, LibrarianEyeFreshBytes()},
+      // No scene finished, no piece slot in use.
+      {"TLChalkboardSaveState", TRecordSide::Vignette, 27,
+       std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 11) + " FF FF FF FF FF"},
   };
   return rows;
 }

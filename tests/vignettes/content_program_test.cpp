@@ -52,6 +52,9 @@ struct ContentRow {
   // is drawn over, while the second point, off the string, shows the backdrop ({-1, -1}: none).
   Point onString = {-1, -1};
   Point offString = {-1, -1};
+  // A second picture the close-up shows once open ({-1, -1}: none).
+  Point alsoPixel = {-1, -1};
+  const char* alsoPath = nullptr;
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -104,6 +107,11 @@ const ContentRow kRows[] = {
     {"LIBRARIANEYE", {100, 100}, "data/Art/levels/librarianeye.jpg", {{307, 384}},
      "Vignette Loaded Into VRAM: LLibrarianEye", {60, 400}, "data/Art/Chapter2/Librarian_Closeup/Eye_Vignette/Eye_puzzle.png",
      {0, 0}, false, false},
+    // The chalkboard opens on its first scene's board, the balloon piece waiting in the
+    // bubble's first holder.
+    {"CHALKBOARD", {100, 100}, "data/Art/levels/chalkboard.jpg", {{307, 384}}, "Vignette Loaded Into VRAM: Chalkboard",
+     {300, 600}, "data/Art/Chapter2/Chalkboard_World/Scene1/BKG.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
+     {0, 0}, {}, {-1, -1}, {-1, -1}, {106, 106}, "data/Art/Chapter2/Chalkboard_World/Scene1/balloonPiece.png"},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
@@ -144,6 +152,10 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
 
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.pixel, picture); })) << "the close-up's picture";
+    if (row.alsoPath != nullptr) {
+      const placeholder_art::TPixel also = placeholder_art::ColourFromPath(row.alsoPath);
+      EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.alsoPixel, also); })) << row.alsoPath;
+    }
     if (row.persistent) {
       EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop)) << "no veil over the scene";
       const Rgb before0 = RootPixel(display, row.swapped[0].x, row.swapped[0].y);

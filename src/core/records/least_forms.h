@@ -15,6 +15,7 @@
 #include "core/records/beacon_staff_records.h"
 #include "core/records/library_book_records.h"
 #include "core/records/librarian_records.h"
+#include "core/records/chalkboard_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -24,7 +25,6 @@
   X(TLionEyeSaveState)                    \
   X(TTFSketchesSaveState)                 \
   X(TU1PopupSaveState)                    \
-  X(TLChalkboardSaveState)                \
   X(TKBKiteSaveState)                     \
   X(TSIChestSaveState)                    \
   X(TCRAtticSaveState)                    \

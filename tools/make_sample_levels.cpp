@@ -642,38 +642,61 @@ bool WriteTreeRoomEmitters(const std::string& data) {
   return static_cast<bool>(list);
 }
 
-// The pop-up book's emitters, a small file each, added after the particle files already
-// listed: a flame rising from each of the three braziers and the trail the phoenix leaves
-// while it is swung.
-bool WritePopupBookEmitters(const std::string& data) {
+// An emitter of the sample written to a small file of its own (data\particles\<file>.dat)
+// and listed after the particle files already in ParticleFiles.ini; additive, drawn with
+// the white image in one colour.
+struct TSampleEmitter {
+  const char* name;
+  const char* file;
+  float perSecond, radius, directionY, spread, gravity, speedMin, speedMax, lifeMin, lifeMax;
+  float scaleBirth, scaleEnd, red, green, blue;
+  bool looping = true;
+  float duration = 0;
+};
+
+bool AppendEmitters(const std::string& data, const std::vector<TSampleEmitter>& emitters) {
   const std::string folder = data + "particles/";
-  struct TBookEmitter {
-    const char* file;
-    const char* name;
-    float perSecond, radius, spread, speedMin, speedMax, lifeMin, lifeMax, scaleBirth, scaleEnd;
-    float red, green, blue;
-  };
-  const TBookEmitter emitters[] = {
-      {"PopupBook_BrazierLeft", "U1Popup_BrazierLeft", 30, 8, 20, 20, 40, 500, 800, 1.2f, 0.3f, 1.0f, 0.6f, 0.2f},
-      {"PopupBook_BrazierMid", "U1Popup_BrazierMid", 40, 12, 20, 20, 45, 500, 900, 1.5f, 0.3f, 1.0f, 0.6f, 0.2f},
-      {"PopupBook_BrazierRight", "U1Popup_BrazierRight", 30, 8, 20, 20, 40, 500, 800, 1.2f, 0.3f, 1.0f, 0.6f, 0.2f},
-      {"PopupBook_Birdtrail", "Birdtrail", 50, 10, 360, 5, 15, 400, 700, 0.8f, 0.1f, 1.0f, 0.9f, 0.5f},
-  };
+  // The next free entry of the list the earlier writers made.
   std::ifstream existing(folder + "ParticleFiles.ini", std::ios::binary);
   int32_t index = 0;
   for (std::string line; std::getline(existing, line);)
     if (line.rfind("[Particle File ", 0) == 0) ++index;
   existing.close();
   std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
-  for (const TBookEmitter& e : emitters) {
-    const TEmitterValues values = {e.name, 60, true, -1, e.spread, 0, e.perSecond, e.radius, 360,
-                                   e.red, e.green, e.blue, e.red, e.green, e.blue,
-                                   {0, 0, e.speedMin, e.speedMax, 0, e.scaleBirth, 1, false},
-                                   {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
+  for (const TSampleEmitter& e : emitters) {
+    TEmitterValues values = {e.name, 60, true, e.directionY, e.spread, e.gravity, e.perSecond, e.radius, 360,
+                             e.red, e.green, e.blue, e.red, e.green, e.blue,
+                             {0, 0, e.speedMin, e.speedMax, 0, e.scaleBirth, 1, false},
+                             {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
+    values.duration = e.duration;
+    values.looping = e.looping;
     if (!WriteEmitterFile(folder + e.file + ".dat", values)) return false;
     list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << e.file << ".dat\r\n";
   }
   return static_cast<bool>(list);
+}
+
+// The pop-up book's emitters: a flame rising from each of the three braziers and the
+// trail the phoenix leaves while it is swung.
+bool WritePopupBookEmitters(const std::string& data) {
+  return AppendEmitters(
+      data,
+      {{"U1Popup_BrazierLeft", "PopupBook_BrazierLeft", 30, 8, -1, 20, 0, 20, 40, 500, 800, 1.2f, 0.3f, 1.0f, 0.6f, 0.2f},
+       {"U1Popup_BrazierMid", "PopupBook_BrazierMid", 40, 12, -1, 20, 0, 20, 45, 500, 900, 1.5f, 0.3f, 1.0f, 0.6f, 0.2f},
+       {"U1Popup_BrazierRight", "PopupBook_BrazierRight", 30, 8, -1, 20, 0, 20, 40, 500, 800, 1.2f, 0.3f, 1.0f, 0.6f,
+        0.2f},
+       {"Birdtrail", "PopupBook_Birdtrail", 50, 10, -1, 360, 0, 5, 15, 400, 700, 0.8f, 0.1f, 1.0f, 0.9f, 0.5f}});
+}
+
+// The chalkboard world's emitters: the balloon burner's smoke and flame, the rain under
+// scene 1's cloud and the heart's pulse in scene 5.
+bool WriteChalkboardEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"dfTorchSmoke", "Chalkboard_TorchSmoke", 10, 6, -1, 30, 0, 20, 40, 1200, 1800, 0.6f, 1.6f, 0.8f, 0.8f, 0.8f},
+             {"dfTorchFire", "Chalkboard_TorchFire", 30, 4, -1, 20, 0, 30, 60, 300, 500, 0.8f, 0.2f, 1.0f, 0.6f, 0.2f},
+             {"DF_Room_Window_rain01", "Chalkboard_Rain", 60, 80, 1, 5, 40, 200, 260, 700, 900, 0.4f, 0.4f, 0.9f, 0.9f,
+              1.0f},
+             {"Heart_pulse", "Chalkboard_HeartPulse", 6, 10, -1, 360, 0, 10, 20, 800, 1200, 1.0f, 2.0f, 1.0f, 0.5f, 0.6f}});
 }
 
 // The content screen sets: one per close-up or level that the sample shows, each a
@@ -1104,7 +1127,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"ARTALLEYBEAST", "ArtAlleyBeast.level", "EXTERIOR", "artalleybeast.jpg", alleyBeastItems,
            {{"SmogMonster", "data\\Art\\levels\\smog_monster.png"},
             {"AlleyExit", "data\\Art\\levels\\alley_exit.png"},
-            {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}}};
+            {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
+          // The chalkboard world, opened by a spot over its screen set.
+          {"CHALKBOARD", "Chalkboard.level", "Main", "chalkboard.jpg", {spot("ChalkboardSpot", "Chalkboard", 0.30f, 0.50f)},
+           withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its
@@ -1237,5 +1263,6 @@ int main(int argc, char** argv) {
   ok = WriteTitleEmitters(data) && ok;
   ok = WriteTreeRoomEmitters(data) && ok;
   ok = WritePopupBookEmitters(data) && ok;
+  ok = WriteChalkboardEmitters(data) && ok;
   return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "vignettes/librarian_desk.h"
 #include "vignettes/librarian_eye.h"
 #include "vignettes/popup_book.h"
+#include "vignettes/chalkboard.h"
 #include "vignettes/vignette_stand_ins.h"
 #include "vignettes/journal.h"
 #include "vignettes/lion_eye.h"

@@ -21,7 +21,6 @@ struct NoRecord;
 
 // The kinds still served by a stand-in (vignette_stand_ins.h).
 #define VIGNETTE_STAND_IN_ROWS(X) \
-  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)                                        \
   X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \
   X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
   X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord)                                           \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(EHexAim, THexAimVignette, Circle, THexAimSaveState)                                                           \
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
-  X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState)
+  X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState) \
+  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -226,6 +226,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TSecondBeaconSaveState", TRecordSide::Level, 12303,
        RepeatedHex("00", 6) + " " + SecondBeaconReservoirsFreshHex() + " 00 00 00 00 00 60 6A 47 00"},
       {"TArtAlleyBeastLevelSaveState", TRecordSide::Level, 1, "00"},
+      // No scene finished, no piece slot in use.
+      {"TLChalkboardSaveState", TRecordSide::Vignette, 27,
+       std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 11) + " FF FF FF FF FF"},
   };
   return rows;
 }

@@ -98,7 +98,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     if (kind == ELDDragonBook) fields.push_back({"dragon names and finished", std::string(4 * 256 + 1, '\0')});
     // The librarian's records hold more than flags (their bytes are the record table's
     // matter): here only their place and length in the section.
-    const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}};
+    const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}, {ELChalkboard, 16}};
     if (wholeFields.count(kind) != 0) {
       const std::string whole = Encode(*registry.GetSaveState(kind));
       ASSERT_EQ(whole.size(), 11 + wholeFields.at(kind)) << kind;
@@ -106,7 +106,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 11 + 6 + 3 + 2 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 11 + 6 + 3 + 3 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 32);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 33);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -210,8 +210,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"U1POPUP", "data\\U1Popup.level"},
                                                          {"TOWERFOYERWALL", "data\\TowerFoyerWall.level"},
                                                          {"SECONDBEACONVIGNETTE", "data\\SecondBeaconVignette.level"},
-                                                         {"ARTALLEYBEAST", "data\\ArtAlleyBeast.level"}};
-  for (int32_t i = 0; i < 28; ++i) {
+                                                         {"ARTALLEYBEAST", "data\\ArtAlleyBeast.level"},
+                                                         {"CHALKBOARD", "data\\Chalkboard.level"}};
+  for (int32_t i = 0; i < 29; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

@@ -63,6 +63,9 @@ struct ContentRow {
   Point turn = {-1, -1};
   Point boxFrom = {0, 0};
   Point boxTo = {0, 0};
+  // A second picture the close-up shows once open ({-1, -1}: none).
+  Point alsoPixel = {-1, -1};
+  const char* alsoPath = nullptr;
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -142,12 +145,17 @@ const ContentRow kRows[] = {
     // turns from the first page's text to the second's; a click beside it closes it.
     {"UNDERGROUND1B", {100, 100}, "data/Art/levels/underground1b.jpg", {{512, 230}},
      "Vignette Loaded Into VRAM: FrankJournal", {290, 100}, "data/ART/Chapter1/DozidazisRoom/Vignette/Journal/Journal.png",
-     {100, 600}, false, true, {}, {0, 0}, nullptr, false, {0, 0}, {}, {-1, -1}, {-1, -1}, {692, 331}, {358, 149},
+     {100, 600}, false, true, {}, {0, 0}, nullptr, false, {0, 0}, {}, {-1, -1}, {-1, -1}, {-1, -1}, {692, 331}, {358, 149},
      {658, 290}},
     // The foyer wall's sketches (460 x 520, its corner at (282, 40)), opened by its spot.
     {"TOWERFOYERWALL", {100, 100}, "data/Art/levels/towerfoyerwall.jpg", {{307, 422}},
      "Vignette Loaded Into VRAM: TFSketches", {382, 490}, "data/ART/Chapter1/Foyer_Wall/Vignette/Sketches/Bkg.png",
      {100, 600}, false},
+    // The chalkboard opens on its first scene's board, the balloon piece waiting in the
+    // bubble's first holder.
+    {"CHALKBOARD", {100, 100}, "data/Art/levels/chalkboard.jpg", {{307, 384}}, "Vignette Loaded Into VRAM: Chalkboard",
+     {300, 600}, "data/Art/Chapter2/Chalkboard_World/Scene1/BKG.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
+     {0, 0}, {}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {0, 0}, {0, 0}, {106, 106}, "data/Art/Chapter2/Chalkboard_World/Scene1/balloonPiece.png"},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.
@@ -205,6 +213,10 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
 
     EXPECT_TRUE(WaitUntilTrue(row.drags.empty() ? 3000 : 6000, [&] { return Shows(display, row.pixel, picture); }))
         << "the close-up's picture";
+    if (row.alsoPath != nullptr) {
+      const placeholder_art::TPixel also = placeholder_art::ColourFromPath(row.alsoPath);
+      EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.alsoPixel, also); })) << row.alsoPath;
+    }
     if (row.turnPress.x >= 0) {
       bool turned = false;
       for (int attempt = 0; attempt < 8 && !turned; ++attempt) {

@@ -19,9 +19,9 @@
 #include "core/records/theater_cart_records.h"
 #include "core/records/popup_book_records.h"
 #include "core/records/second_beacon_records.h"
+#include "core/records/chalkboard_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
-  X(TLChalkboardSaveState)                \
   X(TKBKiteSaveState)                     \
   X(TSIChestSaveState)                    \
   X(TCRAtticSaveState)                    \

@@ -919,6 +919,32 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       motes, globalSwitch("TRAtticSwitch", "TRSwitch", 0.90f, "G_CRAtticCompleted"),
       globalSwitch("TRDamSwitch", "TRSwitch", 0.94f, "G_DamBroken"),
       globalSwitch("TRBoatSwitch", "TRSwitch", 0.98f, "G_BoatAtTwee")};
+  // The four season books, each given straight into the hand by a pile at the left edge
+  // (with the close-up cursor kind the click leaves it there), to be put on the shelf.
+  const std::vector<std::string> seasonBooks = {"TOOL_CRSpringBook", "TOOL_CRSummerBook", "TOOL_CRFallBook",
+                                                "TOOL_CRWinterBook"};
+  std::vector<ItemPlan> treeRoomAll = treeRoomItems;
+  for (size_t i = 0; i < seasonBooks.size(); ++i) {
+    ItemPlan book{seasonBooks[i] + "Giver", "TRBookGiver", 48, 48, 0, 0.05f, 0.50f + 0.08f * static_cast<float>(i),
+                  true, 6, clickScript("AddItemToPlayerInventoryNoAnim('" + seasonBooks[i] + "');"), true};
+    book.stillPath = true;
+    treeRoomAll.push_back(book);
+  }
+  // The art alley: a pile per violin piece gives it straight into the hand; the glow's
+  // emitter waits hidden for its path.
+  std::vector<ItemPlan> artAlleyItems;
+  const std::vector<std::string> violinPieces = {"TOOL_SBViolinPiece", "TOOL_AABViolinPiece", "TOOL_DMEViolinPiece"};
+  for (size_t i = 0; i < violinPieces.size(); ++i) {
+    ItemPlan piece{violinPieces[i] + "Giver", "AAPieceGiver", 48, 48, 0, 0.90f, 0.30f + 0.10f * static_cast<float>(i),
+                   true, 6, clickScript("AddItemToPlayerInventoryNoAnim('" + violinPieces[i] + "');"), true};
+    piece.stillPath = true;
+    artAlleyItems.push_back(piece);
+  }
+  ItemPlan violinGood = hidden("EMITTER_ViolinGood", "AAPieceGiver", 0.40f, 0.60f);
+  violinGood.paths = {"On"};
+  artAlleyItems.push_back(violinGood);
+  std::vector<std::string> artAlleyFinds = violinPieces;
+  artAlleyFinds.push_back("TOOL_AAStoneViolin");
   // The library entrance: the kite flies a slow loop that the level's string follows; two
   // spots open the glyph books.
   ItemPlan kiteFlying{"AMB_KiteFlying", "KiteFlying", 70, 70, 0, 0.62f, 0.20f, true, 0, idle};
@@ -980,12 +1006,14 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             foyerTutorial},
            withVisuals({}),
            {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever", "TOOL_TFInkBrush", "TOOL_TFBridgeSketch"}},
-          {"TREEROOM", "TreeRoom.level", "TWEE", "treeroom.jpg", treeRoomItems,
+          {"TREEROOM", "TreeRoom.level", "TWEE", "treeroom.jpg", treeRoomAll,
            {{"TRRabbit", "data\\Art\\levels\\tr_rabbit.png"},
             {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"},
             {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
             {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
-            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}},
+            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"},
+            {"TRBookGiver", "data\\Art\\levels\\tr_book_giver.png"}},
+           seasonBooks},
           TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE"),
           // The first beacon's screen set: its spot opens the full-screen lamp.
           {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
@@ -999,7 +1027,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg",
            {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
             giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
-           withVisuals({}), {"TOOL_EyeSymbol"}}};
+           withVisuals({}), {"TOOL_EyeSymbol"}},
+          {"ARTALLEY", "ArtAlley.level", "PATH", "artalley.jpg", artAlleyItems,
+           {{"AAPieceGiver", "data\\Art\\levels\\aa_piece_giver.png"}}, artAlleyFinds}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

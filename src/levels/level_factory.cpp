@@ -15,6 +15,7 @@
 #include "levels/trace_closeup_levels.h"
 #include "levels/undertaker_level.h"
 #include "levels/library_entrance_level.h"
+#include "levels/art_alley_level.h"
 
 namespace {
 
@@ -56,4 +57,5 @@ void InstallLevelFactories() {
   Install<TIrisPhoenixLevel, TIrisPhoenixSaveState>("TIrisPhoenixLevel");
   Install<TToadPosterCloseLevel, TToadPosterCloseSaveState>("TToadPosterCloseLevel");
   Install<TLibraryEntranceLevel, void>("TLibraryEntranceLevel");
+  Install<TArtAlleyLevel, TArtAlleySaveState>("TArtAlleyLevel");
 }

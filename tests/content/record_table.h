@@ -200,6 +200,7 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLDDragonBookSaveState", TRecordSide::Vignette, 1036, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 4 * 256 + 1)},
       {"TLLibrarianDeskSaveState", TRecordSide::Vignette, 375, LibrarianDeskFreshBytes()},
       {"TLLibrarianEyeSaveState", TRecordSide::Vignette, 72, LibrarianEyeFreshBytes()},
+      {"TArtAlleySaveState", TRecordSide::Level, 6, "00 00 00 00 00 00"},
   };
   return rows;
 }

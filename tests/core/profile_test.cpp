@@ -175,15 +175,16 @@ TEST_F(ProfileTest, EveryFieldIsStoredInItsPlace) {
   // gardener's three, the sun and moon door's seven and its gauge, the book bridge's one,
   // the tree room's 1,320 bytes (the thermometer at (133, 268), the dial at -120, "Spring"
   // unfurled, four colour flags set), the toad poster's three flags, the graveyard's door
-  // flag and slot groups, the undertaker's, iris phoenix's and toad close-up's two flags
-  // each, and the cell door take bytes, in slot order; the gauges are fresh.
+  // flag and slot groups, the undertaker's two flags, the art alley's six, the iris
+  // phoenix's and toad close-up's two flags each, and the cell door take bytes, in slot
+  // order; the gauges are fresh.
   const std::string gauge("\0\0\0\0\0\x60\x6A\x47\0", 9);
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
                                std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') +
                                std::string(5, '\0');
   fields.push_back({"levels", std::string(16, '\0') + Byte(0) + Byte(0) + std::string(3, '\0') +
                                   std::string(7, '\0') + gauge + Byte(0) + treeRoom + std::string(3, '\0') + gauge +
-                                  std::string(3613, '\0') + gauge + std::string(6, '\0') + gauge});
+                                  std::string(3613, '\0') + gauge + std::string(2 + 6 + 2 + 2, '\0') + gauge});
   fields.push_back({"music", LE32(1) + Str256("StudyTheme") + LE32(2) + LE32(3)});
   fields.push_back({"dialogs", Piece([&](int32_t h, int32_t& pos) { engine.m_DialogManager->Encode(h, pos); })});
   fields.push_back({"toolbar lock", Byte(1)});

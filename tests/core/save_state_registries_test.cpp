@@ -235,15 +235,15 @@ TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   // (slot 1), the library alley's two (slot 2), the gardener's three (slot 4), the sun and
   // moon door's seven and its gauge (slot 5), the book bridge's one (slot 6), all false,
   // the tree room's fresh 1,320 bytes (slot 7), then the toad poster (slot 10), the
-  // graveyard (slot 12), the undertaker's, the iris phoenix's and the toad close-up's two
-  // flags each (slots 13, 18, 19) and the cell door (slot 26), the gauges fresh, are the
-  // whole section.
+  // graveyard (slot 12), the undertaker's two flags (slot 13), the art alley's six (slot
+  // 15), the iris phoenix's and the toad close-up's two flags each (slots 18, 19) and the
+  // cell door (slot 26), the gauges fresh, are the whole section.
   const std::string gauge("\0\0\0\0\0\x60\x6A\x47\0", 9);
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
                                std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') +
                                std::string(5, '\0');
   EXPECT_EQ(Encode(registry), std::string(16 + 2 + 3 + 7, '\0') + gauge + std::string(1, '\0') + treeRoom +
-                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge + std::string(6, '\0') + gauge);
+                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge + std::string(2 + 6 + 2 + 2, '\0') + gauge);
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

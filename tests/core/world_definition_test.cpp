@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 27);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 28);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -205,8 +205,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"CH2BEACONVIGNETTE", "data\\Ch2BeaconVignette.level"},
                                                          {"LIBRARYENTRANCE", "data\\LibraryEntrance.level"},
                                                          {"LIBRARIANDESK", "data\\LibrarianDesk.level"},
-                                                         {"LIBRARIANEYE", "data\\LibrarianEye.level"}};
-  for (int32_t i = 0; i < 23; ++i) {
+                                                         {"LIBRARIANEYE", "data\\LibrarianEye.level"},
+                                                         {"ARTALLEY", "data\\ArtAlley.level"}};
+  for (int32_t i = 0; i < 24; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

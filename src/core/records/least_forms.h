@@ -15,6 +15,7 @@
 #include "core/records/beacon_staff_records.h"
 #include "core/records/library_book_records.h"
 #include "core/records/librarian_records.h"
+#include "core/records/art_alley_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TBellVignetteSaveState)               \
@@ -67,7 +68,6 @@
   X(TWindmillCityLevelSaveState)          \
   X(TViolinDoorSaveState)                 \
   X(TArtAlleyBeastLevelSaveState)         \
-  X(TArtAlleySaveState)                   \
   X(TTheaterCartLevelSaveState)           \
   X(TCryptExtLevelSaveState)              \
   X(TStatueBaseSaveState)

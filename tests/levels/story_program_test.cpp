@@ -4,7 +4,7 @@
 // lever asks the level for the bridge's build video, and once that clip has played the
 // floating loop shows where the level places it; the sun and moon door shows its dials and
 // takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
-// gardener's closed window shows its shutters.
+// gardener's closed window shows its shutters; the art alley's brush opens its door.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -85,6 +85,15 @@ std::vector<StoryRow> Rows() {
        {},
        {{760, 300, Placeholder((gardener + "right_shutter.png").c_str()), 1000, true, "the right shutter"},
         {653, 326, Placeholder((gardener + "Gardener.png").c_str()), 500, false, "no gardener behind them"}}},
+      // The art alley: the brush (its bottom-left corner at (120, 495)) pushed to the open
+      // side slides the alcove door up to (299, 302.5).
+      {"ARTALLEY",
+       {400, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 30000, true, "the closed door"},
+       {{kDrag, 120, 495, 160, -79, 60}},
+       {{299, 302, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 4000, true, "the door opened",
+         true},
+        {420, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 300, false,
+         "no door over the blocks"}}},
   };
 }
 

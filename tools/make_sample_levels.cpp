@@ -596,52 +596,6 @@ bool WriteTitleEmitters(const std::string& data) {
   return static_cast<bool>(list);
 }
 
-// The tree room's emitters, a small file each, added after the particle files already
-// listed: the puffs where a sketched animal appears, each season backdrop's burst of its
-// colour, the thermometer's fire and ice splats, the snow and rain over the tree and the
-// sparkle over the key sketch.
-bool WriteTreeRoomEmitters(const std::string& data) {
-  const std::string folder = data + "particles/";
-  struct TRoomEmitter {
-    const char* name;
-    bool looping;
-    float duration, perSecond, radius, directionY, spread, gravity, speedMin, speedMax, lifeMin, lifeMax;
-    float scaleBirth, scaleEnd, red, green, blue;
-  };
-  const TRoomEmitter emitters[] = {
-      {"Poof", false, 200, 120, 20, -1, 360, 0, 40, 90, 400, 700, 2.5f, 4, 0.95f, 0.95f, 0.95f},
-      {"Poof2", false, 200, 80, 30, -1, 360, 0, 20, 50, 500, 900, 3, 5, 0.85f, 0.85f, 0.8f},
-      {"SpringBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.5f, 0.9f, 0.4f},
-      {"SummerBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 1.0f, 0.85f, 0.3f},
-      {"AutumnBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.9f, 0.5f, 0.2f},
-      {"WinterBackdrop_Color", false, 500, 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.8f, 0.9f, 1.0f},
-      {"TR_ThermoFire", false, 400, 60, 10, -1, 60, 0, 40, 80, 400, 700, 1.2f, 0.3f, 1.0f, 0.5f, 0.1f},
-      {"TR_ThermoIce", false, 400, 60, 10, -1, 60, 0, 40, 80, 400, 700, 1.2f, 0.3f, 0.7f, 0.9f, 1.0f},
-      {"SnowfallTree", true, 0, 25, 200, 1, 30, 10, 30, 60, 4000, 6000, 0.6f, 0.6f, 1.0f, 1.0f, 1.0f},
-      {"RainfallTree", true, 0, 60, 200, 1, 5, 40, 200, 260, 1500, 2000, 0.4f, 0.4f, 0.6f, 0.7f, 0.9f},
-      {"VignetteSparkle", true, 0, 8, 30, -1, 360, 0, 5, 15, 600, 1000, 0.8f, 0.1f, 1.0f, 0.95f, 0.6f},
-  };
-  // The next free entry of the list the earlier writers made.
-  std::ifstream existing(folder + "ParticleFiles.ini", std::ios::binary);
-  int32_t index = 0;
-  for (std::string line; std::getline(existing, line);)
-    if (line.rfind("[Particle File ", 0) == 0) ++index;
-  existing.close();
-  std::ofstream list(folder + "ParticleFiles.ini", std::ios::binary | std::ios::app);
-  for (const TRoomEmitter& e : emitters) {
-    TEmitterValues values = {e.name, 60, true, e.directionY, e.spread, e.gravity, e.perSecond, e.radius, 360,
-                             e.red, e.green, e.blue, e.red, e.green, e.blue,
-                             {0, 0, e.speedMin, e.speedMax, 0, e.scaleBirth, 1, false},
-                             {e.lifeMin, e.lifeMax, 0, 0, 0, e.scaleEnd, 0, true}};
-    values.duration = e.duration;
-    values.looping = e.looping;
-    const std::string file = std::string("TreeRoom_") + e.name;
-    if (!WriteEmitterFile(folder + file + ".dat", values)) return false;
-    list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << file << ".dat\r\n";
-  }
-  return static_cast<bool>(list);
-}
-
 // An emitter of the sample written to a small file of its own (data\particles\<file>.dat)
 // and listed after the particle files already in ParticleFiles.ini; additive, drawn with
 // the white image in one colour.
@@ -674,6 +628,26 @@ bool AppendEmitters(const std::string& data, const std::vector<TSampleEmitter>& 
     list << "[Particle File " << index++ << "]\r\nFilePath=data\\particles\\" << e.file << ".dat\r\n";
   }
   return static_cast<bool>(list);
+}
+
+// The tree room's emitters: the puffs where a sketched animal appears, each season
+// backdrop's burst of its colour, the thermometer's fire and ice splats, the snow and rain
+// over the tree and the sparkle over the key sketch.
+bool WriteTreeRoomEmitters(const std::string& data) {
+  return AppendEmitters(
+      data,
+      {
+       {"Poof", "TreeRoom_Poof", 120, 20, -1, 360, 0, 40, 90, 400, 700, 2.5f, 4, 0.95f, 0.95f, 0.95f, false, 200},
+       {"Poof2", "TreeRoom_Poof2", 80, 30, -1, 360, 0, 20, 50, 500, 900, 3, 5, 0.85f, 0.85f, 0.8f, false, 200},
+       {"SpringBackdrop_Color", "TreeRoom_SpringBackdrop_Color", 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.5f, 0.9f, 0.4f, false, 500},
+       {"SummerBackdrop_Color", "TreeRoom_SummerBackdrop_Color", 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 1.0f, 0.85f, 0.3f, false, 500},
+       {"AutumnBackdrop_Color", "TreeRoom_AutumnBackdrop_Color", 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.9f, 0.5f, 0.2f, false, 500},
+       {"WinterBackdrop_Color", "TreeRoom_WinterBackdrop_Color", 90, 80, -1, 360, 0, 30, 80, 600, 1000, 1.5f, 0.5f, 0.8f, 0.9f, 1.0f, false, 500},
+       {"TR_ThermoFire", "TreeRoom_TR_ThermoFire", 60, 10, -1, 60, 0, 40, 80, 400, 700, 1.2f, 0.3f, 1.0f, 0.5f, 0.1f, false, 400},
+       {"TR_ThermoIce", "TreeRoom_TR_ThermoIce", 60, 10, -1, 60, 0, 40, 80, 400, 700, 1.2f, 0.3f, 0.7f, 0.9f, 1.0f, false, 400},
+       {"SnowfallTree", "TreeRoom_SnowfallTree", 25, 200, 1, 30, 10, 30, 60, 4000, 6000, 0.6f, 0.6f, 1.0f, 1.0f, 1.0f, true, 0},
+       {"RainfallTree", "TreeRoom_RainfallTree", 60, 200, 1, 5, 40, 200, 260, 1500, 2000, 0.4f, 0.4f, 0.6f, 0.7f, 0.9f, true, 0},
+       {"VignetteSparkle", "TreeRoom_VignetteSparkle", 8, 30, -1, 360, 0, 5, 15, 600, 1000, 0.8f, 0.1f, 1.0f, 0.95f, 0.6f, true, 0}});
 }
 
 // The pop-up book's emitters: a flame rising from each of the three braziers and the
@@ -1018,6 +992,32 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       motes, globalSwitch("TRAtticSwitch", "TRSwitch", 0.90f, "G_CRAtticCompleted"),
       globalSwitch("TRDamSwitch", "TRSwitch", 0.94f, "G_DamBroken"),
       globalSwitch("TRBoatSwitch", "TRSwitch", 0.98f, "G_BoatAtTwee")};
+  // The four season books, each given straight into the hand by a pile at the left edge
+  // (with the close-up cursor kind the click leaves it there), to be put on the shelf.
+  const std::vector<std::string> seasonBooks = {"TOOL_CRSpringBook", "TOOL_CRSummerBook", "TOOL_CRFallBook",
+                                                "TOOL_CRWinterBook"};
+  std::vector<ItemPlan> treeRoomAll = treeRoomItems;
+  for (size_t i = 0; i < seasonBooks.size(); ++i) {
+    ItemPlan book{seasonBooks[i] + "Giver", "TRBookGiver", 48, 48, 0, 0.05f, 0.50f + 0.08f * static_cast<float>(i),
+                  true, 6, clickScript("AddItemToPlayerInventoryNoAnim('" + seasonBooks[i] + "');"), true};
+    book.stillPath = true;
+    treeRoomAll.push_back(book);
+  }
+  // The art alley: a pile per violin piece gives it straight into the hand; the glow's
+  // emitter waits hidden for its path.
+  std::vector<ItemPlan> artAlleyItems;
+  const std::vector<std::string> violinPieces = {"TOOL_SBViolinPiece", "TOOL_AABViolinPiece", "TOOL_DMEViolinPiece"};
+  for (size_t i = 0; i < violinPieces.size(); ++i) {
+    ItemPlan piece{violinPieces[i] + "Giver", "AAPieceGiver", 48, 48, 0, 0.90f, 0.30f + 0.10f * static_cast<float>(i),
+                   true, 6, clickScript("AddItemToPlayerInventoryNoAnim('" + violinPieces[i] + "');"), true};
+    piece.stillPath = true;
+    artAlleyItems.push_back(piece);
+  }
+  ItemPlan violinGood = hidden("EMITTER_ViolinGood", "AAPieceGiver", 0.40f, 0.60f);
+  violinGood.paths = {"On"};
+  artAlleyItems.push_back(violinGood);
+  std::vector<std::string> artAlleyFinds = violinPieces;
+  artAlleyFinds.push_back("TOOL_AAStoneViolin");
   // The library entrance: the kite flies a slow loop that the level's string follows; two
   // spots open the glyph books.
   ItemPlan kiteFlying{"AMB_KiteFlying", "KiteFlying", 70, 70, 0, 0.62f, 0.20f, true, 0, idle};
@@ -1080,12 +1080,14 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             foyerTutorial},
            withVisuals({}),
            {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever", "TOOL_TFInkBrush", "TOOL_TFBridgeSketch"}},
-          {"TREEROOM", "TreeRoom.level", "TWEE", "treeroom.jpg", treeRoomItems,
+          {"TREEROOM", "TreeRoom.level", "TWEE", "treeroom.jpg", treeRoomAll,
            {{"TRRabbit", "data\\Art\\levels\\tr_rabbit.png"},
             {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"},
             {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
             {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
-            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"}}},
+            {"TRSwitch", "data\\Art\\levels\\tr_switch.png"},
+            {"TRBookGiver", "data\\Art\\levels\\tr_book_giver.png"}},
+           seasonBooks},
           TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE"),
           // The first beacon's screen set: its spot opens the full-screen lamp.
           {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
@@ -1109,12 +1111,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             giver("LeftDiscGiver", "TOOL_WCLeftGardenerDisc", 0.85f, 0.30f),
             giver("RightDiscGiver", "TOOL_WCRightGardenerDisc", 0.85f, 0.70f)},
            withVisuals({}), {"TOOL_U1Flame", "TOOL_U1PaperPhoenix", "TOOL_WCScroll"}},
-
           // The foyer wall: its spot opens the sketches.
           {"TOWERFOYERWALL", "TowerFoyerWall.level", "Main", "towerfoyerwall.jpg",
            {spot("SketchesSpot", "TFSketches", 0.30f, 0.55f)}, withVisuals({}),
            {"TOOL_TFLampSketch", "TOOL_CDMusicNote", "TOOL_TFShovel"}},
-
           // The second beacon's dye puzzle: givers of the three powders along the top, and a
           // spot that opens the scene's note.
           {"SECONDBEACONVIGNETTE", "SecondBeaconVignette.level", "BEACON", "secondbeaconvignette.jpg",
@@ -1130,7 +1130,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
           // The chalkboard world, opened by a spot over its screen set.
           {"CHALKBOARD", "Chalkboard.level", "Main", "chalkboard.jpg", {spot("ChalkboardSpot", "Chalkboard", 0.30f, 0.50f)},
-           withVisuals({})}};
+           withVisuals({})},
+          // The art alley: piles that hand out the three violin pieces.
+          {"ARTALLEY", "ArtAlley.level", "PATH", "artalley.jpg", artAlleyItems,
+           {{"AAPieceGiver", "data\\Art\\levels\\aa_piece_giver.png"}}, artAlleyFinds}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -35,7 +35,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
   B("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
   B("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
-  X("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
+  B("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
   B("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
   X("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
   B("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \

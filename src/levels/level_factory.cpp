@@ -18,6 +18,7 @@
 #include "levels/theater_cart_level.h"
 #include "levels/second_beacon_level.h"
 #include "levels/art_alley_beast_level.h"
+#include "levels/art_alley_level.h"
 
 namespace {
 
@@ -62,4 +63,5 @@ void InstallLevelFactories() {
   Install<TTheaterCartLevel, TTheaterCartLevelSaveState>("TTheaterCartLevel");
   Install<TSecondBeaconVignette, TSecondBeaconSaveState>("TSecondBeaconVignette");
   Install<TArtAlleyBeastLevel, TArtAlleyBeastLevelSaveState>("TArtAlleyBeastLevel");
+  Install<TArtAlleyLevel, TArtAlleySaveState>("TArtAlleyLevel");
 }

@@ -62,9 +62,11 @@ TLTreeRoomVignette::TLTreeRoomVignette(TLTreeRoomSaveState* record)
   AddNode(0, m_background, 1);
   AddNode(0, m_root, 1);
   m_FeltPieceHeld.clear();
+  m_Restoring = true;
   CreateObjects();
   CreateAnimations();
   ApplySaveState();
+  m_Restoring = false;
 }
 
 TLTreeRoomVignette::~TLTreeRoomVignette() {
@@ -81,6 +83,8 @@ TLTreeRoomVignette::~TLTreeRoomVignette() {
   if (m_Curtain != nullptr) m_Curtain->ReleaseAnimations();
   if (m_Rope != nullptr) m_Rope->ReleaseAnimations();
   if (m_WeeTree != nullptr) m_WeeTree->ReleaseAnimations();
+  for (TBookSpot* spot : {m_SpringBook, m_SummerBook, m_AutumnBook, m_WinterBook})
+    if (spot != nullptr) spot->ReleaseAnimations();
 }
 
 void TLTreeRoomVignette::AddLevelNode(TBaseSceneNode* node, int32_t zOrder) { AddNode(zOrder, node, 1); }
@@ -248,11 +252,10 @@ void TLTreeRoomVignette::ApplySaveState() {
   TBookSpot* spots[4] = {m_SpringBook, m_SummerBook, m_AutumnBook, m_WinterBook};
   for (TBookSpot* spot : spots)
     if (spot != nullptr) spot->ApplySaveState();
-  m_Restoring = true;
   const std::string books[4] = {r.m_SpringBookSpot, r.m_SummerBookSpot, r.m_AutumnBookSpot, r.m_WinterBookSpot};
   for (int i = 0; i < 4; ++i)
     if (spots[i] != nullptr) spots[i]->SetBook(books[i]);
-  m_Restoring = false;
+  CheckBooks();
 
   m_Thermometer->m_TempIndicator->Transform()->m_Position = TVec3(r.m_ThermostatX, r.m_ThermostatY, 0);
   m_FoodDial->ApplySaveState();

@@ -92,6 +92,9 @@ class TLTreeRoomVignette : public TBaseLevelSceneGraph {
   TBackdrop* BackdropOf(const std::string& season) const;
   // True while the level is being freed: listeners then touch nothing beyond the nodes.
   bool IsLeaving() const { return m_Leaving; }
+  // True while the level is built and its record applied (on the loading thread): the
+  // boards then set node state and record fields only.
+  bool IsRestoring() const { return m_Restoring; }
 
   std::unique_ptr<TLTreeRoomSaveState> m_PrivateSaveState;
   TLTreeRoomSaveState* m_saveState;
@@ -144,6 +147,7 @@ class TLTreeRoomVignette : public TBaseLevelSceneGraph {
   void AddLevelNode(TBaseSceneNode* node, int32_t zOrder);
 
   bool m_Leaving = false;
-  // While the record is applied: CheckBooks then sets the open theatre's state only.
+  // While the level is built and its record applied: CheckBooks then sets the open
+  // theatre's state only, and the boards make no inventory, task or scene-item call.
   bool m_Restoring = false;
 };

@@ -229,6 +229,7 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       // No scene finished, no piece slot in use.
       {"TLChalkboardSaveState", TRecordSide::Vignette, 27,
        std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 11) + " FF FF FF FF FF"},
+      {"TArtAlleySaveState", TRecordSide::Level, 6, "00 00 00 00 00 00"},
   };
   return rows;
 }

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 33);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 34);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -211,8 +211,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"TOWERFOYERWALL", "data\\TowerFoyerWall.level"},
                                                          {"SECONDBEACONVIGNETTE", "data\\SecondBeaconVignette.level"},
                                                          {"ARTALLEYBEAST", "data\\ArtAlleyBeast.level"},
-                                                         {"CHALKBOARD", "data\\Chalkboard.level"}};
-  for (int32_t i = 0; i < 29; ++i) {
+                                                         {"CHALKBOARD", "data\\Chalkboard.level"},
+                                                         {"ARTALLEY", "data\\ArtAlley.level"}};
+  for (int32_t i = 0; i < 30; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

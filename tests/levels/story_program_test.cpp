@@ -5,7 +5,8 @@
 // floating loop shows where the level places it; the sun and moon door shows its dials and
 // takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
 // gardener's closed window shows its shutters; the theater cart's sun is traced and the
-// curtain falls; the second beacon's red base takes the red powder and its tint.
+// curtain falls; the second beacon's red base takes the red powder and its tint; the art
+// alley's brush opens its door.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -109,6 +110,15 @@ std::vector<StoryRow> Rows() {
        {{kClick, 41, 54}, {kClick, 336, 199}},
        {{330, 205, Tinted("data/ART/Chapter3/Beacon2/Minigame/Pieces/1.png", 1, 0, 0), 3000, true,
          "the red base", true}}},
+      // The art alley: the brush (its bottom-left corner at (120, 495)) pushed to the open
+      // side slides the alcove door up to (299, 302.5).
+      {"ARTALLEY",
+       {400, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 30000, true, "the closed door"},
+       {{kDrag, 120, 495, 160, -79, 60}},
+       {{299, 302, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 4000, true, "the door opened",
+         true},
+        {420, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 300, false,
+         "no door over the blocks"}}},
   };
 }
 

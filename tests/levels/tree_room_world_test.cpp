@@ -38,18 +38,21 @@ class TreeRoomWorld : public ContentWorld {
  protected:
   TreeRoomWorld() {
     art.Manifest("tree_room");
+    art.Manifest("tree_room_art_alley");
     art.Declare("data/Art/levels/treeroom.jpg", 1024, 768);
     art.Declare("data/Art/levels/marker.png", 32, 32);
     sounds = {"ENV_Spring",       "ENV_Summer",      "ENV_Fall",         "ENV_Winter",      "SFX_FloatSpring",
               "SFX_FloatSummer",  "SFX_FloatFall",   "SFX_FloatWinter",  "SFX_SpringDone",  "SFX_SummerDone",
               "SFX_FallDone",     "SFX_WinterDone",  "SFX_TempSlider",   "SFX_TempHot",     "SFX_TempMid",
               "SFX_TempCold",     "SFX_SunCloudMove", "SFX_Dial",        "SFX_RaiseCurtain", "SFX_PullRope",
-              "SFX_RabbitGetsCarrot", "SFX_SquirrelGetsAcorn"};
+              "SFX_RabbitGetsCarrot", "SFX_SquirrelGetsAcorn", "SFX_PickUpFelt", "SFX_PlaceFelt",
+              "SFX_PlaceSpring",  "SFX_PlaceSummer", "SFX_PlaceFall",    "SFX_PlaceWinter"};
     loopingSounds = {"ENV_Spring", "ENV_Summer", "ENV_Fall", "ENV_Winter", "SFX_FloatSpring", "SFX_FloatSummer",
                      "SFX_FloatFall", "SFX_FloatWinter"};
     files["data/Tasks.xml"] =
         "<Tasks><Task label=\"TASK_CREATE_SPRING\"><Step label=\"PLACE_FELT_FLOWER\"/><Step label=\"PLACE_RABBIT\"/>"
-        "<Step label=\"SET_MEDIUM_TEMPERATURE\"/><Step label=\"PICK_UP_SPRING_DECAL\"/></Task>"
+        "<Step label=\"SET_MEDIUM_TEMPERATURE\"/><Step label=\"PICK_UP_SPRING_DECAL\"/>"
+        "<Step label=\"PLACE_SPRING_BOOK\"/></Task>"
         "<Task label=\"TASK_CREATE_SUMMER\"><Step label=\"PLACE_FELT_SUNFLOWER\"/><Step label=\"PLACE_FELT_LADYBUG\"/>"
         "<Step label=\"SET_TEMPERATURE_TO_HOT\"/><Step label=\"PICK_UP_SUMMER_DECAL\"/></Task>"
         "<Task label=\"TASK_CREATE_FALL\"><Step label=\"PLACE_FELT_PUMPKIN\"/><Step label=\"PLACE_SQUIRREL\"/>"
@@ -67,10 +70,12 @@ class TreeRoomWorld : public ContentWorld {
                    "data\\Art\\levels\\treeroom.jpg",
                    {item("AMB_Rabbit", 900, 600, {"RunUp", "RunDown"}), item("AMB_Squirrel", 120, 600, {"RunUp", "RunDown"}),
                     item("boat", 500, 700), item("Boat_tieUp", 540, 700), item("Boat_WaterRipples", 580, 700),
-                    item("AMB_StreamTweeRoom", 620, 700), item("EMITTER_Motes", 660, 700, {"On"})},
+                    item("AMB_StreamTweeRoom", 620, 700), item("EMITTER_Motes", 660, 700, {"On"}),
+                    item("EMITTER_SeasonFinished", 700, 700, {"SPRING", "SUMMER", "AUTUMN", "WINTER"})},
                    "TWEE",
                    {"TOOL_HoopNetStick", "TOOL_CRSpringBookDecal", "TOOL_CRSummerBookDecal", "TOOL_CRFallBookDecal",
-                    "TOOL_CRWinterBookDecal"}}};
+                    "TOOL_CRWinterBookDecal", "TOOL_CRSpringBook", "TOOL_CRSummerBook", "TOOL_CRFallBook",
+                    "TOOL_CRWinterBook"}}};
   }
 
   TLTreeRoomSaveState& Record() {
@@ -148,7 +153,10 @@ TEST_F(TreeRoomWorld, ADamagedBackdropNameUnfurlsNothingAndIsLogged) {
   for (TBackdrop* b : {room.SpringBackdrop(), room.SummerBackdrop(), room.AutumnBackdrop(), room.WinterBackdrop()})
     EXPECT_EQ(MaskY(b), 0.0f) << b->m_Name;
   EXPECT_EQ(LogCount("no backdrop named \"Fall\""), 1);
-  EXPECT_EQ(room.WeeTree()->SeasonCalls(), std::vector<std::string>{}) << "no season is tested";
+  TTwee& tree = *room.WeeTree();
+  for (TAlphaAnim* fade : {tree.m_GreenFadeIn.get(), tree.m_SnowFadeIn.get(), tree.m_TreeFlowersFadeIn.get(),
+                           tree.m_FlowersFadeIn.get(), tree.m_FallLeavesFadeIn.get()})
+    EXPECT_FALSE(fade->IsRunning()) << "no season is tested";
 }
 
 // A record of a room far into the puzzle, built on a helper thread: nothing is heard or
@@ -166,10 +174,18 @@ TEST_F(TreeRoomWorld, BuildingFromAFullRecordOnTheLoadingThreadDefersEveryEffect
   r.m_SummerBookSpot = "CRSummerBook";
   r.m_AutumnBookSpot = "CRFallBook";
   r.m_WinterBookSpot = "CRWinterBook";
+  // The snapped flower's item stays where it is: a restore makes no inventory call.
+  auto flower = std::make_unique<TInventoryItem>("TOOL_FeltFlower");
+  Profile().m_InventoryManager->AddItem(flower);
   LevelHost<TLTreeRoomVignette> host("data\\TreeRoom.level");
   ASSERT_NE(host.Level(), nullptr);
   TLTreeRoomVignette& room = *host.Level();
   EXPECT_TRUE(SoundsInPlayOrder().empty()) << "built without a sound";
+  EXPECT_EQ(Inventory(), std::vector<std::string>{"TOOL_FeltFlower"});
+  EXPECT_FALSE(TaskStepDone("TASK_CREATE_SPRING", "PLACE_SPRING_BOOK"));
+  EXPECT_FLOAT_EQ(room.FeltBoard()->m_Flower->Transform()->Position().m_X, 377.0f) << "snapped at once";
+  EXPECT_FALSE(room.TRSpringBook()->m_IsExecutingMouseEvents) << "the right book locks its spot";
+  EXPECT_EQ(room.TRSpringBook()->CurrentVisualName(), "CRSpringBook");
   EXPECT_FALSE(TaskStepDone("TASK_CREATE_SPRING", "PLACE_FELT_FLOWER"));
   EXPECT_FALSE(TaskStepDone("TASK_CREATE_SPRING", "SET_MEDIUM_TEMPERATURE"));
   EXPECT_FALSE(room.SummerDecal()->DecalMoving());
@@ -187,7 +203,11 @@ TEST_F(TreeRoomWorld, BuildingFromAFullRecordOnTheLoadingThreadDefersEveryEffect
   EXPECT_TRUE(TaskStepDone("TASK_CREATE_SPRING", "SET_MEDIUM_TEMPERATURE"));
   EXPECT_TRUE(r.m_SpringDone);
   EXPECT_GE(SoundPlayNumber("SFX_SpringDone"), 0);
-  EXPECT_EQ(room.WeeTree()->SeasonCalls(), std::vector<std::string>{"Spring"});
+  TTwee& tree = *room.WeeTree();
+  EXPECT_TRUE(tree.m_FlowersFadeIn->IsRunning() && tree.m_TreeFlowersFadeIn->IsRunning() &&
+              tree.m_GreenFadeIn->IsRunning())
+      << "the tree dresses for spring";
+  EXPECT_FALSE(tree.m_SnowFadeIn->IsRunning() || tree.m_FallLeavesFadeIn->IsRunning());
   EXPECT_TRUE(room.SummerDecal()->DecalMoving()) << "a released decal floats again";
   EXPECT_GE(SoundPlayNumber("SFX_FloatSummer"), 0);
   EXPECT_FALSE(room.SpringDecal()->DecalMoving());
@@ -266,16 +286,19 @@ TEST_F(TreeRoomWorld, EachSeasonPassesOnlyWithItsFlagsItsTemperatureAndNoForeign
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    // Every cut-out home first (each return re-checks the season), then the row's state.
     FreshRecord();
+    TUpperFeltArea& board = *room.FeltBoard();
+    for (TFeltPiece* piece : {board.m_Pumpkin, board.m_Flower, board.m_SunFlower, board.m_Ladybug, board.m_Tree,
+                              board.m_Snowman})
+      piece->Replace();
+    FreshRecord();
+    Profile().m_TaskList->Reset();
     TLTreeRoomSaveState& r = Record();
     r.m_CurtainUp = true;
     r.m_CurrentBackdrop = row.season;
     row.flags(r);
     room.Thermometer()->m_Temperature = row.t;
-    TUpperFeltArea& board = *room.FeltBoard();
-    for (TFeltPiece* piece : {board.m_Pumpkin, board.m_Flower, board.m_SunFlower, board.m_Ladybug, board.m_Tree,
-                              board.m_Snowman})
-      piece->Replace();
     TFeltPiece* foreign = nullptr;
     if (row.foreign != nullptr) foreign = std::string(row.foreign) == "pumpkin" ? board.m_Pumpkin
                                           : std::string(row.foreign) == "flower" ? board.m_Flower
@@ -283,14 +306,16 @@ TEST_F(TreeRoomWorld, EachSeasonPassesOnlyWithItsFlagsItsTemperatureAndNoForeign
     if (foreign != nullptr) foreign->Transform()->m_Position = TVec3(450, 300, 0);  // in the middle of the cloth
     ContentClock::Step(16);  // the pieces' hit boxes follow
     const int32_t sound = SoundPlayNumber(row.sound);
-    const size_t calls = room.WeeTree()->SeasonCalls().size();
+    TTwee& tree = *room.WeeTree();
+    tree.m_LeavesGreen->Transform()->m_Alpha = 1.0f;  // a season shows on the tree
     const bool result = room.BackdropOf(row.season)->IsCompleted();
     EXPECT_EQ(result, row.pass);
     EXPECT_EQ(row.done(r), row.pass);
     EXPECT_EQ(TaskStepDone(row.task, row.step), row.pass);
     EXPECT_EQ(Played(sound, SoundPlayNumber(row.sound)), row.pass);
-    const std::vector<std::string>& tree = room.WeeTree()->SeasonCalls();
-    EXPECT_EQ(tree.size() > calls && tree.back() == "Reset", !row.pass) << "a failure takes the tree's season away";
+    EXPECT_EQ(tree.m_GreenFadeOut->IsRunning(), !row.pass) << "a failure takes the tree's season away";
+    tree.m_GreenFadeOut->StopAnimation();
+    tree.m_LeavesGreen->Transform()->m_Alpha = 0.0f;
     if (row.pass) {
       // Done for good: the test passes whatever changes, without the sound again.
       room.Thermometer()->m_Temperature = 300 - row.t;
@@ -337,14 +362,14 @@ TEST_F(TreeRoomWorld, PullingTheRopeResetsTheBoardAndTheTreeAndShowsTheNextSeaso
   TFeltPiece* ladybug = room.FeltBoard()->m_Ladybug;
   ladybug->Transform()->m_Position = TVec3(450, 300, 0);
   ContentClock::Step(32);
-  const size_t treeCalls = room.WeeTree()->SeasonCalls().size();
+  TTwee& tree = *room.WeeTree();
+  tree.m_Flowers->Transform()->m_Alpha = 1.0f;  // the tree shows spring
   ContentMouse::Click(680, 40);  // the tassel, hanging in view
   ContentClock::Step(300);
   EXPECT_GE(SoundPlayNumber("SFX_PullRope"), 0);
   EXPECT_FLOAT_EQ(ladybug->Transform()->Position().m_X, 610.0f) << "the felt piece went home";
   EXPECT_FLOAT_EQ(ladybug->Transform()->Position().m_Y, 70.0f);
-  const std::vector<std::string>& calls = room.WeeTree()->SeasonCalls();
-  EXPECT_NE(std::find(calls.begin() + static_cast<long>(treeCalls), calls.end(), "Reset"), calls.end());
+  EXPECT_LT(tree.m_Flowers->Transform()->Alpha(), 1.0f) << "the tree's season fades away";
   EXPECT_TRUE(room.SpringBackdrop()->m_RollUpDelay->IsRunning());
   EXPECT_FALSE(room.Rope()->m_IsExecutingMouseEvents);
   ContentClock::Step(1000);
@@ -534,12 +559,14 @@ TEST_F(TreeRoomWorld, FourBooksRaiseTheCurtainAndColourTheCloths) {
   SetGlobalFriendlyValue("G_TweeCurtainRollStarted", 0.0f);
   Enter("TREEROOM");
   TLTreeRoomVignette& room = Room();
-  room.TRSpringBook()->SetBook("CRSpringBook");
-  room.TRSummerBook()->SetBook("CRSummerBook");
-  room.TRAutumnBook()->SetBook("CRFallBook");
+  for (TBookSpot* spot : {room.TRSpringBook(), room.TRSummerBook(), room.TRAutumnBook()}) {
+    Hold("TOOL_" + spot->m_Answer);
+    spot->OnClick();
+  }
   EXPECT_FALSE(Record().m_CurtainUp) << "three books are not enough";
   EXPECT_EQ(SoundPlayNumber("SFX_RaiseCurtain"), -1);
-  room.TRWinterBook()->SetBook("CRWinterBook");
+  Hold("TOOL_CRWinterBook");
+  room.TRWinterBook()->OnClick();
   EXPECT_TRUE(Record().m_CurtainUp);
   EXPECT_GE(SoundPlayNumber("SFX_RaiseCurtain"), 0);
   EXPECT_GE(SoundPlayNumber("ENV_Spring"), 0);
@@ -557,8 +584,10 @@ TEST_F(TreeRoomWorld, TheRolledUpCurtainGoesAlsoWhenItsKeepUpMoveRanBefore) {
   SetGlobalFriendlyValue("G_TweeCurtainRollStarted", 1.0f);
   Enter("TREEROOM");
   TLTreeRoomVignette& room = Room();
-  for (TBookSpot* spot : {room.TRSpringBook(), room.TRSummerBook(), room.TRAutumnBook(), room.TRWinterBook()})
-    spot->SetBook(spot->m_Answer);
+  for (TBookSpot* spot : {room.TRSpringBook(), room.TRSummerBook(), room.TRAutumnBook(), room.TRWinterBook()}) {
+    Hold("debug");
+    spot->OnClick();
+  }
   ContentClock::Step(900);
   EXPECT_FALSE(room.m_Curtain->m_RollKeepUp->IsRunning()) << "the keep-up move runs once per profile";
   ContentClock::Step(300);
@@ -572,6 +601,258 @@ TEST_F(TreeRoomWorld, TheExitStripLeadsToTheChildrensRoom) {
   ContentClock::Step(32);
   EXPECT_EQ(PendingScreenSet(), "data\\ChildrensRoom.level");
   EXPECT_EQ(PendingLocation(), "LOC_1");
+}
+
+// The felt flower (a spring cut-out, 44 x 52, snap point (377, 364), home (560, 78)) and the
+// summer ladybug picked up from the strip and let go with the mouse while spring is up on
+// the cloth at (194, 142), 640 x 270.
+TEST_F(TreeRoomWorld, AFeltCutOutLetGoSnapsStaysLooseOrGoesHomeByWhereItLands) {
+  Record().m_CurtainUp = true;
+  Enter("TREEROOM");
+  TLTreeRoomVignette& room = Room();
+  room.SpringBackdrop()->SetColor();
+  TUpperFeltArea& board = *room.FeltBoard();
+  struct Row {
+    const char* what;
+    bool ladybug;  // else the flower
+    bool curtainUp, colour;
+    int x, y;  // where it is let go
+    float endX, endY;
+    bool flag, heldCleared, sound;
+    const char* tip;
+  };
+  const Row rows[] = {
+      {"on its snap point", false, true, true, 377, 364, 377, 364, true, false, true, ""},
+      {"15.0 from it", false, true, true, 386, 376, 377, 364, true, false, true, ""},
+      {"just over 15 from it", false, true, true, 392, 365, 392, 365, false, true, true, ""},
+      {"another season's cut-out there", true, true, true, 377, 364, 377, 364, false, true, true, ""},
+      {"the curtain down", false, false, true, 377, 364, 560, 78, false, false, true, ""},
+      {"a black-and-white cloth", false, true, false, 377, 364, 560, 78, false, false, true,
+       "PUZZLE_TRNeedColorBackdrop"},
+      {"right edge on the cloth's edge", false, true, true, 812, 300, 812, 300, false, true, true, ""},
+      {"right edge past the cloth", false, true, true, 813, 300, 560, 78, false, false, false, ""},
+      {"left margin passed", false, true, true, 235, 300, 560, 78, false, false, false, ""},
+      {"top margin passed", false, true, true, 400, 197, 560, 78, false, false, false, ""},
+      {"bottom margin passed", false, true, true, 300, 367, 560, 78, false, false, false, ""},
+      {"on the strip", false, true, true, 300, 100, 300, 100, false, true, true, ""},
+      {"elsewhere", false, true, true, 100, 600, 560, 78, false, false, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TFeltPiece* piece = row.ladybug ? board.m_Ladybug : board.m_Flower;
+    Record().m_FlowerOnBoard = Record().m_LadybugOnBoard = false;
+    Record().m_CurtainUp = row.curtainUp;
+    if (row.colour)
+      room.SpringBackdrop()->SetColor();
+    else
+      room.SpringBackdrop()->Backdrop()->SetCurrentVisualName("SpringBackdropBW");
+    piece->Replace();
+    // A snapped cut-out gives way to its picture on the cloth; the next row takes it afresh.
+    piece->Transform()->m_Alpha = 1;
+    piece->m_IsExecutingMouseEvents = true;
+    ContentClock::Step(32);
+    ContentMouse::Click(row.ladybug ? 610 : 560, row.ladybug ? 70 : 78);  // its home on the strip
+    ASSERT_TRUE(piece->m_Drag) << "picked up at " << piece->WorldMatrix().GetTransform(TVec3(0, 0, 0)).m_X << ","
+                               << piece->WorldMatrix().GetTransform(TVec3(0, 0, 0)).m_Y << " events "
+                               << piece->m_IsExecutingMouseEvents << " visible " << piece->Transform()->Visible()
+                               << " alpha " << piece->Transform()->Alpha() << " tip " << TipShown();
+    EXPECT_EQ(room.FeltPieceHeld(), piece->m_ToolName);
+    EXPECT_NE(piece->Parent(), &board) << "it hangs on the mouse";
+    const int32_t placed = SoundPlayNumber("SFX_PlaceFelt");
+    ContentMouse::MoveTo(row.x, row.y);
+    ContentMouse::Click(row.x, row.y);
+    EXPECT_FALSE(piece->m_Drag);
+    EXPECT_EQ(piece->Parent(), &board);
+    EXPECT_FLOAT_EQ(piece->Transform()->Position().m_X, row.endX);
+    EXPECT_FLOAT_EQ(piece->Transform()->Position().m_Y, row.endY);
+    EXPECT_EQ(row.ladybug ? Record().m_LadybugOnBoard : Record().m_FlowerOnBoard, row.flag);
+    EXPECT_EQ(room.FeltPieceHeld().empty(), row.heldCleared);
+    EXPECT_EQ(Played(placed, SoundPlayNumber("SFX_PlaceFelt")), row.sound);
+    if (*row.tip != '\0') EXPECT_EQ(TipShown(), row.tip);
+    if (std::string(row.what) == "another season's cut-out there") {
+      ContentClock::Step(32);
+      EXPECT_TRUE(piece->IsOnBoard()) << "a foreign cut-out on the cloth counts against the season";
+    }
+  }
+  // Snapped, the cut-out gives way to its picture on the cloth; sent home again it keeps
+  // its record flag.
+  board.m_Flower->Place();
+  ASSERT_TRUE(Record().m_FlowerOnBoard);
+  EXPECT_EQ(board.m_Flower->Transform()->Alpha(), 0.0f);
+  EXPECT_FALSE(board.m_Flower->m_IsExecutingMouseEvents);
+  board.m_Flower->SetOnBoard(false);
+  EXPECT_FLOAT_EQ(board.m_Flower->Transform()->Position().m_X, 560.0f);
+  EXPECT_TRUE(Record().m_FlowerOnBoard);
+  EXPECT_GE(SoundPlayNumber("SFX_PickUpFelt"), 0);
+}
+
+TEST_F(TreeRoomWorld, AClickOnTheBareStripShowsItsTipAndReturnsTheHeldItem) {
+  Enter("TREEROOM");
+  Hold("TOOL_Kite");
+  ContentMouse::Click(700, 120);
+  EXPECT_EQ(TipShown(), "TIP_FeltBoard");
+  EXPECT_EQ(CursorItem(), "");
+  const std::vector<std::string> inventory = Inventory();
+  EXPECT_NE(std::find(inventory.begin(), inventory.end(), "TOOL_Kite"), inventory.end());
+}
+
+// The spring spot in each state, clicked with each kind of held item.
+TEST_F(TreeRoomWorld, ABookSpotTakesSwapsAndReturnsBooksAndLocksOnItsOwn) {
+  Enter("TREEROOM");
+  TLTreeRoomVignette& room = Room();
+  TBookSpot& spot = *room.TRSpringBook();
+  enum State { kEmpty, kWrongShown, kRightLocked };
+  auto ItemIsBook = [](const char* held) { return TBookSpot::ItemIsBook(held); };
+  struct Use {
+    const char* held;  // "" nothing
+  };
+  struct Expect {
+    const char* visual;  // "" when empty (alpha 0)
+    int cursor;
+    const char* record;
+    const char* inInventory;  // an item that must be in the inventory, or ""
+    const char* tip;
+    bool locked;
+  };
+  const char* const helds[5] = {"TOOL_CRSpringBook", "TOOL_CRWinterBook", "debug", "", "TOOL_Kite"};
+  const Expect table[3][5] = {
+      // empty
+      {{"CRSpringBook", 14, "CRSpringBook", "", "", true},
+       {"CRWinterBook", 14, "CRWinterBook", "", "", false},
+       {"CRSpringBook", 14, "CRSpringBook", "", "", true},
+       {"", 13, "", "", "PUZZLE_TRNeedCRSpringBook", false},
+       {"", 13, "", "TOOL_Kite", "PUZZLE_TRNeedCRSpringBook_WrongItem", false}},
+      // a wrong book shown
+      {{"CRSpringBook", 14, "CRSpringBook", "TOOL_CRSummerBook", "", true},
+       {"CRWinterBook", 14, "CRWinterBook", "TOOL_CRSummerBook", "", false},
+       {"CRSpringBook", 14, "CRSpringBook", "TOOL_CRSummerBook", "", true},
+       {"", 13, "", "TOOL_CRSummerBook", "", false},
+       {"CRSummerBook", 14, "CRSummerBook", "TOOL_Kite", "PUZZLE_TRNeedCRSpringBook_WrongItem", false}},
+      // the right book locked in: the spot takes no clicks any more
+      {{"CRSpringBook", 14, "CRSpringBook", "", "", true},
+       {"CRSpringBook", 14, "CRSpringBook", "", "", true},
+       {"CRSpringBook", 14, "CRSpringBook", "", "", true},
+       {"CRSpringBook", 14, "CRSpringBook", "", "", true},
+       {"CRSpringBook", 14, "CRSpringBook", "", "", true}},
+  };
+  for (State state : {kEmpty, kWrongShown, kRightLocked}) {
+    for (int u = 0; u < 5; ++u) {
+      SCOPED_TRACE(::testing::Message() << "state " << state << " held '" << helds[u] << "'");
+      // The spot as a fresh one, then brought into the state.
+      spot.Transform()->m_Alpha = 0;
+      spot.m_CursorID = 13;
+      spot.m_IsExecutingMouseEvents = true;
+      Record().m_SpringBookSpot.clear();
+      if (state == kWrongShown) spot.SetBook("CRSummerBook");
+      if (state == kRightLocked) {
+        Hold("debug");
+        spot.OnClick();
+      }
+      ContentClock::Step(600);
+      Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
+      Profile().m_InventoryManager->ClearInventory();
+      Profile().m_TaskList->Reset();
+      const int32_t sound = SoundPlayNumber("SFX_PlaceSpring");
+      if (*helds[u] != '\0') Hold(helds[u]);
+      if (state == kRightLocked) {
+        EXPECT_FALSE(spot.m_IsExecutingMouseEvents);
+        ContentMouse::Click(330, 519);  // the player's click finds nothing there
+      } else {
+        spot.OnClick();
+      }
+      ContentClock::Step(600);
+      const Expect& e = table[state][u];
+      if (*e.visual == '\0') {
+        EXPECT_EQ(spot.Transform()->Alpha(), 0.0f);
+      } else {
+        EXPECT_EQ(spot.Transform()->Alpha(), 1.0f);
+        EXPECT_EQ(spot.CurrentVisualName(), e.visual);
+      }
+      EXPECT_EQ(spot.m_CursorID, e.cursor);
+      EXPECT_EQ(Record().m_SpringBookSpot, e.record);
+      EXPECT_EQ(!spot.m_IsExecutingMouseEvents, e.locked);
+      const std::vector<std::string> inventory = Inventory();
+      if (*e.inInventory != '\0') {
+        EXPECT_NE(std::find(inventory.begin(), inventory.end(), e.inInventory), inventory.end()) << e.inInventory;
+      }
+      if (state != kRightLocked && ItemIsBook(helds[u])) {
+        EXPECT_EQ(std::find(inventory.begin(), inventory.end(), helds[u]), inventory.end()) << "the book went in";
+        EXPECT_EQ(CursorItem(), "");
+      }
+      if (*e.tip != '\0') {
+        EXPECT_EQ(TipShown(), e.tip);
+      }
+      const bool rightIn = state != kRightLocked && e.locked;
+      EXPECT_EQ(TaskStepDone("TASK_CREATE_SPRING", "PLACE_SPRING_BOOK"), rightIn);
+      EXPECT_EQ(Played(sound, SoundPlayNumber("SFX_PlaceSpring")), rightIn);
+      if (rightIn) {
+        EXPECT_FLOAT_EQ(spot.m_BookGlow->Transform()->Alpha(), -1.0f) << "the glow is lit";
+      }
+      spot.m_GlowFadeIn->StopAnimation();
+      spot.m_BookGlow->Transform()->m_Alpha = 0;
+      Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
+      Profile().m_InventoryManager->ClearInventory();
+    }
+  }
+}
+
+TEST_F(TreeRoomWorld, TheTreeGrowsInTwoSecondsAndNamesTheSeasonItShows) {
+  Enter("TREEROOM");
+  TTwee& tree = *Room().WeeTree();
+  tree.m_Tree->Transform()->m_Alpha = 0;  // as before the room is powered
+  tree.TreeState1FadeIn()->StartAnimation();
+  ContentClock::Step(1900);
+  EXPECT_LT(tree.m_Tree->Transform()->Alpha(), 1.0f) << "still growing";
+  ContentClock::Step(200);
+  EXPECT_FLOAT_EQ(tree.m_Tree->Transform()->Alpha(), 1.0f);
+  for (TSceneNode* stage : {tree.m_TreeState1, tree.m_TreeState2, tree.m_TreeState3})
+    EXPECT_FLOAT_EQ(stage->Transform()->Alpha(), 0.0f) << "each stage faded out again";
+
+  struct Row {
+    float flowers, green, blossom, autumn, snow;
+    const char* season;
+  };
+  for (const Row& row : {Row{1, 1, 1, 0, 0, "Spring"}, Row{0, 1, 0, 0, 0, "Summer"}, Row{0, 0, 0, 1, 0, "Autumn"},
+                         Row{0, 0, 0, 0, 1, "Winter"}, Row{0.1f, 0, 0, 1, 1, "Spring"}, Row{0, 0, 0, 0, 0, ""}}) {
+    tree.m_Flowers->Transform()->m_Alpha = row.flowers;
+    tree.m_LeavesGreen->Transform()->m_Alpha = row.green;
+    tree.m_TreeFlowers->Transform()->m_Alpha = row.blossom;
+    tree.m_FallLeaves->Transform()->m_Alpha = row.autumn;
+    tree.m_Snow->Transform()->m_Alpha = row.snow;
+    EXPECT_EQ(tree.GetCurrentSeason(), row.season);
+  }
+  // Reset leaves an overlay still fading in alone; SetSpring skips one fully shown.
+  tree.m_Flowers->Transform()->m_Alpha = 0.5f;
+  tree.m_LeavesGreen->Transform()->m_Alpha = 1.0f;
+  tree.Reset();
+  EXPECT_FALSE(tree.m_FlowersFadeOut->IsRunning());
+  EXPECT_TRUE(tree.m_GreenFadeOut->IsRunning());
+  tree.m_GreenFadeOut->StopAnimation();
+  tree.m_LeavesGreen->Transform()->m_Alpha = 1.0f;
+  tree.SetSpring();
+  EXPECT_FALSE(tree.m_GreenFadeIn->IsRunning());
+  EXPECT_TRUE(tree.m_FlowersFadeIn->IsRunning() && tree.m_TreeFlowersFadeIn->IsRunning());
+}
+
+// A done season whose book is in: the end of a tree fade sets its decal floating once.
+TEST_F(TreeRoomWorld, ADoneSeasonReleasesItsDecalOnceWhenTheTreeHasFaded) {
+  Enter("TREEROOM");
+  TLTreeRoomVignette& room = Room();
+  TBookSpot& spot = *room.TRSpringBook();
+  Hold("debug");
+  spot.OnClick();
+  EXPECT_FALSE(room.SpringDecal()->DecalMoving()) << "spring is not done yet";
+  Record().m_SpringDone = true;
+  room.WeeTree()->SetSpring();
+  ContentClock::Step(700);  // the overlays' fades end
+  EXPECT_TRUE(room.SpringDecal()->DecalMoving());
+  EXPECT_TRUE(Record().m_SpringDecalVisible);
+  EXPECT_EQ(Item("EMITTER_SeasonFinished").path, "SPRING");
+  EXPECT_GE(SoundPlayNumber("SFX_FloatSpring"), 0);
+  EXPECT_FALSE(room.SummerDecal()->DecalMoving()) << "other seasons stay";
+  const int32_t floating = SoundPlayNumber("SFX_FloatSpring");
+  spot.ActivateDecals();
+  EXPECT_EQ(SoundPlayNumber("SFX_FloatSpring"), floating) << "a floating decal is not released again";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/records/popup_book_records.h"
 #include "core/records/second_beacon_records.h"
 #include "core/records/chalkboard_records.h"
+#include "core/records/art_alley_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TKBKiteSaveState)                     \
@@ -62,7 +63,6 @@
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
   X(TWindmillCityLevelSaveState)          \
   X(TViolinDoorSaveState)                 \
-  X(TArtAlleySaveState)                   \
   X(TCryptExtLevelSaveState)              \
   X(TStatueBaseSaveState)
 

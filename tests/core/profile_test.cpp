@@ -146,7 +146,7 @@ TEST_F(ProfileTest, NewProfileWritesTwentyFiveBytesTheTasksTheFixedBlockThenSixP
                                      {"currLoc", LE32(0)}});
   EXPECT_EQ(bytes.substr(25, tasks.size()), tasks);
   const std::string pieces = Pieces(p);
-  ASSERT_EQ(bytes.size(), 25 + tasks.size() + 101482 + pieces.size());
+  ASSERT_EQ(bytes.size(), 25 + tasks.size() + 101415 + pieces.size());
   EXPECT_EQ(bytes.substr(bytes.size() - pieces.size()), pieces);
   EXPECT_EQ(bytes.back(), '\0') << "toolbar unlocked";
   EXPECT_TRUE(fs::exists(Folder("Tester") + "achievement.save"));

@@ -108,8 +108,14 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   Screenshot(server, "PIRATE_SCREENSHOT_CURED");
   // The thanks dialog goes with a click; the face keeps its cured colour in full.
   EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 40, 400, cover, kDialogVeil); })) << "the thanks dialog";
-  pointer.Click(display, 40, 600);  // on the card's frame, which takes no click of its own
-  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 40, 400, cover); })) << "the dialog gone";
+  // A click on the card's frame, which takes no click of its own; the dialog may let the
+  // first click pass while it is still coming in, so the click is repeated until it goes.
+  bool gone = false;
+  for (int attempt = 0; attempt < 6 && !gone; ++attempt) {
+    pointer.Click(display, 40, 600);
+    gone = WaitUntil(1000, [&] { return Shows(display, 40, 400, cover); });
+  }
+  EXPECT_TRUE(gone) << "the dialog gone";
   EXPECT_TRUE(WaitUntil(3000, [&] { return faceColumnShows(curedFace, 1.0f); }));
   EXPECT_FALSE(faceColumnShows(scurvyFace, 1.0f));
 

@@ -1133,7 +1133,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            withVisuals({})},
           // The art alley: piles that hand out the three violin pieces.
           {"ARTALLEY", "ArtAlley.level", "PATH", "artalley.jpg", artAlleyItems,
-           {{"AAPieceGiver", "data\\Art\\levels\\aa_piece_giver.png"}}, artAlleyFinds}};
+           {{"AAPieceGiver", "data\\Art\\levels\\aa_violin_giver.png"}}, artAlleyFinds}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

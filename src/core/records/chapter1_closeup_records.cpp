@@ -1,6 +1,6 @@
 #include "core/records/chapter1_closeup_records.h"
 
-#include "platform/binary_codec.h"
+#include "core/records/closeup_record_codec.h"
 
 namespace {
 
@@ -31,19 +31,6 @@ void RabbinetFields(IO& io, R& r) {
 }
 
 }  // namespace
-
-// The base's 11 bytes first, then the record's own flags.
-#define CLOSEUP_RECORD_CODEC(Class, Fields, subject)                 \
-  void Class::Encode(int32_t handle, int32_t& position) const {     \
-    TVignetteBaseSaveState::Encode(handle, position);               \
-    TBinaryWriter out(handle, position, subject);                   \
-    Fields(out, *this);                                             \
-  }                                                                 \
-  void Class::Decode(int32_t handle, int32_t& position) {           \
-    TVignetteBaseSaveState::Decode(handle, position);               \
-    TBinaryReader in(handle, position);                             \
-    Fields(in, *this);                                              \
-  }
 
 CLOSEUP_RECORD_CODEC(TScarfSaveState, ScarfFields, "scarf record")
 CLOSEUP_RECORD_CODEC(TLionMouthSaveState, LionMouthFields, "lion mouth record")

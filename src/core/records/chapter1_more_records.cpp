@@ -1,6 +1,6 @@
 #include "core/records/chapter1_more_records.h"
 
-#include "platform/binary_codec.h"
+#include "core/records/closeup_record_codec.h"
 
 namespace {
 
@@ -31,23 +31,11 @@ bool IsTile(int32_t tile) { return tile >= 0 && tile < NUM_HEXES; }
 
 }  // namespace
 
-#define CHAPTER1_RECORD_CODEC(Class, Fields, subject)           \
-  void Class::Encode(int32_t handle, int32_t& position) const { \
-    TVignetteBaseSaveState::Encode(handle, position);           \
-    TBinaryWriter out(handle, position, subject);               \
-    Fields(out, *this);                                         \
-  }                                                             \
-  void Class::Decode(int32_t handle, int32_t& position) {       \
-    TVignetteBaseSaveState::Decode(handle, position);           \
-    TBinaryReader in(handle, position);                         \
-    Fields(in, *this);                                          \
-  }
-
-CHAPTER1_RECORD_CODEC(TFrankJournalSaveState, JournalFields, "journal record")
-CHAPTER1_RECORD_CODEC(TLionEyeSaveState, LionEyeFields, "lion eye record")
-CHAPTER1_RECORD_CODEC(TTFSketchesSaveState, SketchesFields, "sketches record")
-CHAPTER1_RECORD_CODEC(TBellVignetteSaveState, BellFields, "bell record")
-#undef CHAPTER1_RECORD_CODEC
+CLOSEUP_RECORD_CODEC(TFrankJournalSaveState, JournalFields, "journal record")
+CLOSEUP_RECORD_CODEC(TLionEyeSaveState, LionEyeFields, "lion eye record")
+CLOSEUP_RECORD_CODEC(TTFSketchesSaveState, SketchesFields, "sketches record")
+CLOSEUP_RECORD_CODEC(TBellVignetteSaveState, BellFields, "bell record")
+#undef CLOSEUP_RECORD_CODEC
 
 // ---------------------------------------------------------------------------------------
 // The bell

@@ -1,6 +1,7 @@
 #include "levels/theater_cart_level.h"
 
 #include "levels/level_factory.h"
+#include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
 #include "platform/debug_text.h"
 #include "platform/os/utf16_reader.h"
@@ -53,8 +54,6 @@ void TTheaterCartStandInStage::LoadImageIntoVRAM() {
   TTheaterCartStage::LoadImageIntoVRAM();
 }
 
-TTheaterCartDragonLevel::TTheaterCartDragonLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "DragonStage", 11000.0f) {}
 TTheaterCartDestroyLevel::TTheaterCartDestroyLevel(TTheaterCartLevel* cartLevel)
     : TTheaterCartStandInStage(cartLevel, "DestroyStage", 3000.0f) {}
 TTheaterCartTowerLevel::TTheaterCartTowerLevel(TTheaterCartLevel* cartLevel)

@@ -12,9 +12,10 @@
 #include "core/records/theater_cart_records.h"
 #include "levels/theater_cart_nodes.h"
 
+class TTheaterCartDragonLevel;
 class TTheaterCartHappyLevel;
 
-// Stand-ins for the four later stages until they are written: each keeps the shared
+// Stand-ins for the later stages until they are written: each keeps the shared
 // gears-less shape of a stage with its own finish timer, and notes the level's calls on
 // it (in order: "Enter", "Exit", "Upload").
 class TTheaterCartStandInStage : public TTheaterCartStage {
@@ -29,10 +30,6 @@ class TTheaterCartStandInStage : public TTheaterCartStage {
   std::vector<std::string> m_Calls;
 };
 
-class TTheaterCartDragonLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartDragonLevel(TTheaterCartLevel* cartLevel);
-};
 class TTheaterCartDestroyLevel : public TTheaterCartStandInStage {
  public:
   explicit TTheaterCartDestroyLevel(TTheaterCartLevel* cartLevel);

@@ -3,6 +3,7 @@
 // happy stage traced with the crayon, and the kingdom, sea and sky actors on the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "content/record_table.h"
 #include "core/records/theater_cart_records.h"
 #include "levels/sketch_board.h"
+#include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
 #include "levels/theater_cart_level.h"
 #include "levels/theater_cart_scenery.h"
@@ -25,10 +27,12 @@
 #include "scene/animation/transform_anims.h"
 #include "scene/nodes/render_to_texture_scene_node.h"
 #include "scene/nodes/scene_node.h"
+#include "scene/nodes/stencil_scene_node.h"
 #include "scene/nodes/warble_scene_node.h"
 #include "scene/transform.h"
 #include "script/api/script_variables_api.h"
 #include "services/achievements.h"
+#include "services/inventory.h"
 #include "services/music_manager.h"
 
 namespace content_test {
@@ -48,8 +52,14 @@ class TheaterCartWorld : public ContentWorld {
  protected:
   TheaterCartWorld() {
     art.Manifest("theater_cart");
-    sounds = {"SFX_Gears", "SFX_1Transition", "SFX_3Lightning", "SFX_CurtainUp", "SFX_CurtainDown", "SFX_PlayerDraw"};
-    files["data/Tasks.xml"] = "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/></Task></Tasks>";
+    art.Declare("data/Art/Minigames/skip/stencil.jpg", 2, 2);
+    sounds = {"SFX_Gears",       "SFX_1Transition",    "SFX_3Lightning",      "SFX_CurtainUp",
+              "SFX_CurtainDown", "SFX_PlayerDraw",     "SFX_2WavesLoop",      "SFX_2WingFlap",
+              "SFX_2Banner",     "SFX_2PlaceDragonHead", "SFX_2PlaceWing",    "SFX_2PlaceLance",
+              "SFX_2FireballGrowl", "SFX_2Volcano"};
+    files["data/Tasks.xml"] =
+        "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/><Step label=\"USE_DRAGON_HEAD\"/>"
+        "<Step label=\"USE_DRAGON_WING\"/><Step label=\"USE_LANCE\"/></Task></Tasks>";
     files["data/Achievements.xml"] = "<Achievements><Achievement Name=\"QuickScrivel\"/></Achievements>";
     files["data/music/MusicSequences.xml"] =
         "<MusicSequences><Sequence name=\"CART_TUNE\"><Track name=\"Cart\" isLooping=\"true\">"
@@ -58,7 +68,7 @@ class TheaterCartWorld : public ContentWorld {
         "<Layer fileName=\"data\\sfx\\silent.ogg\"/></Track></Sequence></MusicSequences>";
     const std::string idle = "begin\r\nend.\r\n";
     TContentScreenSet set{"THEATERCART", "data\\TheaterCart.level", "data\\Art\\levels\\theatercart.jpg", {}, "CART",
-                          {"TOOL_TCCrayon"}};
+                          {"TOOL_TCCrayon", "TOOL_TCDragonHead", "TOOL_TCDragonWing", "TOOL_TCLance"}};
     TContentItem curtain{"AMB_curtain_main", "data\\Art\\levels\\tc_curtain.png", 1024, 768, 512, 384, idle, true};
     curtain.paths = {"GoDown"};
     TContentItem exit{"TRANS_ToDollMakerExt", "data\\Art\\levels\\tc_exit.png", 64, 64, 960, 700, idle, true};
@@ -259,11 +269,10 @@ TEST_F(TheaterCartWorld, ShowNextLevelReplacesTheStageInAnyLetterCaseUntilTheTow
   ASSERT_NE(Cart().DragonLevel(), nullptr);
   EXPECT_NE(static_cast<TTheaterCartStage*>(Cart().DragonLevel()), happy);
   EXPECT_EQ(Stages(), std::vector<TBaseSceneNode*>{Cart().DragonLevel()}) << "the happy stage left the root";
-  EXPECT_EQ(Cart().DragonLevel()->m_Calls, (std::vector<std::string>{"Upload", "Enter"}))
-      << "uploaded, then entered without the screen being left";
+  EXPECT_TRUE(Cart().DragonLevel()->GearAnim()->IsRunning()) << "entered without the screen being left";
 
   // The old stage is exited before it goes: its running finale ends on the way out.
-  Cart().DragonLevel()->Finish();
+  Cart().DragonLevel()->OnDragonComplete();
   EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
   EXPECT_TRUE(Cart().DragonLevel()->FinishDelay()->IsRunning());
   ShowNext("ShowNextLevel");
@@ -495,6 +504,245 @@ TEST_F(TheaterCartWorld, TheStormFlashesWithThunderUntilDisarmedAndDiesCleanlyMi
   EXPECT_FALSE(late->m_Cloud1Enter->IsRunning());
   EXPECT_FALSE(late->m_Lightning1PulsateAnim->IsRunning());
   delete late;
+}
+
+// ---- the dragon stage ---------------------------------------------------------------------
+
+class TheaterCartDragonWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "Dragon";
+  }
+  void Hold(const std::string& name) {
+    if (name == "debug") {
+      auto item = std::make_unique<TInventoryItem>(name);
+      Profile().m_InventoryManager->AddItem(item);
+      Profile().m_InventoryManager->SetItemOnCursor(name, false);
+      return;
+    }
+    GiveItem(name, true);
+  }
+  bool Has(const std::string& name) {
+    const std::vector<std::string> items = Inventory();
+    return std::find(items.begin(), items.end(), name) != items.end();
+  }
+  // A point inside each hot spot that no other spot covers, on the screen.
+  static void ClickSpot(TBaseSceneNode* spot, int dx, int dy) {
+    int x = 0, y = 0;
+    ContentMouse::NodeCentre(spot, x, y);
+    ContentMouse::Click(x + dx, y + dy);
+  }
+
+ public:
+  void ClickHead(TTheaterCartDragon* d) { ClickSpot(d->m_HeadOutline, 60, 100); }
+  void ClickWing(TTheaterCartDragon* d) { ClickSpot(d->m_WingOutline, 20, 20); }
+  void ClickSpear(TTheaterCartDragon* d) { ClickSpot(d->m_SpearOutline, 180, 20); }
+};
+
+TEST_F(TheaterCartDragonWorld, EachHotSpotTakesItsPieceOrDebugAndTipsOtherwise) {
+  Enter("THEATERCART");
+  TTheaterCartDragonLevel& stage = *Cart().DragonLevel();
+  TTheaterCartDragon* d = stage.Dragon();
+  struct Piece {
+    const char* tool;
+    void (TheaterCartDragonWorld::*click)(TTheaterCartDragon*);
+    TBaseSceneNode* spot;
+    TBaseSceneNode* shown;
+    bool TTheaterCartLevelSaveState::*flag;
+    const char* step;
+    const char* needTip;
+    const char* wrongTip;
+    const char* sound;
+  };
+  const std::vector<Piece> pieces = {
+      {"TOOL_TCDragonHead", &TheaterCartDragonWorld::ClickHead, d->m_HeadOutline, d->m_HeadRoot,
+       &TTheaterCartLevelSaveState::m_DragonHeadPlaced, "USE_DRAGON_HEAD", "TIP_TheaterCart_DragonHead_NeedHead",
+       "TIP_TheaterCart_DragonHead_WrongTool", "SFX_2PlaceDragonHead"},
+      {"TOOL_TCDragonWing", &TheaterCartDragonWorld::ClickWing, d->m_WingOutline, d->m_Wing,
+       &TTheaterCartLevelSaveState::m_DragonWingPlaced, "USE_DRAGON_WING", "TIP_TheaterCart_DragonWing_NeedWing",
+       "TIP_TheaterCart_DragonWing_WrongTool", "SFX_2PlaceWing"},
+      {"TOOL_TCLance", &TheaterCartDragonWorld::ClickSpear, d->m_SpearOutline, d->m_Spear,
+       &TTheaterCartLevelSaveState::m_SpearPlaced, "USE_LANCE", "TIP_TheaterCart_Spear_NeedSpear",
+       "TIP_TheaterCart_Spear_WrongTool", "SFX_2PlaceLance"},
+  };
+  // Nothing held, then the wrong piece, on every spot: tips only, and the held piece
+  // goes back to the inventory.
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    SCOPED_TRACE(piece.tool);
+    (this->*piece.click)(d);
+    EXPECT_EQ(TipShown(), piece.needTip);
+    const char* other = pieces[(i + 1) % pieces.size()].tool;
+    Hold(other);
+    (this->*piece.click)(d);
+    EXPECT_EQ(TipShown(), piece.wrongTip);
+    EXPECT_EQ(CursorItem(), "");
+    EXPECT_TRUE(Has(other)) << "the wrong piece stays in the inventory";
+    EXPECT_FALSE(Record().*piece.flag);
+    EXPECT_FALSE(Shown(piece.shown));
+    EXPECT_TRUE(Shown(piece.spot));
+    EXPECT_FALSE(TaskStepDone("TASK_THEATER_CART", piece.step));
+    Profile().m_InventoryManager->ClearInventory();
+  }
+  // The right piece for the head and the wing, "debug" for the lance.
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    SCOPED_TRACE(piece.tool);
+    const std::string held = i < 2 ? piece.tool : "debug";
+    Hold(held);
+    const int32_t before = SoundPlayNumber(piece.sound);
+    (this->*piece.click)(d);
+    EXPECT_GT(SoundPlayNumber(piece.sound), before);
+    EXPECT_TRUE(Record().*piece.flag);
+    EXPECT_TRUE(Shown(piece.shown));
+    EXPECT_FALSE(Shown(piece.spot)) << "a placed piece's spot goes";
+    if (held != "debug") EXPECT_FALSE(Has(held)) << "the piece leaves the inventory";
+    EXPECT_EQ(CursorItem(), "");
+    EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", piece.step));
+    EXPECT_EQ(stage.FinishDelay()->IsRunning(), i == 2) << "the third piece completes the dragon";
+  }
+  EXPECT_TRUE(d->m_HeadRotationAnim->IsRunning());
+  EXPECT_TRUE(d->m_WingRotationAnim->IsRunning());
+  EXPECT_TRUE(d->m_DragonBobAnim->IsRunning());
+  EXPECT_TRUE(Shown(d->m_SpearFlag));
+}
+
+TEST_F(TheaterCartDragonWorld, TheThirdPieceInAnyOrderSetsTheWorldTravellingAndTheCurtainFallsElevenSecondsLater) {
+  using Place = void (TTheaterCartDragon::*)();
+  const std::vector<std::vector<Place>> orders = {
+      {&TTheaterCartDragon::OnSpearHotSpotPressed, &TTheaterCartDragon::OnHeadHotSpotPressed,
+       &TTheaterCartDragon::OnWingHotSpotPressed},
+      {&TTheaterCartDragon::OnWingHotSpotPressed, &TTheaterCartDragon::OnSpearHotSpotPressed,
+       &TTheaterCartDragon::OnHeadHotSpotPressed},
+  };
+  for (const auto& order : orders) {
+    Record().m_DragonHeadPlaced = Record().m_DragonWingPlaced = Record().m_SpearPlaced = false;
+    LevelHost<TTheaterCartLevel> host("data\\TheaterCart.level");
+    ASSERT_NE(host.Level(), nullptr);
+    host.Enter();
+    TTheaterCartDragonLevel& stage = *host.Level()->DragonLevel();
+    for (size_t i = 0; i < order.size(); ++i) {
+      Hold("debug");
+      (stage.Dragon()->*order[i])();
+      EXPECT_EQ(stage.Ship()->TravelOutAnim()->IsRunning(), i == 2);
+    }
+    EXPECT_TRUE(stage.Volcano()->TravelOutAnim()->IsRunning());
+    EXPECT_TRUE(stage.Kingdom()->TravelOutAnim()->IsRunning());
+    EXPECT_TRUE(stage.Wave(0)->m_ScrollingAnim->IsRunning());
+    EXPECT_TRUE(stage.Wave(1)->m_ScrollingAnim->IsRunning());
+    host.Exit();
+    EXPECT_FALSE(stage.FinishDelay()->IsRunning()) << "leaving ends the finale at once";
+  }
+
+  // Played through in the entered screen: 11 s after the third piece the curtain falls.
+  Record().m_DragonHeadPlaced = Record().m_DragonWingPlaced = true;
+  Record().m_SpearPlaced = false;
+  Enter("THEATERCART");
+  TTheaterCartDragonLevel& stage = *Cart().DragonLevel();
+  ContentClock::Step(100);
+  // The restored pair does not finish the stage on entry.
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning());
+  Hold("TOOL_TCLance");
+  ClickSpear(stage.Dragon());
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  ContentClock::Step(10900);
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  ExpectAt(stage.Kingdom(), 700, 475, "the kingdom is nearly in", 30.0f);
+  ContentClock::Step(200);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  ExpectAt(stage.Kingdom(), 700, 475, "the kingdom has travelled in");
+  ExpectAt(stage.Ship(), 250, 464, "the ship has left");
+}
+
+TEST_F(TheaterCartDragonWorld, AWholeDragonInTheRecordStartsTheFinaleOnEntryAndNodsAndBreathesFire) {
+  Record().m_DragonHeadPlaced = Record().m_DragonWingPlaced = Record().m_SpearPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartDragonLevel& stage = *Cart().DragonLevel();
+  TTheaterCartDragon* d = stage.Dragon();
+  for (TBaseSceneNode* node : {static_cast<TBaseSceneNode*>(d->m_HeadRoot), static_cast<TBaseSceneNode*>(d->m_Wing),
+                               static_cast<TBaseSceneNode*>(d->m_Spear)})
+    EXPECT_TRUE(Shown(node));
+  for (TBaseSceneNode* spot : {d->m_HeadOutline, d->m_WingOutline, d->m_SpearOutline}) EXPECT_FALSE(Shown(spot));
+  EXPECT_FALSE(TaskStepDone("TASK_THEATER_CART", "USE_LANCE")) << "a restore completes no step";
+  EXPECT_TRUE(stage.FinishDelay()->IsRunning()) << "otherwise nothing is left to do and the curtain never falls";
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_TRUE(stage.Ship()->TravelOutAnim()->IsRunning());
+  // The nod swings from -30 by 20 degrees.
+  EXPECT_GE(d->m_HeadRoot->Transform()->Rotation(), -30.5f);
+  EXPECT_LE(d->m_HeadRoot->Transform()->Rotation(), -9.5f);
+
+  // The fire timer shoots every 3 to 7 s, each wait picked anew.
+  std::vector<int> fired;
+  int32_t growl = SoundPlayNumber("SFX_2FireballGrowl");
+  for (int t = 0; t < 24000; t += 20) {
+    ContentClock::Step(20, 20);
+    if (SoundPlayNumber("SFX_2FireballGrowl") != growl) fired.push_back(t), growl = SoundPlayNumber("SFX_2FireballGrowl");
+  }
+  ASSERT_GE(fired.size(), 3u);
+  std::vector<int> waits;
+  for (size_t i = 1; i < fired.size(); ++i) waits.push_back(fired[i] - fired[i - 1]);
+  for (int wait : waits) {
+    EXPECT_GE(wait, 3000 - 40);
+    EXPECT_LE(wait, 7000 + 40);
+  }
+  EXPECT_NE(*std::min_element(waits.begin(), waits.end()), *std::max_element(waits.begin(), waits.end()))
+      << "not one fixed wait";
+  EXPECT_TRUE(Shown(stage.FireBall()));
+
+  // A click on the head breathes fire from the mouth, but not while the jaw moves.
+  while (d->m_ShootFireBallAnim->IsRunning()) ContentClock::Frame();
+  const TVec3 centre = d->m_Head->WorldMatrix().GetTransform(TVec3(60, 70, 0));
+  const int32_t before = SoundPlayNumber("SFX_2FireballGrowl");
+  ContentMouse::Click(static_cast<int>(centre.m_X), static_cast<int>(centre.m_Y));
+  const int32_t clicked = SoundPlayNumber("SFX_2FireballGrowl");
+  EXPECT_GT(clicked, before) << "a click on the head breathes fire";
+  EXPECT_TRUE(d->m_ShootFireBallAnim->IsRunning());
+  const TVec3 mouth = d->m_Head->WorldMatrix().GetTransform(TVec3(90, 150, 0));
+  ContentClock::Frame();
+  EXPECT_NEAR(stage.FireBall()->Transform()->Position().m_X, mouth.m_X, 3.0f) << "the ball leaves from the mouth";
+  EXPECT_NEAR(stage.FireBall()->Transform()->Position().m_Y, mouth.m_Y, 3.0f);
+  ContentMouse::Click(static_cast<int>(centre.m_X), static_cast<int>(centre.m_Y));
+  EXPECT_EQ(SoundPlayNumber("SFX_2FireballGrowl"), clicked) << "not while the jaw moves";
+}
+
+TEST_F(TheaterCartDragonWorld, WithoutTheHeadTheFireTimerRunsAndNothingBurnsAndTheBannerUnrollsFromItsFoot) {
+  Record().m_SpearPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartDragon* d = Cart().DragonLevel()->Dragon();
+  EXPECT_TRUE(d->m_FireDelay->IsRunning());
+  ContentClock::Step(8000);
+  EXPECT_LT(SoundPlayNumber("SFX_2FireballGrowl"), 0);
+  EXPECT_FALSE(Shown(Cart().DragonLevel()->FireBall()));
+
+  // The mask over the banner: height h x p from the banner's bottom edge up.
+  TStencilSceneNode* stencil = d->m_Stencil;
+  const float h = static_cast<float>(d->m_SpearFlag->GetCurrentVisualHeight());
+  const float y = d->m_SpearFlag->Transform()->Position().m_Y;
+  for (float p : {0.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(p);
+    d->m_UnrollDelay->m_Duration = 500.0f;
+    d->m_UnrollDelay->m_TimeLeft = 500.0f * (1.0f - p);
+    d->UpdateUnroll();
+    EXPECT_NEAR(stencil->MaskSceneNode()->Transform()->Scale().m_Y, h * p / 2.0f, 1e-3f);
+    EXPECT_NEAR(stencil->MaskSceneNode()->Transform()->Position().m_Y, y + h - h * p, 1e-3f);
+  }
+}
+
+TEST_F(TheaterCartDragonWorld, TheVolcanoEruptsOnAPressAndRestartsItsSplash) {
+  Enter("THEATERCART");
+  TTheaterCartVolcano* volcano = Cart().DragonLevel()->Volcano();
+  ContentMouse::ClickNode(volcano->m_Volcano);
+  EXPECT_GE(SoundPlayNumber("SFX_2Volcano"), 0);
+  ContentClock::Step(300);
+  const float risen = volcano->m_Lava->Transform()->Position().m_Y;
+  EXPECT_LT(risen, 9.0f - 20.0f) << "the splash rises";
+  volcano->Erupt();
+  EXPECT_NEAR(volcano->m_Lava->Transform()->Position().m_Y, 9.0f, 0.5f) << "a new eruption starts from the crater";
+  ContentClock::Step(1100);
+  EXPECT_NEAR(volcano->m_Lava->Transform()->Position().m_Y, 9.0f - 143.0f, 0.5f);
+  EXPECT_NEAR(volcano->m_Lava->Transform()->m_Alpha, 0.0f, 0.01f) << "then fades out";
 }
 
 }  // namespace

@@ -57,6 +57,41 @@ void MakeClickable(TSceneNode* node) {
 
 }  // namespace
 
+std::unique_ptr<TAnimationPath> TheaterCartFireBallFlight(TBaseSceneNode* fireBall, TAlphaAnim*& fade,
+                                                          TVectorTimePathAnim*& flight) {
+  fade = new TAlphaAnim(fireBall, 0.0f, 1.0f, 4.0f, true);
+  flight = new TVectorTimePathAnim(fireBall, P(0, 0), 300.0f, false, true);
+  flight->SetEaseType(EEaseIn);
+  flight->SetDirection(125.0f);
+  flight->SetDistance(300.0f);
+  auto path = std::make_unique<TAnimationPath>(fade, false);
+  path->AddPathNode(flight);
+  return path;
+}
+
+TBaseSceneNode* TheaterCartFireBallNode(TBaseSceneNode* parent) {
+  auto* ball = new TBaseSceneNode();
+  ball->SetName("FireBall");
+  ball->Transform()->SetVisible(false);
+  ball->Transform()->m_Alpha = 0.0f;
+  ball->AddParticleEmitter("TheaterCartFireball", "DragonFireball", nullptr, true, true, false);
+  parent->AddChild(ball, true);
+  return ball;
+}
+
+std::unique_ptr<TAnimationPath> TheaterCartJawPath(TSceneNode* mouth, TVectorTimePathAnim*& open, TDelayAnim*& wait,
+                                                   TVectorTimePathAnim*& close) {
+  open = new TVectorTimePathAnim(mouth, P(-30, 0), 250.0f, false, false);
+  open->SetEaseType(EEaseInAndOut);
+  wait = new TDelayAnim(false, 300.0f);
+  close = new TVectorTimePathAnim(mouth, P(30, 0), 500.0f, false, false);
+  close->SetEaseType(EEaseInAndOut);
+  auto path = std::make_unique<TAnimationPath>(open, false);
+  path->AddPathNode(wait);
+  path->AddPathNode(close);
+  return path;
+}
+
 // ---------------------------------------------------------------------------------------
 // Ship, kingdom and volcano
 
@@ -173,14 +208,8 @@ TTheaterCartDragon::TTheaterCartDragon(TTheaterCartDragonLevel* stage)
   m_DragonBobAnim = std::make_unique<TVectorTimePathAnim>(this, P(-3, 10), 500.0f, true, true);
   m_DragonBobAnim->SetEaseType(EEaseInAndOut);
 
-  m_ShootFireBallMouthOpenAnim = new TVectorTimePathAnim(m_Mouth, P(-30, 0), 250.0f, false, false);
-  m_ShootFireBallMouthOpenAnim->SetEaseType(EEaseInAndOut);
-  m_ShootFireBallDelayAnim = new TDelayAnim(false, 300.0f);
-  m_ShootFireBallMouthCloseAnim = new TVectorTimePathAnim(m_Mouth, P(30, 0), 500.0f, false, false);
-  m_ShootFireBallMouthCloseAnim->SetEaseType(EEaseInAndOut);
-  m_ShootFireBallAnim = std::make_unique<TAnimationPath>(m_ShootFireBallMouthOpenAnim, false);
-  m_ShootFireBallAnim->AddPathNode(m_ShootFireBallDelayAnim);
-  m_ShootFireBallAnim->AddPathNode(m_ShootFireBallMouthCloseAnim);
+  m_ShootFireBallAnim = TheaterCartJawPath(m_Mouth, m_ShootFireBallMouthOpenAnim, m_ShootFireBallDelayAnim,
+                                           m_ShootFireBallMouthCloseAnim);
 
   // Each wait is picked anew from the seeded generator when a period starts.
   m_ShootFireballTriggerListener = new TTriggerListenerListener(true, [this] { ShootFireball(); }, false);
@@ -337,25 +366,14 @@ TTheaterCartDragonLevel::TTheaterCartDragonLevel(TTheaterCartLevel* cartLevel)
   m_Clouds[2] = new TTheaterCartCloud(3, P(-158, 12), P(139, 12));
   for (TTheaterCartCloud* cloud : m_Clouds) m_Root->AddChild(cloud, true);
 
-  m_FireBall = new TBaseSceneNode();
-  m_FireBall->SetName("FireBall");
-  m_FireBall->Transform()->SetVisible(false);
-  m_FireBall->Transform()->m_Alpha = 0.0f;
-  m_FireBall->AddParticleEmitter("TheaterCartFireball", "DragonFireball", nullptr, true, true, false);
-  m_Root->AddChild(m_FireBall, true);
+  m_FireBall = TheaterCartFireBallNode(m_Root);
 
   m_Dragon = new TTheaterCartDragon(this);
   m_Root->AddChild(m_Dragon, true);
 
   BuildFinishDelay(11000.0f);
 
-  m_FireBallAlphaAnim = new TAlphaAnim(m_FireBall, 0.0f, 1.0f, 4.0f, true);
-  m_FireBallPathAnim = new TVectorTimePathAnim(m_FireBall, P(0, 0), 300.0f, false, true);
-  m_FireBallPathAnim->SetEaseType(EEaseIn);
-  m_FireBallPathAnim->SetDirection(125.0f);
-  m_FireBallPathAnim->SetDistance(300.0f);
-  m_FireBallAnim = std::make_unique<TAnimationPath>(m_FireBallAlphaAnim, false);
-  m_FireBallAnim->AddPathNode(m_FireBallPathAnim);
+  m_FireBallAnim = TheaterCartFireBallFlight(m_FireBall, m_FireBallAlphaAnim, m_FireBallPathAnim);
   m_FireBallAnim->AddOnStopAnimationListener([this] { OnFireBallPathFinished(); });
 
   ApplySaveState();

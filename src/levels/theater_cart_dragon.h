@@ -21,6 +21,16 @@ class TTriggerListenerListener;
 class TVectorTimePathAnim;
 class TWarbleSceneNode;
 
+// The fireball's flight shared by the dragon and destroy stages: a quarter-second fade in,
+// then 300 units down and to the right in 300 ms. The path owns both parts.
+std::unique_ptr<TAnimationPath> TheaterCartFireBallFlight(TBaseSceneNode* fireBall, TAlphaAnim*& fade,
+                                                          TVectorTimePathAnim*& flight);
+// The fireball node: hidden, transparent, with its emitter cloned from the base one.
+TBaseSceneNode* TheaterCartFireBallNode(TBaseSceneNode* parent);
+// The puppet's jaw when it breathes fire: open (250 ms), wait (300 ms), close (500 ms).
+std::unique_ptr<TAnimationPath> TheaterCartJawPath(TSceneNode* mouth, TVectorTimePathAnim*& open, TDelayAnim*& wait,
+                                                   TVectorTimePathAnim*& close);
+
 // A piece of scenery that slides along once when the world travels.
 class TTheaterCartTraveller : public TBaseSceneNode {
  public:

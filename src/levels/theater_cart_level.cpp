@@ -1,6 +1,7 @@
 #include "levels/theater_cart_level.h"
 
 #include "levels/level_factory.h"
+#include "levels/theater_cart_destroy.h"
 #include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
 #include "platform/debug_text.h"
@@ -54,8 +55,6 @@ void TTheaterCartStandInStage::LoadImageIntoVRAM() {
   TTheaterCartStage::LoadImageIntoVRAM();
 }
 
-TTheaterCartDestroyLevel::TTheaterCartDestroyLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "DestroyStage", 3000.0f) {}
 TTheaterCartTowerLevel::TTheaterCartTowerLevel(TTheaterCartLevel* cartLevel)
     : TTheaterCartStandInStage(cartLevel, "TowerStage", 1000.0f) {}
 TTheaterCartTowerTopLevel::TTheaterCartTowerTopLevel(TTheaterCartLevel* cartLevel)

@@ -12,6 +12,7 @@
 #include "core/records/theater_cart_records.h"
 #include "levels/theater_cart_nodes.h"
 
+class TTheaterCartDestroyLevel;
 class TTheaterCartDragonLevel;
 class TTheaterCartHappyLevel;
 
@@ -30,10 +31,6 @@ class TTheaterCartStandInStage : public TTheaterCartStage {
   std::vector<std::string> m_Calls;
 };
 
-class TTheaterCartDestroyLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartDestroyLevel(TTheaterCartLevel* cartLevel);
-};
 class TTheaterCartTowerLevel : public TTheaterCartStandInStage {
  public:
   explicit TTheaterCartTowerLevel(TTheaterCartLevel* cartLevel);

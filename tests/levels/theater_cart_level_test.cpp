@@ -13,6 +13,7 @@
 #include "content/record_table.h"
 #include "core/records/theater_cart_records.h"
 #include "levels/sketch_board.h"
+#include "levels/theater_cart_destroy.h"
 #include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
 #include "levels/theater_cart_level.h"
@@ -56,10 +57,11 @@ class TheaterCartWorld : public ContentWorld {
     sounds = {"SFX_Gears",       "SFX_1Transition",    "SFX_3Lightning",      "SFX_CurtainUp",
               "SFX_CurtainDown", "SFX_PlayerDraw",     "SFX_2WavesLoop",      "SFX_2WingFlap",
               "SFX_2Banner",     "SFX_2PlaceDragonHead", "SFX_2PlaceWing",    "SFX_2PlaceLance",
-              "SFX_2FireballGrowl", "SFX_2Volcano"};
+              "SFX_2FireballGrowl", "SFX_2Volcano",   "SFX_3Fire",           "SFX_3Destruction"};
     files["data/Tasks.xml"] =
         "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/><Step label=\"USE_DRAGON_HEAD\"/>"
-        "<Step label=\"USE_DRAGON_WING\"/><Step label=\"USE_LANCE\"/></Task></Tasks>";
+        "<Step label=\"USE_DRAGON_WING\"/><Step label=\"USE_LANCE\"/><Step label=\"CLICK_ON_DRAGON_HEAD\"/>"
+        "</Task></Tasks>";
     files["data/Achievements.xml"] = "<Achievements><Achievement Name=\"QuickScrivel\"/></Achievements>";
     files["data/music/MusicSequences.xml"] =
         "<MusicSequences><Sequence name=\"CART_TUNE\"><Track name=\"Cart\" isLooping=\"true\">"
@@ -221,7 +223,7 @@ TEST_F(TheaterCartWorld, TheRecordsStageNameChoosesTheStageExactly) {
     const char* name;
     int slot;  // -1: no stage
   };
-  for (const Row& row : {Row{"Destroy", 2}, Row{"TowerTop", 4}, Row{"Gibberish", -1}, Row{"happy", -1},
+  for (const Row& row : {Row{"Tower", 3}, Row{"TowerTop", 4}, Row{"Gibberish", -1}, Row{"happy", -1},
                          Row{"Towe", -1}}) {
     SCOPED_TRACE(row.name);
     Record().m_CurrentLevel = row.name;
@@ -743,6 +745,102 @@ TEST_F(TheaterCartDragonWorld, TheVolcanoEruptsOnAPressAndRestartsItsSplash) {
   ContentClock::Step(1100);
   EXPECT_NEAR(volcano->m_Lava->Transform()->Position().m_Y, 9.0f - 143.0f, 0.5f);
   EXPECT_NEAR(volcano->m_Lava->Transform()->m_Alpha, 0.0f, 0.01f) << "then fades out";
+}
+
+// ---- the destroy stage --------------------------------------------------------------------
+
+class TheaterCartDestroyWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "Destroy";
+  }
+  // A click in the middle of the dragon's head.
+  static void ClickHead(TTheaterCartDestroyDragon* dragon) {
+    const TVec3 at = dragon->m_Head->WorldMatrix().GetTransform(TVec3(60, 70, 0));
+    ContentMouse::Click(static_cast<int>(at.m_X), static_cast<int>(at.m_Y));
+  }
+};
+
+TEST_F(TheaterCartDestroyWorld, TheFirstFireballBurnsTheKingdomWhereItLandsAndTheJawKeepsASecondBack) {
+  Enter("THEATERCART");
+  TTheaterCartDestroyLevel& stage = *Cart().DestroyLevel();
+  TTheaterCartDestroyDragon* dragon = stage.Dragon();
+  EXPECT_TRUE(dragon->m_TravelAnim->IsRunning()) << "the dragon flies in";
+  ContentClock::Step(4100);
+  ExpectAt(dragon, -250, -50, "flown in", 12.0f);  // the bob moves it by up to (-3, 10)
+  EXPECT_TRUE(Shown(stage.HappyBackground()));
+  EXPECT_LT(SoundPlayNumber("SFX_3Fire"), 0) << "the sunny kingdom does not burn yet";
+
+  ClickHead(dragon);
+  const int32_t growl = SoundPlayNumber("SFX_2FireballGrowl");
+  EXPECT_GE(growl, 0);
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "CLICK_ON_DRAGON_HEAD"));
+  ContentClock::Step(500);
+  EXPECT_LT(SoundPlayNumber("SFX_3Destruction"), 0) << "not before the ball lands (250 + 300 ms)";
+  EXPECT_FALSE(Record().m_CityDestroyed);
+  ClickHead(dragon);
+  EXPECT_EQ(SoundPlayNumber("SFX_2FireballGrowl"), growl) << "the jaw still moves: no second ball";
+  ContentClock::Step(100);
+  const int32_t destruction = SoundPlayNumber("SFX_3Destruction");
+  EXPECT_GE(destruction, 0);
+  EXPECT_TRUE(Record().m_CityDestroyed);
+  EXPECT_TRUE(stage.FinishDelay()->IsRunning());
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_GE(SoundPlayNumber("SFX_3Fire"), 0);
+  EXPECT_TRUE(stage.Moon()->m_MoonAnim != nullptr);
+  ContentClock::Step(400);
+  EXPECT_FALSE(Shown(stage.HappyBackground())) << "the sunny backdrop faded and went";
+  EXPECT_FALSE(Shown(stage.CastleHappy()));
+
+  // After the jaw closed (1050 ms from the click) a new ball flies; it burns nothing new.
+  ContentClock::Step(200);
+  ClickHead(dragon);
+  EXPECT_GT(SoundPlayNumber("SFX_2FireballGrowl"), growl);
+  ContentClock::Step(700);
+  EXPECT_EQ(SoundPlayNumber("SFX_3Destruction"), destruction) << "the kingdom burns once";
+
+  ContentClock::Step(1700);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown") << "three seconds after the landing";
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+}
+
+TEST_F(TheaterCartDestroyWorld, LeavingDuringTheFinaleDropsTheCurtainAtOnceAndStopsTheFire) {
+  Enter("THEATERCART");
+  TTheaterCartDestroyLevel& stage = *Cart().DestroyLevel();
+  stage.BeginTransformation();
+  EXPECT_TRUE(stage.FinishDelay()->IsRunning());
+  TTheaterCartLevel& cart = Cart();
+  cart.OnScreenExit();
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_FALSE(stage.FirePulse()->IsRunning());
+  EXPECT_FALSE(stage.Dragon()->m_HeadRotationAnim->IsRunning());
+}
+
+TEST_F(TheaterCartDestroyWorld, ADestroyedRecordShowsTheDarkKingdomAndTheCurtainFallsThreeSecondsAfterEntry) {
+  Record().m_CityDestroyed = true;
+  Enter("THEATERCART");
+  TTheaterCartDestroyLevel& stage = *Cart().DestroyLevel();
+  EXPECT_FALSE(Shown(stage.HappyBackground()));
+  EXPECT_FALSE(Shown(stage.CastleHappy()));
+  EXPECT_GE(SoundPlayNumber("SFX_3Fire"), 0);
+  EXPECT_LT(SoundPlayNumber("SFX_3Destruction"), 0) << "shown without the crash of its burning";
+  EXPECT_TRUE(stage.DarkClouds()->m_Cloud1Enter->IsRunning()) << "the storm comes";
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  const float statueY = stage.Statue()->m_Root->Transform()->Position().m_Y;
+  // The entry's fade already ran some frames of the finale.
+  const float left = stage.FinishDelay()->m_TimeLeft;
+  EXPECT_GE(left, 500.0f);
+  EXPECT_LE(left, 3000.0f);
+  ContentClock::Step(static_cast<int>(left) - 100);
+  EXPECT_NE(stage.Statue()->m_Root->Transform()->Position().m_Y, statueY) << "the king's statue rises";
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  ContentClock::Step(200);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  ClickHead(stage.Dragon());
+  ContentClock::Step(700);
+  EXPECT_LT(SoundPlayNumber("SFX_3Destruction"), 0) << "no fireball burns it again";
 }
 
 }  // namespace

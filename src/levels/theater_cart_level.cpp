@@ -4,6 +4,7 @@
 #include "levels/theater_cart_destroy.h"
 #include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
+#include "levels/theater_cart_tower.h"
 #include "platform/debug_text.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/utilities.h"
@@ -55,8 +56,6 @@ void TTheaterCartStandInStage::LoadImageIntoVRAM() {
   TTheaterCartStage::LoadImageIntoVRAM();
 }
 
-TTheaterCartTowerLevel::TTheaterCartTowerLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "TowerStage", 1000.0f) {}
 TTheaterCartTowerTopLevel::TTheaterCartTowerTopLevel(TTheaterCartLevel* cartLevel)
     : TTheaterCartStandInStage(cartLevel, "TowerTopStage", 1000.0f) {}
 

@@ -15,6 +15,7 @@
 class TTheaterCartDestroyLevel;
 class TTheaterCartDragonLevel;
 class TTheaterCartHappyLevel;
+class TTheaterCartTowerLevel;
 
 // Stand-ins for the later stages until they are written: each keeps the shared
 // gears-less shape of a stage with its own finish timer, and notes the level's calls on
@@ -31,10 +32,6 @@ class TTheaterCartStandInStage : public TTheaterCartStage {
   std::vector<std::string> m_Calls;
 };
 
-class TTheaterCartTowerLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartTowerLevel(TTheaterCartLevel* cartLevel);
-};
 class TTheaterCartTowerTopLevel : public TTheaterCartStandInStage {
  public:
   explicit TTheaterCartTowerTopLevel(TTheaterCartLevel* cartLevel);

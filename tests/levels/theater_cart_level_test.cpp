@@ -19,6 +19,7 @@
 #include "levels/theater_cart_level.h"
 #include "levels/theater_cart_scenery.h"
 #include "levels/theater_cart_sea_sky.h"
+#include "levels/theater_cart_tower.h"
 #include "platform/debug_text.h"
 #include "platform/random.h"
 #include "scene/animation/anim_sequences.h"
@@ -57,10 +58,14 @@ class TheaterCartWorld : public ContentWorld {
     sounds = {"SFX_Gears",       "SFX_1Transition",    "SFX_3Lightning",      "SFX_CurtainUp",
               "SFX_CurtainDown", "SFX_PlayerDraw",     "SFX_2WavesLoop",      "SFX_2WingFlap",
               "SFX_2Banner",     "SFX_2PlaceDragonHead", "SFX_2PlaceWing",    "SFX_2PlaceLance",
-              "SFX_2FireballGrowl", "SFX_2Volcano",   "SFX_3Fire",           "SFX_3Destruction"};
+              "SFX_2FireballGrowl", "SFX_2Volcano",   "SFX_3Fire",           "SFX_3Destruction",
+              "SFX_4WaterLap",   "SFX_4MoonGlow",      "SFX_4TowerAppear",    "SFX_4IrisFire",
+              "SFX_Tab",         "SFX_4Sunrise"};
     files["data/Tasks.xml"] =
         "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/><Step label=\"USE_DRAGON_HEAD\"/>"
         "<Step label=\"USE_DRAGON_WING\"/><Step label=\"USE_LANCE\"/><Step label=\"CLICK_ON_DRAGON_HEAD\"/>"
+        "<Step label=\"DRAW_IN_MOON\"/><Step label=\"DRAW_IN_TOWER\"/><Step label=\"PULL_IRIS_TAB\"/>"
+        "<Step label=\"LIGHT_ALL_LANTERNS\"/>"
         "</Task></Tasks>";
     files["data/Achievements.xml"] = "<Achievements><Achievement Name=\"QuickScrivel\"/></Achievements>";
     files["data/music/MusicSequences.xml"] =
@@ -223,7 +228,7 @@ TEST_F(TheaterCartWorld, TheRecordsStageNameChoosesTheStageExactly) {
     const char* name;
     int slot;  // -1: no stage
   };
-  for (const Row& row : {Row{"Tower", 3}, Row{"TowerTop", 4}, Row{"Gibberish", -1}, Row{"happy", -1},
+  for (const Row& row : {Row{"TowerTop", 4}, Row{"Gibberish", -1}, Row{"happy", -1},
                          Row{"Towe", -1}}) {
     SCOPED_TRACE(row.name);
     Record().m_CurrentLevel = row.name;
@@ -841,6 +846,165 @@ TEST_F(TheaterCartDestroyWorld, ADestroyedRecordShowsTheDarkKingdomAndTheCurtain
   ClickHead(stage.Dragon());
   ContentClock::Step(700);
   EXPECT_LT(SoundPlayNumber("SFX_3Destruction"), 0) << "no fireball burns it again";
+}
+
+// ---- the tower stage ----------------------------------------------------------------------
+
+class TheaterCartTowerWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "Tower";
+  }
+  static float X(TBaseSceneNode* node) { return node->Transform()->Position().m_X; }
+};
+
+TEST_F(TheaterCartTowerWorld, MoonThenTowerTracedShowTheTabAndPullingItPlacesTheIris) {
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  EXPECT_FALSE(Shown(stage.TowerSketchArea())) << "the tower cannot be traced first";
+  GiveItem("TOOL_TCCrayon", true);
+  for (int i = 0; i < 3; ++i) Stroke(stage.MoonSketchArea());
+  EXPECT_TRUE(Record().m_MoonScrivel);
+  EXPECT_TRUE(Record().m_MoonTried) << "the harness's first strokes are wiped";
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "DRAW_IN_MOON"));
+  EXPECT_GE(SoundPlayNumber("SFX_4MoonGlow"), 0);
+  EXPECT_FALSE(Shown(stage.MoonSketchArea()));
+  ASSERT_TRUE(Shown(stage.TowerSketchArea()));
+  ContentClock::Step(600);
+  EXPECT_NEAR(stage.Darkness()->Transform()->Alpha(), 0.0f, 0.01f) << "the darkness lifts";
+
+  GiveItem("TOOL_TCCrayon", true);
+  for (int i = 0; i < 3; ++i) Stroke(stage.TowerSketchArea());
+  EXPECT_TRUE(Record().m_TowerScrivel);
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "DRAW_IN_TOWER"));
+  TTheaterCartTowerIris* iris = stage.Iris();
+  EXPECT_FALSE(iris->m_PullTab->m_IsExecutingMouseEvents);
+  ContentClock::Step(1100);  // the iris fades in (0.5 s), then the tab pops up (0.5 s)
+  EXPECT_NEAR(iris->Transform()->Alpha(), 1.0f, 0.01f);
+  EXPECT_NEAR(iris->m_PullTab->Transform()->Position().m_Y, 20.0f, 0.5f);
+  ASSERT_TRUE(iris->m_PullTab->m_IsExecutingMouseEvents);
+
+  // Part way: the iris follows the tab, p = (687 - tab x) / 51; a later drag goes on.
+  ContentMouse::Drag(700, 35, 680, 35, 4);
+  const float tab = X(iris->m_PullTab);
+  EXPECT_NEAR(tab, 667.0f, 1.0f);
+  const float p = (687.0f - tab) / 51.0f;
+  EXPECT_NEAR(X(iris->m_Iris), 657.0f - 91.0f * p, 0.01f);
+  EXPECT_NEAR(X(iris->m_BrushArm), 600.0f - 91.0f * p, 0.01f);
+  EXPECT_NEAR(iris->m_BrushArm->Transform()->Rotation(), 80.0f * p, 0.01f);
+  EXPECT_FALSE(Record().m_IrisPlaced);
+  ContentMouse::Drag(static_cast<int>(tab) + 13, 35, static_cast<int>(tab) - 60, 35, 8);
+  EXPECT_TRUE(Record().m_IrisPlaced);
+  EXPECT_EQ(X(iris->m_Iris), 566.0f);
+  EXPECT_EQ(X(iris->m_BrushArm), 509.0f);
+  EXPECT_EQ(iris->m_BrushArm->Transform()->Rotation(), 80.0f);
+  ExpectAt(iris->m_PullTab, 637, 20, "the tab rests at its left end");
+  EXPECT_FALSE(iris->m_PullTab->m_IsExecutingMouseEvents);
+  EXPECT_TRUE(iris->m_BrushArm->m_IsExecutingMouseEvents);
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "PULL_IRIS_TAB"));
+  EXPECT_GE(SoundPlayNumber("SFX_Tab"), 0);
+  ContentClock::Step(600);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(stage.Target(i)->Transform()->Alpha(), 1.0f, 0.01f) << "lantern " << i;
+}
+
+TEST_F(TheaterCartTowerWorld, TheBrushShootsFromItsTipAtTheArmsTurnLessAHundredAndTwenty) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  TTheaterCartTowerIris* iris = stage.Iris();
+  EXPECT_EQ(iris->m_BrushArm->Transform()->Rotation(), 80.0f) << "placed on entry";
+  for (float turn : {80.0f, 0.0f, 150.0f}) {
+    SCOPED_TRACE(turn);
+    stage.MagicBall()->StopAnimation();
+    iris->m_BrushArm->Transform()->SetRotation(turn);
+    iris->StopDragRotation();
+    const TVec3 tip = iris->m_BrushArm->WorldMatrix().GetTransform(TVec3(11, 52, 0));
+    EXPECT_NEAR(stage.MagicBall()->m_TrajectoryAnim->m_TrajectoryAngle, turn - 120.0f, 1e-4f);
+    EXPECT_NEAR(X(stage.MagicBall()), tip.m_X, 0.5f);
+    EXPECT_NEAR(stage.MagicBall()->Transform()->Position().m_Y, tip.m_Y, 0.5f);
+    EXPECT_TRUE(stage.MagicBall()->m_TrajectoryAnim->IsRunning());
+  }
+}
+
+TEST_F(TheaterCartTowerWorld, AShotLightsTheLanternsItTouchesInItsFirstTouchingFrameAndStops) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  struct Row {
+    const char* what;
+    std::vector<std::pair<int, TVec3>> lanterns;  // moved into the ball's way
+    std::vector<int> lit;
+  };
+  // The ball flies from (100, 300) to the right (the up vector turned by 90 degrees); each
+  // shot starts where the last one left the screen or stopped.
+  const std::vector<Row> rows = {
+      {"none in its way", {{0, TVec3(300, 360, 0)}}, {}},
+      {"the first stops it", {{1, TVec3(300, 305, 0)}, {2, TVec3(500, 300, 0)}}, {1}},
+      {"two at once", {{3, TVec3(400, 290, 0)}, {4, TVec3(400, 310, 0)}, {5, TVec3(700, 300, 0)}}, {3, 4}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (int i = 0; i < 9; ++i)
+      if (!stage.Target(i)->m_Hit) stage.Target(i)->Transform()->Position() = TVec3(-500.0f - 40 * i, -500, 0);
+    for (const auto& [number, at] : row.lanterns) stage.Target(number)->Transform()->Position() = at;
+    ContentClock::Frame();
+    stage.ShootBrush(TVec3(100, 300, 0), 90.0f);
+    ContentClock::Step(1500);
+    EXPECT_FALSE(stage.MagicBall()->m_TrajectoryAnim->IsRunning()) << "stopped on a lantern or off the screen";
+    for (const auto& [number, at] : row.lanterns) {
+      const bool lit = std::find(row.lit.begin(), row.lit.end(), number) != row.lit.end();
+      EXPECT_EQ(stage.Target(number)->m_Hit, lit) << "lantern " << number;
+      EXPECT_EQ(Record().GetTarget(number), lit) << "lantern " << number;
+    }
+  }
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning());
+}
+
+TEST_F(TheaterCartTowerWorld, TheNinthLanternBringsTheSunriseAndTheCurtainASecondLater) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  for (int i = 0; i < 8; ++i) Record().SetTarget(i, true);
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning()) << "eight restored are not all";
+  EXPECT_TRUE(stage.Target(7)->m_Hit);
+  EXPECT_FALSE(stage.Target(8)->m_Hit);
+  // A shot at lantern 8 from its left.
+  const TVec3 at = stage.Target(8)->Transform()->Position();
+  stage.ShootBrush(TVec3(at.m_X - 100, at.m_Y, 0), 90.0f);
+  ContentClock::Step(200);
+  EXPECT_TRUE(stage.Target(8)->m_Hit);
+  EXPECT_TRUE(Record().GetTarget(8));
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "LIGHT_ALL_LANTERNS"));
+  EXPECT_GE(SoundPlayNumber("SFX_4Sunrise"), 0);
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  ContentClock::Step(600);
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_NEAR(stage.FireLight()->Transform()->Alpha(), -1.0f, 0.01f) << "the sunrise";
+  ContentClock::Step(400);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+}
+
+TEST_F(TheaterCartTowerWorld, ARestoreIsSilentAndNineRestoredLanternsStillEndThePlay) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  for (int i = 0; i < 9; ++i) Record().SetTarget(i, true);
+  const int32_t sketches = SketchesDone();
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  for (const char* sound : {"SFX_4MoonGlow", "SFX_4TowerAppear"}) EXPECT_LT(SoundPlayNumber(sound), 0) << sound;
+  for (const char* step : {"DRAW_IN_MOON", "DRAW_IN_TOWER"})
+    EXPECT_FALSE(TaskStepDone("TASK_THEATER_CART", step)) << step;
+  EXPECT_EQ(SketchesDone(), sketches);
+  EXPECT_FALSE(Shown(stage.MoonSketchArea()));
+  EXPECT_FALSE(Shown(stage.TowerSketchArea()));
+  EXPECT_TRUE(Shown(stage.Iris()->m_Iris));
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(stage.Target(i)->m_Hit);
+  EXPECT_GE(SoundPlayNumber("SFX_4Sunrise"), 0) << "the sunrise on entry";
+  const float left = stage.FinishDelay()->m_TimeLeft;
+  ASSERT_TRUE(stage.FinishDelay()->IsRunning() || left <= 0.0f);
+  ContentClock::Step(1100);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
 #include "levels/theater_cart_tower.h"
+#include "levels/theater_cart_tower_top.h"
 #include "platform/debug_text.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/utilities.h"
@@ -31,33 +32,6 @@ std::string NextStageName(const std::string& current) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------
-// Stand-in stages
-
-TTheaterCartStandInStage::TTheaterCartStandInStage(TTheaterCartLevel* cartLevel, const std::string& name,
-                                                   float finishMs)
-    : TTheaterCartStage(cartLevel, name) {
-  BuildFinishDelay(finishMs);
-}
-
-void TTheaterCartStandInStage::OnScreenEnter() {
-  m_Calls.push_back("Enter");
-  TTheaterCartStage::OnScreenEnter();
-}
-
-void TTheaterCartStandInStage::OnScreenExit() {
-  m_Calls.push_back("Exit");
-  TTheaterCartStage::OnScreenExit();
-}
-
-void TTheaterCartStandInStage::LoadImageIntoVRAM() {
-  m_Calls.push_back("Upload");
-  TTheaterCartStage::LoadImageIntoVRAM();
-}
-
-TTheaterCartTowerTopLevel::TTheaterCartTowerTopLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "TowerTopStage", 1000.0f) {}
 
 // ---------------------------------------------------------------------------------------
 // The level

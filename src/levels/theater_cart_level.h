@@ -16,26 +16,7 @@ class TTheaterCartDestroyLevel;
 class TTheaterCartDragonLevel;
 class TTheaterCartHappyLevel;
 class TTheaterCartTowerLevel;
-
-// Stand-ins for the later stages until they are written: each keeps the shared
-// gears-less shape of a stage with its own finish timer, and notes the level's calls on
-// it (in order: "Enter", "Exit", "Upload").
-class TTheaterCartStandInStage : public TTheaterCartStage {
- public:
-  TTheaterCartStandInStage(TTheaterCartLevel* cartLevel, const std::string& name, float finishMs);
-  void OnScreenEnter() override;
-  void OnScreenExit() override;
-  void LoadImageIntoVRAM() override;
-  // What a solved puzzle does in every stage: hide the exit and start the finish timer.
-  void Finish() { StartFinale(); }
-
-  std::vector<std::string> m_Calls;
-};
-
-class TTheaterCartTowerTopLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartTowerTopLevel(TTheaterCartLevel* cartLevel);
-};
+class TTheaterCartTowerTopLevel;
 
 class TTheaterCartLevel : public TBaseLevelSceneGraph {
  public:

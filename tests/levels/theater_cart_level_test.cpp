@@ -20,6 +20,7 @@
 #include "levels/theater_cart_scenery.h"
 #include "levels/theater_cart_sea_sky.h"
 #include "levels/theater_cart_tower.h"
+#include "levels/theater_cart_tower_top.h"
 #include "platform/debug_text.h"
 #include "platform/random.h"
 #include "scene/animation/anim_sequences.h"
@@ -60,7 +61,8 @@ class TheaterCartWorld : public ContentWorld {
               "SFX_2Banner",     "SFX_2PlaceDragonHead", "SFX_2PlaceWing",    "SFX_2PlaceLance",
               "SFX_2FireballGrowl", "SFX_2Volcano",   "SFX_3Fire",           "SFX_3Destruction",
               "SFX_4WaterLap",   "SFX_4MoonGlow",      "SFX_4TowerAppear",    "SFX_4IrisFire",
-              "SFX_Tab",         "SFX_4Sunrise"};
+              "SFX_Tab",         "SFX_4Sunrise",       "SFX_5IrisAppear",     "SFX_5IrisDraw",
+              "SFX_ImagesFloat"};
     files["data/Tasks.xml"] =
         "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/><Step label=\"USE_DRAGON_HEAD\"/>"
         "<Step label=\"USE_DRAGON_WING\"/><Step label=\"USE_LANCE\"/><Step label=\"CLICK_ON_DRAGON_HEAD\"/>"
@@ -228,7 +230,7 @@ TEST_F(TheaterCartWorld, TheRecordsStageNameChoosesTheStageExactly) {
     const char* name;
     int slot;  // -1: no stage
   };
-  for (const Row& row : {Row{"TowerTop", 4}, Row{"Gibberish", -1}, Row{"happy", -1},
+  for (const Row& row : {Row{"Destroy", 2}, Row{"TowerTop", 4}, Row{"Gibberish", -1}, Row{"happy", -1},
                          Row{"Towe", -1}}) {
     SCOPED_TRACE(row.name);
     Record().m_CurrentLevel = row.name;
@@ -242,8 +244,7 @@ TEST_F(TheaterCartWorld, TheRecordsStageNameChoosesTheStageExactly) {
     EXPECT_EQ(cart.Root()->Children().size(), row.slot >= 0 ? 1u : 0u);
     host.Enter();
     if (row.slot >= 0) {
-      auto* stage = static_cast<TTheaterCartStandInStage*>(cart.CurrentStage());
-      EXPECT_EQ(stage->m_Calls, (std::vector<std::string>{"Upload", "Enter"}));
+      EXPECT_TRUE(cart.CurrentStage()->GearAnim()->IsRunning()) << "the stage was entered";
     }
     host.Exit();
     if (row.slot < 0) {
@@ -1005,6 +1006,92 @@ TEST_F(TheaterCartTowerWorld, ARestoreIsSilentAndNineRestoredLanternsStillEndThe
   ASSERT_TRUE(stage.FinishDelay()->IsRunning() || left <= 0.0f);
   ContentClock::Step(1100);
   EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+}
+
+// ---- the tower-top stage ------------------------------------------------------------------
+
+class TheaterCartTowerTopWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "TowerTop";
+  }
+  TTheaterCartTowerTopLevel& Stage() { return *Cart().TowerTopLevel(); }
+  // Steps until the curtain is sent down (at most the limit); the time it took.
+  int StepUntilCurtain(int limitMs) {
+    int t = 0;
+    while (t < limitMs && Item("AMB_curtain_main").path != "GoDown") {
+      ContentClock::Step(20, 20);
+      t += 20;
+    }
+    return t;
+  }
+};
+
+TEST_F(TheaterCartTowerTopWorld, TheShowEndsWithTheCurtainAboutFifteenSecondsAfterEntryAndThePlayIsOver) {
+  Enter("THEATERCART");
+  TTheaterCartTowerTopIris* iris = Stage().Iris();
+  // The entry's fade already ran some of the first wait.
+  const int waited = static_cast<int>(4000.0f - iris->m_Delay->m_TimeLeft);
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_TRUE(Stage().GearAnim()->IsRunning());
+  ContentClock::Step(4000 - waited - 100);
+  EXPECT_LT(SoundPlayNumber("SFX_5IrisAppear"), 0);
+  ContentClock::Step(200);
+  EXPECT_GE(SoundPlayNumber("SFX_5IrisAppear"), 0);
+  EXPECT_TRUE(Stage().Clouds()->m_Cloud1Out->IsRunning()) << "the clouds part";
+  const int rest = StepUntilCurtain(15000);
+  EXPECT_NEAR(4000 - 100 + 200 + rest, 15125, 60) << "4 + 1 + 1 + 8.125 + 1 s";
+  EXPECT_GE(SoundPlayNumber("SFX_ImagesFloat"), 0);
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_NEAR(iris->m_Root->Transform()->Position().m_Y, 0.0f, 0.5f) << "she has risen";
+
+  // A later visit: no gears from the level or the stage, no show.
+  Cart().OnScreenExit();
+  const int32_t gears = SoundPlayNumber("SFX_Gears");
+  Cart().OnScreenEnter();
+  EXPECT_EQ(SoundPlayNumber("SFX_Gears"), gears);
+  EXPECT_FALSE(Stage().GearAnim()->IsRunning());
+  EXPECT_FALSE(iris->m_Delay->IsRunning());
+}
+
+TEST_F(TheaterCartTowerTopWorld, LeavingMidShowBreaksTheChainAndAnEntryStartsItAgain) {
+  Enter("THEATERCART");
+  TTheaterCartTowerTopIris* iris = Stage().Iris();
+  while (!iris->m_IrisUp->IsRunning()) ContentClock::Frame();
+  // Left while she rises: the rise ends on its own, the wait to paint does not start.
+  Cart().OnScreenExit();
+  ContentClock::Step(1500);
+  EXPECT_FALSE(iris->m_DelayDraw->IsRunning());
+  EXPECT_FALSE(iris->m_RotateArm->IsRunning());
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 0.0f);
+  // Entered again: the links run from the wait on.
+  const int32_t appear = SoundPlayNumber("SFX_5IrisAppear");
+  Cart().OnScreenEnter();
+  EXPECT_TRUE(iris->m_Delay->IsRunning());
+  ContentClock::Step(4100);
+  EXPECT_GT(SoundPlayNumber("SFX_5IrisAppear"), appear);
+  EXPECT_LT(StepUntilCurtain(12000), 12000);
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
+}
+
+TEST_F(TheaterCartTowerTopWorld, LeavingInTheLastSecondDropsTheCurtainAndEndsThePlay) {
+  Enter("THEATERCART");
+  while (!Stage().FinishDelay()->IsRunning()) ContentClock::Step(20, 20);
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  Cart().OnScreenExit();
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
+}
+
+TEST_F(TheaterCartTowerTopWorld, AnyOtherValueTurnsTheGearsButNeverStartsTheShow) {
+  SetGlobalFriendlyValue("G_TCSequenceDone", 0.5f);
+  Enter("THEATERCART");
+  EXPECT_TRUE(Stage().GearAnim()->IsRunning());
+  EXPECT_FALSE(Stage().Iris()->m_Delay->IsRunning());
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
 }
 
 }  // namespace

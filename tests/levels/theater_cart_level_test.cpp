@@ -33,6 +33,7 @@
 #include "scene/nodes/stencil_scene_node.h"
 #include "scene/nodes/warble_scene_node.h"
 #include "scene/transform.h"
+#include "script/api/path_api.h"
 #include "script/api/script_variables_api.h"
 #include "services/achievements.h"
 #include "services/inventory.h"
@@ -79,7 +80,7 @@ class TheaterCartWorld : public ContentWorld {
     TContentScreenSet set{"THEATERCART", "data\\TheaterCart.level", "data\\Art\\levels\\theatercart.jpg", {}, "CART",
                           {"TOOL_TCCrayon", "TOOL_TCDragonHead", "TOOL_TCDragonWing", "TOOL_TCLance"}};
     TContentItem curtain{"AMB_curtain_main", "data\\Art\\levels\\tc_curtain.png", 1024, 768, 512, 384, idle, true};
-    curtain.paths = {"GoDown"};
+    curtain.paths = {"GoDown", "GoUp"};
     TContentItem exit{"TRANS_ToDollMakerExt", "data\\Art\\levels\\tc_exit.png", 64, 64, 960, 700, idle, true};
     set.items = {curtain, exit};
     screenSets = {set};
@@ -1092,6 +1093,50 @@ TEST_F(TheaterCartTowerTopWorld, AnyOtherValueTurnsTheGearsButNeverStartsTheShow
   EXPECT_TRUE(Stage().GearAnim()->IsRunning());
   EXPECT_FALSE(Stage().Iris()->m_Delay->IsRunning());
   EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+}
+
+// ---- the whole play -------------------------------------------------------------------------
+
+TEST_F(TheaterCartWorld, ThePlayRunsFromTheDragonToTheEndWithTheScriptsCallBetweenStages) {
+  Record().m_CurrentLevel = "Dragon";
+  Enter("THEATERCART");
+  // What the screen set's script does once the curtain is down.
+  auto next = [this](const char* stage) {
+    ASSERT_EQ(Item("AMB_curtain_main").path, "GoDown") << "before " << stage;
+    ShowNext();
+    ASSERT_EQ(Record().m_CurrentLevel, stage);
+    SetItemPath("AMB_curtain_main", "GoUp");
+  };
+  auto hold = [this] {
+    auto item = std::make_unique<TInventoryItem>("debug");
+    Profile().m_InventoryManager->AddItem(item);
+    Profile().m_InventoryManager->SetItemOnCursor("debug", false);
+  };
+  TTheaterCartDragon* dragon = Cart().DragonLevel()->Dragon();
+  for (void (TTheaterCartDragon::*place)() : {&TTheaterCartDragon::OnHeadHotSpotPressed,
+                                              &TTheaterCartDragon::OnWingHotSpotPressed,
+                                              &TTheaterCartDragon::OnSpearHotSpotPressed}) {
+    hold();
+    (dragon->*place)();
+  }
+  ContentClock::Step(11100);
+  next("Destroy");
+  ASSERT_NE(Cart().DestroyLevel(), nullptr);
+  Cart().DestroyLevel()->Dragon()->ShootFireball();
+  ContentClock::Step(3700);
+  EXPECT_TRUE(Record().m_CityDestroyed);
+  next("Tower");
+  TTheaterCartTowerLevel& tower = *Cart().TowerLevel();
+  tower.OnMoonDrawComplete();
+  tower.OnTowerDrawComplete(false);
+  tower.Iris()->PlaceIris();
+  for (int i = 0; i < 9; ++i) tower.Target(i)->LightUp();
+  ContentClock::Step(1100);
+  next("TowerTop");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 0.0f);
+  for (int t = 0; t < 16000 && Item("AMB_curtain_main").path != "GoDown"; t += 100) ContentClock::Step(100);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
 }
 
 }  // namespace

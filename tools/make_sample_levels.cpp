@@ -673,6 +673,20 @@ bool WriteChalkboardEmitters(const std::string& data) {
              {"Heart_pulse", "Chalkboard_HeartPulse", 6, 10, -1, 360, 0, 10, 20, 800, 1200, 1.0f, 2.0f, 1.0f, 0.5f, 0.6f}});
 }
 
+// The theater cart's emitters: the dragon's fireball, the iris's magic ball, the burst of
+// a lantern it lights and the sparkles of her brush on the tower top.
+bool WriteTheaterCartEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"TheaterCartFireball", "TheaterCart_Fireball", 60, 10, -1, 40, 0, 20, 60, 300, 500, 1.5f, 0.3f, 1.0f, 0.45f,
+              0.1f},
+             {"TheaterCartIrisFireball", "TheaterCart_IrisFireball", 60, 6, -1, 360, 0, 10, 30, 300, 500, 1.0f, 0.2f,
+              0.7f, 0.8f, 1.0f},
+             {"Theatre_targethit", "TheaterCart_TargetHit", 80, 6, -1, 360, 0, 60, 120, 300, 600, 1.0f, 0.2f, 1.0f, 0.85f,
+              0.4f, false, 250},
+             {"TheatreIris_sparkle", "TheaterCart_IrisSparkle", 40, 8, -1, 360, 0, 10, 40, 500, 900, 0.8f, 0.1f, 1.0f,
+              1.0f, 0.8f}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -803,19 +817,29 @@ ContentScreenSet TheaterCartScreenSet() {
   ItemPlan exit{"TRANS_ToDollMakerExt", "TCExit", 64, 64, 0, 0.05f, 0.94f, true, 12, idle};
   ItemPlan giver{"TOOL_TCCrayonGiver", "TCGiver", 64, 64, 0, 0.95f, 0.94f, true, 6,
                  click("  AddItemToPlayerInventoryNoAnim('TOOL_TCCrayon');\r\n"), true};
+  // The switch also lifts the curtain again, as the script does once the next stage is up.
   ItemPlan next{"ShowNextLevelSwitch", "TCNext", 64, 64, 0, 0.87f, 0.94f, true, 14,
-                click("  CallFunction('SHOWNEXTLEVEL', '');\r\n"), true};
+                click("  CallFunction('SHOWNEXTLEVEL', '');\r\n  SetItemActiveVisible('AMB_curtain_main', false);\r\n"),
+                true};
+  // Givers of the dragon's head, wing and lance, from the left after the exit.
+  auto pieceGiver = [&click](const std::string& tool, float x) {
+    return ItemPlan{tool + "Giver", "TCGiver", 64, 64, 0, x, 0.94f, true, 6,
+                    click("  AddItemToPlayerInventoryNoAnim('" + tool + "');\r\n"), true};
+  };
+  ItemPlan head = pieceGiver("TOOL_TCDragonHead", 0.15f);
+  ItemPlan wing = pieceGiver("TOOL_TCDragonWing", 0.22f);
+  ItemPlan lance = pieceGiver("TOOL_TCLance", 0.29f);
   ItemPlan curtain{"AMB_curtain_main", "TCCurtain", 1024, 768, 0, 0.50f, 0.50f, false, 0,
                    "procedure OnPathEnd(PathName: string);\r\nbegin\r\n"
                    "  if PathName = 'GoDown' then SetItemActiveVisible('AMB_curtain_main', true);\r\nend;\r\n\r\n"
                    "begin\r\nend.\r\n"};
   curtain.paths = {"GoDown"};
   curtain.onPathEnd = true;
-  for (ItemPlan* plan : {&exit, &giver, &next, &curtain}) plan->stillPath = true;
-  return {"THEATERCART", "TheaterCart.level", "CART", "theatercart.jpg", {exit, giver, next, curtain},
+  for (ItemPlan* plan : {&exit, &giver, &next, &curtain, &head, &wing, &lance}) plan->stillPath = true;
+  return {"THEATERCART", "TheaterCart.level", "CART", "theatercart.jpg", {exit, giver, next, curtain, head, wing, lance},
           {{"TCExit", "data\\Art\\levels\\tc_exit.png"}, {"TCGiver", "data\\Art\\levels\\tc_giver.png"},
            {"TCNext", "data\\Art\\levels\\tc_next.png"}, {"TCCurtain", "data\\Art\\levels\\tc_curtain.png"}},
-          {"TOOL_TCCrayon"}};
+          {"TOOL_TCCrayon", "TOOL_TCDragonHead", "TOOL_TCDragonWing", "TOOL_TCLance"}};
 }
 
 std::vector<ContentScreenSet> ContentScreenSets() {
@@ -1267,5 +1291,6 @@ int main(int argc, char** argv) {
   ok = WriteTreeRoomEmitters(data) && ok;
   ok = WritePopupBookEmitters(data) && ok;
   ok = WriteChalkboardEmitters(data) && ok;
+  ok = WriteTheaterCartEmitters(data) && ok;
   return ok ? 0 : 1;
 }

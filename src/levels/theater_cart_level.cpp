@@ -1,7 +1,11 @@
 #include "levels/theater_cart_level.h"
 
 #include "levels/level_factory.h"
+#include "levels/theater_cart_destroy.h"
+#include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
+#include "levels/theater_cart_tower.h"
+#include "levels/theater_cart_tower_top.h"
 #include "platform/debug_text.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/utilities.h"
@@ -28,39 +32,6 @@ std::string NextStageName(const std::string& current) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------
-// Stand-in stages
-
-TTheaterCartStandInStage::TTheaterCartStandInStage(TTheaterCartLevel* cartLevel, const std::string& name,
-                                                   float finishMs)
-    : TTheaterCartStage(cartLevel, name) {
-  BuildFinishDelay(finishMs);
-}
-
-void TTheaterCartStandInStage::OnScreenEnter() {
-  m_Calls.push_back("Enter");
-  TTheaterCartStage::OnScreenEnter();
-}
-
-void TTheaterCartStandInStage::OnScreenExit() {
-  m_Calls.push_back("Exit");
-  TTheaterCartStage::OnScreenExit();
-}
-
-void TTheaterCartStandInStage::LoadImageIntoVRAM() {
-  m_Calls.push_back("Upload");
-  TTheaterCartStage::LoadImageIntoVRAM();
-}
-
-TTheaterCartDragonLevel::TTheaterCartDragonLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "DragonStage", 11000.0f) {}
-TTheaterCartDestroyLevel::TTheaterCartDestroyLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "DestroyStage", 3000.0f) {}
-TTheaterCartTowerLevel::TTheaterCartTowerLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "TowerStage", 1000.0f) {}
-TTheaterCartTowerTopLevel::TTheaterCartTowerTopLevel(TTheaterCartLevel* cartLevel)
-    : TTheaterCartStandInStage(cartLevel, "TowerTopStage", 1000.0f) {}
 
 // ---------------------------------------------------------------------------------------
 // The level

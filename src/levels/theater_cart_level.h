@@ -12,39 +12,11 @@
 #include "core/records/theater_cart_records.h"
 #include "levels/theater_cart_nodes.h"
 
+class TTheaterCartDestroyLevel;
+class TTheaterCartDragonLevel;
 class TTheaterCartHappyLevel;
-
-// Stand-ins for the four later stages until they are written: each keeps the shared
-// gears-less shape of a stage with its own finish timer, and notes the level's calls on
-// it (in order: "Enter", "Exit", "Upload").
-class TTheaterCartStandInStage : public TTheaterCartStage {
- public:
-  TTheaterCartStandInStage(TTheaterCartLevel* cartLevel, const std::string& name, float finishMs);
-  void OnScreenEnter() override;
-  void OnScreenExit() override;
-  void LoadImageIntoVRAM() override;
-  // What a solved puzzle does in every stage: hide the exit and start the finish timer.
-  void Finish() { StartFinale(); }
-
-  std::vector<std::string> m_Calls;
-};
-
-class TTheaterCartDragonLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartDragonLevel(TTheaterCartLevel* cartLevel);
-};
-class TTheaterCartDestroyLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartDestroyLevel(TTheaterCartLevel* cartLevel);
-};
-class TTheaterCartTowerLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartTowerLevel(TTheaterCartLevel* cartLevel);
-};
-class TTheaterCartTowerTopLevel : public TTheaterCartStandInStage {
- public:
-  explicit TTheaterCartTowerTopLevel(TTheaterCartLevel* cartLevel);
-};
+class TTheaterCartTowerLevel;
+class TTheaterCartTowerTopLevel;
 
 class TTheaterCartLevel : public TBaseLevelSceneGraph {
  public:

@@ -4,8 +4,8 @@
 // lever asks the level for the bridge's build video, and once that clip has played the
 // floating loop shows where the level places it; the sun and moon door shows its dials and
 // takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
-// gardener's closed window shows its shutters; the theater cart's sun is traced and the
-// curtain falls; the second beacon's red base takes the red powder and its tint; the art
+// gardener's closed window shows its shutters; the theater cart's sun is traced, the
+// curtain falls, the dragon stage comes up and takes its head; the second beacon's red base takes the red powder and its tint; the art
 // alley's brush opens its door.
 #include <cmath>
 #include <cstdlib>
@@ -96,13 +96,19 @@ std::vector<StoryRow> Rows() {
         {653, 326, Placeholder((gardener + "Gardener.png").c_str()), 500, false, "no gardener behind them"}}},
       // The theater cart's happy stage: the crayon from the sample's giver (at (0.95, 0.94) of
       // the screen), three strokes round the sun's board (its ring centred at (270, 330)),
-      // and three seconds later the curtain is down.
+      // and three seconds later the curtain is down; the sample's switch (at (0.87, 0.94))
+      // moves the play on to the dragon stage and lifts the curtain; the head from its giver
+      // (at (0.15, 0.94)) goes onto the dragon's head spot (from (601, 285)).
       {"THEATERCART",
        {600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), 30000, true,
         "the happy stage's backdrop"},
        {{kClick, 973, 722}, {kDrag, 270, 330, 140, 0, 120}, {kDrag, 270, 330, 140, 120, 120},
-        {kDrag, 270, 330, 140, 240, 120}},
-       {{600, 740, Placeholder("data/Art/levels/tc_curtain.png"), 8000, true, "the curtain down", true}}},
+        {kDrag, 270, 330, 140, 240, 120}, {kRest, 500, 300, 4000}, {kClick, 891, 722}, {kClick, 154, 722},
+        {kClick, 661, 355}},
+       {{60, 400, Placeholder("data/ART/Chapter3/Theater_Cart/Scene2_Dragon/BKG.png"), 8000, true,
+         "the dragon stage's backdrop", true},
+        {643, 301, Placeholder("data/ART/Chapter3/Theater_Cart/Scene2_Dragon/Head.png"), 3000, true,
+         "the dragon's head on", true}}},
       // The second beacon: the red powder from the sample's giver (top left, into the hand)
       // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
       {"SECONDBEACONVIGNETTE",

@@ -3,6 +3,7 @@
 // happy stage traced with the crayon, and the kingdom, sea and sky actors on the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,10 +13,14 @@
 #include "content/record_table.h"
 #include "core/records/theater_cart_records.h"
 #include "levels/sketch_board.h"
+#include "levels/theater_cart_destroy.h"
+#include "levels/theater_cart_dragon.h"
 #include "levels/theater_cart_happy.h"
 #include "levels/theater_cart_level.h"
 #include "levels/theater_cart_scenery.h"
 #include "levels/theater_cart_sea_sky.h"
+#include "levels/theater_cart_tower.h"
+#include "levels/theater_cart_tower_top.h"
 #include "platform/debug_text.h"
 #include "platform/random.h"
 #include "scene/animation/anim_sequences.h"
@@ -25,10 +30,13 @@
 #include "scene/animation/transform_anims.h"
 #include "scene/nodes/render_to_texture_scene_node.h"
 #include "scene/nodes/scene_node.h"
+#include "scene/nodes/stencil_scene_node.h"
 #include "scene/nodes/warble_scene_node.h"
 #include "scene/transform.h"
+#include "script/api/path_api.h"
 #include "script/api/script_variables_api.h"
 #include "services/achievements.h"
+#include "services/inventory.h"
 #include "services/music_manager.h"
 
 namespace content_test {
@@ -48,8 +56,20 @@ class TheaterCartWorld : public ContentWorld {
  protected:
   TheaterCartWorld() {
     art.Manifest("theater_cart");
-    sounds = {"SFX_Gears", "SFX_1Transition", "SFX_3Lightning", "SFX_CurtainUp", "SFX_CurtainDown", "SFX_PlayerDraw"};
-    files["data/Tasks.xml"] = "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/></Task></Tasks>";
+    art.Declare("data/Art/Minigames/skip/stencil.jpg", 2, 2);
+    sounds = {"SFX_Gears",       "SFX_1Transition",    "SFX_3Lightning",      "SFX_CurtainUp",
+              "SFX_CurtainDown", "SFX_PlayerDraw",     "SFX_2WavesLoop",      "SFX_2WingFlap",
+              "SFX_2Banner",     "SFX_2PlaceDragonHead", "SFX_2PlaceWing",    "SFX_2PlaceLance",
+              "SFX_2FireballGrowl", "SFX_2Volcano",   "SFX_3Fire",           "SFX_3Destruction",
+              "SFX_4WaterLap",   "SFX_4MoonGlow",      "SFX_4TowerAppear",    "SFX_4IrisFire",
+              "SFX_Tab",         "SFX_4Sunrise",       "SFX_5IrisAppear",     "SFX_5IrisDraw",
+              "SFX_ImagesFloat"};
+    files["data/Tasks.xml"] =
+        "<Tasks><Task label=\"TASK_THEATER_CART\"><Step label=\"DRAW_IN_SUN\"/><Step label=\"USE_DRAGON_HEAD\"/>"
+        "<Step label=\"USE_DRAGON_WING\"/><Step label=\"USE_LANCE\"/><Step label=\"CLICK_ON_DRAGON_HEAD\"/>"
+        "<Step label=\"DRAW_IN_MOON\"/><Step label=\"DRAW_IN_TOWER\"/><Step label=\"PULL_IRIS_TAB\"/>"
+        "<Step label=\"LIGHT_ALL_LANTERNS\"/>"
+        "</Task></Tasks>";
     files["data/Achievements.xml"] = "<Achievements><Achievement Name=\"QuickScrivel\"/></Achievements>";
     files["data/music/MusicSequences.xml"] =
         "<MusicSequences><Sequence name=\"CART_TUNE\"><Track name=\"Cart\" isLooping=\"true\">"
@@ -58,9 +78,9 @@ class TheaterCartWorld : public ContentWorld {
         "<Layer fileName=\"data\\sfx\\silent.ogg\"/></Track></Sequence></MusicSequences>";
     const std::string idle = "begin\r\nend.\r\n";
     TContentScreenSet set{"THEATERCART", "data\\TheaterCart.level", "data\\Art\\levels\\theatercart.jpg", {}, "CART",
-                          {"TOOL_TCCrayon"}};
+                          {"TOOL_TCCrayon", "TOOL_TCDragonHead", "TOOL_TCDragonWing", "TOOL_TCLance"}};
     TContentItem curtain{"AMB_curtain_main", "data\\Art\\levels\\tc_curtain.png", 1024, 768, 512, 384, idle, true};
-    curtain.paths = {"GoDown"};
+    curtain.paths = {"GoDown", "GoUp"};
     TContentItem exit{"TRANS_ToDollMakerExt", "data\\Art\\levels\\tc_exit.png", 64, 64, 960, 700, idle, true};
     set.items = {curtain, exit};
     screenSets = {set};
@@ -225,8 +245,7 @@ TEST_F(TheaterCartWorld, TheRecordsStageNameChoosesTheStageExactly) {
     EXPECT_EQ(cart.Root()->Children().size(), row.slot >= 0 ? 1u : 0u);
     host.Enter();
     if (row.slot >= 0) {
-      auto* stage = static_cast<TTheaterCartStandInStage*>(cart.CurrentStage());
-      EXPECT_EQ(stage->m_Calls, (std::vector<std::string>{"Upload", "Enter"}));
+      EXPECT_TRUE(cart.CurrentStage()->GearAnim()->IsRunning()) << "the stage was entered";
     }
     host.Exit();
     if (row.slot < 0) {
@@ -259,11 +278,10 @@ TEST_F(TheaterCartWorld, ShowNextLevelReplacesTheStageInAnyLetterCaseUntilTheTow
   ASSERT_NE(Cart().DragonLevel(), nullptr);
   EXPECT_NE(static_cast<TTheaterCartStage*>(Cart().DragonLevel()), happy);
   EXPECT_EQ(Stages(), std::vector<TBaseSceneNode*>{Cart().DragonLevel()}) << "the happy stage left the root";
-  EXPECT_EQ(Cart().DragonLevel()->m_Calls, (std::vector<std::string>{"Upload", "Enter"}))
-      << "uploaded, then entered without the screen being left";
+  EXPECT_TRUE(Cart().DragonLevel()->GearAnim()->IsRunning()) << "entered without the screen being left";
 
   // The old stage is exited before it goes: its running finale ends on the way out.
-  Cart().DragonLevel()->Finish();
+  Cart().DragonLevel()->OnDragonComplete();
   EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
   EXPECT_TRUE(Cart().DragonLevel()->FinishDelay()->IsRunning());
   ShowNext("ShowNextLevel");
@@ -495,6 +513,630 @@ TEST_F(TheaterCartWorld, TheStormFlashesWithThunderUntilDisarmedAndDiesCleanlyMi
   EXPECT_FALSE(late->m_Cloud1Enter->IsRunning());
   EXPECT_FALSE(late->m_Lightning1PulsateAnim->IsRunning());
   delete late;
+}
+
+// ---- the dragon stage ---------------------------------------------------------------------
+
+class TheaterCartDragonWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "Dragon";
+  }
+  void Hold(const std::string& name) {
+    if (name == "debug") {
+      auto item = std::make_unique<TInventoryItem>(name);
+      Profile().m_InventoryManager->AddItem(item);
+      Profile().m_InventoryManager->SetItemOnCursor(name, false);
+      return;
+    }
+    GiveItem(name, true);
+  }
+  bool Has(const std::string& name) {
+    const std::vector<std::string> items = Inventory();
+    return std::find(items.begin(), items.end(), name) != items.end();
+  }
+  // A point inside each hot spot that no other spot covers, on the screen.
+  static void ClickSpot(TBaseSceneNode* spot, int dx, int dy) {
+    int x = 0, y = 0;
+    ContentMouse::NodeCentre(spot, x, y);
+    ContentMouse::Click(x + dx, y + dy);
+  }
+
+ public:
+  void ClickHead(TTheaterCartDragon* d) { ClickSpot(d->m_HeadOutline, 60, 100); }
+  void ClickWing(TTheaterCartDragon* d) { ClickSpot(d->m_WingOutline, 20, 20); }
+  void ClickSpear(TTheaterCartDragon* d) { ClickSpot(d->m_SpearOutline, 180, 20); }
+};
+
+TEST_F(TheaterCartDragonWorld, EachHotSpotTakesItsPieceOrDebugAndTipsOtherwise) {
+  Enter("THEATERCART");
+  TTheaterCartDragonLevel& stage = *Cart().DragonLevel();
+  TTheaterCartDragon* d = stage.Dragon();
+  struct Piece {
+    const char* tool;
+    void (TheaterCartDragonWorld::*click)(TTheaterCartDragon*);
+    TBaseSceneNode* spot;
+    TBaseSceneNode* shown;
+    bool TTheaterCartLevelSaveState::*flag;
+    const char* step;
+    const char* needTip;
+    const char* wrongTip;
+    const char* sound;
+  };
+  const std::vector<Piece> pieces = {
+      {"TOOL_TCDragonHead", &TheaterCartDragonWorld::ClickHead, d->m_HeadOutline, d->m_HeadRoot,
+       &TTheaterCartLevelSaveState::m_DragonHeadPlaced, "USE_DRAGON_HEAD", "TIP_TheaterCart_DragonHead_NeedHead",
+       "TIP_TheaterCart_DragonHead_WrongTool", "SFX_2PlaceDragonHead"},
+      {"TOOL_TCDragonWing", &TheaterCartDragonWorld::ClickWing, d->m_WingOutline, d->m_Wing,
+       &TTheaterCartLevelSaveState::m_DragonWingPlaced, "USE_DRAGON_WING", "TIP_TheaterCart_DragonWing_NeedWing",
+       "TIP_TheaterCart_DragonWing_WrongTool", "SFX_2PlaceWing"},
+      {"TOOL_TCLance", &TheaterCartDragonWorld::ClickSpear, d->m_SpearOutline, d->m_Spear,
+       &TTheaterCartLevelSaveState::m_SpearPlaced, "USE_LANCE", "TIP_TheaterCart_Spear_NeedSpear",
+       "TIP_TheaterCart_Spear_WrongTool", "SFX_2PlaceLance"},
+  };
+  // Nothing held, then the wrong piece, on every spot: tips only, and the held piece
+  // goes back to the inventory.
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    SCOPED_TRACE(piece.tool);
+    (this->*piece.click)(d);
+    EXPECT_EQ(TipShown(), piece.needTip);
+    const char* other = pieces[(i + 1) % pieces.size()].tool;
+    Hold(other);
+    (this->*piece.click)(d);
+    EXPECT_EQ(TipShown(), piece.wrongTip);
+    EXPECT_EQ(CursorItem(), "");
+    EXPECT_TRUE(Has(other)) << "the wrong piece stays in the inventory";
+    EXPECT_FALSE(Record().*piece.flag);
+    EXPECT_FALSE(Shown(piece.shown));
+    EXPECT_TRUE(Shown(piece.spot));
+    EXPECT_FALSE(TaskStepDone("TASK_THEATER_CART", piece.step));
+    Profile().m_InventoryManager->ClearInventory();
+  }
+  // The right piece for the head and the wing, "debug" for the lance.
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    SCOPED_TRACE(piece.tool);
+    const std::string held = i < 2 ? piece.tool : "debug";
+    Hold(held);
+    const int32_t before = SoundPlayNumber(piece.sound);
+    (this->*piece.click)(d);
+    EXPECT_GT(SoundPlayNumber(piece.sound), before);
+    EXPECT_TRUE(Record().*piece.flag);
+    EXPECT_TRUE(Shown(piece.shown));
+    EXPECT_FALSE(Shown(piece.spot)) << "a placed piece's spot goes";
+    if (held != "debug") EXPECT_FALSE(Has(held)) << "the piece leaves the inventory";
+    EXPECT_EQ(CursorItem(), "");
+    EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", piece.step));
+    EXPECT_EQ(stage.FinishDelay()->IsRunning(), i == 2) << "the third piece completes the dragon";
+  }
+  EXPECT_TRUE(d->m_HeadRotationAnim->IsRunning());
+  EXPECT_TRUE(d->m_WingRotationAnim->IsRunning());
+  EXPECT_TRUE(d->m_DragonBobAnim->IsRunning());
+  EXPECT_TRUE(Shown(d->m_SpearFlag));
+}
+
+TEST_F(TheaterCartDragonWorld, TheThirdPieceInAnyOrderSetsTheWorldTravellingAndTheCurtainFallsElevenSecondsLater) {
+  using Place = void (TTheaterCartDragon::*)();
+  const std::vector<std::vector<Place>> orders = {
+      {&TTheaterCartDragon::OnSpearHotSpotPressed, &TTheaterCartDragon::OnHeadHotSpotPressed,
+       &TTheaterCartDragon::OnWingHotSpotPressed},
+      {&TTheaterCartDragon::OnWingHotSpotPressed, &TTheaterCartDragon::OnSpearHotSpotPressed,
+       &TTheaterCartDragon::OnHeadHotSpotPressed},
+  };
+  for (const auto& order : orders) {
+    Record().m_DragonHeadPlaced = Record().m_DragonWingPlaced = Record().m_SpearPlaced = false;
+    LevelHost<TTheaterCartLevel> host("data\\TheaterCart.level");
+    ASSERT_NE(host.Level(), nullptr);
+    host.Enter();
+    TTheaterCartDragonLevel& stage = *host.Level()->DragonLevel();
+    for (size_t i = 0; i < order.size(); ++i) {
+      Hold("debug");
+      (stage.Dragon()->*order[i])();
+      EXPECT_EQ(stage.Ship()->TravelOutAnim()->IsRunning(), i == 2);
+    }
+    EXPECT_TRUE(stage.Volcano()->TravelOutAnim()->IsRunning());
+    EXPECT_TRUE(stage.Kingdom()->TravelOutAnim()->IsRunning());
+    EXPECT_TRUE(stage.Wave(0)->m_ScrollingAnim->IsRunning());
+    EXPECT_TRUE(stage.Wave(1)->m_ScrollingAnim->IsRunning());
+    host.Exit();
+    EXPECT_FALSE(stage.FinishDelay()->IsRunning()) << "leaving ends the finale at once";
+  }
+
+  // Played through in the entered screen: 11 s after the third piece the curtain falls.
+  Record().m_DragonHeadPlaced = Record().m_DragonWingPlaced = true;
+  Record().m_SpearPlaced = false;
+  Enter("THEATERCART");
+  TTheaterCartDragonLevel& stage = *Cart().DragonLevel();
+  ContentClock::Step(100);
+  // The restored pair does not finish the stage on entry.
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning());
+  Hold("TOOL_TCLance");
+  ClickSpear(stage.Dragon());
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  ContentClock::Step(10900);
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  ExpectAt(stage.Kingdom(), 700, 475, "the kingdom is nearly in", 30.0f);
+  ContentClock::Step(200);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  ExpectAt(stage.Kingdom(), 700, 475, "the kingdom has travelled in");
+  ExpectAt(stage.Ship(), 250, 464, "the ship has left");
+}
+
+TEST_F(TheaterCartDragonWorld, AWholeDragonInTheRecordStartsTheFinaleOnEntryAndNodsAndBreathesFire) {
+  Record().m_DragonHeadPlaced = Record().m_DragonWingPlaced = Record().m_SpearPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartDragonLevel& stage = *Cart().DragonLevel();
+  TTheaterCartDragon* d = stage.Dragon();
+  for (TBaseSceneNode* node : {static_cast<TBaseSceneNode*>(d->m_HeadRoot), static_cast<TBaseSceneNode*>(d->m_Wing),
+                               static_cast<TBaseSceneNode*>(d->m_Spear)})
+    EXPECT_TRUE(Shown(node));
+  for (TBaseSceneNode* spot : {d->m_HeadOutline, d->m_WingOutline, d->m_SpearOutline}) EXPECT_FALSE(Shown(spot));
+  EXPECT_FALSE(TaskStepDone("TASK_THEATER_CART", "USE_LANCE")) << "a restore completes no step";
+  EXPECT_TRUE(stage.FinishDelay()->IsRunning()) << "otherwise nothing is left to do and the curtain never falls";
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_TRUE(stage.Ship()->TravelOutAnim()->IsRunning());
+  // The nod swings from -30 by 20 degrees.
+  EXPECT_GE(d->m_HeadRoot->Transform()->Rotation(), -30.5f);
+  EXPECT_LE(d->m_HeadRoot->Transform()->Rotation(), -9.5f);
+
+  // The fire timer shoots every 3 to 7 s, each wait picked anew.
+  std::vector<int> fired;
+  int32_t growl = SoundPlayNumber("SFX_2FireballGrowl");
+  for (int t = 0; t < 24000; t += 20) {
+    ContentClock::Step(20, 20);
+    if (SoundPlayNumber("SFX_2FireballGrowl") != growl) fired.push_back(t), growl = SoundPlayNumber("SFX_2FireballGrowl");
+  }
+  ASSERT_GE(fired.size(), 3u);
+  std::vector<int> waits;
+  for (size_t i = 1; i < fired.size(); ++i) waits.push_back(fired[i] - fired[i - 1]);
+  for (int wait : waits) {
+    EXPECT_GE(wait, 3000 - 40);
+    EXPECT_LE(wait, 7000 + 40);
+  }
+  EXPECT_NE(*std::min_element(waits.begin(), waits.end()), *std::max_element(waits.begin(), waits.end()))
+      << "not one fixed wait";
+  EXPECT_TRUE(Shown(stage.FireBall()));
+
+  // A click on the head breathes fire from the mouth, but not while the jaw moves.
+  while (d->m_ShootFireBallAnim->IsRunning()) ContentClock::Frame();
+  const TVec3 centre = d->m_Head->WorldMatrix().GetTransform(TVec3(60, 70, 0));
+  const int32_t before = SoundPlayNumber("SFX_2FireballGrowl");
+  ContentMouse::Click(static_cast<int>(centre.m_X), static_cast<int>(centre.m_Y));
+  const int32_t clicked = SoundPlayNumber("SFX_2FireballGrowl");
+  EXPECT_GT(clicked, before) << "a click on the head breathes fire";
+  EXPECT_TRUE(d->m_ShootFireBallAnim->IsRunning());
+  const TVec3 mouth = d->m_Head->WorldMatrix().GetTransform(TVec3(90, 150, 0));
+  ContentClock::Frame();
+  EXPECT_NEAR(stage.FireBall()->Transform()->Position().m_X, mouth.m_X, 3.0f) << "the ball leaves from the mouth";
+  EXPECT_NEAR(stage.FireBall()->Transform()->Position().m_Y, mouth.m_Y, 3.0f);
+  ContentMouse::Click(static_cast<int>(centre.m_X), static_cast<int>(centre.m_Y));
+  EXPECT_EQ(SoundPlayNumber("SFX_2FireballGrowl"), clicked) << "not while the jaw moves";
+}
+
+TEST_F(TheaterCartDragonWorld, WithoutTheHeadTheFireTimerRunsAndNothingBurnsAndTheBannerUnrollsFromItsFoot) {
+  Record().m_SpearPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartDragon* d = Cart().DragonLevel()->Dragon();
+  EXPECT_TRUE(d->m_FireDelay->IsRunning());
+  ContentClock::Step(8000);
+  EXPECT_LT(SoundPlayNumber("SFX_2FireballGrowl"), 0);
+  EXPECT_FALSE(Shown(Cart().DragonLevel()->FireBall()));
+
+  // The mask over the banner: height h x p from the banner's bottom edge up.
+  TStencilSceneNode* stencil = d->m_Stencil;
+  const float h = static_cast<float>(d->m_SpearFlag->GetCurrentVisualHeight());
+  const float y = d->m_SpearFlag->Transform()->Position().m_Y;
+  for (float p : {0.0f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(p);
+    d->m_UnrollDelay->m_Duration = 500.0f;
+    d->m_UnrollDelay->m_TimeLeft = 500.0f * (1.0f - p);
+    d->UpdateUnroll();
+    EXPECT_NEAR(stencil->MaskSceneNode()->Transform()->Scale().m_Y, h * p / 2.0f, 1e-3f);
+    EXPECT_NEAR(stencil->MaskSceneNode()->Transform()->Position().m_Y, y + h - h * p, 1e-3f);
+  }
+}
+
+TEST_F(TheaterCartDragonWorld, TheVolcanoEruptsOnAPressAndRestartsItsSplash) {
+  Enter("THEATERCART");
+  TTheaterCartVolcano* volcano = Cart().DragonLevel()->Volcano();
+  ContentMouse::ClickNode(volcano->m_Volcano);
+  EXPECT_GE(SoundPlayNumber("SFX_2Volcano"), 0);
+  ContentClock::Step(300);
+  const float risen = volcano->m_Lava->Transform()->Position().m_Y;
+  EXPECT_LT(risen, 9.0f - 20.0f) << "the splash rises";
+  volcano->Erupt();
+  EXPECT_NEAR(volcano->m_Lava->Transform()->Position().m_Y, 9.0f, 0.5f) << "a new eruption starts from the crater";
+  ContentClock::Step(1100);
+  EXPECT_NEAR(volcano->m_Lava->Transform()->Position().m_Y, 9.0f - 143.0f, 0.5f);
+  EXPECT_NEAR(volcano->m_Lava->Transform()->m_Alpha, 0.0f, 0.01f) << "then fades out";
+}
+
+// ---- the destroy stage --------------------------------------------------------------------
+
+class TheaterCartDestroyWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "Destroy";
+  }
+  // A click in the middle of the dragon's head.
+  static void ClickHead(TTheaterCartDestroyDragon* dragon) {
+    const TVec3 at = dragon->m_Head->WorldMatrix().GetTransform(TVec3(60, 70, 0));
+    ContentMouse::Click(static_cast<int>(at.m_X), static_cast<int>(at.m_Y));
+  }
+};
+
+TEST_F(TheaterCartDestroyWorld, TheFirstFireballBurnsTheKingdomWhereItLandsAndTheJawKeepsASecondBack) {
+  Enter("THEATERCART");
+  TTheaterCartDestroyLevel& stage = *Cart().DestroyLevel();
+  TTheaterCartDestroyDragon* dragon = stage.Dragon();
+  EXPECT_TRUE(dragon->m_TravelAnim->IsRunning()) << "the dragon flies in";
+  ContentClock::Step(4100);
+  ExpectAt(dragon, -250, -50, "flown in", 12.0f);  // the bob moves it by up to (-3, 10)
+  EXPECT_TRUE(Shown(stage.HappyBackground()));
+  EXPECT_LT(SoundPlayNumber("SFX_3Fire"), 0) << "the sunny kingdom does not burn yet";
+
+  ClickHead(dragon);
+  const int32_t growl = SoundPlayNumber("SFX_2FireballGrowl");
+  EXPECT_GE(growl, 0);
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "CLICK_ON_DRAGON_HEAD"));
+  ContentClock::Step(500);
+  EXPECT_LT(SoundPlayNumber("SFX_3Destruction"), 0) << "not before the ball lands (250 + 300 ms)";
+  EXPECT_FALSE(Record().m_CityDestroyed);
+  ClickHead(dragon);
+  EXPECT_EQ(SoundPlayNumber("SFX_2FireballGrowl"), growl) << "the jaw still moves: no second ball";
+  ContentClock::Step(100);
+  const int32_t destruction = SoundPlayNumber("SFX_3Destruction");
+  EXPECT_GE(destruction, 0);
+  EXPECT_TRUE(Record().m_CityDestroyed);
+  EXPECT_TRUE(stage.FinishDelay()->IsRunning());
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_GE(SoundPlayNumber("SFX_3Fire"), 0);
+  EXPECT_TRUE(stage.Moon()->m_MoonAnim != nullptr);
+  ContentClock::Step(400);
+  EXPECT_FALSE(Shown(stage.HappyBackground())) << "the sunny backdrop faded and went";
+  EXPECT_FALSE(Shown(stage.CastleHappy()));
+
+  // After the jaw closed (1050 ms from the click) a new ball flies; it burns nothing new.
+  ContentClock::Step(200);
+  ClickHead(dragon);
+  EXPECT_GT(SoundPlayNumber("SFX_2FireballGrowl"), growl);
+  ContentClock::Step(700);
+  EXPECT_EQ(SoundPlayNumber("SFX_3Destruction"), destruction) << "the kingdom burns once";
+
+  ContentClock::Step(1700);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown") << "three seconds after the landing";
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+}
+
+TEST_F(TheaterCartDestroyWorld, LeavingDuringTheFinaleDropsTheCurtainAtOnceAndStopsTheFire) {
+  Enter("THEATERCART");
+  TTheaterCartDestroyLevel& stage = *Cart().DestroyLevel();
+  stage.BeginTransformation();
+  EXPECT_TRUE(stage.FinishDelay()->IsRunning());
+  TTheaterCartLevel& cart = Cart();
+  cart.OnScreenExit();
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_FALSE(stage.FirePulse()->IsRunning());
+  EXPECT_FALSE(stage.Dragon()->m_HeadRotationAnim->IsRunning());
+}
+
+TEST_F(TheaterCartDestroyWorld, ADestroyedRecordShowsTheDarkKingdomAndTheCurtainFallsThreeSecondsAfterEntry) {
+  Record().m_CityDestroyed = true;
+  Enter("THEATERCART");
+  TTheaterCartDestroyLevel& stage = *Cart().DestroyLevel();
+  EXPECT_FALSE(Shown(stage.HappyBackground()));
+  EXPECT_FALSE(Shown(stage.CastleHappy()));
+  EXPECT_GE(SoundPlayNumber("SFX_3Fire"), 0);
+  EXPECT_LT(SoundPlayNumber("SFX_3Destruction"), 0) << "shown without the crash of its burning";
+  EXPECT_TRUE(stage.DarkClouds()->m_Cloud1Enter->IsRunning()) << "the storm comes";
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  const float statueY = stage.Statue()->m_Root->Transform()->Position().m_Y;
+  // The entry's fade already ran some frames of the finale.
+  const float left = stage.FinishDelay()->m_TimeLeft;
+  EXPECT_GE(left, 500.0f);
+  EXPECT_LE(left, 3000.0f);
+  ContentClock::Step(static_cast<int>(left) - 100);
+  EXPECT_NE(stage.Statue()->m_Root->Transform()->Position().m_Y, statueY) << "the king's statue rises";
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  ContentClock::Step(200);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  ClickHead(stage.Dragon());
+  ContentClock::Step(700);
+  EXPECT_LT(SoundPlayNumber("SFX_3Destruction"), 0) << "no fireball burns it again";
+}
+
+// ---- the tower stage ----------------------------------------------------------------------
+
+class TheaterCartTowerWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "Tower";
+  }
+  static float X(TBaseSceneNode* node) { return node->Transform()->Position().m_X; }
+};
+
+TEST_F(TheaterCartTowerWorld, MoonThenTowerTracedShowTheTabAndPullingItPlacesTheIris) {
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  EXPECT_FALSE(Shown(stage.TowerSketchArea())) << "the tower cannot be traced first";
+  GiveItem("TOOL_TCCrayon", true);
+  for (int i = 0; i < 3; ++i) Stroke(stage.MoonSketchArea());
+  EXPECT_TRUE(Record().m_MoonScrivel);
+  EXPECT_TRUE(Record().m_MoonTried) << "the harness's first strokes are wiped";
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "DRAW_IN_MOON"));
+  EXPECT_GE(SoundPlayNumber("SFX_4MoonGlow"), 0);
+  EXPECT_FALSE(Shown(stage.MoonSketchArea()));
+  ASSERT_TRUE(Shown(stage.TowerSketchArea()));
+  ContentClock::Step(600);
+  EXPECT_NEAR(stage.Darkness()->Transform()->Alpha(), 0.0f, 0.01f) << "the darkness lifts";
+
+  GiveItem("TOOL_TCCrayon", true);
+  for (int i = 0; i < 3; ++i) Stroke(stage.TowerSketchArea());
+  EXPECT_TRUE(Record().m_TowerScrivel);
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "DRAW_IN_TOWER"));
+  TTheaterCartTowerIris* iris = stage.Iris();
+  EXPECT_FALSE(iris->m_PullTab->m_IsExecutingMouseEvents);
+  ContentClock::Step(1100);  // the iris fades in (0.5 s), then the tab pops up (0.5 s)
+  EXPECT_NEAR(iris->Transform()->Alpha(), 1.0f, 0.01f);
+  EXPECT_NEAR(iris->m_PullTab->Transform()->Position().m_Y, 20.0f, 0.5f);
+  ASSERT_TRUE(iris->m_PullTab->m_IsExecutingMouseEvents);
+
+  // Part way: the iris follows the tab, p = (687 - tab x) / 51; a later drag goes on.
+  ContentMouse::Drag(700, 35, 680, 35, 4);
+  const float tab = X(iris->m_PullTab);
+  EXPECT_NEAR(tab, 667.0f, 1.0f);
+  const float p = (687.0f - tab) / 51.0f;
+  EXPECT_NEAR(X(iris->m_Iris), 657.0f - 91.0f * p, 0.01f);
+  EXPECT_NEAR(X(iris->m_BrushArm), 600.0f - 91.0f * p, 0.01f);
+  EXPECT_NEAR(iris->m_BrushArm->Transform()->Rotation(), 80.0f * p, 0.01f);
+  EXPECT_FALSE(Record().m_IrisPlaced);
+  ContentMouse::Drag(static_cast<int>(tab) + 13, 35, static_cast<int>(tab) - 60, 35, 8);
+  EXPECT_TRUE(Record().m_IrisPlaced);
+  EXPECT_EQ(X(iris->m_Iris), 566.0f);
+  EXPECT_EQ(X(iris->m_BrushArm), 509.0f);
+  EXPECT_EQ(iris->m_BrushArm->Transform()->Rotation(), 80.0f);
+  ExpectAt(iris->m_PullTab, 637, 20, "the tab rests at its left end");
+  EXPECT_FALSE(iris->m_PullTab->m_IsExecutingMouseEvents);
+  EXPECT_TRUE(iris->m_BrushArm->m_IsExecutingMouseEvents);
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "PULL_IRIS_TAB"));
+  EXPECT_GE(SoundPlayNumber("SFX_Tab"), 0);
+  ContentClock::Step(600);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(stage.Target(i)->Transform()->Alpha(), 1.0f, 0.01f) << "lantern " << i;
+}
+
+TEST_F(TheaterCartTowerWorld, TheBrushShootsFromItsTipAtTheArmsTurnLessAHundredAndTwenty) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  TTheaterCartTowerIris* iris = stage.Iris();
+  EXPECT_EQ(iris->m_BrushArm->Transform()->Rotation(), 80.0f) << "placed on entry";
+  for (float turn : {80.0f, 0.0f, 150.0f}) {
+    SCOPED_TRACE(turn);
+    stage.MagicBall()->StopAnimation();
+    iris->m_BrushArm->Transform()->SetRotation(turn);
+    iris->StopDragRotation();
+    const TVec3 tip = iris->m_BrushArm->WorldMatrix().GetTransform(TVec3(11, 52, 0));
+    EXPECT_NEAR(stage.MagicBall()->m_TrajectoryAnim->m_TrajectoryAngle, turn - 120.0f, 1e-4f);
+    EXPECT_NEAR(X(stage.MagicBall()), tip.m_X, 0.5f);
+    EXPECT_NEAR(stage.MagicBall()->Transform()->Position().m_Y, tip.m_Y, 0.5f);
+    EXPECT_TRUE(stage.MagicBall()->m_TrajectoryAnim->IsRunning());
+  }
+}
+
+TEST_F(TheaterCartTowerWorld, AShotLightsTheLanternsItTouchesInItsFirstTouchingFrameAndStops) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  struct Row {
+    const char* what;
+    std::vector<std::pair<int, TVec3>> lanterns;  // moved into the ball's way
+    std::vector<int> lit;
+  };
+  // The ball flies from (100, 300) to the right (the up vector turned by 90 degrees); each
+  // shot starts where the last one left the screen or stopped.
+  const std::vector<Row> rows = {
+      {"none in its way", {{0, TVec3(300, 360, 0)}}, {}},
+      {"the first stops it", {{1, TVec3(300, 305, 0)}, {2, TVec3(500, 300, 0)}}, {1}},
+      {"two at once", {{3, TVec3(400, 290, 0)}, {4, TVec3(400, 310, 0)}, {5, TVec3(700, 300, 0)}}, {3, 4}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (int i = 0; i < 9; ++i)
+      if (!stage.Target(i)->m_Hit) stage.Target(i)->Transform()->Position() = TVec3(-500.0f - 40 * i, -500, 0);
+    for (const auto& [number, at] : row.lanterns) stage.Target(number)->Transform()->Position() = at;
+    ContentClock::Frame();
+    stage.ShootBrush(TVec3(100, 300, 0), 90.0f);
+    ContentClock::Step(1500);
+    EXPECT_FALSE(stage.MagicBall()->m_TrajectoryAnim->IsRunning()) << "stopped on a lantern or off the screen";
+    for (const auto& [number, at] : row.lanterns) {
+      const bool lit = std::find(row.lit.begin(), row.lit.end(), number) != row.lit.end();
+      EXPECT_EQ(stage.Target(number)->m_Hit, lit) << "lantern " << number;
+      EXPECT_EQ(Record().GetTarget(number), lit) << "lantern " << number;
+    }
+  }
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning());
+}
+
+TEST_F(TheaterCartTowerWorld, TheNinthLanternBringsTheSunriseAndTheCurtainASecondLater) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  for (int i = 0; i < 8; ++i) Record().SetTarget(i, true);
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  EXPECT_FALSE(stage.FinishDelay()->IsRunning()) << "eight restored are not all";
+  EXPECT_TRUE(stage.Target(7)->m_Hit);
+  EXPECT_FALSE(stage.Target(8)->m_Hit);
+  // A shot at lantern 8 from its left.
+  const TVec3 at = stage.Target(8)->Transform()->Position();
+  stage.ShootBrush(TVec3(at.m_X - 100, at.m_Y, 0), 90.0f);
+  ContentClock::Step(200);
+  EXPECT_TRUE(stage.Target(8)->m_Hit);
+  EXPECT_TRUE(Record().GetTarget(8));
+  EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", "LIGHT_ALL_LANTERNS"));
+  EXPECT_GE(SoundPlayNumber("SFX_4Sunrise"), 0);
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  ContentClock::Step(600);
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_NEAR(stage.FireLight()->Transform()->Alpha(), -1.0f, 0.01f) << "the sunrise";
+  ContentClock::Step(400);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+}
+
+TEST_F(TheaterCartTowerWorld, ARestoreIsSilentAndNineRestoredLanternsStillEndThePlay) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  for (int i = 0; i < 9; ++i) Record().SetTarget(i, true);
+  const int32_t sketches = SketchesDone();
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  for (const char* sound : {"SFX_4MoonGlow", "SFX_4TowerAppear"}) EXPECT_LT(SoundPlayNumber(sound), 0) << sound;
+  for (const char* step : {"DRAW_IN_MOON", "DRAW_IN_TOWER"})
+    EXPECT_FALSE(TaskStepDone("TASK_THEATER_CART", step)) << step;
+  EXPECT_EQ(SketchesDone(), sketches);
+  EXPECT_FALSE(Shown(stage.MoonSketchArea()));
+  EXPECT_FALSE(Shown(stage.TowerSketchArea()));
+  EXPECT_TRUE(Shown(stage.Iris()->m_Iris));
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(stage.Target(i)->m_Hit);
+  EXPECT_GE(SoundPlayNumber("SFX_4Sunrise"), 0) << "the sunrise on entry";
+  const float left = stage.FinishDelay()->m_TimeLeft;
+  ASSERT_TRUE(stage.FinishDelay()->IsRunning() || left <= 0.0f);
+  ContentClock::Step(1100);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+}
+
+// ---- the tower-top stage ------------------------------------------------------------------
+
+class TheaterCartTowerTopWorld : public TheaterCartWorld {
+ protected:
+  void SetUp() override {
+    TheaterCartWorld::SetUp();
+    Record().m_CurrentLevel = "TowerTop";
+  }
+  TTheaterCartTowerTopLevel& Stage() { return *Cart().TowerTopLevel(); }
+  // Steps until the curtain is sent down (at most the limit); the time it took.
+  int StepUntilCurtain(int limitMs) {
+    int t = 0;
+    while (t < limitMs && Item("AMB_curtain_main").path != "GoDown") {
+      ContentClock::Step(20, 20);
+      t += 20;
+    }
+    return t;
+  }
+};
+
+TEST_F(TheaterCartTowerTopWorld, TheShowEndsWithTheCurtainAboutFifteenSecondsAfterEntryAndThePlayIsOver) {
+  Enter("THEATERCART");
+  TTheaterCartTowerTopIris* iris = Stage().Iris();
+  // The entry's fade already ran some of the first wait.
+  const int waited = static_cast<int>(4000.0f - iris->m_Delay->m_TimeLeft);
+  EXPECT_FALSE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_TRUE(Stage().GearAnim()->IsRunning());
+  ContentClock::Step(4000 - waited - 100);
+  EXPECT_LT(SoundPlayNumber("SFX_5IrisAppear"), 0);
+  ContentClock::Step(200);
+  EXPECT_GE(SoundPlayNumber("SFX_5IrisAppear"), 0);
+  EXPECT_TRUE(Stage().Clouds()->m_Cloud1Out->IsRunning()) << "the clouds part";
+  const int rest = StepUntilCurtain(15000);
+  EXPECT_NEAR(4000 - 100 + 200 + rest, 15125, 60) << "4 + 1 + 1 + 8.125 + 1 s";
+  EXPECT_GE(SoundPlayNumber("SFX_ImagesFloat"), 0);
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+  EXPECT_NEAR(iris->m_Root->Transform()->Position().m_Y, 0.0f, 0.5f) << "she has risen";
+
+  // A later visit: no gears from the level or the stage, no show.
+  Cart().OnScreenExit();
+  const int32_t gears = SoundPlayNumber("SFX_Gears");
+  Cart().OnScreenEnter();
+  EXPECT_EQ(SoundPlayNumber("SFX_Gears"), gears);
+  EXPECT_FALSE(Stage().GearAnim()->IsRunning());
+  EXPECT_FALSE(iris->m_Delay->IsRunning());
+}
+
+TEST_F(TheaterCartTowerTopWorld, LeavingMidShowBreaksTheChainAndAnEntryStartsItAgain) {
+  Enter("THEATERCART");
+  TTheaterCartTowerTopIris* iris = Stage().Iris();
+  while (!iris->m_IrisUp->IsRunning()) ContentClock::Frame();
+  // Left while she rises: the rise ends on its own, the wait to paint does not start.
+  Cart().OnScreenExit();
+  ContentClock::Step(1500);
+  EXPECT_FALSE(iris->m_DelayDraw->IsRunning());
+  EXPECT_FALSE(iris->m_RotateArm->IsRunning());
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 0.0f);
+  // Entered again: the links run from the wait on.
+  const int32_t appear = SoundPlayNumber("SFX_5IrisAppear");
+  Cart().OnScreenEnter();
+  EXPECT_TRUE(iris->m_Delay->IsRunning());
+  ContentClock::Step(4100);
+  EXPECT_GT(SoundPlayNumber("SFX_5IrisAppear"), appear);
+  EXPECT_LT(StepUntilCurtain(12000), 12000);
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
+}
+
+TEST_F(TheaterCartTowerTopWorld, LeavingInTheLastSecondDropsTheCurtainAndEndsThePlay) {
+  Enter("THEATERCART");
+  while (!Stage().FinishDelay()->IsRunning()) ContentClock::Step(20, 20);
+  EXPECT_NE(Item("AMB_curtain_main").path, "GoDown");
+  Cart().OnScreenExit();
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
+}
+
+TEST_F(TheaterCartTowerTopWorld, AnyOtherValueTurnsTheGearsButNeverStartsTheShow) {
+  SetGlobalFriendlyValue("G_TCSequenceDone", 0.5f);
+  Enter("THEATERCART");
+  EXPECT_TRUE(Stage().GearAnim()->IsRunning());
+  EXPECT_FALSE(Stage().Iris()->m_Delay->IsRunning());
+  EXPECT_TRUE(Item("TRANS_ToDollMakerExt").visible);
+}
+
+// ---- the whole play -------------------------------------------------------------------------
+
+TEST_F(TheaterCartWorld, ThePlayRunsFromTheDragonToTheEndWithTheScriptsCallBetweenStages) {
+  Record().m_CurrentLevel = "Dragon";
+  Enter("THEATERCART");
+  // What the screen set's script does once the curtain is down.
+  auto next = [this](const char* stage) {
+    ASSERT_EQ(Item("AMB_curtain_main").path, "GoDown") << "before " << stage;
+    ShowNext();
+    ASSERT_EQ(Record().m_CurrentLevel, stage);
+    SetItemPath("AMB_curtain_main", "GoUp");
+  };
+  auto hold = [this] {
+    auto item = std::make_unique<TInventoryItem>("debug");
+    Profile().m_InventoryManager->AddItem(item);
+    Profile().m_InventoryManager->SetItemOnCursor("debug", false);
+  };
+  TTheaterCartDragon* dragon = Cart().DragonLevel()->Dragon();
+  for (void (TTheaterCartDragon::*place)() : {&TTheaterCartDragon::OnHeadHotSpotPressed,
+                                              &TTheaterCartDragon::OnWingHotSpotPressed,
+                                              &TTheaterCartDragon::OnSpearHotSpotPressed}) {
+    hold();
+    (dragon->*place)();
+  }
+  ContentClock::Step(11100);
+  next("Destroy");
+  ASSERT_NE(Cart().DestroyLevel(), nullptr);
+  Cart().DestroyLevel()->Dragon()->ShootFireball();
+  ContentClock::Step(3700);
+  EXPECT_TRUE(Record().m_CityDestroyed);
+  next("Tower");
+  TTheaterCartTowerLevel& tower = *Cart().TowerLevel();
+  tower.OnMoonDrawComplete();
+  tower.OnTowerDrawComplete(false);
+  tower.Iris()->PlaceIris();
+  for (int i = 0; i < 9; ++i) tower.Target(i)->LightUp();
+  ContentClock::Step(1100);
+  next("TowerTop");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 0.0f);
+  for (int t = 0; t < 16000 && Item("AMB_curtain_main").path != "GoDown"; t += 100) ContentClock::Step(100);
+  EXPECT_EQ(Item("AMB_curtain_main").path, "GoDown");
+  EXPECT_EQ(GlobalValue("G_TCSequenceDone"), 1.0f);
 }
 
 }  // namespace

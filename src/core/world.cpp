@@ -457,7 +457,11 @@ void UpdateWorldFor(float t) {
         levelObject->UpdateMouseEvents(handler, INT32_MIN, 0);
       } else {
         const bool taken = levelObject->UpdateMouseEvents(handler, hovered->zOrder, hovered->layer);
-        if (!taken) {
+        // A node that had the pointer last frame but lies below the item was not visited
+        // and so could not let go of it: unless a node took the pointer this frame, the
+        // item has it (else a move from such a node straight onto the item, within one
+        // frame, would leave every click on the item cancelled until the pointer left it).
+        if (!taken || !handler->m_MouseOverAlreadyProcessed) {
           if (handler->m_CurrentMouseOverTarget != nullptr) {
             handler->m_CurrentMouseOutTarget = handler->m_CurrentMouseOverTarget;
             handler->m_ExecuteMouseOutEvent = true;

@@ -34,8 +34,10 @@ uint8_t* KeyStatePointer = nullptr;
 int32_t KeyStateCount = 0;
 uint32_t ModState = 0;
 SDL_Event CurrentEvent;
-// A left press raised its edge among this poll's events.
+// A left press raised its edge among this poll's events, and where the pointer was then.
 bool LeftPressedThisPoll = false;
+int32_t LeftPressX = 0;
+int32_t LeftPressY = 0;
 
 void AddReleased(int32_t index) {
   for (int32_t i = 0; i < ReleasedCount; ++i)
@@ -51,6 +53,8 @@ void OnButtonDown(uint8_t button) {
         MouseLeftPressed = true;
         MouseLeftLatch = true;
         LeftPressedThisPoll = true;
+        LeftPressX = CurrentEvent.button.x;
+        LeftPressY = CurrentEvent.button.y;
       }
       break;
     case SDL_BUTTON_MIDDLE: MouseMiddleDown = true; break;
@@ -167,10 +171,15 @@ void PollEvents() {
   // The sample was read before this poll's events: a press among them would raise its edge
   // a frame before the sample shows the button down, so the game would take the click
   // (and put a held item back) while the scene's nodes see no press yet, and the node
-  // would get the press a frame later with an empty hand. The sample shows it at once.
+  // would get the press a frame later with an empty hand. The sample shows it at once, and
+  // where it happened: when a move and a press come within one slow frame, the position
+  // read before the events is the old one, and the press would go to the node the pointer
+  // has just left (the release then lands elsewhere and no click is made at all).
   if (LeftPressedThisPoll) {
     std::lock_guard<std::mutex> lock(MouseSampleLock);
     MouseState.Left = true;
+    MouseState.X = LeftPressX;
+    MouseState.Y = LeftPressY;
   }
 }
 

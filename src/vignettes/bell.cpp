@@ -156,14 +156,8 @@ TBellVignette::TBellVignette(TBellVignetteSaveState* saveState, TSceneNode* back
     : TEllipseVignette(EBellVignette, kCentreX, kCentreY, Width(background) / 2.0f, Height(background) / 2.0f),
       m_SaveState(saveState),
       m_Background(background) {
-  if (m_SaveState == nullptr) {
-    m_ownRecord = std::make_unique<TBellVignetteSaveState>();
-    m_SaveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_Background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_SaveState = RecordOrOwn(m_SaveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_Background);
   CreateObjects();
   ApplySaveState();
 }

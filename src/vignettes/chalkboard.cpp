@@ -15,10 +15,7 @@ const char* const kWorldArt = "data\\Art\\Chapter2\\Chalkboard_World\\";
 
 TLChalkboardVignette::TLChalkboardVignette(TLChalkboardSaveState* saveState)
     : TPersistentVignette(ELChalkboard), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TLChalkboardSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   m_root = new TBaseSceneNode();
   m_root->SetName("root");
   m_background = NewPicture("bg", "DATA\\ART\\black.jpg", nullptr, 0.0f, 0.0f);

@@ -146,13 +146,8 @@ TComboLockVignette::TComboLockVignette(TComboLockSaveState* saveState, TSceneNod
     : TCircleVignette(EComboLock, kCentreX, kCentreY, Width(background) / 2.0f),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TComboLockSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_VignetteRoot->AddChild(m_root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, nullptr);
   m_stencil = new TStencilSceneNode(std::string(kFolder) + "BKG.png", m_background);
   m_stencil->MaskSceneNode()->Transform()->m_Position = m_background->Transform()->m_Position;
   m_root->AddChild(m_stencil, true);

@@ -83,14 +83,9 @@ TCompassVignette::TCompassVignette(TCompassVignetteSaveState* saveState, TSceneN
     : TCircleVignette(ECompassVignette, kCentreX, kCentreY, Width(background) / 2.0f),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TCompassVignetteSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   m_VignetteRoot->AddChild(m_background, true);
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_VignetteRoot->AddChild(m_root, true);
+  m_root = NewCloseUpRoot(m_VignetteRoot, nullptr);
   CreateObjects();
   CreateAnimations();
   ApplySaveState();

@@ -212,10 +212,7 @@ void TPivotPointOne::OnAnimEnd() {
 
 TFirstBeaconVignette::TFirstBeaconVignette(TFirstBeaconSaveState* saveState)
     : TPersistentVignette(EFirstBeacon), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TFirstBeaconSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   // A record whose places are not each taken once cannot be laid out: it starts afresh.
   if (!m_saveState->SlotsArePermutation()) {
     LogError("Close-up FirstBeacon: its record does not hold each place once; the lamp is shuffled afresh");

@@ -77,13 +77,8 @@ TTFSketchesVignette::TTFSketchesVignette(TTFSketchesSaveState* saveState, TScene
                          Top(background) + Height(background)),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TTFSketchesSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_VignetteRoot->AddChild(m_root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, nullptr);
   // The stencil stands at the wall's corner and holds the wall, whose own picture is the
   // mask: the sketches that hang over its edge are cut off there.
   const TVec3 corner = m_background->Transform()->m_Position;

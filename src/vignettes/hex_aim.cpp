@@ -120,14 +120,8 @@ THexAimVignette::THexAimVignette(THexAimSaveState* saveState, TSceneNode* backgr
     : TCircleVignette(EHexAim, kCentreX, kCentreY, std::max(Width(background), Height(background)) / 2.0f),
       m_background(background),
       m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<THexAimSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   CreateAnimations();
   ApplySaveState();

@@ -60,15 +60,6 @@ TSceneNode* NewBackground(int32_t kind, const std::string& name, const std::stri
 float Left(const TSceneNode* n) { return n->Transform()->m_Position.m_X; }
 float Top(const TSceneNode* n) { return n->Transform()->m_Position.m_Y; }
 
-// The content root under the close-up's root, holding the background.
-TBaseSceneNode* AddContentRoot(TVignette& vignette, TSceneNode* background) {
-  auto* root = new TBaseSceneNode();
-  root->SetName("root");
-  root->AddChild(background, true);
-  vignette.m_VignetteRoot->AddChild(root, true);
-  return root;
-}
-
 // A note's text in its font, drawn once into a texture when cached; none (logged) when the
 // font is missing.
 TTextSceneNode* AddText(int32_t kind, TBaseSceneNode* parent, const std::string& label, const std::string& file,
@@ -149,12 +140,9 @@ TScarfVignette::TScarfVignette(TScarfSaveState* saveState)
 
 TScarfVignette::TScarfVignette(TScarfSaveState* saveState, TSceneNode* background)
     : TCustomCollisionVignette(background, EScarfVignette), m_saveState(saveState), m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TScarfSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   AddPixelHit(m_background);
-  m_root = AddContentRoot(*this, m_background);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   ApplySaveState();
 }
@@ -204,11 +192,8 @@ TLionMouthVignette::TLionMouthVignette(TLionMouthSaveState* saveState, TSceneNod
                          Top(background) + Height(background)),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TLionMouthSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = AddContentRoot(*this, m_background);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   ApplySaveState();
 }
@@ -264,7 +249,7 @@ TAlcoveNoteVignette::TAlcoveNoteVignette(TSceneNode* background)
     : TRectangleVignette(EAlcoveNote, Left(background), Top(background), Left(background) + Width(background),
                          Top(background) + Height(background)),
       m_background(background) {
-  m_root = AddContentRoot(*this, m_background);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   m_text = AddText(m_VignetteType, m_background, "ALCOVE_NOTE_TEXT", "TowerFoyer.txt", "AlcoveNote", 310.0f, 97.0f, 40.0f,
                    9.38f, true);
 }
@@ -280,11 +265,8 @@ TU2DragonCarvingVignette::TU2DragonCarvingVignette(TU2DragonCarvingSaveState* sa
     : TCircleVignette(EU2DragonCarving, 312.0f, 360.0f, Width(background) / 2.0f),
       m_background(background),
       m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TU2DragonCarvingSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = AddContentRoot(*this, m_background);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   m_dragonPie = NewPicture("dragonPie", "DATA\\ART\\Chapter1\\Hallway\\Vignette\\Flame\\Piece_flame.png", m_background,
                            180.0f, 70.0f);
   AddPixelHit(m_dragonPie);
@@ -332,7 +314,7 @@ TTFFoyerNoteVignette::TTFFoyerNoteVignette(TSceneNode* background)
     : TRectangleVignette(ETFFoyerNoteVignette, Left(background), Top(background), Left(background) + Width(background),
                          Top(background) + Height(background)),
       m_background(background) {
-  m_root = AddContentRoot(*this, m_background);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -352,14 +334,11 @@ TFanSchematicVignette::TFanSchematicVignette(TFanSchematicSaveState* saveState, 
     : TCircleVignette(EFanSchematic, 512.0f, 300.0f, Width(background) / 2.0f),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TFanSchematicSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   AddHit(m_background, new TBoundingBox(TVec3(63, 29, 0), TVec3(393, 421, 0), ""));
   m_background->m_IsExecutingMouseEvents = true;
   m_background->SetOnMouseLeftButtonReleaseCallBackFunction([] { ShowTip("TIP_FanSchematic"); });
-  m_root = AddContentRoot(*this, m_background);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   CreateAnimations();
   ApplySaveState();
@@ -454,11 +433,8 @@ TTFRabbinetVignette::TTFRabbinetVignette(TTFRabbinetSaveState* saveState, TScene
     : TCircleVignette(ETFRabbinet, 350.0f, 350.0f, Width(background) / 2.0f),
       m_background(background),
       m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TTFRabbinetSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = AddContentRoot(*this, m_background);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
 }
 

@@ -137,17 +137,11 @@ TFrankJournalVignette::TFrankJournalVignette(TFrankJournalSaveState* saveState, 
                          Top(background) + Height(background)),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TFrankJournalSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   // The record keeps the page for the whole run, but a journal built anew shows the first
   // page: the buttons must turn from the page that shows.
   m_saveState->m_pageNumber = 0;
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   ApplySaveState();
 }

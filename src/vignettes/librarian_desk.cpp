@@ -55,10 +55,7 @@ constexpr TStopXY kMustBeOut[] = {{242, 241}, {628, 446}, {699, 390}, {772, 326}
 
 TLLibrarianDeskVignette::TLLibrarianDeskVignette(TLLibrarianDeskSaveState* saveState)
     : TPersistentVignette(ELLibrarianDesk), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TLLibrarianDeskSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   m_root = new TBaseSceneNode();
   m_root->SetName("root");
   m_background = NewPicture("bg", std::string(kArtLower) + "BG.png", nullptr, 0.0f, 0.0f);

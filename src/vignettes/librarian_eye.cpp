@@ -164,15 +164,9 @@ void TLibrarianEyeResetButton::OnClick() {
 
 TLLibrarianEyeVignette::TLLibrarianEyeVignette(TLLibrarianEyeSaveState* saveState)
     : TPersistentVignette(ELLibrarianEye), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TLLibrarianEyeSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   m_background = NewPicture("bg", std::string(kDiscArt) + "Eye_puzzle.png", nullptr, 0.0f, 0.0f);
-  m_root->AddChild(m_background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   CreateAnimations();
   ApplySaveState();

@@ -86,14 +86,8 @@ TTFBridgeVignette::TTFBridgeVignette(TTFBridgeSaveState* saveState, TSceneNode* 
     : TCircleVignette(ETFBridge, kCentreX, kCentreY, static_cast<float>(background->GetCurrentVisualWidth()) / 2.0f),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TTFBridgeSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   CreateAnimations();
 }

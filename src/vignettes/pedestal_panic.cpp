@@ -218,14 +218,9 @@ TPedestalPanicVignette::TPedestalPanicVignette(TPedestalPanicSaveState* saveStat
 
 TPedestalPanicVignette::TPedestalPanicVignette(TPedestalPanicSaveState* saveState, TSceneNode* background)
     : TCustomCollisionVignette(background, EPedestalPanic), m_background(background), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TPedestalPanicSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   // The background masks itself: what stands on it shows only over its opaque pixels.
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_VignetteRoot->AddChild(m_root, true);
+  m_root = NewCloseUpRoot(m_VignetteRoot, nullptr);
   m_stencil = new TStencilSceneNode(std::string(kFolder) + "Bkg.png", m_background);
   m_stencil->MaskSceneNode()->Transform()->m_Position = m_background->Transform()->m_Position;
   m_root->AddChild(m_stencil, true);

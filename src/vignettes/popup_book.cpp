@@ -28,13 +28,8 @@ using namespace popup_book;
 
 TU1PopupVignette::TU1PopupVignette(TU1PopupSaveState* saveState)
     : TPersistentVignette(EU1Popup), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TU1PopupSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_Root = new TBaseSceneNode();
-  m_Root->SetName("root");
-  m_VignetteRoot->AddChild(m_Root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_Root = NewCloseUpRoot(m_VignetteRoot, nullptr);
   CreateObjects();
   CreateAnimations();
   ApplySaveState();

@@ -188,3 +188,11 @@ bool TCustomCollisionVignette::GetIsMousedOver() const {
 void TCustomCollisionVignette::DropOutside() { DropOutsideOf(m_VignetteType, true); }
 
 void TCustomCollisionVignette::DropInside() { ReturnHeldItem(true); }
+
+TBaseSceneNode* NewCloseUpRoot(TBaseSceneNode* vignetteRoot, TBaseSceneNode* background) {
+  auto* root = new TBaseSceneNode();
+  root->SetName("root");
+  if (background != nullptr) root->AddChild(background, true);
+  vignetteRoot->AddChild(root, true);
+  return root;
+}

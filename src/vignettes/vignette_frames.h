@@ -101,3 +101,16 @@ class TCustomCollisionVignette : public TVignette {
   TBaseSceneNode* m_ScreenBox = nullptr;
   TBaseSceneNode* m_VignetteCollisionArea = nullptr;
 };
+
+// The record a close-up works on: the one it was handed, or else one of its own, kept in
+// `owned` (a close-up built alone, without a profile's record, still has one to write).
+template <class R>
+R* RecordOrOwn(R* handed, std::unique_ptr<R>& owned) {
+  if (handed != nullptr) return handed;
+  owned = std::make_unique<R>();
+  return owned.get();
+}
+
+// A close-up's "root" node, with its background (when it has one) as the first child,
+// hung under the vignette root.
+TBaseSceneNode* NewCloseUpRoot(TBaseSceneNode* vignetteRoot, TBaseSceneNode* background);

@@ -5,8 +5,9 @@
 // floating loop shows where the level places it; the sun and moon door shows its dials and
 // takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
 // gardener's closed window shows its shutters; the theater cart's sun is traced, the
-// curtain falls, the dragon stage comes up and takes its head; the second beacon's red base takes the red powder and its tint; the art
-// alley's brush opens its door.
+// curtain falls, the dragon stage comes up and takes its head; the tree room takes its
+// four books, raises its curtain and drops the acorn for the dial; the second beacon's
+// red base takes the red powder and its tint; the art alley's brush opens its door.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,24 @@ struct StoryRow {
   std::vector<Sight> sights;  // in order, after the moves
 };
 
+// A colour as the tree room shows it: under the box's shadow (an alpha ramp 700 wide at
+// (166, 114), 420 high) and the room's darkness (a ramp 256 wide drawn four times over the
+// screen), each rising in bands of 8 pixels from clear at the left.
+Colour InTreeRoom(Colour c, int x, int y) {
+  auto over = [](Colour under, Colour top, float a) {
+    return Colour{static_cast<int>(std::lround(under.r * (1 - a) + top.r * a)),
+                  static_cast<int>(std::lround(under.g * (1 - a) + top.g * a)),
+                  static_cast<int>(std::lround(under.b * (1 - a) + top.b * a))};
+  };
+  auto ramp = [](int x, int width) {
+    const int bands = (width + 7) / 8;
+    return std::lround(255.0f * static_cast<float>(x / 8) / static_cast<float>(bands - 1)) / 255.0f;
+  };
+  if (x >= 166 && x < 866 && y >= 114 && y < 534)
+    c = over(c, Placeholder("data/Art/Chapter2/Tree_Room/Box_shadow.png"), ramp(x - 166, 700));
+  return over(c, Placeholder("data/Art/Chapter2/Tree_Room/Darkness_25.png"), ramp(x / 4, 256));
+}
+
 // A placeholder picture drawn with a tint (each channel scaled).
 Colour Tinted(const char* path, float r, float g, float b) {
   const Colour c = Placeholder(path);
@@ -109,6 +128,22 @@ std::vector<StoryRow> Rows() {
          "the dragon stage's backdrop", true},
         {643, 301, Placeholder("data/ART/Chapter3/Theater_Cart/Scene2_Dragon/Head.png"), 3000, true,
          "the dragon's head on", true}}},
+      // The tree room: the sample's piles at the left edge give the four season books into
+      // the hand, each goes onto its shelf spot, and the curtain rolls up; then the food
+      // dial's arrow (about (786, 324), pointing up-left at -120 degrees) is turned to 0
+      // and the acorn drops into its window (349, 150 down) at (349, 163). The pointer
+      // starts over the curtain and goes straight onto the first pile, which must still
+      // take that click. The book is read left of its glow.
+      {"TREEROOM",
+       {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), 30000, true, "the book piles"},
+       {{kRest, 512, 300, 1500}, {kClick, 51, 384}, {kClick, 330, 519}, {kClick, 51, 445}, {kClick, 431, 521},
+        {kClick, 51, 507}, {kClick, 545, 522}, {kClick, 51, 568}, {kClick, 611, 520},
+        {kRest, 512, 300, 1800},
+        {kDrag, 786, 324, 40, -120, 120}},
+       {{318, 520, InTreeRoom(Placeholder("data/Art/Chapter2/Tree_Room/1_Spring.png"), 318, 520), 1000, true,
+         "the spring book in its spot", true},
+        {360, 172, InTreeRoom(Placeholder("data/Art/Chapter2/Tree_Room/acorn.png"), 360, 172), 1500, true,
+         "the acorn in its window", true}}},
       // The second beacon: the red powder from the sample's giver (top left, into the hand)
       // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
       {"SECONDBEACONVIGNETTE",

@@ -21,6 +21,7 @@
 #include "scene/animation/anim_sequences.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/animation/path_anims.h"
+#include "scene/mouse_handler.h"
 #include "scene/animation/physical_anims.h"
 #include "scene/nodes/stencil_scene_node.h"
 #include "scene/transform.h"
@@ -71,11 +72,20 @@ class TreeRoomWorld : public ContentWorld {
                    {item("AMB_Rabbit", 900, 600, {"RunUp", "RunDown"}), item("AMB_Squirrel", 120, 600, {"RunUp", "RunDown"}),
                     item("boat", 500, 700), item("Boat_tieUp", 540, 700), item("Boat_WaterRipples", 580, 700),
                     item("AMB_StreamTweeRoom", 620, 700), item("EMITTER_Motes", 660, 700, {"On"}),
-                    item("EMITTER_SeasonFinished", 700, 700, {"SPRING", "SUMMER", "AUTUMN", "WINTER"})},
+                    item("EMITTER_SeasonFinished", 700, 700, {"SPRING", "SUMMER", "AUTUMN", "WINTER"}), NetPile()},
                    "TWEE",
                    {"TOOL_HoopNetStick", "TOOL_CRSpringBookDecal", "TOOL_CRSummerBookDecal", "TOOL_CRFallBookDecal",
                     "TOOL_CRWinterBookDecal", "TOOL_CRSpringBook", "TOOL_CRSummerBook", "TOOL_CRFallBook",
                     "TOOL_CRWinterBook"}}};
+  }
+
+  // A pile in the top right corner, above every level node, that gives the net.
+  static TContentItem NetPile() {
+    TContentItem pile{"NetPile", "data\\Art\\levels\\marker.png", 32, 32, 980, 60,
+                      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
+                      "  AddItemToPlayerInventoryNoAnim('TOOL_HoopNetStick');\r\nend;\r\n\r\nbegin\r\nend.\r\n"};
+    pile.zOrder = 50;
+    return pile;
   }
 
   TLTreeRoomSaveState& Record() {
@@ -593,6 +603,19 @@ TEST_F(TreeRoomWorld, TheRolledUpCurtainGoesAlsoWhenItsKeepUpMoveRanBefore) {
   ContentClock::Step(300);
   EXPECT_FALSE(room.m_Curtain->Transform()->Visible());
   EXPECT_FALSE(room.m_Curtain->m_Curtain->m_IsExecutingMouseEvents) << "an invisible curtain takes no clicks";
+}
+
+// The curtain lies below the pile, so a frame with the pointer on the pile does not visit
+// it: the pile must still get the click when the pointer comes straight from the curtain.
+TEST_F(TreeRoomWorld, AnItemTakesAClickThatComesStraightFromALevelNodeBelowIt) {
+  Enter("TREEROOM");
+  TLTreeRoomVignette& room = Room();
+  ContentMouse::MoveTo(500, 300);
+  TMouseHandler* handler = GameEngine->MouseHandler();
+  ASSERT_EQ(handler->m_CurrentMouseOverTarget, room.m_Curtain->m_Curtain) << "the curtain has the pointer";
+  ContentMouse::Click(980, 60);
+  EXPECT_NE(Profile().m_InventoryManager->GetItem("TOOL_HoopNetStick"), nullptr) << "the pile gave the net";
+  EXPECT_EQ(handler->m_CurrentMouseOverTarget, nullptr);
 }
 
 TEST_F(TreeRoomWorld, TheExitStripLeadsToTheChildrensRoom) {

@@ -39,12 +39,14 @@ class InputTest : public ::testing::Test {
   static void LowerEdges() {
     MouseLeftPressed = MouseLeftReleased = MouseMiddleReleased = MouseRightReleased = false;
   }
-  static void Button(uint8_t type, uint8_t button) {
+  static void Button(uint8_t type, uint8_t button, uint16_t x = 0, uint16_t y = 0) {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = type;
     e.button.type = type;
     e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     ASSERT_EQ(SDL_PushEvent(&e), 0);
   }
@@ -103,6 +105,27 @@ TEST_F(InputTest, APressInThisPollShowsInItsSample) {
     GetMouseInput(sample);
     EXPECT_TRUE(sample.Left);
   }
+}
+
+// A move and a press within one frame: the position read before the events is the old one
+// (a pushed event does not move SDL's pointer at all), so the press must bring its own.
+TEST_F(InputTest, APressInThisPollShowsWhereItHappened) {
+  TMouse sample;
+  PollEvents();
+  GetMouseInput(sample);
+  const int32_t oldX = sample.X, oldY = sample.Y;
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, static_cast<uint16_t>(oldX + 30), static_cast<uint16_t>(oldY + 40));
+  PollEvents();
+  GetMouseInput(sample);
+  EXPECT_TRUE(sample.Left);
+  EXPECT_EQ(sample.X, oldX + 30);
+  EXPECT_EQ(sample.Y, oldY + 40);
+  // Without a new press the next poll reads the pointer again.
+  LowerEdges();
+  PollEvents();
+  GetMouseInput(sample);
+  EXPECT_EQ(sample.X, oldX);
+  EXPECT_EQ(sample.Y, oldY);
 }
 
 TEST_F(InputTest, SecondDownWithoutUpRaisesNoSecondPress) {

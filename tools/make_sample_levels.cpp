@@ -1050,6 +1050,24 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   kiteFlying.loopSteps = {{0, 0}, {16, -6}, {24, 4}, {8, 8}};
   const std::vector<ItemPlan> entranceItems = {kiteFlying, spot("GriffinBookSpot", "LDGriffinBook", 0.70f, 0.70f),
                                                spot("DragonBookSpot", "LDDragonBook", 0.30f, 0.70f)};
+  // The children's room: a spot per season book along the top and a giver of every
+  // piece the books take along the bottom.
+  const std::vector<std::string> bookPieces = {
+      "TOOL_EFFatShroom", "TOOL_EFSkinnyShroom", "TOOL_EFLeaf",      "TOOL_EFOakLeaf",
+      "TOOL_EFBlueFlower", "TOOL_CRFlake1",      "TOOL_CRFlake2",    "TOOL_EFFlake1",
+      "TOOL_EFButterfly",  "TOOL_EFFeltGrasshopper", "TOOL_EFPaperBee", "TOOL_EFPaperFrog"};
+  std::vector<ItemPlan> childrensRoomItems = {
+      spot("FallBookSpot", "CRFallBook", 0.20f, 0.15f), spot("SpringBookSpot", "CRSpringBook", 0.40f, 0.15f),
+      spot("WinterBookSpot", "CRWinterBook", 0.60f, 0.15f), spot("SummerBookSpot", "CRSummerBook", 0.80f, 0.15f)};
+  std::vector<std::string> childrensRoomFinds = bookPieces;
+  for (size_t i = 0; i < bookPieces.size(); ++i)
+    childrensRoomItems.push_back(giver(bookPieces[i].substr(5) + "Giver", bookPieces[i],
+                                       0.06f + 0.08f * static_cast<float>(i), 0.90f));
+  for (const char* item : {"TOOL_CRHalfAcornSketch", "TOOL_CRHalfCarrotSketch", "TOOL_CRFallBook", "TOOL_CRSpringBook",
+                           "TOOL_CRWinterBook", "TOOL_CRSummerBook"})
+    childrensRoomFinds.push_back(item);
+  const ContentScreenSet childrensRoom{"CHILDRENSROOM", "ChildrensRoom.level", "LOC_1", "childrensroom.jpg",
+                                       childrensRoomItems, withVisuals({}), childrensRoomFinds};
   // The pedestal chamber also has a giver of the key disc (the pie crest's prize); the
   // other two discs are in the close-up itself.
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg",
@@ -1060,7 +1078,14 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("MusicStaffSpot", "MusicStaff", 0.30f, 0.55f), giver("MusicNoteGiver", "TOOL_CDMusicNote", 0.70f, 0.55f),
             spot("JournalSpot", "FrankJournal", 0.50f, 0.30f)},
            withVisuals({}), {"TOOL_CDMusicNote", "TOOL_U1ComboPiece"}},
-          {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg", {}, {}},
+          // The kite boy's room: a spot opens the kite; givers of the plank, a cloth piece
+          // per click and the needle (the hammer and the nails lie in the close-up).
+          {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg",
+           {spot("KiteSpot", "Kite", 0.50f, 0.45f), giver("PlankGiver", "TOOL_CH2Plank", 0.15f, 0.30f),
+            giver("KiteClothGiver", "TOOL_CH2KiteCloth", 0.15f, 0.50f),
+            giver("NeedleThreadGiver", "TOOL_CH2NeedleThread", 0.15f, 0.70f)},
+           withVisuals({}),
+           {"TOOL_WCHammer", "TOOL_KNails", "TOOL_CH2Plank", "TOOL_CH2KiteCloth", "TOOL_CH2NeedleThread"}},
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
            {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
           {"LIBRARYALLEY", "LibraryAlley.level", "ALLEY", "libraryalley.jpg", {raven, beast, passage, boy, kite, starter, beacon},
@@ -1157,7 +1182,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            withVisuals({})},
           // The art alley: piles that hand out the three violin pieces.
           {"ARTALLEY", "ArtAlley.level", "PATH", "artalley.jpg", artAlleyItems,
-           {{"AAPieceGiver", "data\\Art\\levels\\aa_violin_giver.png"}}, artAlleyFinds}};
+           {{"AAPieceGiver", "data\\Art\\levels\\aa_violin_giver.png"}}, artAlleyFinds},
+          childrensRoom};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -21,15 +21,10 @@ struct NoRecord;
 
 // The kinds still served by a stand-in (vignette_stand_ins.h).
 #define VIGNETTE_STAND_IN_ROWS(X) \
-  X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                             \
   X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
   X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord)                                           \
   X(ERailTest, TRailTest, Circle, NoRecord)                                                                       \
   X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)                                                    \
-  X(ECRFallBook, TCRFallBookVignette, Ellipse, TCRFallBookSaveState)                                              \
-  X(ECRSpringBook, TCRSpringBookVignette, Ellipse, TCRSpringBookSaveState)                                        \
-  X(ECRWinterBook, TCRWinterBookVignette, Ellipse, TCRWinterBookSaveState)                                        \
-  X(ECRSummerBook, TCRSummerBookVignette, Ellipse, TCRSummerBookSaveState)                                        \
   X(ELBScrolls, TLBScrollsVignette, CustomCollision, TLBScrollsSaveState)                                         \
   X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState)                                                    \
   X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
@@ -86,7 +81,12 @@ struct NoRecord;
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState) \
-  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)
+  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState) \
+  X(EKite, TKBKiteVignette, Circle, TKBKiteSaveState)                                                 \
+  X(ECRFallBook, TCRFallBookVignette, Ellipse, TCRFallBookSaveState)                                  \
+  X(ECRSpringBook, TCRSpringBookVignette, Ellipse, TCRSpringBookSaveState)                            \
+  X(ECRWinterBook, TCRWinterBookVignette, Ellipse, TCRWinterBookSaveState)                            \
+  X(ECRSummerBook, TCRSummerBookVignette, Ellipse, TCRSummerBookSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

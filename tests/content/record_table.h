@@ -230,6 +230,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLChalkboardSaveState", TRecordSide::Vignette, 27,
        std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 11) + " FF FF FF FF FF"},
       {"TArtAlleySaveState", TRecordSide::Level, 6, "00 00 00 00 00 00"},
+      {"TKBKiteSaveState", TRecordSide::Vignette, 30, std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 19)},
+      {"TCRFallBookSaveState", TRecordSide::Vignette, 15, std::string(kFreshVignetteBase) + " 00 00 00 00"},
+      {"TCRSpringBookSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
+      {"TCRWinterBookSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TCRSummerBookSaveState", TRecordSide::Vignette, 15, std::string(kFreshVignetteBase) + " 00 00 00 00"},
   };
   return rows;
 }

@@ -70,7 +70,9 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
                                                 {EFanSchematic, 2}, {ETFRabbinet, 3}, {ETFBridge, 1},
                                                 {EU1Popup, 9},
-                                                {EFrankJournal, 1}, {ELionEye, 3}, {ETFSketches, 3}, {EBellVignette, 4}};
+                                                {EFrankJournal, 1}, {ELionEye, 3}, {ETFSketches, 3}, {EBellVignette, 4},
+                                                {EKite, 19}, {ECRFallBook, 4}, {ECRSpringBook, 5}, {ECRWinterBook, 3},
+                                                {ECRSummerBook, 4}};
 
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
@@ -106,7 +108,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 11 + 6 + 3 + 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 16 + 6 + 3 + 3 + 1);
   ExpectFields(Encode(registry), fields);
 }
 
@@ -213,13 +215,13 @@ TEST_F(SaveStateRegistriesTest, AKindWithoutARecordFailsTheReadBeforeItIsUsed) {
                        INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(kind);
     TVignetteSaveStateManager registry;
-    EXPECT_THROW(Decode(registry, LE32(EKite) + kFreshBase + LE32(kind) + kFreshBase + LE32(64)),
+    EXPECT_THROW(Decode(registry, LE32(EKite) + kFreshBase + std::string(19, '\0') + LE32(kind) + kFreshBase + LE32(64)),
                  EBinaryFormatRefused);
   }
   // No end mark: the read runs into the end of the file.
   TVignetteSaveStateManager registry;
   try {
-    Decode(registry, LE32(EKite) + kFreshBase);
+    Decode(registry, LE32(EKite) + kFreshBase + std::string(19, '\0'));
     FAIL() << "expected the read error";
   } catch (const EEngineError& e) {
     EXPECT_STREQ(e.what(), "Error reading out of EOF");

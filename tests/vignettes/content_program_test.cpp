@@ -156,6 +156,14 @@ const ContentRow kRows[] = {
     {"CHALKBOARD", {100, 100}, "data/Art/levels/chalkboard.jpg", {{307, 384}}, "Vignette Loaded Into VRAM: Chalkboard",
      {300, 600}, "data/Art/Chapter2/Chalkboard_World/Scene1/BKG.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
      {0, 0}, {}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {0, 0}, {0, 0}, {106, 106}, "data/Art/Chapter2/Chalkboard_World/Scene1/balloonPiece.png"},
+    // The kite (620 x 500, its corner at (192, 100)) from its spot in the boy's room; a click
+    // outside its circle closes it.
+    {"LIBRARYBOY", {100, 700}, "data/Art/levels/libraryboy.jpg", {{512, 346}}, "Vignette Loaded Into VRAM: Kite",
+     {692, 520}, "data/Art/Chapter2/Library_boy/Vignette/Kite/BKG.png", {40, 60}, false},
+    // The autumn book (700 x 520, its corner at (162, 120)) from the first book spot.
+    {"CHILDRENSROOM", {100, 500}, "data/Art/levels/childrensroom.jpg", {{205, 115}},
+     "Vignette Loaded Into VRAM: CRFallBook", {762, 520}, "data/Art/Chapter2/Childrens_Room/CRFallBook/BKG.png", {40, 60},
+     false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.
@@ -172,7 +180,10 @@ bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float s
 }
 
 TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
+  // CONTENT_ROW=<screen set> runs that screen set's rows only.
+  const char* only = std::getenv("CONTENT_ROW");
   for (const ContentRow& row : kRows) {
+    if (only != nullptr && std::string(only) != row.screenSet) continue;
     SCOPED_TRACE(row.screenSet);
     LaunchedProgram program;
     ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));

@@ -1,7 +1,8 @@
-// The frame shapes, driven through the real mouse on the stand-ins (each stand-in is a
-// frame of its row's shape): a 400 x 300 picture centred on (512, 315) that closes on a
-// click, inside a frame reaching 50 pixels further, so a release at (512, 490) is inside
-// the frame and off the picture. A persistent stand-in fades in one step beside a
+// The frame shapes, driven through the real mouse on a close-up of each shape: the
+// stand-ins are a 400 x 300 picture centred on (512, 315) that closes on a click, inside a
+// frame reaching 50 pixels further, so a release at (512, 490) is inside the frame and off
+// the picture; the kite's circle and the autumn book's ellipse (with their pictures) also
+// hold (512, 490) inside on their backgrounds, clear of their targets. A persistent stand-in fades in one step beside a
 // running world.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ class FramesWorld : public ContentWorld {
  protected:
   FramesWorld() {
     art.Manifest("vignettes");
+    art.Manifest("kite_books");
     art.Declare("data/Art/levels/frames.jpg", 1024, 768);
     art.Declare("data/Art/levels/idle.png", 32, 32);
     screenSets = {{"FRAMES",

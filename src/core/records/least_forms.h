@@ -21,15 +21,11 @@
 #include "core/records/second_beacon_records.h"
 #include "core/records/chalkboard_records.h"
 #include "core/records/art_alley_records.h"
+#include "core/records/kite_book_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
-  X(TKBKiteSaveState)                     \
   X(TSIChestSaveState)                    \
   X(TCRAtticSaveState)                    \
-  X(TCRFallBookSaveState)                 \
-  X(TCRSpringBookSaveState)               \
-  X(TCRWinterBookSaveState)               \
-  X(TCRSummerBookSaveState)               \
   X(TLBScrollsSaveState)                  \
   X(TLBPopupSaveState)                    \
   X(TLCandleSolutionSaveState)            \

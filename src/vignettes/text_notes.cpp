@@ -99,20 +99,20 @@ TSceneNode* NewNoteBackground(int32_t kind) {
 }
 
 // A text in the handwriting font, all shown at once; none (logged) without the font.
-TTextSceneNode* NewNoteText(int32_t kind, TBaseSceneNode* parent, const TNoteNode& spec, float width, bool cached) {
+TTextSceneNode* NewNoteText(int32_t kind, TBaseSceneNode* parent, const TNoteNode& node, float width, bool cached) {
   TFont* font = getFont(kFont);
   if (font == nullptr) {
     LogError("Close-up " + TVignetteManager::ConvertVignetteTypeToString(kind) + ": no font " + kFont +
-             " for its text " + spec.name);
+             " for its text " + node.name);
     return nullptr;
   }
-  auto* text = new TTextSceneNode(GetLabel(spec.name, spec.path), font, width, TLeftJustify, TVeritcleTopJustify, 1.0f,
+  auto* text = new TTextSceneNode(GetLabel(node.name, node.path), font, width, TLeftJustify, TVeritcleTopJustify, 1.0f,
                                   true, false);
-  text->SetName(spec.name);
+  text->SetName(node.name);
   // Sized now; drawn into on the main thread.
   if (cached) text->SetUseRenderToTexture(true, false);
-  text->Transform()->m_Position.SetVec(spec.x, spec.y, 0.0f);
-  if (spec.angle != 0.0f) text->Transform()->SetRotation(spec.angle);
+  text->Transform()->m_Position.SetVec(node.x, node.y, 0.0f);
+  if (node.angle != 0.0f) text->Transform()->SetRotation(node.angle);
   parent->AddChild(text, true);
   return text;
 }

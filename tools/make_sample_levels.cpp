@@ -1068,6 +1068,23 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     childrensRoomFinds.push_back(item);
   const ContentScreenSet childrensRoom{"CHILDRENSROOM", "ChildrensRoom.level", "LOC_1", "childrensroom.jpg",
                                        childrensRoomItems, withVisuals({}), childrensRoomFinds};
+  // The violin door: a spot per child statue opens its close-up, givers put each colour's
+  // clef and plane straight into the hand, and the notes the statues light wait hidden.
+  std::vector<ItemPlan> violinDoorItems;
+  std::vector<std::string> violinDoorFinds = {"TOOL_StoneTimpani", "TOOL_UndertakerScrap", "TOOL_BillboardPiece"};
+  const std::vector<std::pair<std::string, std::string>> statues = {
+      {"Blue", "blue"}, {"Orange", "orange"}, {"Green", "green"}, {"Red", "red"}};
+  for (size_t i = 0; i < statues.size(); ++i) {
+    const float x = 0.20f + 0.20f * static_cast<float>(i);
+    const std::string& colour = statues[i].first;
+    violinDoorItems.push_back(spot(colour + "ChildSpot", colour + "Child", x, 0.60f));
+    violinDoorItems.push_back(handGiver(colour + "ClefGiver", "TOOL_" + colour + "Clef", x - 0.04f, 0.15f));
+    violinDoorItems.push_back(handGiver(colour + "PlaneGiver", "TOOL_" + colour + "Plane", x + 0.04f, 0.15f));
+    violinDoorItems.push_back(hidden("Note2_" + statues[i].second + "_add", "CloseUpSpot", x - 0.04f, 0.85f));
+    violinDoorItems.push_back(hidden("Note_" + statues[i].second + "_add", "CloseUpSpot", x + 0.04f, 0.85f));
+    violinDoorFinds.push_back("TOOL_" + colour + "Clef");
+    violinDoorFinds.push_back("TOOL_" + colour + "Plane");
+  }
   // The pedestal chamber also has a giver of the key disc (the pie crest's prize); the
   // other two discs are in the close-up itself.
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg",
@@ -1183,7 +1200,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // The art alley: piles that hand out the three violin pieces.
           {"ARTALLEY", "ArtAlley.level", "PATH", "artalley.jpg", artAlleyItems,
            {{"AAPieceGiver", "data\\Art\\levels\\aa_violin_giver.png"}}, artAlleyFinds},
-          childrensRoom};
+          childrensRoom,
+          // The violin door's four child statues.
+          {"VIOLINDOOR", "ViolinDoor.level", "Main", "violindoor.jpg", violinDoorItems, withVisuals({}),
+           violinDoorFinds}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -23,6 +23,8 @@
 #include "vignettes/hex_aim.h"
 #include "vignettes/kite.h"
 #include "vignettes/season_books.h"
+#include "vignettes/text_notes.h"
+#include "vignettes/child_statues.h"
 
 namespace {
 

@@ -34,26 +34,11 @@ struct NoRecord;
   X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)                                                            \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
   X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                           \
-  X(ELBPopupNote, TLBPopupNoteVignette, Rectangle, TLBPopupNoteSaveState)                                         \
-  X(ELBPopupNote2, TLBPopupNote2Vignette, Rectangle, TLBPopupNote2SaveState)                                      \
   X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                         \
   X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
-  X(EBlueChild, TBlueChildVignette, Rectangle, TBlueChildSaveState)                                               \
-  X(EOrangeChild, TOrangeChildVignette, Rectangle, TOrangeChildSaveState)                                         \
-  X(EGreenChild, TGreenChildVignette, Rectangle, TGreenChildSaveState)                                            \
-  X(ERedChild, TRedChildVignette, Rectangle, TRedChildSaveState)                                                  \
   X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)                               \
   X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState) \
-  X(ESign, TSignVignette, CustomCollision, TSignSaveState)                                                        \
-  X(ELDeskNote, TLDeskNoteVignette, Circle, TLDeskNoteSaveState)                                                  \
-  X(EUndertakerNote, TUndertakerNoteVignette, Circle, TUndertakerNoteSaveState)                                   \
-  X(EToadPosterNote, TToadPosterNoteVignette, Circle, TToadPosterNoteSaveState)                                   \
-  X(ECryptGateNote, TCryptGateNoteVignette, Circle, TCryptGateNoteSaveState)                                      \
-  X(EU1Note, TU1NoteVignette, Circle, TU1NoteSaveState)                                                           \
-  X(EBeacon2Note, TBeacon2NoteVignette, Circle, TBeacon2NoteSaveState)                                            \
-  X(ELBookBridgeNote, TLBookBridgeNoteVignette, Circle, TLBookBridgeNoteSaveState)                                \
-  X(ELBookcaseNote, TLBookcaseNoteVignette, Circle, TLBookcaseNoteSaveState)                                      \
-  X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState)
+  X(ESign, TSignVignette, CustomCollision, TSignSaveState)
 
 // The kinds with a class of their own; a class's header is included by vignette_factory.cpp.
 #define VIGNETTE_OWN_CLASS_ROWS(X) \
@@ -86,7 +71,22 @@ struct NoRecord;
   X(ECRFallBook, TCRFallBookVignette, Ellipse, TCRFallBookSaveState)                                  \
   X(ECRSpringBook, TCRSpringBookVignette, Ellipse, TCRSpringBookSaveState)                            \
   X(ECRWinterBook, TCRWinterBookVignette, Ellipse, TCRWinterBookSaveState)                            \
-  X(ECRSummerBook, TCRSummerBookVignette, Ellipse, TCRSummerBookSaveState)
+  X(ECRSummerBook, TCRSummerBookVignette, Ellipse, TCRSummerBookSaveState) \
+  X(ELBPopupNote, TLBPopupNoteVignette, Rectangle, TLBPopupNoteSaveState) \
+  X(ELBPopupNote2, TLBPopupNote2Vignette, Rectangle, TLBPopupNote2SaveState) \
+  X(EBlueChild, TBlueChildVignette, Rectangle, TBlueChildSaveState) \
+  X(EOrangeChild, TOrangeChildVignette, Rectangle, TOrangeChildSaveState) \
+  X(EGreenChild, TGreenChildVignette, Rectangle, TGreenChildSaveState) \
+  X(ERedChild, TRedChildVignette, Rectangle, TRedChildSaveState) \
+  X(ELDeskNote, TLDeskNoteVignette, Circle, TLDeskNoteSaveState) \
+  X(EUndertakerNote, TUndertakerNoteVignette, Circle, TUndertakerNoteSaveState) \
+  X(EToadPosterNote, TToadPosterNoteVignette, Circle, TToadPosterNoteSaveState) \
+  X(ECryptGateNote, TCryptGateNoteVignette, Circle, TCryptGateNoteSaveState) \
+  X(EU1Note, TU1NoteVignette, Circle, TU1NoteSaveState) \
+  X(EBeacon2Note, TBeacon2NoteVignette, Circle, TBeacon2NoteSaveState) \
+  X(ELBookBridgeNote, TLBookBridgeNoteVignette, Circle, TLBookBridgeNoteSaveState) \
+  X(ELBookcaseNote, TLBookcaseNoteVignette, Circle, TLBookcaseNoteSaveState) \
+  X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -117,7 +117,9 @@ inline const std::vector<std::string>& EngineFonts() {
   static const std::vector<std::string> names = {
       "AchievementDescription", "AchievementTitle", "CheckListFont", "DialogMain", "LabelFont",
       "MainMenuOption", "MainMenuPlay", "ObjectiveText", "Profile", "TITLE_Subtitle", "TopBar", "UIFont",
-      "UI_MainMenuCopyRight", "UI_MenuText", "panelFont"};
+      "UI_MainMenuCopyRight", "UI_MenuText", "panelFont",
+      // The handwriting of the notes and the journal.
+      "FrankJournal"};
   return names;
 }
 

@@ -235,6 +235,22 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TCRSpringBookSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
       {"TCRWinterBookSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
       {"TCRSummerBookSaveState", TRecordSide::Vignette, 15, std::string(kFreshVignetteBase) + " 00 00 00 00"},
+      // The notes keep the base only; a statue a byte per step (orange has no object to take).
+      {"TLBPopupNoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TLBPopupNote2SaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TLDeskNoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TUndertakerNoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TToadPosterNoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TCryptGateNoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TU1NoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TBeacon2NoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TLBookBridgeNoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TLBookcaseNoteSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TLBookcaseNote2SaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TBlueChildSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TOrangeChildSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TGreenChildSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      {"TRedChildSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
   };
   return rows;
 }

@@ -22,6 +22,7 @@
 #include "core/records/chalkboard_records.h"
 #include "core/records/art_alley_records.h"
 #include "core/records/kite_book_records.h"
+#include "core/records/closeups_one_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TSIChestSaveState)                    \
@@ -35,26 +36,11 @@
   X(TFrogSaveState)                       \
   X(TLKeySketchSaveState)                 \
   X(TEFBoatSaveState)                     \
-  X(TLBPopupNoteSaveState)                \
-  X(TLBPopupNote2SaveState)               \
   X(TCelloPuzzleSaveState)                \
   X(TBeaconGateSaveState)                 \
-  X(TBlueChildSaveState)                  \
-  X(TOrangeChildSaveState)                \
-  X(TGreenChildSaveState)                 \
-  X(TRedChildSaveState)                   \
   X(TWindowPuzzleSaveState)               \
   X(TTheaterCartDrawerVignetteSaveState)  \
   X(TSignSaveState)                       \
-  X(TLDeskNoteSaveState)                  \
-  X(TUndertakerNoteSaveState)             \
-  X(TToadPosterNoteSaveState)             \
-  X(TCryptGateNoteSaveState)              \
-  X(TU1NoteSaveState)                     \
-  X(TBeacon2NoteSaveState)                \
-  X(TLBookBridgeNoteSaveState)            \
-  X(TLBookcaseNoteSaveState)              \
-  X(TLBookcaseNote2SaveState)
 
 #define LEAST_FORM_LEVEL_RECORDS(X)       \
   X(TWindmillCityLevelSaveState)          \

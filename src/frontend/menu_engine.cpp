@@ -1,6 +1,7 @@
 #include "frontend/menu_engine.h"
 
 #include "core/loading_thread.h"
+#include "frontend/extras_menu.h"
 #include "frontend/help_menu.h"
 #include "frontend/language_menu.h"
 #include "frontend/main_menu.h"
@@ -105,6 +106,7 @@ void TMenuEngine::Release(TBaseSceneNode*& field) {
 void TMenuEngine::NotBuilt(const char* field) {
   LogStatus(std::string("Menu System: ") + field + " not built", kSource);
   if (m_MainMenu != nullptr) m_MainMenu->m_ChildrenMouseEventsDisabled = false;
+  if (m_ExtrasMenu != nullptr) m_ExtrasMenu->m_ChildrenMouseEventsDisabled = false;
 }
 
 // --- the title screen ---------------------------------------------------------------------
@@ -173,11 +175,11 @@ void TMenuEngine::ShowSmartGuide(const std::string& name) {
   m_SmartGuide->Show();
 }
 void TMenuEngine::UnloadSmartGuide() { ReleaseScreen(m_SmartGuide); }
+void TMenuEngine::ShowExtrasMenu() { Build(m_ExtrasMenu)->Show(); }
+void TMenuEngine::UnloadExtrasMenu() { ReleaseScreen(m_ExtrasMenu); }
 
 // --- screens that come with later menus -----------------------------------------------------
 
-void TMenuEngine::ShowExtrasMenu() { NotBuilt("m_ExtrasMenu"); }
-void TMenuEngine::UnloadExtrasMenu() { Release(m_ExtrasMenu); }
 void TMenuEngine::ShowConceptArtMenu() { NotBuilt("m_ConceptArt"); }
 void TMenuEngine::UnloadConceptArtMenu() { Release(m_ConceptArt); }
 void TMenuEngine::ShowWallPaperMenu() { NotBuilt("m_WallPaper"); }

@@ -8,13 +8,14 @@
 // the main thread, which is also where a screen's images are uploaded (in Show).
 //
 // Screens not built yet keep their fields null: their Show operations log that and give
-// the title screen its mouse events back, since the title stopped them for the screen
-// it asked for.
+// the title screen and the extras board their mouse events back, since either may have
+// stopped them for the screen it asked for.
 #include <string>
 
 #include "core/engine_interfaces.h"
 
 class TBaseSceneNode;
+class TExtrasMenu;
 class THelpMenu;
 class TLanguageMenu;
 class TMainMenu;
@@ -84,7 +85,7 @@ class TMenuEngine : public IMenuEngine {
   TPauseMenu* PauseMenu() const { return m_PauseMenu; }
   THelpMenu* HelpMenu() const { return m_HelpMenu; }
   TMainMenu* MainMenu() const { return m_MainMenu; }
-  TBaseSceneNode* ExtrasMenu() const { return m_ExtrasMenu; }
+  TExtrasMenu* ExtrasMenu() const { return m_ExtrasMenu; }
   TProfileSelectMenu* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
   TBaseSceneNode* ConceptArtMenu() const { return m_ConceptArt; }
   TBaseSceneNode* WallPaperMenu() const { return m_WallPaper; }
@@ -104,7 +105,7 @@ class TMenuEngine : public IMenuEngine {
   TPauseMenu* m_PauseMenu = nullptr;
   THelpMenu* m_HelpMenu = nullptr;
   TMainMenu* m_MainMenu = nullptr;
-  TBaseSceneNode* m_ExtrasMenu = nullptr;
+  TExtrasMenu* m_ExtrasMenu = nullptr;
   TProfileSelectMenu* m_ProfileSelectMenu = nullptr;
   TMenuStars* m_MenuStars = nullptr;  // a child of the menu layer after the root
   TBaseSceneNode* m_ConceptArt = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frontend/extras_menu.h"
 #include "frontend/menu_count.h"
 #include "frontend/menu_stars.h"
 #include "frontend/profile_select_menu.h"
@@ -88,7 +89,6 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
     std::function<void()> show;
   };
   const std::vector<Row> rows = {
-      {"m_ExtrasMenu", [this] { Menus().ShowExtrasMenu(); }},
       {"m_ConceptArt", [this] { Menus().ShowConceptArtMenu(); }},
       {"m_WallPaper", [this] { Menus().ShowWallPaperMenu(); }},
       {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }},

@@ -137,6 +137,9 @@ inline std::vector<TPicture> MenuPictures() {
       {"data/Art/UI/Languages/SE.png", 32, 20, {0, 90, 200, 255}},
       {"data/Art/UI/SmartGuide/Frame.png", 480, 380, {160, 120, 60, 255}},
       {"data/Art/SmartGuide/TASK_A-STEP_B.png", 400, 300, {60, 160, 160, 255}},
+      // The extras board and the screens it opens.
+      {"data_i18n/EN/Art/UI/extras/Extra_BG.png", 210, 340, {60, 50, 80, 255}},
+      {"data_i18n/FR/Art/UI/extras/Extra_BG.png", 210, 340, {60, 50, 80, 255}},
   };
   for (int i = 1; i <= 10; ++i)
     list.push_back({"data/Art/UI/title/Flag/flag-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 60, 40,

@@ -1,6 +1,7 @@
 #include "frontend/menu_engine.h"
 
 #include "core/loading_thread.h"
+#include "frontend/achievement_menu.h"
 #include "frontend/extras_menu.h"
 #include "frontend/help_menu.h"
 #include "frontend/language_menu.h"
@@ -177,6 +178,8 @@ void TMenuEngine::ShowSmartGuide(const std::string& name) {
 void TMenuEngine::UnloadSmartGuide() { ReleaseScreen(m_SmartGuide); }
 void TMenuEngine::ShowExtrasMenu() { Build(m_ExtrasMenu)->Show(); }
 void TMenuEngine::UnloadExtrasMenu() { ReleaseScreen(m_ExtrasMenu); }
+void TMenuEngine::ShowAchievementMenu() { Build(m_AchievementMenu)->Show(); }
+void TMenuEngine::UnloadAchievementMenu() { ReleaseScreen(m_AchievementMenu); }
 
 // --- screens that come with later menus -----------------------------------------------------
 
@@ -186,7 +189,5 @@ void TMenuEngine::ShowWallPaperMenu() { NotBuilt("m_WallPaper"); }
 void TMenuEngine::UnloadWallPaperMenu() { Release(m_WallPaper); }
 void TMenuEngine::ShowSoundMenu() { NotBuilt("m_SoundMenu"); }
 void TMenuEngine::UnloadSoundMenu() { Release(m_SoundMenu); }
-void TMenuEngine::ShowAchievementMenu() { NotBuilt("m_AchievementMenu"); }
-void TMenuEngine::UnloadAchievementMenu() { Release(m_AchievementMenu); }
 void TMenuEngine::ShowUpsellMenu() { NotBuilt("m_UpsellMenu"); }
 void TMenuEngine::UnloadUpsellMenu() { Release(m_UpsellMenu); }

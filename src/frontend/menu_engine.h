@@ -14,6 +14,7 @@
 
 #include "core/engine_interfaces.h"
 
+class TAchievementMenu;
 class TBaseSceneNode;
 class TExtrasMenu;
 class THelpMenu;
@@ -92,7 +93,7 @@ class TMenuEngine : public IMenuEngine {
   TLanguageMenu* LanguageMenu() const { return m_LanguageMenu; }
   TSmartGuide* SmartGuide() const { return m_SmartGuide; }
   TBaseSceneNode* SoundMenu() const { return m_SoundMenu; }
-  TBaseSceneNode* AchievmentMenu() const { return m_AchievementMenu; }
+  TAchievementMenu* AchievmentMenu() const { return m_AchievementMenu; }
   TBaseSceneNode* UpsellMenu() const { return m_UpsellMenu; }
   TBaseSceneNode* Root() const { return m_MenuRoot; }
   TMenuStars* MenuStars() const { return m_MenuStars; }
@@ -113,7 +114,7 @@ class TMenuEngine : public IMenuEngine {
   TLanguageMenu* m_LanguageMenu = nullptr;
   TSmartGuide* m_SmartGuide = nullptr;
   TBaseSceneNode* m_SoundMenu = nullptr;
-  TBaseSceneNode* m_AchievementMenu = nullptr;
+  TAchievementMenu* m_AchievementMenu = nullptr;
   TBaseSceneNode* m_UpsellMenu = nullptr;
 
  private:

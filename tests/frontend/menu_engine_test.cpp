@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frontend/achievement_menu.h"
 #include "frontend/extras_menu.h"
 #include "frontend/menu_count.h"
 #include "frontend/menu_stars.h"
@@ -92,7 +93,6 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
       {"m_ConceptArt", [this] { Menus().ShowConceptArtMenu(); }},
       {"m_WallPaper", [this] { Menus().ShowWallPaperMenu(); }},
       {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }},
-      {"m_AchievementMenu", [this] { Menus().ShowAchievementMenu(); }},
       {"m_UpsellMenu", [this] { Menus().ShowUpsellMenu(); }},
   };
   for (const Row& row : rows) {

@@ -140,6 +140,9 @@ inline std::vector<TPicture> MenuPictures() {
       // The extras board and the screens it opens.
       {"data_i18n/EN/Art/UI/extras/Extra_BG.png", 210, 340, {60, 50, 80, 255}},
       {"data_i18n/FR/Art/UI/extras/Extra_BG.png", 210, 340, {60, 50, 80, 255}},
+      {"data/Art/UI/Achievements/BKG.jpg", 1024, 768, {20, 30, 50, 255}},
+      {"data/Art/UI/exit_off.png", 120, 73, {90, 90, 90, 255}},
+      {"data/Art/UI/exit_on.png", 120, 73, {190, 190, 190, 255}},
   };
   for (int i = 1; i <= 10; ++i)
     list.push_back({"data/Art/UI/title/Flag/flag-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 60, 40,
@@ -162,7 +165,8 @@ inline std::vector<TPicture> MenuPictures() {
 inline const std::vector<std::string>& MenuFonts() {
   static const std::vector<std::string> names = {"MainMenuOption", "MainMenuPlay", "Profile", "TITLE_Subtitle",
                                                  "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading",
-                                                 "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription"};
+                                                 "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription",
+                                                 "AchievementMenuTitle", "AchievementTitle", "AchievementDescription"};
   return names;
 }
 

@@ -3,6 +3,7 @@
 #include "core/loading_thread.h"
 #include "frontend/achievement_menu.h"
 #include "frontend/extras_menu.h"
+#include "frontend/wallpaper_menu.h"
 #include "frontend/help_menu.h"
 #include "frontend/language_menu.h"
 #include "frontend/main_menu.h"
@@ -180,13 +181,13 @@ void TMenuEngine::ShowExtrasMenu() { Build(m_ExtrasMenu)->Show(); }
 void TMenuEngine::UnloadExtrasMenu() { ReleaseScreen(m_ExtrasMenu); }
 void TMenuEngine::ShowAchievementMenu() { Build(m_AchievementMenu)->Show(); }
 void TMenuEngine::UnloadAchievementMenu() { ReleaseScreen(m_AchievementMenu); }
+void TMenuEngine::ShowWallPaperMenu() { Build(m_WallPaper)->Show(); }
+void TMenuEngine::UnloadWallPaperMenu() { ReleaseScreen(m_WallPaper); }
 
 // --- screens that come with later menus -----------------------------------------------------
 
 void TMenuEngine::ShowConceptArtMenu() { NotBuilt("m_ConceptArt"); }
 void TMenuEngine::UnloadConceptArtMenu() { Release(m_ConceptArt); }
-void TMenuEngine::ShowWallPaperMenu() { NotBuilt("m_WallPaper"); }
-void TMenuEngine::UnloadWallPaperMenu() { Release(m_WallPaper); }
 void TMenuEngine::ShowSoundMenu() { NotBuilt("m_SoundMenu"); }
 void TMenuEngine::UnloadSoundMenu() { Release(m_SoundMenu); }
 void TMenuEngine::ShowUpsellMenu() { NotBuilt("m_UpsellMenu"); }

@@ -16,6 +16,7 @@
 
 class TAchievementMenu;
 class TBaseSceneNode;
+class TWallpaperMenu;
 class TExtrasMenu;
 class THelpMenu;
 class TLanguageMenu;
@@ -89,7 +90,7 @@ class TMenuEngine : public IMenuEngine {
   TExtrasMenu* ExtrasMenu() const { return m_ExtrasMenu; }
   TProfileSelectMenu* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
   TBaseSceneNode* ConceptArtMenu() const { return m_ConceptArt; }
-  TBaseSceneNode* WallPaperMenu() const { return m_WallPaper; }
+  TWallpaperMenu* WallPaperMenu() const { return m_WallPaper; }
   TLanguageMenu* LanguageMenu() const { return m_LanguageMenu; }
   TSmartGuide* SmartGuide() const { return m_SmartGuide; }
   TBaseSceneNode* SoundMenu() const { return m_SoundMenu; }
@@ -110,7 +111,7 @@ class TMenuEngine : public IMenuEngine {
   TProfileSelectMenu* m_ProfileSelectMenu = nullptr;
   TMenuStars* m_MenuStars = nullptr;  // a child of the menu layer after the root
   TBaseSceneNode* m_ConceptArt = nullptr;
-  TBaseSceneNode* m_WallPaper = nullptr;
+  TWallpaperMenu* m_WallPaper = nullptr;
   TLanguageMenu* m_LanguageMenu = nullptr;
   TSmartGuide* m_SmartGuide = nullptr;
   TBaseSceneNode* m_SoundMenu = nullptr;

@@ -7,6 +7,7 @@
 
 #include "frontend/achievement_menu.h"
 #include "frontend/extras_menu.h"
+#include "frontend/wallpaper_menu.h"
 #include "frontend/menu_count.h"
 #include "frontend/menu_stars.h"
 #include "frontend/profile_select_menu.h"
@@ -91,7 +92,6 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
   };
   const std::vector<Row> rows = {
       {"m_ConceptArt", [this] { Menus().ShowConceptArtMenu(); }},
-      {"m_WallPaper", [this] { Menus().ShowWallPaperMenu(); }},
       {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }},
       {"m_UpsellMenu", [this] { Menus().ShowUpsellMenu(); }},
   };

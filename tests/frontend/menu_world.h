@@ -143,7 +143,18 @@ inline std::vector<TPicture> MenuPictures() {
       {"data/Art/UI/Achievements/BKG.jpg", 1024, 768, {20, 30, 50, 255}},
       {"data/Art/UI/exit_off.png", 120, 73, {90, 90, 90, 255}},
       {"data/Art/UI/exit_on.png", 120, 73, {190, 190, 190, 255}},
+      {"data/Art/white.jpg", 8, 8, {255, 255, 255, 255}},
+      {"data/Art/UI/ImageViewer/Arrow.png", 30, 50, {200, 200, 60, 255}},
+      {"data/Art/UI/ImageViewer/Close.png", 24, 24, {200, 60, 60, 255}},
+      {"data/Art/UI/Wallpaper/BKG.jpg", 1024, 768, {40, 30, 20, 255}},
+      {"data/Art/Wallpaper/Viewed.png", 800, 600, {30, 120, 30, 255}},
+      {"data/Art/Wallpaper/Small.png", 200, 100, {30, 30, 120, 255}},
+      {"data/Art/Wallpaper/WallPaper_7_1024x768.jpg", 16, 12, {120, 30, 30, 255}},
   };
+  for (int i = 0; i < 10; ++i) {
+    list.push_back({"data/Art/Wallpaper/Wallpaper_" + std::to_string(i) + "_Thumb.jpg", 40, 30, {90, static_cast<uint8_t>(20 * i), 40, 255}});
+    list.push_back({"data/Art/Wallpaper/Wallpaper_" + std::to_string(i) + "_800x600.jpg", 80, 60, {40, static_cast<uint8_t>(20 * i), 90, 255}});
+  }
   for (int i = 1; i <= 10; ++i)
     list.push_back({"data/Art/UI/title/Flag/flag-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 60, 40,
                     {180, 30, 30, 255}});
@@ -166,7 +177,8 @@ inline const std::vector<std::string>& MenuFonts() {
   static const std::vector<std::string> names = {"MainMenuOption", "MainMenuPlay", "Profile", "TITLE_Subtitle",
                                                  "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading",
                                                  "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription",
-                                                 "AchievementMenuTitle", "AchievementTitle", "AchievementDescription"};
+                                                 "AchievementMenuTitle", "AchievementTitle", "AchievementDescription",
+                                                 "PhotoViewerCaption"};
   return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/loading_thread.h"
 #include "frontend/achievement_menu.h"
+#include "frontend/concept_art_menu.h"
 #include "frontend/extras_menu.h"
 #include "frontend/wallpaper_menu.h"
 #include "frontend/help_menu.h"
@@ -183,11 +184,11 @@ void TMenuEngine::ShowAchievementMenu() { Build(m_AchievementMenu)->Show(); }
 void TMenuEngine::UnloadAchievementMenu() { ReleaseScreen(m_AchievementMenu); }
 void TMenuEngine::ShowWallPaperMenu() { Build(m_WallPaper)->Show(); }
 void TMenuEngine::UnloadWallPaperMenu() { ReleaseScreen(m_WallPaper); }
+void TMenuEngine::ShowConceptArtMenu() { Build(m_ConceptArt)->Show(); }
+void TMenuEngine::UnloadConceptArtMenu() { ReleaseScreen(m_ConceptArt); }
 
 // --- screens that come with later menus -----------------------------------------------------
 
-void TMenuEngine::ShowConceptArtMenu() { NotBuilt("m_ConceptArt"); }
-void TMenuEngine::UnloadConceptArtMenu() { Release(m_ConceptArt); }
 void TMenuEngine::ShowSoundMenu() { NotBuilt("m_SoundMenu"); }
 void TMenuEngine::UnloadSoundMenu() { Release(m_SoundMenu); }
 void TMenuEngine::ShowUpsellMenu() { NotBuilt("m_UpsellMenu"); }

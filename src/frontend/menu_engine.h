@@ -16,6 +16,7 @@
 
 class TAchievementMenu;
 class TBaseSceneNode;
+class TConceptArtMenu;
 class TWallpaperMenu;
 class TExtrasMenu;
 class THelpMenu;
@@ -89,7 +90,7 @@ class TMenuEngine : public IMenuEngine {
   TMainMenu* MainMenu() const { return m_MainMenu; }
   TExtrasMenu* ExtrasMenu() const { return m_ExtrasMenu; }
   TProfileSelectMenu* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
-  TBaseSceneNode* ConceptArtMenu() const { return m_ConceptArt; }
+  TConceptArtMenu* ConceptArtMenu() const { return m_ConceptArt; }
   TWallpaperMenu* WallPaperMenu() const { return m_WallPaper; }
   TLanguageMenu* LanguageMenu() const { return m_LanguageMenu; }
   TSmartGuide* SmartGuide() const { return m_SmartGuide; }
@@ -110,7 +111,7 @@ class TMenuEngine : public IMenuEngine {
   TExtrasMenu* m_ExtrasMenu = nullptr;
   TProfileSelectMenu* m_ProfileSelectMenu = nullptr;
   TMenuStars* m_MenuStars = nullptr;  // a child of the menu layer after the root
-  TBaseSceneNode* m_ConceptArt = nullptr;
+  TConceptArtMenu* m_ConceptArt = nullptr;
   TWallpaperMenu* m_WallPaper = nullptr;
   TLanguageMenu* m_LanguageMenu = nullptr;
   TSmartGuide* m_SmartGuide = nullptr;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "frontend/achievement_menu.h"
+#include "frontend/concept_art_menu.h"
 #include "frontend/extras_menu.h"
 #include "frontend/wallpaper_menu.h"
 #include "frontend/menu_count.h"
@@ -91,7 +92,6 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
     std::function<void()> show;
   };
   const std::vector<Row> rows = {
-      {"m_ConceptArt", [this] { Menus().ShowConceptArtMenu(); }},
       {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }},
       {"m_UpsellMenu", [this] { Menus().ShowUpsellMenu(); }},
   };

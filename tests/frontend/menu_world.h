@@ -150,6 +150,9 @@ inline std::vector<TPicture> MenuPictures() {
       {"data/Art/Wallpaper/Viewed.png", 800, 600, {30, 120, 30, 255}},
       {"data/Art/Wallpaper/Small.png", 200, 100, {30, 30, 120, 255}},
       {"data/Art/Wallpaper/WallPaper_7_1024x768.jpg", 16, 12, {120, 30, 30, 255}},
+      {"data/Art/UI/ConceptArt/bkg.png", 1024, 768, {50, 40, 30, 255}},
+      {"data/Art/UI/ConceptArt/LeftArrow.png", 60, 40, {220, 220, 220, 255}},
+      {"data/Art/UI/ConceptArt/RightArrow.png", 60, 40, {220, 220, 220, 255}},
   };
   for (int i = 0; i < 10; ++i) {
     list.push_back({"data/Art/Wallpaper/Wallpaper_" + std::to_string(i) + "_Thumb.jpg", 40, 30, {90, static_cast<uint8_t>(20 * i), 40, 255}});
@@ -178,7 +181,7 @@ inline const std::vector<std::string>& MenuFonts() {
                                                  "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading",
                                                  "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription",
                                                  "AchievementMenuTitle", "AchievementTitle", "AchievementDescription",
-                                                 "PhotoViewerCaption"};
+                                                 "PhotoViewerCaption", "MusicMenuHeading"};
   return names;
 }
 

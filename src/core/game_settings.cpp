@@ -28,6 +28,7 @@ std::string ConfiguredRenderer = "DIRECT3D";
 
 std::string StorageFolder;
 std::string CEGameForumURL;
+std::string GameForumURL;
 bool DebugMode = false;
 
 float GameGamma = 1.0f;
@@ -109,12 +110,14 @@ void GetStorageFolder() {
     const TIniFile ini(path);
     folder = ini.ReadString("Settings", "StorageFolder", "local");
     CEGameForumURL = ini.ReadString("Settings", "CEGameForumURL", kDefaultForumURL);
+    GameForumURL = ini.ReadString("Settings", "GameForumURL", kDefaultForumURL);
     DefaultLanguageCode = ini.ReadString("Settings", "DefaultLanguage", "EN");
     DebugMode = ini.ReadBool("Settings", "DebugMode", false);
     EnableIntelGMAFix = ini.ReadBool("Settings", "EnableIntelGMAFix", true);
     UseIntelGMAFix = ini.ReadBool("Settings", "UseIntelGMAFix", false);
   } else {
     CEGameForumURL.clear();
+    GameForumURL.clear();
     DebugMode = false;
     EnableIntelGMAFix = false;
     UseIntelGMAFix = false;

@@ -13,6 +13,7 @@
 // Installation values (properties.ini, section "Settings").
 extern std::string StorageFolder;  // always ends with "/"
 extern std::string CEGameForumURL;
+extern std::string GameForumURL;
 extern bool DebugMode;
 
 // Option values (GameSettings.ini, section "Setup"), besides the window and renderer

@@ -9,6 +9,7 @@
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
+#include "frontend/extras_menu.h"
 #include "frontend/menu_engine.h"
 #include "frontend/menu_widgets.h"
 #include "frontend/options_menu.h"
@@ -220,8 +221,14 @@ void TMainMenu::StartFade(TDialogStage next) {
 void TMainMenu::Show() {
   StartTitleMusic();
   mustQuit = false;
-  // Coming back from the extras' credits waits for the extras screen, which is not
-  // built yet.
+  // Back from the credits that the extras board started: the board comes back over the
+  // title with its rows active.
+  TMenuEngine* menus = Menus();
+  if (menus != nullptr && menus->ExtrasMenu() != nullptr && menus->ExtrasMenu()->CreditsPlayed()) {
+    menus->ShowStars();
+    menus->ExtrasMenu()->Transform()->SetVisible(true);
+    menus->ExtrasMenu()->m_ChildrenMouseEventsDisabled = false;
+  }
   if (stage == TFadeIn || stage == TWait) return;
   if (stage == TFadeOut) timer.reset();
   m_Root->Transform()->SetVisible(true);

@@ -1,6 +1,10 @@
 #include "frontend/menu_engine.h"
 
 #include "core/loading_thread.h"
+#include "frontend/achievement_menu.h"
+#include "frontend/concept_art_menu.h"
+#include "frontend/extras_menu.h"
+#include "frontend/wallpaper_menu.h"
 #include "frontend/help_menu.h"
 #include "frontend/language_menu.h"
 #include "frontend/main_menu.h"
@@ -105,6 +109,7 @@ void TMenuEngine::Release(TBaseSceneNode*& field) {
 void TMenuEngine::NotBuilt(const char* field) {
   LogStatus(std::string("Menu System: ") + field + " not built", kSource);
   if (m_MainMenu != nullptr) m_MainMenu->m_ChildrenMouseEventsDisabled = false;
+  if (m_ExtrasMenu != nullptr) m_ExtrasMenu->m_ChildrenMouseEventsDisabled = false;
 }
 
 // --- the title screen ---------------------------------------------------------------------
@@ -173,18 +178,18 @@ void TMenuEngine::ShowSmartGuide(const std::string& name) {
   m_SmartGuide->Show();
 }
 void TMenuEngine::UnloadSmartGuide() { ReleaseScreen(m_SmartGuide); }
+void TMenuEngine::ShowExtrasMenu() { Build(m_ExtrasMenu)->Show(); }
+void TMenuEngine::UnloadExtrasMenu() { ReleaseScreen(m_ExtrasMenu); }
+void TMenuEngine::ShowAchievementMenu() { Build(m_AchievementMenu)->Show(); }
+void TMenuEngine::UnloadAchievementMenu() { ReleaseScreen(m_AchievementMenu); }
+void TMenuEngine::ShowWallPaperMenu() { Build(m_WallPaper)->Show(); }
+void TMenuEngine::UnloadWallPaperMenu() { ReleaseScreen(m_WallPaper); }
+void TMenuEngine::ShowConceptArtMenu() { Build(m_ConceptArt)->Show(); }
+void TMenuEngine::UnloadConceptArtMenu() { ReleaseScreen(m_ConceptArt); }
 
 // --- screens that come with later menus -----------------------------------------------------
 
-void TMenuEngine::ShowExtrasMenu() { NotBuilt("m_ExtrasMenu"); }
-void TMenuEngine::UnloadExtrasMenu() { Release(m_ExtrasMenu); }
-void TMenuEngine::ShowConceptArtMenu() { NotBuilt("m_ConceptArt"); }
-void TMenuEngine::UnloadConceptArtMenu() { Release(m_ConceptArt); }
-void TMenuEngine::ShowWallPaperMenu() { NotBuilt("m_WallPaper"); }
-void TMenuEngine::UnloadWallPaperMenu() { Release(m_WallPaper); }
 void TMenuEngine::ShowSoundMenu() { NotBuilt("m_SoundMenu"); }
 void TMenuEngine::UnloadSoundMenu() { Release(m_SoundMenu); }
-void TMenuEngine::ShowAchievementMenu() { NotBuilt("m_AchievementMenu"); }
-void TMenuEngine::UnloadAchievementMenu() { Release(m_AchievementMenu); }
 void TMenuEngine::ShowUpsellMenu() { NotBuilt("m_UpsellMenu"); }
 void TMenuEngine::UnloadUpsellMenu() { Release(m_UpsellMenu); }

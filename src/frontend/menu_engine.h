@@ -8,13 +8,17 @@
 // the main thread, which is also where a screen's images are uploaded (in Show).
 //
 // Screens not built yet keep their fields null: their Show operations log that and give
-// the title screen its mouse events back, since the title stopped them for the screen
-// it asked for.
+// the title screen and the extras board their mouse events back, since either may have
+// stopped them for the screen it asked for.
 #include <string>
 
 #include "core/engine_interfaces.h"
 
+class TAchievementMenu;
 class TBaseSceneNode;
+class TConceptArtMenu;
+class TWallpaperMenu;
+class TExtrasMenu;
 class THelpMenu;
 class TLanguageMenu;
 class TMainMenu;
@@ -84,14 +88,14 @@ class TMenuEngine : public IMenuEngine {
   TPauseMenu* PauseMenu() const { return m_PauseMenu; }
   THelpMenu* HelpMenu() const { return m_HelpMenu; }
   TMainMenu* MainMenu() const { return m_MainMenu; }
-  TBaseSceneNode* ExtrasMenu() const { return m_ExtrasMenu; }
+  TExtrasMenu* ExtrasMenu() const { return m_ExtrasMenu; }
   TProfileSelectMenu* ProfileSelectMenu() const { return m_ProfileSelectMenu; }
-  TBaseSceneNode* ConceptArtMenu() const { return m_ConceptArt; }
-  TBaseSceneNode* WallPaperMenu() const { return m_WallPaper; }
+  TConceptArtMenu* ConceptArtMenu() const { return m_ConceptArt; }
+  TWallpaperMenu* WallPaperMenu() const { return m_WallPaper; }
   TLanguageMenu* LanguageMenu() const { return m_LanguageMenu; }
   TSmartGuide* SmartGuide() const { return m_SmartGuide; }
   TBaseSceneNode* SoundMenu() const { return m_SoundMenu; }
-  TBaseSceneNode* AchievmentMenu() const { return m_AchievementMenu; }
+  TAchievementMenu* AchievmentMenu() const { return m_AchievementMenu; }
   TBaseSceneNode* UpsellMenu() const { return m_UpsellMenu; }
   TBaseSceneNode* Root() const { return m_MenuRoot; }
   TMenuStars* MenuStars() const { return m_MenuStars; }
@@ -104,15 +108,15 @@ class TMenuEngine : public IMenuEngine {
   TPauseMenu* m_PauseMenu = nullptr;
   THelpMenu* m_HelpMenu = nullptr;
   TMainMenu* m_MainMenu = nullptr;
-  TBaseSceneNode* m_ExtrasMenu = nullptr;
+  TExtrasMenu* m_ExtrasMenu = nullptr;
   TProfileSelectMenu* m_ProfileSelectMenu = nullptr;
   TMenuStars* m_MenuStars = nullptr;  // a child of the menu layer after the root
-  TBaseSceneNode* m_ConceptArt = nullptr;
-  TBaseSceneNode* m_WallPaper = nullptr;
+  TConceptArtMenu* m_ConceptArt = nullptr;
+  TWallpaperMenu* m_WallPaper = nullptr;
   TLanguageMenu* m_LanguageMenu = nullptr;
   TSmartGuide* m_SmartGuide = nullptr;
   TBaseSceneNode* m_SoundMenu = nullptr;
-  TBaseSceneNode* m_AchievementMenu = nullptr;
+  TAchievementMenu* m_AchievementMenu = nullptr;
   TBaseSceneNode* m_UpsellMenu = nullptr;
 
  private:

@@ -77,6 +77,7 @@ TEST_F(SettingsTest, NoFilesAtAllGiveTheDefaults) {
   EXPECT_FALSE(EnableIntelGMAFix);  // only a properties.ini without the key switches it on
   EXPECT_FALSE(UseIntelGMAFix);
   EXPECT_EQ(CEGameForumURL, "");
+  EXPECT_EQ(GameForumURL, "");
   EXPECT_EQ(DefaultLanguageCode, "EN");
 
   LoadGameOptionsFrom(StorageFolder + "GameSettings.ini", 1920, 1080);
@@ -209,12 +210,13 @@ TEST_F(SettingsTest, PropertiesAndStorageFolders) {
 
   WriteWholeFile(program + "/properties.ini",
                  "[Settings]\r\nDebugMode=1\r\nEnableIntelGMAFix=0\r\nUseIntelGMAFix=1\r\n"
-                 "CEGameForumURL=https://example.org/f\r\nArchiveKey=k3y\r\n");
+                 "CEGameForumURL=https://example.org/f\r\nGameForumURL=https://example.org/g\r\nArchiveKey=k3y\r\n");
   GetStorageFolder();
   EXPECT_TRUE(DebugMode);
   EXPECT_FALSE(EnableIntelGMAFix);
   EXPECT_TRUE(UseIntelGMAFix);
   EXPECT_EQ(CEGameForumURL, "https://example.org/f");
+  EXPECT_EQ(GameForumURL, "https://example.org/g");
   EXPECT_EQ(ReadArchiveKey(), "k3y");
   DefaultLanguageCode = "EN";
 }

@@ -44,7 +44,7 @@ TEST_F(TitleTest, FadesInOverHalfASecondDeafUntilItWaits) {
   ClickOn(title.m_ExtrasButton);
   ClickOn(title.m_PlayButton);
   EXPECT_FALSE(log_.Has("Play Button Pressed"));
-  EXPECT_FALSE(log_.Has("m_ExtrasMenu not built"));
+  EXPECT_EQ(Menus().ExtrasMenu(), nullptr);
   MenuClock::Step(250 - 7 * 16);
   EXPECT_NEAR(Alpha(), 0.5f, 0.05f);
   EXPECT_EQ(title.stage, TFadeIn);
@@ -55,12 +55,12 @@ TEST_F(TitleTest, FadesInOverHalfASecondDeafUntilItWaits) {
                                   static_cast<TBaseSceneNode*>(title.m_QuitButton), static_cast<TBaseSceneNode*>(title.m_ExtrasButton),
                                   static_cast<TBaseSceneNode*>(title.m_ChangePlayerButton)})
     EXPECT_TRUE(control->GetIsExecutingMouseEvents());
-  ClickOn(title.m_ExtrasButton);
-  EXPECT_TRUE(log_.Has("Menu System: m_ExtrasMenu not built"));
-  // The screen opened would give the title its mouse back; this one is not built and
-  // does so at once.
-  EXPECT_FALSE(title.m_ChildrenMouseEventsDisabled);
   EXPECT_EQ(NumMenusOpen, 0) << "the title is not a counted screen";
+  ClickOn(title.m_ExtrasButton);
+  ASSERT_NE(Menus().ExtrasMenu(), nullptr);
+  // The board gives the title its mouse back when it closes.
+  EXPECT_TRUE(title.m_ChildrenMouseEventsDisabled);
+  EXPECT_EQ(NumMenusOpen, 1);
 }
 
 TEST_F(TitleTest, QuitInTheFadeInEndsTheMainLoopHalfASecondLaterAndFreesTheTitle) {

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#include "frontend/achievement_menu.h"
+#include "frontend/concept_art_menu.h"
+#include "frontend/extras_menu.h"
+#include "frontend/wallpaper_menu.h"
 #include "frontend/menu_count.h"
 #include "frontend/menu_stars.h"
 #include "frontend/profile_select_menu.h"
@@ -88,11 +92,7 @@ TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
     std::function<void()> show;
   };
   const std::vector<Row> rows = {
-      {"m_ExtrasMenu", [this] { Menus().ShowExtrasMenu(); }},
-      {"m_ConceptArt", [this] { Menus().ShowConceptArtMenu(); }},
-      {"m_WallPaper", [this] { Menus().ShowWallPaperMenu(); }},
       {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }},
-      {"m_AchievementMenu", [this] { Menus().ShowAchievementMenu(); }},
       {"m_UpsellMenu", [this] { Menus().ShowUpsellMenu(); }},
   };
   for (const Row& row : rows) {

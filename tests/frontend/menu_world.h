@@ -137,7 +137,27 @@ inline std::vector<TPicture> MenuPictures() {
       {"data/Art/UI/Languages/SE.png", 32, 20, {0, 90, 200, 255}},
       {"data/Art/UI/SmartGuide/Frame.png", 480, 380, {160, 120, 60, 255}},
       {"data/Art/SmartGuide/TASK_A-STEP_B.png", 400, 300, {60, 160, 160, 255}},
+      // The extras board and the screens it opens.
+      {"data_i18n/EN/Art/UI/extras/Extra_BG.png", 210, 340, {60, 50, 80, 255}},
+      {"data_i18n/FR/Art/UI/extras/Extra_BG.png", 210, 340, {60, 50, 80, 255}},
+      {"data/Art/UI/Achievements/BKG.jpg", 1024, 768, {20, 30, 50, 255}},
+      {"data/Art/UI/exit_off.png", 120, 73, {90, 90, 90, 255}},
+      {"data/Art/UI/exit_on.png", 120, 73, {190, 190, 190, 255}},
+      {"data/Art/white.jpg", 8, 8, {255, 255, 255, 255}},
+      {"data/Art/UI/ImageViewer/Arrow.png", 30, 50, {200, 200, 60, 255}},
+      {"data/Art/UI/ImageViewer/Close.png", 24, 24, {200, 60, 60, 255}},
+      {"data/Art/UI/Wallpaper/BKG.jpg", 1024, 768, {40, 30, 20, 255}},
+      {"data/Art/Wallpaper/Viewed.png", 800, 600, {30, 120, 30, 255}},
+      {"data/Art/Wallpaper/Small.png", 200, 100, {30, 30, 120, 255}},
+      {"data/Art/Wallpaper/WallPaper_7_1024x768.jpg", 16, 12, {120, 30, 30, 255}},
+      {"data/Art/UI/ConceptArt/bkg.png", 1024, 768, {50, 40, 30, 255}},
+      {"data/Art/UI/ConceptArt/LeftArrow.png", 60, 40, {220, 220, 220, 255}},
+      {"data/Art/UI/ConceptArt/RightArrow.png", 60, 40, {220, 220, 220, 255}},
   };
+  for (int i = 0; i < 10; ++i) {
+    list.push_back({"data/Art/Wallpaper/Wallpaper_" + std::to_string(i) + "_Thumb.jpg", 40, 30, {90, static_cast<uint8_t>(20 * i), 40, 255}});
+    list.push_back({"data/Art/Wallpaper/Wallpaper_" + std::to_string(i) + "_800x600.jpg", 80, 60, {40, static_cast<uint8_t>(20 * i), 90, 255}});
+  }
   for (int i = 1; i <= 10; ++i)
     list.push_back({"data/Art/UI/title/Flag/flag-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png", 60, 40,
                     {180, 30, 30, 255}});
@@ -159,7 +179,9 @@ inline std::vector<TPicture> MenuPictures() {
 inline const std::vector<std::string>& MenuFonts() {
   static const std::vector<std::string> names = {"MainMenuOption", "MainMenuPlay", "Profile", "TITLE_Subtitle",
                                                  "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading",
-                                                 "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription"};
+                                                 "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription",
+                                                 "AchievementMenuTitle", "AchievementTitle", "AchievementDescription",
+                                                 "PhotoViewerCaption", "MusicMenuHeading"};
   return names;
 }
 

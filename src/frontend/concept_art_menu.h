@@ -1,0 +1,94 @@
+#pragma once
+// The concept-art gallery that the extras board opens: the drawings numbered from 0 up
+// to the first missing number, nine thumbnails a page; the page arrows appear only under
+// the mouse and turn the page with a quick fade, and only the page shown keeps its
+// pictures in video memory. A thumbnail opens the drawing in the picture viewer, which
+// steps through the whole gallery without captions or sizes. Not a counted screen: it
+// hides the extras board while it is up.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/nodes/base_scene_node.h"
+
+class TAlphaAnim;
+class TImageViewer;
+class TScaleAnim;
+class TSceneNode;
+class TTextSceneNode;
+
+constexpr int32_t kConceptArtPerPage = 9;
+
+std::string ConceptArtFile(int32_t n);
+std::string ConceptArtThumbFile(int32_t n);
+
+class TConceptArtThumbnail : public TBaseSceneNode {
+ public:
+  explicit TConceptArtThumbnail(int32_t id);
+  ~TConceptArtThumbnail() override;
+
+  void OnThumbnailPressed();
+  void OnThumbnailMouseOver();
+  void OnThumbnailMouseOut();
+  int32_t ID() const { return m_ID; }
+
+  int32_t m_ID = 0;
+  TSceneNode* m_Thumbnail = nullptr;
+  std::unique_ptr<TScaleAnim> m_ScaleUpAnim;
+  std::unique_ptr<TScaleAnim> m_ScaleDownAnim;
+};
+
+class TConceptArtMenu : public TBaseSceneNode {
+ public:
+  TConceptArtMenu();
+  ~TConceptArtMenu() override;
+
+  void Show();
+  void Hide();
+  void RefreshPageView();
+  void OnThumbnailPressed(TConceptArtThumbnail* thumbnail);
+  bool HasNextItem() const;
+  void GetNextItem(std::string& imageFile, std::string& captionKey);
+  bool HasPrevItem() const;
+  void GetPrevItem(std::string& imageFile, std::string& captionKey);
+  void OnLeftArrowMouseOver();
+  void OnLeftArrowMouseOut();
+  void OnLeftArrowPressed();
+  void OnRightArrowMouseOver();
+  void OnRightArrowMouseOut();
+  void OnRightArrowPressed();
+  void OnBackButtonMouseOver();
+  void OnBackButtonMouseOut();
+  void OnBackButtonPressed();
+  void OnPageThumbnail();
+  void OnShowFinished();
+  // Unloads the page: nothing touches it after.
+  void OnHideFinished();
+  void OnThumbnailsFadeOut();
+  void OnThumbnailsFadeIn();
+
+  int32_t ThumbnailCount() const { return static_cast<int32_t>(m_Thumbnails.size()); }
+
+  int32_t m_CurrentThumbnailShown = -1;
+  TBaseSceneNode* m_Root = nullptr;
+  TSceneNode* m_LeftArrow = nullptr;
+  TSceneNode* m_RightArrow = nullptr;
+  TTextSceneNode* m_BackButton = nullptr;
+  TBaseSceneNode* m_ThumbnailRoot = nullptr;
+  TSceneNode* m_Background = nullptr;
+  TImageViewer* m_ImageViewer = nullptr;
+  // The screen owns every thumbnail; those of the page shown hang in a slot meanwhile.
+  std::vector<std::unique_ptr<TConceptArtThumbnail>> m_Thumbnails;
+  TBaseSceneNode* m_ThumbnailRoots[kConceptArtPerPage] = {};
+  std::unique_ptr<TAlphaAnim> m_FadeInAnim;
+  std::unique_ptr<TAlphaAnim> m_FadeOutAnim;
+  std::unique_ptr<TAlphaAnim> m_ThumbnailFadeInAnim;
+  std::unique_ptr<TAlphaAnim> m_ThumbnailFadeOutAnim;
+  int32_t m_CurrentPage = 0;
+  int32_t m_MaxPageCount = 0;
+
+ private:
+  bool OnFirstPage() const { return m_CurrentPage == 0; }
+  bool BeforeLastPage() const { return m_CurrentPage < m_MaxPageCount - 1; }
+  void SetArrowsActive(bool active);
+};

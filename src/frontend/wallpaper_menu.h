@@ -1,0 +1,78 @@
+#pragma once
+// The wallpapers page that the extras board opens: ten thumbnails scattered over a
+// picture; a press opens the wallpaper in the image viewer, which steps through all ten
+// and offers four sizes. A size copies that wallpaper's file into the Desktop folder under
+// a name that is still free, and a dialog names the file written (or says it failed). Not
+// a counted screen: it hides the extras board while it is up.
+#include <memory>
+#include <string>
+
+#include "scene/nodes/base_scene_node.h"
+
+class TAlphaAnim;
+class TImageViewer;
+class TMenuButton;
+class TScaleAnim;
+class TSceneNode;
+class TTextSceneNode;
+
+constexpr int32_t kWallpaperCount = 10;
+
+// The file names of wallpaper n.
+std::string WallpaperThumbFile(int32_t n);
+std::string WallpaperViewFile(int32_t n);
+std::string WallpaperSizeFile(int32_t n, const std::string& dimensions);
+std::string WallpaperCaption(int32_t n);
+
+// Copies the source into the folder under its own file name, or, when that name is taken,
+// under the first free "<name> (k).<ext>" (k from 2); an existing file is never replaced.
+// The path written, or "" when nothing was (no folder, no source, a failed copy).
+std::string CopyIntoFolderUnderFreeName(const std::string& source, const std::string& folder);
+
+class TWallpaperThumbnail : public TBaseSceneNode {
+ public:
+  explicit TWallpaperThumbnail(int32_t id);
+  ~TWallpaperThumbnail() override;
+
+  void OnThumbnailPressed();
+  void OnThumbnailMouseOver();
+  void OnThumbnailMouseOut();
+  int32_t ID() const { return m_ID; }
+
+  int32_t m_ID = 0;
+  TSceneNode* m_Thumbnail = nullptr;
+  std::unique_ptr<TScaleAnim> m_ScaleUpAnim;
+  std::unique_ptr<TScaleAnim> m_ScaleDownAnim;
+};
+
+class TWallpaperMenu : public TBaseSceneNode {
+ public:
+  TWallpaperMenu();
+  ~TWallpaperMenu() override;
+
+  void Show();
+  void Hide();
+  void OnBackPressed();
+  void OnShowFinished();
+  // Unloads the page: nothing touches it after.
+  void OnHideFinished();
+  void OnThumbnailPressed(TWallpaperThumbnail* thumbnail);
+  bool HasNextItem() const;
+  void GetNextItem(std::string& imageFile, std::string& captionKey);
+  bool HasPrevItem() const;
+  void GetPrevItem(std::string& imageFile, std::string& captionKey);
+  // The viewer's size choice.
+  void SetWallpaper(const std::string& dimensions);
+
+  TBaseSceneNode* m_Root = nullptr;
+  TSceneNode* m_Background = nullptr;
+  int32_t m_NumThumbnails = kWallpaperCount;
+  TBaseSceneNode* m_ThumbnailRoot = nullptr;
+  TWallpaperThumbnail* m_Thumbnails[kWallpaperCount] = {};
+  int32_t m_CurrentThumbnailShown = -1;
+  TImageViewer* m_ImageViewer = nullptr;
+  TMenuButton* m_BackButton = nullptr;
+  TTextSceneNode* m_Exit = nullptr;
+  std::unique_ptr<TAlphaAnim> m_FadeInAnim;
+  std::unique_ptr<TAlphaAnim> m_FadeOutAnim;
+};

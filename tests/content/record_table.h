@@ -230,6 +230,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLChalkboardSaveState", TRecordSide::Vignette, 27,
        std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 11) + " FF FF FF FF FF"},
       {"TArtAlleySaveState", TRecordSide::Level, 6, "00 00 00 00 00 00"},
+      // Eight pairs (frog full, fly circling), won, the ring's turn, then yellow, blue, red.
+      {"TFrogSaveState", TRecordSide::Vignette, 35,
+       std::string(kFreshVignetteBase) + " " + RepeatedHex("00 01", 8) + " 00 00 00 00 00 00 00 00"},
   };
   return rows;
 }

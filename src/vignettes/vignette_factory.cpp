@@ -21,6 +21,7 @@
 #include "vignettes/bell.h"
 #include "vignettes/compass_ring.h"
 #include "vignettes/hex_aim.h"
+#include "vignettes/frog_pond.h"
 
 namespace {
 

@@ -36,7 +36,6 @@ struct NoRecord;
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
   X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState)                                               \
-  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)                                                            \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
   X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                           \
   X(ELBPopupNote, TLBPopupNoteVignette, Rectangle, TLBPopupNoteSaveState)                                         \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState) \
-  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)
+  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState) \
+  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

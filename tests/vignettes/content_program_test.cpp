@@ -156,6 +156,9 @@ const ContentRow kRows[] = {
     {"CHALKBOARD", {100, 100}, "data/Art/levels/chalkboard.jpg", {{307, 384}}, "Vignette Loaded Into VRAM: Chalkboard",
      {300, 600}, "data/Art/Chapter2/Chalkboard_World/Scene1/BKG.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
      {0, 0}, {}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {0, 0}, {0, 0}, {106, 106}, "data/Art/Chapter2/Chalkboard_World/Scene1/balloonPiece.png"},
+    // The frog pond opens full screen with a new game's frog on pad 0 (centred on (675, 98)).
+    {"FROGS", {100, 100}, "data/Art/levels/frogs.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: Frogs", {675, 100},
+     "data/ART/Chapter3/Frogs/FrogVignette/Frog1.png", {0, 0}, false, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

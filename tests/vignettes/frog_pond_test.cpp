@@ -15,6 +15,7 @@
 #include "core/profile.h"
 #include "core/records/frog_records.h"
 #include "levels/inventory_item_scene_node.h"
+#include "scene/animation/path_anims.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
 #include "script/api/script_variables_api.h"
@@ -312,6 +313,32 @@ TEST_F(FrogPondWorld, EatingTurnsTheRingWhenTheTongueIsOutAndSpittingAtOnce) {
   EXPECT_FALSE(Pond()->m_Frogs[3]->m_frog->m_IsExecutingMouseEvents);
   ContentClock::Step(350);
   EXPECT_TRUE(Pond()->m_Frogs[3]->m_frog->m_IsExecutingMouseEvents) << "unlocked after 300 ms";
+}
+
+TEST_F(FrogPondWorld, TheTongueHidesTheFlyItLickedAndALeapMovesThreeHundredUnitsASecond) {
+  PlaceAllFrogs();
+  Rebuild();
+  Open();
+  ClickFrog(4);  // fly 4 is in front of pad 4
+  Pond()->m_Flies[4]->Show();  // shown again meanwhile: the tongue takes it all the same
+  ContentClock::Step(170);
+  EXPECT_EQ(Pond()->m_Flies[4]->Transform()->m_Alpha, 0.0f);
+  EXPECT_EQ(Pond()->m_Frogs[4]->m_flyToLickID, -1);
+  ContentClock::Step(500);
+  EXPECT_EQ(Pond()->m_Frogs[4]->m_stomach->Transform()->m_Scale.m_X, 1.0f) << "the stomach has grown";
+
+  // A leap of d units lasts d / 300 s: 500 ms at 150, 997 ms at 299.
+  for (const auto& [distance, lasts] : {std::pair<float, int>{150.0f, 500}, {299.0f, 997}}) {
+    SCOPED_TRACE(distance);
+    TVectorPathAnim& move = *Pond()->m_leapFrogs[1]->m_leapMove;
+    move.ClearOnStopAnimationListeners(true);  // no splash reaches the pond
+    move.SetDistance(distance);
+    move.StartAnimation();
+    ContentClock::Step(lasts - 24);
+    EXPECT_TRUE(move.IsRunning());
+    ContentClock::Step(40);
+    EXPECT_FALSE(move.IsRunning());
+  }
 }
 
 TEST_F(FrogPondWorld, ResetAfterTwoEatsEmptiesTheStomachsAndBringsEveryFlyHome) {

@@ -233,6 +233,8 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       // Eight pairs (frog full, fly circling), won, the ring's turn, then yellow, blue, red.
       {"TFrogSaveState", TRecordSide::Vignette, 35,
        std::string(kFreshVignetteBase) + " " + RepeatedHex("00 01", 8) + " 00 00 00 00 00 00 00 00"},
+      // No word spelt (i32), not closed after a win.
+      {"TLBScrollsSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
   };
   return rows;
 }

@@ -22,6 +22,7 @@
 #include "core/records/chalkboard_records.h"
 #include "core/records/art_alley_records.h"
 #include "core/records/frog_records.h"
+#include "core/records/scroll_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TKBKiteSaveState)                     \
@@ -31,7 +32,6 @@
   X(TCRSpringBookSaveState)               \
   X(TCRWinterBookSaveState)               \
   X(TCRSummerBookSaveState)               \
-  X(TLBScrollsSaveState)                  \
   X(TLBPopupSaveState)                    \
   X(TLCandleSolutionSaveState)            \
   X(TPirateCardNoteVignetteSaveState)     \

@@ -1203,7 +1203,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           childrensRoom,
           // The violin door's four child statues.
           {"VIOLINDOOR", "ViolinDoor.level", "Main", "violindoor.jpg", violinDoorItems, withVisuals({}),
-           violinDoorFinds}};
+           violinDoorFinds},
+          // The frog pond, opened by a spot; a giver hands out a frog per click for the pads
+          // (the sketch and the powders are listed by the toad close-up and the beacon).
+          {"FROGS", "Frogs.level", "Main", "frogs.jpg",
+           {spot("FrogPondSpot", "Frogs", 0.50f, 0.50f), giver("FrogGiver", "TOOL_TPFrog", 0.85f, 0.50f)},
+           withVisuals({}), {"TOOL_TPFrog"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

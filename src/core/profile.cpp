@@ -10,6 +10,7 @@
 #include "core/game_settings.h"
 #include "core/level_file.h"
 #include "core/loading_thread.h"
+#include "core/records/frog_records.h"
 #include "core/save_state_registries.h"
 #include "core/screen_state.h"
 #include "core/world_definition.h"
@@ -237,6 +238,8 @@ void TProfile::Reset() {
   for (itemVar& v : variable) v = itemVar();
   nbFriendlyVariables = 0;
   for (itemFriendlyVar& v : friendlyVariable) v = itemFriendlyVar();
+  // A new game starts with two frogs on the pond's pads; a loaded game reads its own.
+  SeedNewGameFrogPads(*this);
   LoadingPercentage = 10;
   m_NumHintsUsed = 0;
   m_NumSkipsUsed = 0;

@@ -25,6 +25,7 @@
 #include "vignettes/season_books.h"
 #include "vignettes/text_notes.h"
 #include "vignettes/child_statues.h"
+#include "vignettes/frog_pond.h"
 
 namespace {
 

@@ -31,7 +31,6 @@ struct NoRecord;
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
   X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState)                                               \
-  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)                                                            \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
   X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                           \
   X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                         \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(EBeacon2Note, TBeacon2NoteVignette, Circle, TBeacon2NoteSaveState) \
   X(ELBookBridgeNote, TLBookBridgeNoteVignette, Circle, TLBookBridgeNoteSaveState) \
   X(ELBookcaseNote, TLBookcaseNoteVignette, Circle, TLBookcaseNoteSaveState) \
-  X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState)
+  X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState) \
+  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -251,6 +251,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TOrangeChildSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
       {"TGreenChildSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
       {"TRedChildSaveState", TRecordSide::Vignette, 14, std::string(kFreshVignetteBase) + " 00 00 00"},
+      // Eight pairs (frog full, fly circling), won, the ring's turn, then yellow, blue, red.
+      {"TFrogSaveState", TRecordSide::Vignette, 35,
+       std::string(kFreshVignetteBase) + " " + RepeatedHex("00 01", 8) + " 00 00 00 00 00 00 00 00"},
+      // No word spelt (i32), not closed after a win.
+      {"TLBScrollsSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
   };
   return rows;
 }

@@ -542,8 +542,13 @@ TEST_F(ProfileTest, ResetIsANewGameThatKeepsTheIdentity) {
   EXPECT_EQ(CurrentLevelNumber, 0);
   EXPECT_FALSE(p.m_TaskList->IsTaskStepComplete("FindKey", "look"));
   EXPECT_EQ(p.variable[0].stringValue, "");
-  EXPECT_EQ(p.nbFriendlyVariables, 0);
-  EXPECT_EQ(p.friendlyVariable[0].key, "");
+  // A new game's only named values: frogs on the pond's pads 1 and 5.
+  EXPECT_EQ(p.nbFriendlyVariables, 2);
+  EXPECT_EQ(p.friendlyVariable[0].key, "G_FROGSPLACED1");
+  EXPECT_EQ(p.friendlyVariable[0].floatValue, 1.0f);
+  EXPECT_EQ(p.friendlyVariable[1].key, "G_FROGSPLACED5");
+  EXPECT_EQ(p.friendlyVariable[1].floatValue, 1.0f);
+  EXPECT_EQ(p.friendlyVariable[2].key, "");
   EXPECT_EQ(p.m_NumHintsUsed, 0);
   EXPECT_EQ(p.m_GameTimePlayed, 0.0f);
   EXPECT_FALSE(p.m_MainQuestFinished);

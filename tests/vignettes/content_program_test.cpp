@@ -164,6 +164,9 @@ const ContentRow kRows[] = {
     {"CHILDRENSROOM", {100, 500}, "data/Art/levels/childrensroom.jpg", {{205, 115}},
      "Vignette Loaded Into VRAM: CRFallBook", {762, 520}, "data/Art/Chapter2/Childrens_Room/CRFallBook/BKG.png", {40, 60},
      false},
+    // The frog pond opens full screen with a new game's frog on pad 0 (centred on (675, 98)).
+    {"FROGS", {100, 100}, "data/Art/levels/frogs.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: Frogs", {675, 100},
+     "data/ART/Chapter3/Frogs/FrogVignette/Frog1.png", {0, 0}, false, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

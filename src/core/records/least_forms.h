@@ -23,17 +23,17 @@
 #include "core/records/art_alley_records.h"
 #include "core/records/kite_book_records.h"
 #include "core/records/closeups_one_records.h"
+#include "core/records/frog_records.h"
+#include "core/records/scroll_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TSIChestSaveState)                    \
   X(TCRAtticSaveState)                    \
-  X(TLBScrollsSaveState)                  \
   X(TLBPopupSaveState)                    \
   X(TLCandleSolutionSaveState)            \
   X(TPirateCardNoteVignetteSaveState)     \
   X(TLNetSaveState)                       \
   X(TWCSundialSaveState)                  \
-  X(TFrogSaveState)                       \
   X(TLKeySketchSaveState)                 \
   X(TEFBoatSaveState)                     \
   X(TCelloPuzzleSaveState)                \

@@ -37,7 +37,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
   B("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
   B("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
-  X("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
+  B("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
   B("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \
   B("ToadClose.level", TToadPosterCloseLevel, "CLOSE", 19, EToadPosterClose)                  \
   X("Ch2Beacon.level", TCh2BeaconLevel, "BASE", -1, ECh2Beacon)                               \

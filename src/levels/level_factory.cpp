@@ -19,6 +19,7 @@
 #include "levels/second_beacon_level.h"
 #include "levels/art_alley_beast_level.h"
 #include "levels/art_alley_level.h"
+#include "levels/crypt_ext_level.h"
 
 namespace {
 
@@ -64,4 +65,5 @@ void InstallLevelFactories() {
   Install<TSecondBeaconVignette, TSecondBeaconSaveState>("TSecondBeaconVignette");
   Install<TArtAlleyBeastLevel, TArtAlleyBeastLevelSaveState>("TArtAlleyBeastLevel");
   Install<TArtAlleyLevel, TArtAlleySaveState>("TArtAlleyLevel");
+  Install<TCryptExtLevel, TCryptExtLevelSaveState>("TCryptExtLevel");
 }

@@ -230,6 +230,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLChalkboardSaveState", TRecordSide::Vignette, 27,
        std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 11) + " FF FF FF FF FF"},
       {"TArtAlleySaveState", TRecordSide::Level, 6, "00 00 00 00 00 00"},
+      // No instrument, no drop; the violinist, timpanist and cellist placed.
+      {"TStatueBaseSaveState", TRecordSide::Level, 12, "00 00 00 00 00 00 00 00 01 01 01 00"},
+      {"TViolinDoorSaveState", TRecordSide::Level, 1, "00"},
+      {"TCryptExtLevelSaveState", TRecordSide::Level, 0, ""},
+      {"TWindmillCityLevelSaveState", TRecordSide::Level, 0, ""},
   };
   return rows;
 }

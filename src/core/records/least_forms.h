@@ -21,6 +21,7 @@
 #include "core/records/second_beacon_records.h"
 #include "core/records/chalkboard_records.h"
 #include "core/records/art_alley_records.h"
+#include "core/records/periphery_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TKBKiteSaveState)                     \
@@ -60,11 +61,7 @@
   X(TLBookcaseNoteSaveState)              \
   X(TLBookcaseNote2SaveState)
 
-#define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TWindmillCityLevelSaveState)          \
-  X(TViolinDoorSaveState)                 \
-  X(TCryptExtLevelSaveState)              \
-  X(TStatueBaseSaveState)
+#define LEAST_FORM_LEVEL_RECORDS(X)
 
 #define DECLARE_LEAST_FORM_VIGNETTE_RECORD(Class) \
   class Class : public TVignetteBaseSaveState {};

@@ -31,7 +31,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
   B("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
   B("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
-  X("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
+  B("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
   B("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
   B("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
   B("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \

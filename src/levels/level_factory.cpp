@@ -20,6 +20,7 @@
 #include "levels/art_alley_beast_level.h"
 #include "levels/art_alley_level.h"
 #include "levels/crypt_ext_level.h"
+#include "levels/violin_door_level.h"
 
 namespace {
 
@@ -66,4 +67,5 @@ void InstallLevelFactories() {
   Install<TArtAlleyBeastLevel, TArtAlleyBeastLevelSaveState>("TArtAlleyBeastLevel");
   Install<TArtAlleyLevel, TArtAlleySaveState>("TArtAlleyLevel");
   Install<TCryptExtLevel, TCryptExtLevelSaveState>("TCryptExtLevel");
+  Install<TViolinDoorLevel, TViolinDoorSaveState>("TViolinDoorLevel");
 }

@@ -44,7 +44,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   X("Chapter2Hub.level", TCh2HubLevel, "HUB", -1, ECh2Hub)                                    \
   X("Ch2BeaconMid.level", TCh2BeaconMidLevel, "MID", -1, ECh2BeaconMid)                       \
   X("Chapter3Hub.level", TCh3HubLevel, "HUB", -1, ECh3Hub)                                    \
-  X("StatueBase.level", TStatueBaseLevel, "STATUEBASE", 24, EStatueBase)                      \
+  B("StatueBase.level", TStatueBaseLevel, "STATUEBASE", 24, EStatueBase)                      \
   B("LibraryEntrance.level", TLibraryEntranceLevel, "DOORS", -1, ELibraryEntrance)
 
 #define LEVEL_STAND_IN_CLASS(File, Class, Location, Slot, Kind) \

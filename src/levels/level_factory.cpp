@@ -21,6 +21,7 @@
 #include "levels/art_alley_level.h"
 #include "levels/crypt_ext_level.h"
 #include "levels/violin_door_level.h"
+#include "levels/statue_base_level.h"
 
 namespace {
 
@@ -68,4 +69,5 @@ void InstallLevelFactories() {
   Install<TArtAlleyLevel, TArtAlleySaveState>("TArtAlleyLevel");
   Install<TCryptExtLevel, TCryptExtLevelSaveState>("TCryptExtLevel");
   Install<TViolinDoorLevel, TViolinDoorSaveState>("TViolinDoorLevel");
+  Install<TStatueBaseLevel, TStatueBaseSaveState>("TStatueBaseLevel");
 }

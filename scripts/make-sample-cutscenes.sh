@@ -63,6 +63,8 @@ clip PopUpBeaconTransBox_x264.mp4 '#4a3a58' 1024x768 1 'book folds'
 # the second beacon's ignition cut-scene.
 clip SmokeBeastLoop_QtrAlpha.mov '#3a3050' 176x192 1 'beast lingers'
 clip SmokeBeastExit_QtrAlpha.mov '#6a6090' 176x192 1.2 'beast recedes'
+# The crypt door's explosion, quarter size (the level shows it four times larger).
+clip CryptDoorExplode_alpha.mov '#d08030' 256x192 1.2 'door explodes'
 beacon2=sample/data/Cutscenes/Beacon2
 mkdir -p "$beacon2"
 if [ ! -s "$beacon2/SecondBeacon_Ignite_x264_.mp4" ]; then

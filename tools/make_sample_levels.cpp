@@ -968,6 +968,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                          clickScript("SetGlobalFriendlyValue('G_Beacon2Done', 1.0);"), true};
   std::vector<ItemPlan> alleyBeastItems = {smogMonster, theaterExit, cryptExit, beacon2Switch};
   for (ItemPlan& plan : alleyBeastItems) plan.stillPath = true;
+  // The crypt exterior: the locked door asks the level for the explosion; the broken
+  // door's columns, passage and ram's head wait hidden.
+  std::vector<ItemPlan> cryptItems = {
+      {"CRECT_DoorLocked", "DoorLocked", 200, 280, 0, 0.50f, 0.50f, true, 14,
+       clickScript("CallFunction('STARTEXPLOSIONVIDEO', '');"), true},
+      {"AMB_DLeftColumn", "CryptColumn", 96, 320, 0, 0.30f, 0.50f, false, 0, idle},
+      {"AMB_DRightColumn", "CryptColumn", 96, 320, 0, 0.70f, 0.50f, false, 0, idle},
+      {"TRANS_DoorToCryptInt", "CryptPassage", 160, 240, 0, 0.50f, 0.55f, false, 0, idle},
+      {"TOOL_SDRamHead", "RamHead", 72, 72, 0, 0.50f, 0.88f, false, 0, idle}};
+  for (ItemPlan& plan : cryptItems) plan.stillPath = true;
   // The shipwreck also has the close-up spots of its first-chapter close-ups and a giver of
   // the fan schematic's piece.
   for (const ItemPlan& plan : {spot("ComboLockSpot", "ComboLock", 0.12f, 0.55f),
@@ -1208,7 +1218,14 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // (the sketch and the powders are listed by the toad close-up and the beacon).
           {"FROGS", "Frogs.level", "Main", "frogs.jpg",
            {spot("FrogPondSpot", "Frogs", 0.50f, 0.50f), giver("FrogGiver", "TOOL_TPFrog", 0.85f, 0.50f)},
-           withVisuals({}), {"TOOL_TPFrog"}}};
+           withVisuals({}), {"TOOL_TPFrog"}},
+          // The crypt exterior: the door to blow open and the broken door's backdrop.
+          {"CRYPTEXT", "CryptExt.level", "DOOR", "cryptext.jpg", cryptItems,
+           {{"BG_Broken", "data\\Art\\levels\\crypt_broken.jpg"},
+            {"DoorLocked", "data\\Art\\levels\\door_locked.png"},
+            {"CryptColumn", "data\\Art\\levels\\crypt_column.png"},
+            {"CryptPassage", "data\\Art\\levels\\crypt_passage.png"},
+            {"RamHead", "data\\Art\\levels\\ram_head.png"}}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

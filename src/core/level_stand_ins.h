@@ -31,20 +31,20 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("TreeRoom.level", TLTreeRoomVignette, "TWEE", 7, ELTreeRoom)                              \
   B("SecondBeaconVignette.level", TSecondBeaconVignette, "BEACON", 8, ESecondBeacon)          \
   B("ToadPoster.level", TToadPosterLevel, "CAVE", 10, EToadPoster)                            \
-  X("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
+  B("ViolinDoor.level", TViolinDoorLevel, "VIOLIN_DOOR", 11, EViolinDoor)                     \
   B("Graveyard.level", TGraveyardLevel, "BKG", 12, EGraveyard)                                \
   B("Undertaker_Close.level", TUndertakerLevel, "UNDERTAKER", 13, EUndertaker)                \
   B("ArtAlleyBeast.level", TArtAlleyBeastLevel, "EXTERIOR", 14, EArtAlleyBeast)               \
   B("ArtAlley.level", TArtAlleyLevel, "PATH", 15, EArtAlley)                                  \
   B("TheaterCart.level", TTheaterCartLevel, "CART", 16, ETheaterCart)                         \
-  X("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
+  B("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
   B("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \
   B("ToadClose.level", TToadPosterCloseLevel, "CLOSE", 19, EToadPosterClose)                  \
   X("Ch2Beacon.level", TCh2BeaconLevel, "BASE", -1, ECh2Beacon)                               \
   X("Chapter2Hub.level", TCh2HubLevel, "HUB", -1, ECh2Hub)                                    \
   X("Ch2BeaconMid.level", TCh2BeaconMidLevel, "MID", -1, ECh2BeaconMid)                       \
   X("Chapter3Hub.level", TCh3HubLevel, "HUB", -1, ECh3Hub)                                    \
-  X("StatueBase.level", TStatueBaseLevel, "STATUEBASE", 24, EStatueBase)                      \
+  B("StatueBase.level", TStatueBaseLevel, "STATUEBASE", 24, EStatueBase)                      \
   B("LibraryEntrance.level", TLibraryEntranceLevel, "DOORS", -1, ELibraryEntrance)
 
 #define LEVEL_STAND_IN_CLASS(File, Class, Location, Slot, Kind) \

@@ -19,6 +19,9 @@
 #include "levels/second_beacon_level.h"
 #include "levels/art_alley_beast_level.h"
 #include "levels/art_alley_level.h"
+#include "levels/crypt_ext_level.h"
+#include "levels/violin_door_level.h"
+#include "levels/statue_base_level.h"
 
 namespace {
 
@@ -64,4 +67,7 @@ void InstallLevelFactories() {
   Install<TSecondBeaconVignette, TSecondBeaconSaveState>("TSecondBeaconVignette");
   Install<TArtAlleyBeastLevel, TArtAlleyBeastLevelSaveState>("TArtAlleyBeastLevel");
   Install<TArtAlleyLevel, TArtAlleySaveState>("TArtAlleyLevel");
+  Install<TCryptExtLevel, TCryptExtLevelSaveState>("TCryptExtLevel");
+  Install<TViolinDoorLevel, TViolinDoorSaveState>("TViolinDoorLevel");
+  Install<TStatueBaseLevel, TStatueBaseSaveState>("TStatueBaseLevel");
 }

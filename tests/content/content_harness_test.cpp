@@ -78,21 +78,21 @@ TEST_F(BelfryWorld, ClicksReachTheItemsScriptsThroughTheSceneFrame) {
 // The world's level objects: a row of the factory built as the loading thread builds it,
 // with the profile's record of its slot, until the host lets it go.
 TEST_F(BelfryWorld, ALevelHostBuildsTheFactorysRowWithTheProfilesRecord) {
-  const std::string file = "data\\ViolinDoor.level";
+  const std::string file = "data\\WindmillCity.level";
   TLevelSceneGraphManager& levels = *GameEngine->LevelSceneGraphManager();
   {
     LevelHost<TLevelStandIn> host(file);
     ASSERT_NE(host.Level(), nullptr);
-    EXPECT_EQ(host.Location(), "VIOLIN_DOOR");
-    EXPECT_EQ(host->LevelKind(), EViolinDoor);
-    EXPECT_EQ(levels.GetLevel(file, "VIOLIN_DOOR"), host.Level());
+    EXPECT_EQ(host.Location(), "WINDMILLCITY");
+    EXPECT_EQ(host->LevelKind(), EWindmillCity);
+    EXPECT_EQ(levels.GetLevel(file, "WINDMILLCITY"), host.Level());
     ASSERT_NE(host.Record(), nullptr);
     EXPECT_EQ(host->Record(), host.Record()) << "the profile's own record";
     host.Enter();
     ContentClock::Step(32);
     host.Exit();
   }
-  EXPECT_EQ(levels.GetLevel(file, "VIOLIN_DOOR"), nullptr) << "freed with the host";
+  EXPECT_EQ(levels.GetLevel(file, "WINDMILLCITY"), nullptr) << "freed with the host";
 }
 
 // Each record the profile keeps has its row: the fresh record writes the row's bytes,

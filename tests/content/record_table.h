@@ -256,6 +256,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
        std::string(kFreshVignetteBase) + " " + RepeatedHex("00 01", 8) + " 00 00 00 00 00 00 00 00"},
       // No word spelt (i32), not closed after a win.
       {"TLBScrollsSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
+      // No instrument, no drop; the violinist, timpanist and cellist placed.
+      {"TStatueBaseSaveState", TRecordSide::Level, 12, "00 00 00 00 00 00 00 00 01 01 01 00"},
+      {"TViolinDoorSaveState", TRecordSide::Level, 1, "00"},
+      {"TCryptExtLevelSaveState", TRecordSide::Level, 0, ""},
+      {"TWindmillCityLevelSaveState", TRecordSide::Level, 0, ""},
   };
   return rows;
 }

@@ -94,7 +94,7 @@ void WaitForThread() {
 }
 
 // An engine with a profile "Tester", the real level manager and a noting vignette
-// manager; three screen sets (Study, ViolinDoor, Attic) in the world definition, their
+// manager; three screen sets (Study, WindmillCity, Attic) in the world definition, their
 // player copies in the profile folder, and scripted memory and tick figures.
 class LevelCacheTest : public ::testing::Test {
  protected:
@@ -114,12 +114,12 @@ class LevelCacheTest : public ::testing::Test {
     WorldDefinition = TWorldDefinition();
     WorldDefinition.numberOfScreenSets = 3;
     WorldDefinition.screenSet[0].filename = "data\\Study.level";
-    WorldDefinition.screenSet[1].filename = "data\\ViolinDoor.level";
+    WorldDefinition.screenSet[1].filename = "data\\WindmillCity.level";
     WorldDefinition.screenSet[2].filename = "data\\Attic.level";
     // A picture for the visuals (the sample's own).
     WriteWholeFile(dir / "data/Art/pic.png", ReadWholeFile(std::string(ENGINE_SOURCE_DIR) + "/sample/data/Art/levels/key.png"));
     std::filesystem::create_directories(dir / "profile/Tester");
-    for (const char* name : {"Study", "ViolinDoor", "Attic", "Stray"}) WriteLevel(name);
+    for (const char* name : {"Study", "WindmillCity", "Attic", "Stray"}) WriteLevel(name);
     CurrentScreenSet = TLevelCoreStuff();
     LevelCacheProbes.UsedRAM = [this] {
       std::lock_guard<std::mutex> lock(probeLock);
@@ -252,19 +252,19 @@ TEST_F(LevelCacheTest, ABadHeaderGivesAnEntryWithoutVisualsAndALoggedError) {
 // A neighbour's copy that exists but cannot be read is restored from the shipped screen
 // set when the cache first reads it, so its entry keeps its pictures.
 TEST_F(LevelCacheTest, ADamagedCopyIsRestoredFromTheShippedScreenSetWhenTheCacheReadsIt) {
-  const std::string shipped = ReadWholeFile(File("ViolinDoor"));
-  WriteWholeFile(dir / "data/ViolinDoor.level", shipped);
-  WriteWholeFile(File("ViolinDoor"), shipped.substr(0, 100));  // cut short before the visual count
+  const std::string shipped = ReadWholeFile(File("WindmillCity"));
+  WriteWholeFile(dir / "data/WindmillCity.level", shipped);
+  WriteWholeFile(File("WindmillCity"), shipped.substr(0, 100));  // cut short before the visual count
   Profile().currentScreenSetID = 0;
   SetNeighbours({1});
   updateLevelCache();
   WaitForThread();
-  TLevelDisplayStuff* entry = FindLevelCacheEntry(File("ViolinDoor"));
+  TLevelDisplayStuff* entry = FindLevelCacheEntry(File("WindmillCity"));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->nbVisuals, 2);
-  EXPECT_EQ(ReadWholeFile(File("ViolinDoor")), shipped);
-  EXPECT_TRUE(Logged("The profile's copy " + File("ViolinDoor") + " cannot be read: restored from the shipped"));
-  EXPECT_TRUE(Logged("THREAD : Level " + File("ViolinDoor") + " Loaded"));
+  EXPECT_EQ(ReadWholeFile(File("WindmillCity")), shipped);
+  EXPECT_TRUE(Logged("The profile's copy " + File("WindmillCity") + " cannot be read: restored from the shipped"));
+  EXPECT_TRUE(Logged("THREAD : Level " + File("WindmillCity") + " Loaded"));
 
   // Without a shipped screen set to restore from, the entry stays without pictures and
   // the copy is left as it was.
@@ -278,26 +278,26 @@ TEST_F(LevelCacheTest, ADamagedCopyIsRestoredFromTheShippedScreenSetWhenTheCache
 TEST_F(LevelCacheTest, PreloadingSkipsMinusOneAndStopsAtTheFirstNeighbourOverBudget) {
   Profile().currentScreenSetID = 0;
   SetNeighbours({-1, 1, 2});
-  // ViolinDoor finds the memory under budget, Attic over it; the purge then finds it under.
+  // WindmillCity finds the memory under budget, Attic over it; the purge then finds it under.
   SetUsed({500, 1500, 500});
   updateLevelCache();
   WaitForThread();
-  EXPECT_EQ(Cached(), (std::vector<std::string>{File("ViolinDoor")}));
+  EXPECT_EQ(Cached(), (std::vector<std::string>{File("WindmillCity")}));
   EXPECT_TRUE(LevelCacheEntry(0)->loaded);
-  EXPECT_TRUE(Logged("THREAD : Level " + File("ViolinDoor") + " Loaded"));
+  EXPECT_TRUE(Logged("THREAD : Level " + File("WindmillCity") + " Loaded"));
 }
 
 TEST_F(LevelCacheTest, ThePurgeTakesTheBackMostEligibleEntryAndEndsWhenNoneQualifies) {
   Profile().currentScreenSetID = 0;
   addLevelCache(File("Attic"), false);
   addLevelCache("", false);
-  addLevelCache(File("ViolinDoor"), false);
+  addLevelCache(File("WindmillCity"), false);
   TLevelDisplayStuff* study = addLevelCache(File("Study"), false);
   currentLevelDisplay = study;
   ticks = 200;
   FindLevelCacheEntry(File("Attic"))->loadChrono = 200.0f;  // used this very tick
   SetUsed({1500});
-  updateLevelCache();  // over budget for good: only the violin door may go
+  updateLevelCache();  // over budget for good: only Windmill City may go
   WaitForThread();
   EXPECT_EQ(Cached(), (std::vector<std::string>{File("Study"), "", File("Attic")}));
   EXPECT_TRUE(Logged("to purge:-1"));
@@ -308,7 +308,7 @@ TEST_F(LevelCacheTest, NothingIsPurgedUnderBudgetOrWithOneEntry) {
     std::vector<std::string> levels;
     uint64_t used;
   };
-  const std::vector<Row> rows = {{{"Attic", "ViolinDoor"}, 1000}, {{"Attic"}, 5000}};
+  const std::vector<Row> rows = {{{"Attic", "WindmillCity"}, 1000}, {{"Attic"}, 5000}};
   for (const Row& row : rows) {
     clearLevelCache();
     for (const std::string& name : row.levels) addLevelCache(File(name), false);
@@ -321,13 +321,13 @@ TEST_F(LevelCacheTest, NothingIsPurgedUnderBudgetOrWithOneEntry) {
 }
 
 TEST_F(LevelCacheTest, RemovingTheCurrentEntryKeepsItAndAnotherGoesWithItsLevelObjects) {
-  TLevelDisplayStuff* tree = addLevelCache(File("ViolinDoor"), false);
+  TLevelDisplayStuff* tree = addLevelCache(File("WindmillCity"), false);
   TLevelDisplayStuff* study = addLevelCache(File("Study"), true);
   WaitForThread();
   ASSERT_TRUE(tree->loaded && study->loaded);
   ASSERT_NE(study->visual[0].ColorData, nullptr);
-  // The loading thread built the violin door's level object.
-  ASSERT_NE(engine.m_LevelSceneGraphManager->GetLevel("ViolinDoor.level", "VIOLIN_DOOR"), nullptr);
+  // The loading thread built Windmill City's level object.
+  ASSERT_NE(engine.m_LevelSceneGraphManager->GetLevel("WindmillCity.level", "WINDMILLCITY"), nullptr);
 
   currentLevelDisplay = study;
   study->loadedInVRAM = true;
@@ -338,12 +338,12 @@ TEST_F(LevelCacheTest, RemovingTheCurrentEntryKeepsItAndAnotherGoesWithItsLevelO
   EXPECT_FALSE(study->loadedInVRAM);
   EXPECT_NE(study->visual[0].ColorData, nullptr);  // the image stays in memory
 
-  removeLevelFromCache(File("ViolinDoor"));
-  EXPECT_EQ(FindLevelCacheEntry(File("ViolinDoor")), nullptr);
-  EXPECT_EQ(engine.m_LevelSceneGraphManager->GetLevel("ViolinDoor.level", "VIOLIN_DOOR"), nullptr);
+  removeLevelFromCache(File("WindmillCity"));
+  EXPECT_EQ(FindLevelCacheEntry(File("WindmillCity")), nullptr);
+  EXPECT_EQ(engine.m_LevelSceneGraphManager->GetLevel("WindmillCity.level", "WINDMILLCITY"), nullptr);
   const std::vector<std::string> calls = vignettesSeen->Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "unvram " + File("Study")), calls.end());
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "free " + File("ViolinDoor")), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "free " + File("WindmillCity")), calls.end());
   removeLevelFromCache(File("Nowhere"));
   removeLevelFromCache("");
   EXPECT_EQ(LevelCacheCount(), 1);
@@ -384,14 +384,14 @@ TEST_F(LevelCacheTest, LoadLevelDataMakesTheProfilesScreenSetTheCurrentDisplay) 
   CurrentScreenSet.item.resize(2);
   LoadLevelData();
   ASSERT_NE(currentLevelDisplay, nullptr);
-  EXPECT_EQ(currentLevelDisplay->levelFilename, Profile().ProfileFolder() + "ViolinDoor.level");
+  EXPECT_EQ(currentLevelDisplay->levelFilename, Profile().ProfileFolder() + "WindmillCity.level");
   EXPECT_TRUE(currentLevelDisplay->loaded);
   EXPECT_TRUE(currentLevelDisplay->loadedInVRAM);
   EXPECT_FALSE(isLoadingThreadRunning());
   EXPECT_NE(currentLevelDisplay->visual[0].ColorData, nullptr);
   EXPECT_EQ(currentLevelDisplay->nbItems, 2);
   EXPECT_EQ(currentLevelDisplay->item.size(), 2u);
-  EXPECT_NE(engine.m_LevelSceneGraphManager->GetLevel("ViolinDoor.level", "VIOLIN_DOOR"), nullptr);
+  EXPECT_NE(engine.m_LevelSceneGraphManager->GetLevel("WindmillCity.level", "WINDMILLCITY"), nullptr);
   const std::vector<std::string> calls = vignettesSeen->Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "vram " + currentLevelDisplay->levelFilename), calls.end());
   EXPECT_TRUE(Logged("Level data loaded"));
@@ -504,8 +504,8 @@ TEST_F(LevelCacheTest, StartUpConnectsTheReaderAndTheSceneGraphToTheLevels) {
 
   Profile().currentScreenSetID = 1;
   CurrentScreenSet.nbLocations = 1;
-  CurrentScreenSet.location[0].key = TKeyWord{"violin_door", 0};
-  engine.m_LevelSceneGraphManager->LoadLevelIntoRAM(File("ViolinDoor"));
+  CurrentScreenSet.location[0].key = TKeyWord{"windmillcity", 0};
+  engine.m_LevelSceneGraphManager->LoadLevelIntoRAM(File("WindmillCity"));
   TBaseLevelSceneGraph* level = engine.m_LevelSceneGraphManager->GetCurrentLevel();
   ASSERT_NE(level, nullptr);
   auto* root = new TBaseSceneNode();
@@ -551,14 +551,14 @@ TEST_F(LevelCacheTest, TheLoadingJobLoadsAnEntryAddedAtTheFrontMeanwhile) {
 TEST_F(LevelCacheTest, MainThreadLookUpsDuringTheLoadingJobAreSafe) {
   Profile().currentScreenSetID = 1;
   CurrentScreenSet.nbLocations = 1;
-  CurrentScreenSet.location[0].key = TKeyWord{"VIOLIN_DOOR", 0};
-  for (const char* name : {"Attic", "Stray", "ViolinDoor"}) addLevelCache(File(name), false);
+  CurrentScreenSet.location[0].key = TKeyWord{"WINDMILLCITY", 0};
+  for (const char* name : {"Attic", "Stray", "WindmillCity"}) addLevelCache(File(name), false);
   addLevelCache(File("Study"), true);
   int rounds = 0;
   while (isLoadingThreadRunning() || rounds < 10) {
     ++rounds;
     ticks = ticks + 1;
-    for (const char* name : {"Attic", "Stray", "ViolinDoor", "Study"}) {
+    for (const char* name : {"Attic", "Stray", "WindmillCity", "Study"}) {
       TLevelDisplayStuff* entry = addLevelCache(File(name), false);
       (void)entry->loaded.load();
     }

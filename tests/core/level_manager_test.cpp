@@ -41,12 +41,12 @@ class LevelManagerTest : public ::testing::Test {
     GameEnginePublished = true;
     WorldDefinition = TWorldDefinition();
     WorldDefinition.numberOfScreenSets = 2;
-    WorldDefinition.screenSet[0].filename = "data\\levels\\ViolinDoor.level";
+    WorldDefinition.screenSet[0].filename = "data\\levels\\WindmillCity.level";
     WorldDefinition.screenSet[1].filename = "data\\Study.level";
     CurrentScreenSet = TLevelCoreStuff();
     CurrentScreenSet.nbLocations = 2;
     CurrentScreenSet.location[0].key = TKeyWord{"Hall", 0};
-    CurrentScreenSet.location[1].key = TKeyWord{"violin_door", 1};
+    CurrentScreenSet.location[1].key = TKeyWord{"windmillcity", 1};
   }
   void TearDown() override {
     GameEnginePublished = false;
@@ -66,23 +66,23 @@ class LevelManagerTest : public ::testing::Test {
 };
 
 TEST_F(LevelManagerTest, TheFactoryBuildsTheLevelOfTheFileNamePartOnce) {
-  levels.LoadLevelIntoRAM("C:\\Users\\x\\profile\\Tester\\ViolinDoor.level");
-  TBaseLevelSceneGraph* level = levels.GetLevel("VIOLINDOOR.LEVEL", "VIOLIN_DOOR");
+  levels.LoadLevelIntoRAM("C:\\Users\\x\\profile\\Tester\\WindmillCity.level");
+  TBaseLevelSceneGraph* level = levels.GetLevel("WINDMILLCITY.LEVEL", "WINDMILLCITY");
   ASSERT_NE(level, nullptr);
-  EXPECT_NE(dynamic_cast<TViolinDoorLevel*>(level), nullptr);
-  EXPECT_EQ(level->LocationName(), "VIOLIN_DOOR");
-  EXPECT_EQ(level->LevelKind(), EViolinDoor);
+  EXPECT_NE(dynamic_cast<TWindmillCityLevel*>(level), nullptr);
+  EXPECT_EQ(level->LocationName(), "WINDMILLCITY");
+  EXPECT_EQ(level->LevelKind(), EWindmillCity);
   // Looked up from any folder and in any case.
-  EXPECT_EQ(levels.GetLevel("elsewhere/violindoor.level", "violin_door"), level);
-  EXPECT_EQ(levels.GetLevel("violindoor.level", "OTHER"), nullptr);
+  EXPECT_EQ(levels.GetLevel("elsewhere/windmillcity.level", "windmillcity"), level);
+  EXPECT_EQ(levels.GetLevel("windmillcity.level", "OTHER"), nullptr);
   // Built once: a second load leaves the same object.
-  levels.LoadLevelIntoRAM("data/levels/ViolinDoor.level");
-  EXPECT_EQ(levels.GetLevel("ViolinDoor.level", "VIOLIN_DOOR"), level);
+  levels.LoadLevelIntoRAM("data/levels/WindmillCity.level");
+  EXPECT_EQ(levels.GetLevel("WindmillCity.level", "WINDMILLCITY"), level);
   EXPECT_EQ(levels.RegisteredFileCount(), 1);
 }
 
 TEST_F(LevelManagerTest, TheFactoryComparesTheFileNameExactly) {
-  for (const char* name : {"violindoor.level", "ViolinDoor.Level", "ViolinDoor", "Study.level", ""}) {
+  for (const char* name : {"windmillcity.level", "WindmillCity.Level", "WindmillCity", "Study.level", ""}) {
     levels.LoadLevelIntoRAM(name);
     EXPECT_EQ(levels.RegisteredFileCount(), 0) << name;
   }
@@ -147,7 +147,7 @@ TEST_F(LevelManagerTest, UnloadingFreesTheFilesLevelsAndAnUnknownFileChangesNoth
 }
 
 TEST_F(LevelManagerTest, TheCurrentLevelIsTheProfilesScreenSetAndLocation) {
-  levels.LoadLevelIntoRAM("ViolinDoor.level");
+  levels.LoadLevelIntoRAM("WindmillCity.level");
   levels.AddLocation("Study.level", "Hall", std::make_unique<NotingLevel>("Hall", notes));
   EXPECT_EQ(levels.GetCurrentLevel(), nullptr);  // no profile
   struct Row {
@@ -156,8 +156,8 @@ TEST_F(LevelManagerTest, TheCurrentLevelIsTheProfilesScreenSetAndLocation) {
     std::string expected;  // location of the level found; empty: none
   };
   const std::vector<Row> rows = {
-      {0, 1, "VIOLIN_DOOR"},   // the violin door in its own location
-      {0, 0, ""},       // the violin door's file, another location
+      {0, 1, "WINDMILLCITY"},   // Windmill City in its own location
+      {0, 0, ""},       // Windmill City's file, another location
       {1, 0, "Hall"},   // another file with a level
       {1, 1, ""},       // a location the study has no level in
       {5, 0, ""},       // no world-definition entry
@@ -175,7 +175,7 @@ TEST_F(LevelManagerTest, TheCurrentLevelIsTheProfilesScreenSetAndLocation) {
   levels.GetLocationString(2, name);
   EXPECT_EQ(name, "");
   levels.GetLocationString(1, name);
-  EXPECT_EQ(name, "violin_door");
+  EXPECT_EQ(name, "windmillcity");
 }
 
 TEST_F(LevelManagerTest, EventsReachEveryLevelOfTheFileAndShutDownAsksThemFirst) {
@@ -207,14 +207,14 @@ TEST_F(LevelManagerTest, LookUpsDuringLoadingOnAnotherThreadSeeWholeEntries) {
     for (int round = 0; round < 200; ++round) {
       for (const TLevelFactoryRow& row : LevelFactoryTable) levels.LoadLevelIntoRAM(row.File);
       for (const TLevelFactoryRow& row : LevelFactoryTable)
-        if (std::string(row.File) != "ViolinDoor.level") levels.UnloadLevelFromRAM(row.File);
+        if (std::string(row.File) != "WindmillCity.level") levels.UnloadLevelFromRAM(row.File);
     }
     done = true;
   });
   while (!done) {
     TBaseLevelSceneGraph* level = levels.GetCurrentLevel();
     if (level != nullptr) {
-      EXPECT_EQ(level->LocationName(), "VIOLIN_DOOR");
+      EXPECT_EQ(level->LocationName(), "WINDMILLCITY");
     }
     (void)levels.GetLevel("Chapter2Hub.level", "HUB");
   }

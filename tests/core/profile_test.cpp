@@ -174,11 +174,11 @@ TEST_F(ProfileTest, EveryFieldIsStoredInItsPlace) {
   // Of the level records the pirate card's 16 flags, the library alley's two, the
   // gardener's three, the sun and moon door's seven and its gauge, the book bridge's one,
   // the tree room's 1,320 bytes (the thermometer at (133, 268), the dial at -120, "Spring"
-  // unfurled, four colour flags set), the toad poster's three flags, the graveyard's door
+  // unfurled, four colour flags set), the toad poster's three flags, the violin door's flag, the graveyard's door
   // flag and slot groups, the second beacon's flags, 48 "Empty" reservoirs and gauge, the
   // undertaker's two flags, the art alley beast's flag, the art alley's six, the theater
   // cart's 349 bytes (stage "Happy"), the iris phoenix's and toad close-up's two flags each,
-  // and the cell door take bytes, in slot order; the gauges are fresh.
+  // the statue base's twelve (three marionettes placed) and the cell door take bytes, in slot order; the gauges are fresh.
   const std::string gauge("\0\0\0\0\0\x60\x6A\x47\0", 9);
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
                                std::string(8, '\0') + Str256("Spring") + std::string(4, '\0') + std::string(4, '\1') +
@@ -189,8 +189,9 @@ TEST_F(ProfileTest, EveryFieldIsStoredInItsPlace) {
   secondBeacon += gauge;
   fields.push_back({"levels", std::string(16, '\0') + Byte(0) + Byte(0) + std::string(3, '\0') +
                                   std::string(7, '\0') + gauge + Byte(0) + treeRoom + secondBeacon +
-                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge +
-                                  std::string(2 + 1 + 6, '\0') + theaterCart + std::string(4, '\0') + gauge});
+                                  std::string(3, '\0') + gauge + Byte(0) + std::string(3613, '\0') + gauge +
+                                  std::string(2 + 1 + 6, '\0') + theaterCart + std::string(4, '\0') +
+                                  std::string(8, '\0') + std::string(3, '\1') + Byte(0) + gauge});
   fields.push_back({"music", LE32(1) + Str256("StudyTheme") + LE32(2) + LE32(3)});
   fields.push_back({"dialogs", Piece([&](int32_t h, int32_t& pos) { engine.m_DialogManager->Encode(h, pos); })});
   fields.push_back({"toolbar lock", Byte(1)});

@@ -249,10 +249,11 @@ TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   // (slot 1), the library alley's two (slot 2), the gardener's three (slot 4), the sun and
   // moon door's seven and its gauge (slot 5), the book bridge's one (slot 6), all false,
   // the tree room's fresh 1,320 bytes (slot 7), then the toad poster (slot 10), the
-  // graveyard (slot 12), the undertaker's two flags (slot 13), the second beacon's flags,
+  // violin door's flag (slot 11), the graveyard (slot 12), the undertaker's two flags (slot 13), the second beacon's flags,
   // "Empty" reservoirs and gauge (slot 8), the art alley beast's flag (slot 14), the art
   // alley's six (slot 15), the theater cart's fresh 349 bytes (slot 16), the iris phoenix's
-  // and the toad close-up's two flags each (slots 18, 19) and the cell door (slot 26), the
+  // and the toad close-up's two flags each (slots 18, 19), the statue base's twelve
+  // (slot 24; three marionettes placed) and the cell door (slot 26), the
   // gauges fresh, are the whole section.
   const std::string gauge("\0\0\0\0\0\x60\x6A\x47\0", 9);
   const std::string treeRoom = std::string(7 + 4 * 256, '\0') + std::string("\0\0\x05\x43\0\0\x86\x43\0\0\xF0\xC2", 12) +
@@ -263,8 +264,9 @@ TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   for (int i = 0; i < 48; ++i) secondBeacon += Str256("Empty");
   secondBeacon += gauge;
   EXPECT_EQ(Encode(registry), std::string(16 + 2 + 3 + 7, '\0') + gauge + std::string(1, '\0') + treeRoom + secondBeacon +
-                                  std::string(3, '\0') + gauge + std::string(3613, '\0') + gauge + std::string(2 + 1 + 6, '\0') +
-                                  theaterCart + std::string(4, '\0') + gauge);
+                                  std::string(3, '\0') + gauge + std::string(1, '\0') + std::string(3613, '\0') + gauge +
+                                  std::string(2 + 1 + 6, '\0') + theaterCart + std::string(4, '\0') +
+                                  std::string(8, '\0') + std::string(3, '\1') + std::string(1, '\0') + gauge);
   std::vector<StoredField> fields;
   for (int32_t slot = 0; slot < ENumLevels; ++slot) {
     const bool empty = (slot >= ECh2Beacon && slot <= ECh3Hub) || slot == ELibraryEntrance;

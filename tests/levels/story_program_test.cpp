@@ -7,7 +7,8 @@
 // gardener's closed window shows its shutters; the theater cart's sun is traced, the
 // curtain falls, the dragon stage comes up and takes its head; the tree room takes its
 // four books, raises its curtain and drops the acorn for the dial; the second beacon's
-// red base takes the red powder and its tint; the art alley's brush opens its door.
+// red base takes the red powder and its tint; the art alley's brush opens its door;
+// the crypt door's explosion leaves the broken door.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,7 @@ Colour Placeholder(const char* path) {
 // The sample's clips are one colour each (scripts/make-sample-cutscenes.sh).
 constexpr Colour kLoop{0x2f, 0x8f, 0xd0};
 constexpr Colour kBuild{0xa0, 0x5a, 0x28};
+constexpr Colour kExplosion{0xd0, 0x80, 0x30};
 
 // One move of the pointer: a click, a drag of the left button along an arc about a centre
 // (degrees clockwise on the screen, starting at `from`), or a rest of the pointer at a
@@ -160,6 +162,13 @@ std::vector<StoryRow> Rows() {
          true},
         {420, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 300, false,
          "no door over the blocks"}}},
+      // The crypt exterior: a click on the locked door (the sample's item in the middle)
+      // plays the explosion, after which the broken door's backdrop shows.
+      {"CRYPTEXT",
+       {100, 100, Placeholder("data/Art/levels/cryptext.jpg"), 30000, true, "the locked door's backdrop"},
+       {{kClick, 512, 384}},
+       {{100, 100, kExplosion, 3000, true, "the explosion clip", true},
+        {100, 100, Placeholder("data/Art/levels/crypt_broken.jpg"), 6000, true, "the broken door's backdrop", true}}},
   };
 }
 

@@ -25,6 +25,7 @@
 #include "core/records/closeups_one_records.h"
 #include "core/records/frog_records.h"
 #include "core/records/scroll_records.h"
+#include "core/records/periphery_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TSIChestSaveState)                    \
@@ -42,11 +43,7 @@
   X(TTheaterCartDrawerVignetteSaveState)  \
   X(TSignSaveState)                       \
 
-#define LEAST_FORM_LEVEL_RECORDS(X)       \
-  X(TWindmillCityLevelSaveState)          \
-  X(TViolinDoorSaveState)                 \
-  X(TCryptExtLevelSaveState)              \
-  X(TStatueBaseSaveState)
+#define LEAST_FORM_LEVEL_RECORDS(X)
 
 #define DECLARE_LEAST_FORM_VIGNETTE_RECORD(Class) \
   class Class : public TVignetteBaseSaveState {};

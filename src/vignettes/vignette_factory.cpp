@@ -21,6 +21,8 @@
 #include "vignettes/bell.h"
 #include "vignettes/compass_ring.h"
 #include "vignettes/hex_aim.h"
+#include "vignettes/sundial.h"
+#include "vignettes/boat.h"
 
 namespace {
 

@@ -35,10 +35,8 @@ struct NoRecord;
   X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
-  X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState)                                               \
   X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)                                                            \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
-  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                           \
   X(ELBPopupNote, TLBPopupNoteVignette, Rectangle, TLBPopupNoteSaveState)                                         \
   X(ELBPopupNote2, TLBPopupNote2Vignette, Rectangle, TLBPopupNote2SaveState)                                      \
   X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                         \
@@ -86,7 +84,9 @@ struct NoRecord;
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState) \
-  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)
+  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState) \
+  X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState) \
+  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

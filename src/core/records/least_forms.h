@@ -21,6 +21,7 @@
 #include "core/records/second_beacon_records.h"
 #include "core/records/chalkboard_records.h"
 #include "core/records/art_alley_records.h"
+#include "core/records/closeups_two_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TKBKiteSaveState)                     \
@@ -35,10 +36,8 @@
   X(TLCandleSolutionSaveState)            \
   X(TPirateCardNoteVignetteSaveState)     \
   X(TLNetSaveState)                       \
-  X(TWCSundialSaveState)                  \
   X(TFrogSaveState)                       \
   X(TLKeySketchSaveState)                 \
-  X(TEFBoatSaveState)                     \
   X(TLBPopupNoteSaveState)                \
   X(TLBPopupNote2SaveState)               \
   X(TCelloPuzzleSaveState)                \

@@ -1052,6 +1052,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   artAlleyItems.push_back(violinGood);
   std::vector<std::string> artAlleyFinds = violinPieces;
   artAlleyFinds.push_back("TOOL_AAStoneViolin");
+  // The forest's animals, each with the path the boat sends it on.
+  ItemPlan forestSquirrel = hidden("AMB_Squirrel", "TRSquirrel", 0.20f, 0.30f);
+  ItemPlan forestRabbit = hidden("AMB_Rabbit", "TRRabbit", 0.80f, 0.30f);
+  for (ItemPlan* animal : {&forestSquirrel, &forestRabbit}) {
+    animal->visible = true;
+    animal->paths = {"LEAF_NOTICE"};
+  }
+  // The city's eye piece over the dark sundial, until the dial's eye disc is taken.
+  ItemPlan nightEye = hidden("NIGHTEyePiece", "CloseUpSpot", 0.50f, 0.30f);
+  nightEye.visible = true;
   // The library entrance: the kite flies a slow loop that the level's string follows; two
   // spots open the glyph books.
   ItemPlan kiteFlying{"AMB_KiteFlying", "KiteFlying", 70, 70, 0, 0.62f, 0.20f, true, 0, idle};
@@ -1225,7 +1235,22 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"DoorLocked", "data\\Art\\levels\\door_locked.png"},
             {"CryptColumn", "data\\Art\\levels\\crypt_column.png"},
             {"CryptPassage", "data\\Art\\levels\\crypt_passage.png"},
-            {"RamHead", "data\\Art\\levels\\ram_head.png"}}}};
+            {"RamHead", "data\\Art\\levels\\ram_head.png"}}},
+          // The city by night: a spot opens the sundial, givers hand out its two pieces; the
+          // eye piece, the placed pieces and the manhole are the scene items the dial switches.
+          {"WINDMILLCITY", "WindmillCity.level", "WINDMILLCITY", "windmillcity.jpg",
+           {spot("SundialSpot", "WCSundial", 0.50f, 0.50f), giver("SundialPiece1Giver", "TOOL_WCSundialPiece1", 0.30f, 0.80f),
+            giver("SundialPiece2Giver", "TOOL_WCSundialPiece2", 0.70f, 0.80f),
+            nightEye, hidden("PiecePlaced1", "ToolGiver", 0.40f, 0.30f),
+            hidden("PiecePlaced2", "ToolGiver", 0.60f, 0.30f), hidden("manhole", "CloseUpSpot", 0.50f, 0.65f)},
+           withVisuals({}), {"TOOL_EyeSymbol", "TOOL_WCSundialPiece1", "TOOL_WCSundialPiece2"}},
+          // The forest's boat: a spot opens it, givers hand out the two half sketches; the
+          // squirrel and the rabbit wait for their "LEAF_NOTICE" paths.
+          {"ENCHANTEDFOREST", "EnchantedForest.level", "Main", "enchantedforest.jpg",
+           {spot("BoatSpot", "EFBoat", 0.50f, 0.50f), giver("AcornSketchGiver", "TOOL_CRHalfAcornSketch", 0.30f, 0.80f),
+            giver("CarrotSketchGiver", "TOOL_CRHalfCarrotSketch", 0.70f, 0.80f), forestSquirrel, forestRabbit},
+           withVisuals({{"TRRabbit", "data\\Art\\levels\\tr_rabbit.png"}, {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"}}),
+           {"TOOL_CRHalfAcornSketch", "TOOL_CRHalfCarrotSketch"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -26,6 +26,8 @@
 #include "vignettes/text_notes.h"
 #include "vignettes/child_statues.h"
 #include "vignettes/frog_pond.h"
+#include "vignettes/sundial.h"
+#include "vignettes/boat.h"
 
 namespace {
 

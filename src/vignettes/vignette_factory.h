@@ -30,9 +30,7 @@ struct NoRecord;
   X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
-  X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState)                                               \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
-  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                           \
   X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                         \
   X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
   X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)                               \
@@ -86,7 +84,9 @@ struct NoRecord;
   X(ELBookBridgeNote, TLBookBridgeNoteVignette, Circle, TLBookBridgeNoteSaveState) \
   X(ELBookcaseNote, TLBookcaseNoteVignette, Circle, TLBookcaseNoteSaveState) \
   X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState) \
-  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)
+  X(EFrogs, TFrogVignette, Persistent, TFrogSaveState) \
+  X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState) \
+  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

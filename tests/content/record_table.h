@@ -222,6 +222,8 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
        std::string(kFreshVignetteBase) + " 00 02 04 01 06 05 03 "
        "00 01 00 01 00 00 01 01 00 01 00 00 00 01 00 01 00 00 00 01 01 01 00 00 00 01 00 01 "
        "00 00 00 01 00 01 01 00 00 01 00 01 00 01 01 01 01 01 01 01 00"},
+      {"TWCSundialSaveState", TRecordSide::Vignette, 18, std::string(kFreshVignetteBase) + " 00 00 00 00 00 00 00"},
+      {"TEFBoatSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
       // Six flags, 48 reservoirs "Empty" (a length byte, the text, 250 unused bytes), the gauge.
       {"TSecondBeaconSaveState", TRecordSide::Level, 12303,
        RepeatedHex("00", 6) + " " + SecondBeaconReservoirsFreshHex() + " 00 00 00 00 00 60 6A 47 00"},

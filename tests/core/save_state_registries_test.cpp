@@ -73,7 +73,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
                                                 {EFrankJournal, 1}, {ELionEye, 3}, {ETFSketches, 3}, {EBellVignette, 4},
                                                 {EKite, 19}, {ECRFallBook, 4}, {ECRSpringBook, 5}, {ECRWinterBook, 3},
                                                 {ECRSummerBook, 4},
-                                                {EBlueChild, 3}, {EOrangeChild, 2}, {EGreenChild, 3}, {ERedChild, 3}};
+                                                {EBlueChild, 3}, {EOrangeChild, 2}, {EGreenChild, 3}, {ERedChild, 3},
+                                                {EWCSundial, 7}, {EEFBoat, 2}};
 
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
@@ -113,7 +114,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 20 + 8 + 3 + 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 22 + 8 + 3 + 3 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

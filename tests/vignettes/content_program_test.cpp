@@ -167,6 +167,14 @@ const ContentRow kRows[] = {
     // The frog pond opens full screen with a new game's frog on pad 0 (centred on (675, 98)).
     {"FROGS", {100, 100}, "data/Art/levels/frogs.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: Frogs", {675, 100},
      "data/ART/Chapter3/Frogs/FrogVignette/Frog1.png", {0, 0}, false, false},
+    // The sundial (620 x 540, its corner at (200, 100)) opens dark on its spot, its gauge
+    // still hidden (it runs once both pieces are in); a click beside it closes it.
+    {"WINDMILLCITY", {100, 100}, "data/Art/levels/windmillcity.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: WCSundial",
+     {250, 600}, "data/ART/Chapter2/Windmill_City_Ptg/Vignettes/Sun_Dial_Vignette/Bkg_Dark.png", {950, 100}, false},
+    // The boat (a disc of 460, centred on (512, 380)) opens on its spot; a click beside it
+    // closes it.
+    {"ENCHANTEDFOREST", {100, 100}, "data/Art/levels/enchantedforest.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: EFBoat",
+     {512, 250}, "data/ART/Chapter2/Enchanted_Forest/Vignette/BKG.png", {950, 100}, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

@@ -26,6 +26,7 @@
 #include "core/records/frog_records.h"
 #include "core/records/scroll_records.h"
 #include "core/records/periphery_records.h"
+#include "core/records/closeups_two_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TSIChestSaveState)                    \
@@ -34,9 +35,7 @@
   X(TLCandleSolutionSaveState)            \
   X(TPirateCardNoteVignetteSaveState)     \
   X(TLNetSaveState)                       \
-  X(TWCSundialSaveState)                  \
   X(TLKeySketchSaveState)                 \
-  X(TEFBoatSaveState)                     \
   X(TCelloPuzzleSaveState)                \
   X(TBeaconGateSaveState)                 \
   X(TWindowPuzzleSaveState)               \

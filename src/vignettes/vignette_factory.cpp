@@ -21,6 +21,8 @@
 #include "vignettes/bell.h"
 #include "vignettes/compass_ring.h"
 #include "vignettes/hex_aim.h"
+#include "vignettes/key_sketch.h"
+#include "vignettes/cello_jigsaw.h"
 
 namespace {
 

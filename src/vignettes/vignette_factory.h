@@ -37,11 +37,9 @@ struct NoRecord;
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
   X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState)                                               \
   X(EFrogs, TFrogVignette, Persistent, TFrogSaveState)                                                            \
-  X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
   X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)                                                           \
   X(ELBPopupNote, TLBPopupNoteVignette, Rectangle, TLBPopupNoteSaveState)                                         \
   X(ELBPopupNote2, TLBPopupNote2Vignette, Rectangle, TLBPopupNote2SaveState)                                      \
-  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                         \
   X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
   X(EBlueChild, TBlueChildVignette, Rectangle, TBlueChildSaveState)                                               \
   X(EOrangeChild, TOrangeChildVignette, Rectangle, TOrangeChildSaveState)                                         \
@@ -86,7 +84,9 @@ struct NoRecord;
   X(EFrankJournal, TFrankJournalVignette, Rectangle, TFrankJournalSaveState)                                      \
   X(ELionEye, TLionEyeVignette, Circle, TLionEyeSaveState)                                                        \
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState) \
-  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState)
+  X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState) \
+  X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState) \
+  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -21,6 +21,7 @@
 #include "core/records/second_beacon_records.h"
 #include "core/records/chalkboard_records.h"
 #include "core/records/art_alley_records.h"
+#include "core/records/window_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TKBKiteSaveState)                     \
@@ -37,17 +38,14 @@
   X(TLNetSaveState)                       \
   X(TWCSundialSaveState)                  \
   X(TFrogSaveState)                       \
-  X(TLKeySketchSaveState)                 \
   X(TEFBoatSaveState)                     \
   X(TLBPopupNoteSaveState)                \
   X(TLBPopupNote2SaveState)               \
-  X(TCelloPuzzleSaveState)                \
   X(TBeaconGateSaveState)                 \
   X(TBlueChildSaveState)                  \
   X(TOrangeChildSaveState)                \
   X(TGreenChildSaveState)                 \
   X(TRedChildSaveState)                   \
-  X(TWindowPuzzleSaveState)               \
   X(TTheaterCartDrawerVignetteSaveState)  \
   X(TSignSaveState)                       \
   X(TLDeskNoteSaveState)                  \

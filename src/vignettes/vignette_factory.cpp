@@ -23,6 +23,7 @@
 #include "vignettes/hex_aim.h"
 #include "vignettes/key_sketch.h"
 #include "vignettes/cello_jigsaw.h"
+#include "vignettes/window_puzzle.h"
 
 namespace {
 

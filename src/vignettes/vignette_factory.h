@@ -45,7 +45,6 @@ struct NoRecord;
   X(EOrangeChild, TOrangeChildVignette, Rectangle, TOrangeChildSaveState)                                         \
   X(EGreenChild, TGreenChildVignette, Rectangle, TGreenChildSaveState)                                            \
   X(ERedChild, TRedChildVignette, Rectangle, TRedChildSaveState)                                                  \
-  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)                               \
   X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState) \
   X(ESign, TSignVignette, CustomCollision, TSignSaveState)                                                        \
   X(ELDeskNote, TLDeskNoteVignette, Circle, TLDeskNoteSaveState)                                                  \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(ETFSketches, TTFSketchesVignette, Rectangle, TTFSketchesSaveState) \
   X(ELChalkboard, TLChalkboardVignette, Persistent, TLChalkboardSaveState) \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState) \
-  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)
+  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState) \
+  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -70,7 +70,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     const std::map<int32_t, size_t> ownFlags = {{EScarfVignette, 1}, {ELionMouth, 2}, {EU2DragonCarving, 1},
                                                 {EFanSchematic, 2}, {ETFRabbinet, 3}, {ETFBridge, 1},
                                                 {EU1Popup, 9},
-                                                {EFrankJournal, 1}, {ELionEye, 3}, {ETFSketches, 3}, {EBellVignette, 4}};
+                                                {EFrankJournal, 1}, {ELionEye, 3}, {ETFSketches, 3}, {EBellVignette, 4},
+                                                {ELKeySketch, 1}};
 
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
@@ -98,7 +99,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     if (kind == ELDDragonBook) fields.push_back({"dragon names and finished", std::string(4 * 256 + 1, '\0')});
     // The librarian's records hold more than flags (their bytes are the record table's
     // matter): here only their place and length in the section.
-    const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}, {ELChalkboard, 16}};
+    const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}, {ELChalkboard, 16},
+                                                  {ECelloPuzzle, 123}, {EStainedGlassWindow, 829}};
     if (wholeFields.count(kind) != 0) {
       const std::string whole = Encode(*registry.GetSaveState(kind));
       ASSERT_EQ(whole.size(), 11 + wholeFields.at(kind)) << kind;
@@ -106,7 +108,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 11 + 6 + 3 + 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 12 + 6 + 3 + 5 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

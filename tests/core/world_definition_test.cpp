@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 34);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 37);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -212,8 +212,11 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"SECONDBEACONVIGNETTE", "data\\SecondBeaconVignette.level"},
                                                          {"ARTALLEYBEAST", "data\\ArtAlleyBeast.level"},
                                                          {"CHALKBOARD", "data\\Chalkboard.level"},
-                                                         {"ARTALLEY", "data\\ArtAlley.level"}};
-  for (int32_t i = 0; i < 30; ++i) {
+                                                         {"ARTALLEY", "data\\ArtAlley.level"},
+                                                         {"THEATERALLEY", "data\\TheaterAlley.level"},
+                                                         {"STAINEDGLASSWINDOW", "data\\StainedGlassWindow.level"},
+                                                         {"CRYPTINT", "data\\CryptInt.level"}};
+  for (int32_t i = 0; i < 33; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

@@ -156,6 +156,9 @@ const ContentRow kRows[] = {
     {"CHALKBOARD", {100, 100}, "data/Art/levels/chalkboard.jpg", {{307, 384}}, "Vignette Loaded Into VRAM: Chalkboard",
      {300, 600}, "data/Art/Chapter2/Chalkboard_World/Scene1/BKG.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
      {0, 0}, {}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {0, 0}, {0, 0}, {106, 106}, "data/Art/Chapter2/Chalkboard_World/Scene1/balloonPiece.png"},
+    // The cello jigsaw: the pixel is the middle of the sixth paper piece at its start place.
+    {"THEATERALLEY", {100, 100}, "data/Art/levels/theateralley.jpg", {{512, 384}},
+     "Vignette Loaded Into VRAM: CelloPuzzle", {525, 290}, "data/ART/Chapter3/Theatre_Alley/Vignette/6.png", {100, 300}},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

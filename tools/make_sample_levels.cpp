@@ -687,6 +687,19 @@ bool WriteTheaterCartEmitters(const std::string& data) {
               1.0f, 0.8f}});
 }
 
+// The cello jigsaw's gold sparkle ring, shown when the stone cello appears, and the
+// finished stained-glass window's burst, glitter and pop.
+bool WriteTracingEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"CH3 Cello Puzzle Sparkle Ring", "Cello_SparkleRing", 80, 70, -1, 360, 0, 10, 30, 700, 1100, 3.0f, 1.0f,
+              1.0f, 0.8f, 0.1f},
+             {"Stained_Explosion", "Window_Explosion", 200, 60, -1, 360, 0, 120, 260, 500, 900, 3.0f, 1.0f, 1.0f, 0.9f,
+              0.6f, false, 300},
+             {"Stained_good", "Window_Good", 40, 300, -1, 360, 0, 5, 20, 900, 1400, 2.0f, 0.5f, 0.6f, 0.8f, 1.0f},
+             {"Stained_pop", "Window_Pop", 60, 20, -1, 360, 0, 40, 90, 400, 700, 2.5f, 1.0f, 1.0f, 0.3f, 0.3f, false,
+              200}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -1037,6 +1050,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     book.stillPath = true;
     treeRoomAll.push_back(book);
   }
+  // The key sketch's charcoal, given at the bottom left; the sheet is the tree room's own.
+  treeRoomAll.push_back(giver("CharcoalGiver", "TOOL_TFCharcoal", 0.15f, 0.92f));
+  std::vector<std::string> treeRoomFinds = seasonBooks;
+  treeRoomFinds.insert(treeRoomFinds.end(), {"TOOL_TFCharcoal", "TOOL_TRKeySketch"});
   // The art alley: a pile per violin piece gives it straight into the hand; the glow's
   // emitter waits hidden for its path.
   std::vector<ItemPlan> artAlleyItems;
@@ -1172,8 +1189,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             {"TRBoat", "data\\Art\\levels\\tr_boat.png"},
             {"TRMotes", "data\\Art\\levels\\tr_motes.png"},
             {"TRSwitch", "data\\Art\\levels\\tr_switch.png"},
-            {"TRBookGiver", "data\\Art\\levels\\tr_book_giver.png"}},
-           seasonBooks},
+            {"TRBookGiver", "data\\Art\\levels\\tr_book_giver.png"},
+            {"ToolGiver", "data\\Art\\levels\\tool_giver.png"}},
+           treeRoomFinds},
           TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE"),
           // The first beacon's screen set: its spot opens the full-screen lamp.
           {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
@@ -1250,7 +1268,19 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("BoatSpot", "EFBoat", 0.50f, 0.50f), giver("AcornSketchGiver", "TOOL_CRHalfAcornSketch", 0.30f, 0.80f),
             giver("CarrotSketchGiver", "TOOL_CRHalfCarrotSketch", 0.70f, 0.80f), forestSquirrel, forestRabbit},
            withVisuals({{"TRRabbit", "data\\Art\\levels\\tr_rabbit.png"}, {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"}}),
-           {"TOOL_CRHalfAcornSketch", "TOOL_CRHalfCarrotSketch"}}};
+           {"TOOL_CRHalfAcornSketch", "TOOL_CRHalfCarrotSketch"}},
+          // The theatre alley: a spot opens the cello jigsaw, a giver hands out the billboard
+          // piece it lacks.
+          {"THEATERALLEY", "TheaterAlley.level", "Main", "theateralley.jpg",
+           {spot("CelloSpot", "CelloPuzzle", 0.50f, 0.50f), giver("BillboardGiver", "TOOL_BillboardPiece", 0.88f, 0.55f)},
+           withVisuals({}), {"TOOL_BillboardPiece", "TOOL_TAStoneCello"}},
+          // The stained-glass window, opened by a spot; givers of a glass piece and a red star
+          // per click (they stack in the inventory). Finished, it leaves for the crypt interior.
+          {"STAINEDGLASSWINDOW", "StainedGlassWindow.level", "Main", "stainedglasswindow.jpg",
+           {spot("WindowSpot", "StainedGlassWindow", 0.50f, 0.50f), giver("GlassGiver", "TOOL_GlassPiece", 0.12f, 0.55f),
+            giver("StarGiver", "TOOL_RedStar", 0.88f, 0.55f)},
+           withVisuals({}), {"TOOL_GlassPiece", "TOOL_RedStar"}},
+          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its
@@ -1385,5 +1415,6 @@ int main(int argc, char** argv) {
   ok = WritePopupBookEmitters(data) && ok;
   ok = WriteChalkboardEmitters(data) && ok;
   ok = WriteTheaterCartEmitters(data) && ok;
+  ok = WriteTracingEmitters(data) && ok;
   return ok ? 0 : 1;
 }

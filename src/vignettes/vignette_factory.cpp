@@ -28,6 +28,9 @@
 #include "vignettes/frog_pond.h"
 #include "vignettes/sundial.h"
 #include "vignettes/boat.h"
+#include "vignettes/key_sketch.h"
+#include "vignettes/cello_jigsaw.h"
+#include "vignettes/window_puzzle.h"
 
 namespace {
 

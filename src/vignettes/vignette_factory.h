@@ -30,10 +30,7 @@ struct NoRecord;
   X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
-  X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState)                                               \
-  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState)                                         \
   X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
-  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)                               \
   X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState) \
   X(ESign, TSignVignette, CustomCollision, TSignSaveState)
 
@@ -86,7 +83,10 @@ struct NoRecord;
   X(ELBookcaseNote2, TLBookcaseNote2Vignette, Circle, TLBookcaseNote2SaveState) \
   X(EFrogs, TFrogVignette, Persistent, TFrogSaveState) \
   X(EWCSundial, TWCSundialVignette, Rectangle, TWCSundialSaveState) \
-  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState)
+  X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState) \
+  X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState) \
+  X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState) \
+  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -171,6 +171,37 @@ inline std::string SecondBeaconReservoirsFreshHex() {
 }
 
 // The record classes with fields of their own, one row each.
+// The cello jigsaw's fresh 134 bytes: no flag, then each paper piece's start angle, X and
+// Y together.
+inline std::string CelloFreshBytes() {
+  const int start[10][3] = {{-90, 347, 350}, {180, 359, 555}, {180, 216, 157}, {-90, 352, 608}, {-90, 347, 239},
+                            {180, 285, 290}, {180, 300, 408}, {90, 197, 513},  {-90, 398, 439}, {180, 253, 464}};
+  std::string hex = std::string(kFreshVignetteBase) + " 00 00 00";
+  char word[16];
+  for (const auto& piece : start) {
+    hex += " " + FloatHex(static_cast<float>(piece[0]));
+    for (int k = 1; k < 3; ++k) {
+      const auto v = static_cast<uint32_t>(piece[k]);
+      std::snprintf(word, sizeof word, " %02X %02X %02X %02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+      hex += word;
+    }
+  }
+  return hex;
+}
+
+// The stained-glass window's fresh 840 bytes: not finished; glass 0..8 placed at angle 0
+// beside the frame (X drawn at random, Y on the columns' fixed rungs), everything else
+// zero.
+inline std::string WindowFreshBytes() {
+  std::string hex = std::string(kFreshVignetteBase) + " 00";
+  for (int i = 0; i < 9; ++i) {
+    const double share = i % 2 == 0 ? i / 9.0 : 1.0 - i / 9.0;
+    hex += " 00 00 00 00 ?? ?? ?? ?? " + FloatHex(static_cast<float>(583.0 + (57.0 - 583.0) * share)) +
+           " 00 00 00 00 01 00";
+  }
+  return hex + " " + RepeatedHex("00", 18 * (30 + 7));
+}
+
 inline const std::vector<TRecordRow>& OwnRecordRows() {
   static const std::vector<TRecordRow> rows = {
       {"TDozidazisRoomLevelSaveState", TRecordSide::Level, 0, ""},
@@ -263,6 +294,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TViolinDoorSaveState", TRecordSide::Level, 1, "00"},
       {"TCryptExtLevelSaveState", TRecordSide::Level, 0, ""},
       {"TWindmillCityLevelSaveState", TRecordSide::Level, 0, ""},
+      {"TLKeySketchSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TCelloPuzzleSaveState", TRecordSide::Vignette, 134, CelloFreshBytes()},
+      {"TWindowPuzzleSaveState", TRecordSide::Vignette, 840, WindowFreshBytes()},
   };
   return rows;
 }

@@ -74,7 +74,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
                                                 {EKite, 19}, {ECRFallBook, 4}, {ECRSpringBook, 5}, {ECRWinterBook, 3},
                                                 {ECRSummerBook, 4},
                                                 {EBlueChild, 3}, {EOrangeChild, 2}, {EGreenChild, 3}, {ERedChild, 3},
-                                                {EWCSundial, 7}, {EEFBoat, 2}};
+                                                {EWCSundial, 7}, {EEFBoat, 2},
+                                                {ELKeySketch, 1}};
 
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
@@ -106,7 +107,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     if (kind == ELDDragonBook) fields.push_back({"dragon names and finished", std::string(4 * 256 + 1, '\0')});
     // The librarian's records hold more than flags (their bytes are the record table's
     // matter): here only their place and length in the section.
-    const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}, {ELChalkboard, 16}};
+    const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}, {ELChalkboard, 16},
+                                                  {ECelloPuzzle, 123}, {EStainedGlassWindow, 829}};
     if (wholeFields.count(kind) != 0) {
       const std::string whole = Encode(*registry.GetSaveState(kind));
       ASSERT_EQ(whole.size(), 11 + wholeFields.at(kind)) << kind;
@@ -114,7 +116,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 22 + 8 + 3 + 3 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 23 + 8 + 3 + 5 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 35);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 43);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -213,8 +213,16 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"ARTALLEYBEAST", "data\\ArtAlleyBeast.level"},
                                                          {"CHALKBOARD", "data\\Chalkboard.level"},
                                                          {"ARTALLEY", "data\\ArtAlley.level"},
-                                                         {"CRYPTEXT", "data\\CryptExt.level"}};
-  for (int32_t i = 0; i < 30; ++i) {
+                                                         {"CHILDRENSROOM", "data\\ChildrensRoom.level"},
+                                                         {"VIOLINDOOR", "data\\ViolinDoor.level"},
+                                                         {"FROGS", "data\\Frogs.level"},
+                                                         {"CRYPTEXT", "data\\CryptExt.level"},
+                                                         {"WINDMILLCITY", "data\\WindmillCity.level"},
+                                                         {"ENCHANTEDFOREST", "data\\EnchantedForest.level"},
+                                                         {"THEATERALLEY", "data\\TheaterAlley.level"},
+                                                         {"STAINEDGLASSWINDOW", "data\\StainedGlassWindow.level"},
+                                                         {"CRYPTINT", "data\\CryptInt.level"}};
+  for (int32_t i = 0; i < 39; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

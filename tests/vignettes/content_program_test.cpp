@@ -175,6 +175,9 @@ const ContentRow kRows[] = {
     // closes it.
     {"ENCHANTEDFOREST", {100, 100}, "data/Art/levels/enchantedforest.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: EFBoat",
      {512, 250}, "data/ART/Chapter2/Enchanted_Forest/Vignette/BKG.png", {950, 100}, false},
+    // The cello jigsaw: the pixel is the middle of the sixth paper piece at its start place.
+    {"THEATERALLEY", {100, 100}, "data/Art/levels/theateralley.jpg", {{512, 384}},
+     "Vignette Loaded Into VRAM: CelloPuzzle", {525, 290}, "data/ART/Chapter3/Theatre_Alley/Vignette/6.png", {100, 300}},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

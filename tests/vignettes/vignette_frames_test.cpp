@@ -54,7 +54,7 @@ struct TFrameCase {
 
 const TFrameCase kFrames[] = {
     {"circle", "data\\LibraryBoy.level", "Kite", true, true},
-    {"rectangle", "data\\TheaterAlley.level", "CelloPuzzle", true, true},
+    {"rectangle", "data\\LibraryPopupBook.level", "LBPopupNote", true, true},
     {"ellipse", "data\\ChildrensRoom.level", "CRFallBook", false, false},
     {"custom", "data\\Shipwreck.level", "SIChest", true, true},
 };

@@ -29,7 +29,7 @@
 #include "vignettes/skip_timer.h"
 #include "vignettes/vignette.h"
 #include "vignettes/vignette_manager.h"
-#include "vignettes/vignette_stand_ins.h"
+#include "vignettes/cello_jigsaw.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST_F(VignetteManagerTest, FactoryFollowsTheProfileAndLogsEachBuild) {
   TVignette* built = manager_->GetVignette(ECelloPuzzle);
   ASSERT_NE(built, nullptr);
   EXPECT_NE(dynamic_cast<TCelloPuzzleVignette*>(built), nullptr);
-  EXPECT_EQ(dynamic_cast<TStandInPart&>(*built).Record(),
+  EXPECT_EQ(dynamic_cast<TCelloPuzzleVignette&>(*built).SaveState(),
             profile.m_VignetteSaveStateManager->GetSaveState(ECelloPuzzle));
   // A second build of a loaded kind is freed: still the first one, alone.
   manager_->AddVignette(ECelloPuzzle);
@@ -139,7 +139,10 @@ TEST_F(VignetteManagerTest, FactoryFollowsTheProfileAndLogsEachBuild) {
 }
 
 TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterTheFade) {
-  GiveProfile();
+  TProfile& profile = GiveProfile();
+  // With the billboard piece on the board the cello's skip gauge runs.
+  dynamic_cast<TCelloPuzzleSaveState&>(*profile.m_VignetteSaveStateManager->GetSaveState(ECelloPuzzle)).m_PiecePlaced =
+      true;
   manager_->LoadVignettesToVRAM(kCloseUpFile);
   TVignette* v = manager_->GetVignette(ECelloPuzzle);
   ASSERT_NE(v, nullptr);
@@ -161,7 +164,7 @@ TEST_F(VignetteManagerTest, OpeningFadesInStopsTheWorldAndClosingReportsAfterThe
   EXPECT_EQ(v->m_Root->Transform()->Alpha(), 1.0f);
   EXPECT_FALSE(v->m_ClickDrown->m_IsExecutingMouseEvents);
   EXPECT_TRUE(v->m_SkipTimer->m_skipButton->m_IsExecutingMouseEvents);
-  // The stand-in bound its record's gauge on opening, and it charges while open.
+  // The close-up bound its record's gauge, and it charges while open.
   ASSERT_NE(v->m_SkipTimer->SaveState(), nullptr);
   EXPECT_TRUE(v->m_SkipTimer->SaveState()->m_skipActive);
   EXPECT_GT(v->m_SkipTimer->SaveState()->m_currSkipTime, 0.0f);

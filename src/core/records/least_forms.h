@@ -27,6 +27,7 @@
 #include "core/records/scroll_records.h"
 #include "core/records/periphery_records.h"
 #include "core/records/closeups_two_records.h"
+#include "core/records/window_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TSIChestSaveState)                    \
@@ -35,10 +36,7 @@
   X(TLCandleSolutionSaveState)            \
   X(TPirateCardNoteVignetteSaveState)     \
   X(TLNetSaveState)                       \
-  X(TLKeySketchSaveState)                 \
-  X(TCelloPuzzleSaveState)                \
   X(TBeaconGateSaveState)                 \
-  X(TWindowPuzzleSaveState)               \
   X(TTheaterCartDrawerVignetteSaveState)  \
   X(TSignSaveState)                       \
 

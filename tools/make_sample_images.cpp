@@ -651,43 +651,6 @@ Picture StripArrow() {
 
 bool SaveStripPictures(const std::string& folder) { return StripArrow().Save(folder + "/uibar_arrow_over.rgba"); }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The manifest path under `root`, each part matched case-insensitively against what is
-// already there; folders are created as needed. Empty for a path that would leave the
-// root (an absolute path or a ".." part).
-std::filesystem::path PlaceUnder(const std::filesystem::path& root, const std::string& manifestPath) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : manifestPath + "/") {
-    if (c != '/' && c != '\\') {
-      part += c;
-    } else if (!part.empty()) {
-      parts.push_back(part);
-      part.clear();
-    }
-  }
-  if (parts.empty() || manifestPath[0] == '/' || manifestPath[0] == '\\') return {};
-  std::filesystem::path at = root;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i] == "." || parts[i] == "..") return {};
-    std::string name = parts[i];
-    std::error_code ec;
-    if (std::filesystem::is_directory(at, ec))
-      for (const auto& entry : std::filesystem::directory_iterator(at, ec))
-        if (Lower(entry.path().filename().string()) == Lower(name)) {
-          name = entry.path().filename().string();
-          break;
-        }
-    at /= name;
-    if (i + 1 < parts.size()) std::filesystem::create_directories(at, ec);
-  }
-  return at;
-}
-
 int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem::path& sample,
                    const std::filesystem::path& output) {
   std::vector<std::filesystem::path> files;
@@ -711,7 +674,7 @@ int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem
       return 1;
     }
     for (const auto& art : lines) {
-      const std::filesystem::path target = PlaceUnder(sample, art.path);
+      const std::filesystem::path target = placeholder_art::PlaceUnder(sample, art.path);
       if (target.empty()) {
         std::fprintf(stderr, "%s: path leaves the sample folder: %s\n", file.c_str(), art.path.c_str());
         return 1;

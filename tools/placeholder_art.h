@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +221,43 @@ inline bool IsJpeg(const std::string& path) {
   const std::string norm = NormalisedPath(path);
   return norm.size() >= 4 && (norm.compare(norm.size() - 4, 4, ".jpg") == 0 ||
                               (norm.size() >= 5 && norm.compare(norm.size() - 5, 5, ".jpeg") == 0));
+}
+
+inline std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The manifest path under `root`, each part matched case-insensitively against what is
+// already there; folders are created as needed. Empty for a path that would leave the
+// root (an absolute path or a ".." part).
+inline std::filesystem::path PlaceUnder(const std::filesystem::path& root, const std::string& manifestPath) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : manifestPath + "/") {
+    if (c != '/' && c != '\\') {
+      part += c;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  if (parts.empty() || manifestPath[0] == '/' || manifestPath[0] == '\\') return {};
+  std::filesystem::path at = root;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "." || parts[i] == "..") return {};
+    std::string name = parts[i];
+    std::error_code ec;
+    if (std::filesystem::is_directory(at, ec))
+      for (const auto& entry : std::filesystem::directory_iterator(at, ec))
+        if (Lower(entry.path().filename().string()) == Lower(name)) {
+          name = entry.path().filename().string();
+          break;
+        }
+    at /= name;
+    if (i + 1 < parts.size()) std::filesystem::create_directories(at, ec);
+  }
+  return at;
 }
 
 }  // namespace placeholder_art

@@ -20,7 +20,7 @@
 #include "services/inventory.h"
 #include "services/sound_manager.h"
 #include "vignettes/closeup_pictures.h"
-#include "vignettes/window_pieces.h"
+#include "vignettes/window_glass.h"
 
 namespace {
 

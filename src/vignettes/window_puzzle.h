@@ -2,7 +2,7 @@
 // Kind 52, "StainedGlassWindow": a full-screen empty window frame with its front panel,
 // and an exit strip along the bottom. The player drops stacks of glass pieces and red
 // stars from the inventory onto the window (they scatter beside the frame), then drags
-// each of the 46 pieces (window_pieces.h) onto its place and turns it upright; in place it
+// each of the 46 pieces (window_glass.h) onto its place and turns it upright; in place it
 // snaps in behind the front panel. With every piece in place the finished window lights
 // up and, 3.6 s later, the game goes on to the crypt interior. The close-up never
 // completes its record: a finished window shows only the final picture.

@@ -164,9 +164,10 @@ class ContentArt {
         const size_t at = (static_cast<size_t>(y) * w + x) * 4;
         return sprite_images::TRgba{rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
       };
-      std::string path = line.path;
-      std::replace(path.begin(), path.end(), '\\', '/');
-      WriteWholeFile(root + "/" + path, placeholder_art::IsJpeg(path) ? sprite_images::EncodeJpeg(line.width, line.height, pixel)
+      // Folders spelt in another case ("ART", "Art") go into the one already written, as
+      // in the sample, so that a path finds every picture of its folder.
+      const std::string path = placeholder_art::PlaceUnder(root, line.path).string();
+      WriteWholeFile(path, placeholder_art::IsJpeg(path) ? sprite_images::EncodeJpeg(line.width, line.height, pixel)
                                                                      : sprite_images::EncodePng(line.width, line.height, 6, pixel));
     }
   }

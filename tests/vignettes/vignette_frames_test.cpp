@@ -27,6 +27,7 @@ class FramesWorld : public ContentWorld {
   FramesWorld() {
     art.Manifest("vignettes");
     art.Manifest("kite_books");
+    art.Manifest("closeups_one");
     art.Declare("data/Art/levels/frames.jpg", 1024, 768);
     art.Declare("data/Art/levels/idle.png", 32, 32);
     screenSets = {{"FRAMES",
@@ -54,7 +55,7 @@ struct TFrameCase {
 
 const TFrameCase kFrames[] = {
     {"circle", "data\\LibraryBoy.level", "Kite", true, true},
-    {"rectangle", "data\\LibraryPopupBook.level", "LBPopupNote", true, true},
+    {"rectangle", "data\\ViolinDoor.level", "BlueChild", false, true},  // its picture reaches over the strip
     {"ellipse", "data\\ChildrensRoom.level", "CRFallBook", false, false},
     {"custom", "data\\Shipwreck.level", "SIChest", true, true},
 };

@@ -18,7 +18,7 @@
 #include "scene/transform.h"
 #include "services/inventory.h"
 #include "services/music_manager.h"
-#include "vignettes/window_pieces.h"
+#include "vignettes/window_glass.h"
 #include "vignettes/window_puzzle.h"
 
 namespace content_test {

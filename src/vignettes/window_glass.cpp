@@ -1,4 +1,4 @@
-#include "vignettes/window_pieces.h"
+#include "vignettes/window_glass.h"
 
 #include <algorithm>
 

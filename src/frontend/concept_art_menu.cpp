@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float kSmall = 0.7f;
-
 TMenuEngine* Menus() { return ActiveMenuEngine; }
 
 TBaseSceneNode* ExtrasBoard() { return Menus() != nullptr ? Menus()->ExtrasMenu() : nullptr; }
@@ -44,35 +42,7 @@ std::string ConceptArtThumbFile(int32_t n) {
 
 // --- a thumbnail ------------------------------------------------------------------------
 
-TConceptArtThumbnail::TConceptArtThumbnail(int32_t id) : m_ID(id) {
-  m_Thumbnail = MenuImage(this, "Thumbnail" + std::to_string(id), ConceptArtThumbFile(id), 0, 0);
-  m_Thumbnail->Transform()->m_Scale.SetVec(kSmall, kSmall, 1.0f);
-  m_Thumbnail->SetAnchorToImageCenter();
-  AddPictureBox(m_Thumbnail);
-  m_Thumbnail->m_IsExecutingMouseEvents = true;
-  m_Thumbnail->SetOnMouseLeftButtonPressCallBackFunction(TNoParamCallBack([this] { OnThumbnailPressed(); }));
-  m_Thumbnail->SetOnMouseOverCallBackFunction(TNoParamCallBack([this] { OnThumbnailMouseOver(); }));
-  m_Thumbnail->SetOnMouseOutCallBackFunction(TNoParamCallBack([this] { OnThumbnailMouseOut(); }));
-  m_ScaleUpAnim = std::make_unique<TScaleAnim>(m_Thumbnail, TVec3(kSmall, kSmall, 1), TVec3(1, 1, 1), TVec3(4, 4, 1), true);
-  m_ScaleDownAnim =
-      std::make_unique<TScaleAnim>(m_Thumbnail, TVec3(kSmall, kSmall, 1), TVec3(1, 1, 1), TVec3(4, 4, 1), false);
-}
-
-TConceptArtThumbnail::~TConceptArtThumbnail() {
-  m_ScaleUpAnim->StopAnimation();
-  m_ScaleDownAnim->StopAnimation();
-}
-
-void TConceptArtThumbnail::OnThumbnailMouseOver() {
-  MoveToTopLayer();
-  m_ScaleDownAnim->StopAnimation();
-  m_ScaleUpAnim->StartAnimation();
-}
-
-void TConceptArtThumbnail::OnThumbnailMouseOut() {
-  m_ScaleUpAnim->StopAnimation();
-  m_ScaleDownAnim->StartAnimation();
-}
+TConceptArtThumbnail::TConceptArtThumbnail(int32_t id) : TMenuThumbnail(id, ConceptArtThumbFile(id)) {}
 
 void TConceptArtThumbnail::OnThumbnailPressed() {
   TMenuEngine* menus = Menus();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu_thumbnail.h"
 #include "scene/nodes/base_scene_node.h"
 
 class TAlphaAnim;
@@ -22,20 +23,10 @@ constexpr int32_t kConceptArtPerPage = 9;
 std::string ConceptArtFile(int32_t n);
 std::string ConceptArtThumbFile(int32_t n);
 
-class TConceptArtThumbnail : public TBaseSceneNode {
+class TConceptArtThumbnail : public TMenuThumbnail {
  public:
   explicit TConceptArtThumbnail(int32_t id);
-  ~TConceptArtThumbnail() override;
-
-  void OnThumbnailPressed();
-  void OnThumbnailMouseOver();
-  void OnThumbnailMouseOut();
-  int32_t ID() const { return m_ID; }
-
-  int32_t m_ID = 0;
-  TSceneNode* m_Thumbnail = nullptr;
-  std::unique_ptr<TScaleAnim> m_ScaleUpAnim;
-  std::unique_ptr<TScaleAnim> m_ScaleDownAnim;
+  void OnThumbnailPressed() override;
 };
 
 class TConceptArtMenu : public TBaseSceneNode {

@@ -28,8 +28,6 @@
 namespace {
 
 const char* const kLogSource = "Wallpapers";
-constexpr float kSmall = 0.7f;
-
 TMenuEngine* Menus() { return ActiveMenuEngine; }
 
 TBaseSceneNode* ExtrasBoard() { return Menus() != nullptr ? Menus()->ExtrasMenu() : nullptr; }
@@ -123,39 +121,7 @@ std::string CopyIntoFolderUnderFreeName(const std::string& source, const std::st
 
 // --- a thumbnail ------------------------------------------------------------------------
 
-TWallpaperThumbnail::TWallpaperThumbnail(int32_t id) : m_ID(id) {
-  m_Thumbnail = MenuImage(this, "Thumbnail" + std::to_string(id), WallpaperThumbFile(id), 0, 0);
-  m_Thumbnail->Transform()->m_Scale.SetVec(kSmall, kSmall, 1.0f);
-  m_Thumbnail->SetAnchorToImageCenter();
-  auto* box = new TBoundingBox(TVec3(0, 0, 0),
-                               TVec3(static_cast<float>(m_Thumbnail->GetCurrentVisualWidth()),
-                                     static_cast<float>(m_Thumbnail->GetCurrentVisualHeight()), 0),
-                               "");
-  if (!m_Thumbnail->AddBoundingVolume(box, 0)) delete box;
-  m_Thumbnail->m_IsExecutingMouseEvents = true;
-  m_Thumbnail->SetOnMouseLeftButtonPressCallBackFunction(TNoParamCallBack([this] { OnThumbnailPressed(); }));
-  m_Thumbnail->SetOnMouseOverCallBackFunction(TNoParamCallBack([this] { OnThumbnailMouseOver(); }));
-  m_Thumbnail->SetOnMouseOutCallBackFunction(TNoParamCallBack([this] { OnThumbnailMouseOut(); }));
-  m_ScaleUpAnim = std::make_unique<TScaleAnim>(m_Thumbnail, TVec3(kSmall, kSmall, 1), TVec3(1, 1, 1), TVec3(4, 4, 1), true);
-  m_ScaleDownAnim =
-      std::make_unique<TScaleAnim>(m_Thumbnail, TVec3(kSmall, kSmall, 1), TVec3(1, 1, 1), TVec3(4, 4, 1), false);
-}
-
-TWallpaperThumbnail::~TWallpaperThumbnail() {
-  m_ScaleUpAnim->StopAnimation();
-  m_ScaleDownAnim->StopAnimation();
-}
-
-void TWallpaperThumbnail::OnThumbnailMouseOver() {
-  MoveToTopLayer();
-  m_ScaleDownAnim->StopAnimation();
-  m_ScaleUpAnim->StartAnimation();
-}
-
-void TWallpaperThumbnail::OnThumbnailMouseOut() {
-  m_ScaleUpAnim->StopAnimation();
-  m_ScaleDownAnim->StartAnimation();
-}
+TWallpaperThumbnail::TWallpaperThumbnail(int32_t id) : TMenuThumbnail(id, WallpaperThumbFile(id)) {}
 
 void TWallpaperThumbnail::OnThumbnailPressed() {
   TMenuEngine* menus = Menus();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/menu_thumbnail.h"
 #include "scene/nodes/base_scene_node.h"
 
 class TAlphaAnim;
@@ -29,20 +30,10 @@ std::string WallpaperCaption(int32_t n);
 // The path written, or "" when nothing was (no folder, no source, a failed copy).
 std::string CopyIntoFolderUnderFreeName(const std::string& source, const std::string& folder);
 
-class TWallpaperThumbnail : public TBaseSceneNode {
+class TWallpaperThumbnail : public TMenuThumbnail {
  public:
   explicit TWallpaperThumbnail(int32_t id);
-  ~TWallpaperThumbnail() override;
-
-  void OnThumbnailPressed();
-  void OnThumbnailMouseOver();
-  void OnThumbnailMouseOut();
-  int32_t ID() const { return m_ID; }
-
-  int32_t m_ID = 0;
-  TSceneNode* m_Thumbnail = nullptr;
-  std::unique_ptr<TScaleAnim> m_ScaleUpAnim;
-  std::unique_ptr<TScaleAnim> m_ScaleDownAnim;
+  void OnThumbnailPressed() override;
 };
 
 class TWallpaperMenu : public TBaseSceneNode {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/cursor.h"
+#include "services/achievements.h"
 #include "core/game_engine.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
@@ -325,4 +326,11 @@ void TSketchBoard::OnUpdate(float frameTime) {
     m_displayNode->SetCurrentVisualName("new");
   }
   m_prevDraw = m_isDrawing;
+}
+
+void MarkSketchDone(int32_t sketch) {
+  TGameEngine* engine = PublishedGameEngine();
+  TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
+  TProfile* profile = profiles != nullptr ? profiles->currProfile.get() : nullptr;
+  if (profile != nullptr && profile->m_AchievementManager != nullptr) profile->m_AchievementManager->SetSketchDone(sketch);
 }

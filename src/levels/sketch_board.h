@@ -124,3 +124,6 @@ class TSketchBoard : public TBaseSceneNode {
   float m_traceWidth = 0.0f;
   float m_traceHeight = 0.0f;
 };
+
+// Notes the sketch as drawn in the current profile's achievements (none without a profile).
+void MarkSketchDone(int32_t sketch);

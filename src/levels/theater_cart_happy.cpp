@@ -25,13 +25,6 @@ constexpr int32_t kSunSketch = 4;
 
 TVec3 P(float x, float y) { return TVec3(x, y, 0); }
 
-void MarkSketchDone(int32_t sketch) {
-  TGameEngine* engine = PublishedGameEngine();
-  TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
-  TProfile* profile = profiles != nullptr ? profiles->currProfile.get() : nullptr;
-  if (profile != nullptr && profile->m_AchievementManager != nullptr) profile->m_AchievementManager->SetSketchDone(sketch);
-}
-
 }  // namespace
 
 TTheaterCartHappyLevel::TTheaterCartHappyLevel(TTheaterCartLevel* cartLevel)

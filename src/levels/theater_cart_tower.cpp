@@ -36,13 +36,6 @@ constexpr int32_t kNumTargets = 9;
 
 TVec3 P(float x, float y) { return TVec3(x, y, 0); }
 
-void MarkSketchDone(int32_t sketch) {
-  TGameEngine* engine = PublishedGameEngine();
-  TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
-  TProfile* profile = profiles != nullptr ? profiles->currProfile.get() : nullptr;
-  if (profile != nullptr && profile->m_AchievementManager != nullptr) profile->m_AchievementManager->SetSketchDone(sketch);
-}
-
 std::unique_ptr<TAlphaAnim> Fade(TBaseSceneNode* node, float min, float max, bool in) {
   return std::make_unique<TAlphaAnim>(node, min, max, 2.0f, in);
 }

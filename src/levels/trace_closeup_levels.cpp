@@ -24,17 +24,6 @@ constexpr int32_t kMaingroundLayer = 1;
 constexpr int32_t kToadSketch = 3;
 constexpr int32_t kIrisSketch = 7;
 
-TAchievementManager* ProfileAchievementManager() {
-  TGameEngine* engine = PublishedGameEngine();
-  TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr;
-  TProfile* profile = profiles != nullptr ? profiles->currProfile.get() : nullptr;
-  return profile != nullptr ? profile->m_AchievementManager.get() : nullptr;
-}
-
-void MarkSketchDone(int32_t sketch) {
-  if (TAchievementManager* achievements = ProfileAchievementManager()) achievements->SetSketchDone(sketch);
-}
-
 void ShowBoard(TSketchBoard* board, bool visible) { board->Transform()->SetVisible(visible); }
 
 }  // namespace

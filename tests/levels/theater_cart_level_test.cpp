@@ -606,7 +606,9 @@ TEST_F(TheaterCartDragonWorld, EachHotSpotTakesItsPieceOrDebugAndTipsOtherwise) 
     EXPECT_TRUE(Record().*piece.flag);
     EXPECT_TRUE(Shown(piece.shown));
     EXPECT_FALSE(Shown(piece.spot)) << "a placed piece's spot goes";
-    if (held != "debug") EXPECT_FALSE(Has(held)) << "the piece leaves the inventory";
+    if (held != "debug") {
+      EXPECT_FALSE(Has(held)) << "the piece leaves the inventory";
+    }
     EXPECT_EQ(CursorItem(), "");
     EXPECT_TRUE(TaskStepDone("TASK_THEATER_CART", piece.step));
     EXPECT_EQ(stage.FinishDelay()->IsRunning(), i == 2) << "the third piece completes the dragon";

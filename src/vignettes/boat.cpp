@@ -86,14 +86,8 @@ TEFBoatVignette::TEFBoatVignette(TEFBoatSaveState* saveState, TSceneNode* backgr
     : TCircleVignette(EEFBoat, kCentreX, kCentreY, Width(background) / 2.0f),
       m_background(background),
       m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TEFBoatSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   CreateAnimations();
   ApplySaveState();

@@ -153,19 +153,13 @@ TCelloPuzzleVignette::TCelloPuzzleVignette(TCelloPuzzleSaveState* saveState, TSc
                          background->Transform()->m_Position.m_Y + Height(background)),
       m_Background(background),
       m_SaveState(saveState) {
-  if (m_SaveState == nullptr) {
-    m_ownRecord = std::make_unique<TCelloPuzzleSaveState>();
-    m_SaveState = m_ownRecord.get();
-  }
+  m_SaveState = RecordOrOwn(m_SaveState, m_ownRecord);
   auto* box = new TBoundingBox(TVec3(112, 69, 0), TVec3(503, 670, 0), "");
   if (!m_Background->AddBoundingVolume(box, 0)) delete box;
   m_Background->m_CursorID = kPuzzleCursor;
   m_Background->m_IsExecutingMouseEvents = true;
   m_Background->SetOnMouseLeftButtonReleaseCallBackFunction([this] { OnBackgroundClick(); });
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_Background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_Background);
   CreateObjects();
   CreateAnimation();
   ApplySaveState();

@@ -139,10 +139,7 @@ TChildStatueVignette::TChildStatueVignette(const TChildStatueColour& colour, TVi
       m_ClefPlaced(clefPlaced),
       m_ToolTaken(toolTaken),
       m_PlanePlaced(planePlaced) {
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_Background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_Background);
   CreateObjects();
   CreateAnimation();
   ApplySaveState();

@@ -60,10 +60,7 @@ void SetSpot(TBaseSceneNode* spot, bool active) {
 }  // namespace
 
 TFrogVignette::TFrogVignette(TFrogSaveState* saveState) : TPersistentVignette(EFrogs), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TFrogSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   m_currJumpingFrog = 0;
   m_frogsJumped = 0;
   m_root = new TBaseSceneNode();

@@ -83,14 +83,8 @@ TLKeySketchVignette::TLKeySketchVignette(TLKeySketchSaveState* saveState, TScene
     : TCircleVignette(ELKeySketch, kCentreX, kCentreY, static_cast<float>(background->GetCurrentVisualWidth()) / 2.0f),
       m_saveState(saveState),
       m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TLKeySketchSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   CreateAnimations();
   ApplySaveState();

@@ -109,14 +109,8 @@ TKBKiteVignette::TKBKiteVignette(TKBKiteSaveState* saveState) : TKBKiteVignette(
 
 TKBKiteVignette::TKBKiteVignette(TKBKiteSaveState* saveState, TSceneNode* background)
     : TCircleVignette(EKite, kCentreX, kCentreY, RadiusOf(background)), m_saveState(saveState), m_background(background) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TKBKiteSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
-  m_root = new TBaseSceneNode();
-  m_root->SetName("root");
-  m_root->AddChild(m_background, true);
-  m_VignetteRoot->AddChild(m_root, true);
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
+  m_root = NewCloseUpRoot(m_VignetteRoot, m_background);
   CreateObjects();
   CreateAnimations();
   CreateGlints();

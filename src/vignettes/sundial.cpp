@@ -169,10 +169,7 @@ TWCSundialVignette::TWCSundialVignette(TWCSundialSaveState* saveState, TSceneNod
     : TRectangleVignette(EWCSundial, kRootX, kRootY, kRootX + Width(background), kRootY + Height(background)),
       m_Background(background),
       m_SaveState(saveState) {
-  if (m_SaveState == nullptr) {
-    m_ownRecord = std::make_unique<TWCSundialSaveState>();
-    m_SaveState = m_ownRecord.get();
-  }
+  m_SaveState = RecordOrOwn(m_SaveState, m_ownRecord);
   m_Root = new TBaseSceneNode(TVec3(kRootX, kRootY, 0), nullptr);
   m_Root->SetName("root");
   m_Root->AddChild(m_Background, true);

@@ -150,10 +150,7 @@ TTextNoteVignette<Frame>::~TTextNoteVignette() {
 
 template <class Frame>
 void TTextNoteVignette<Frame>::Build() {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TVignetteBaseSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   m_root = new TBaseSceneNode();
   m_root->SetName("root");
   m_root->AddChild(m_background, true);

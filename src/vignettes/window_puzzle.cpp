@@ -59,10 +59,7 @@ bool UprightEnough(float rotation) { return std::fabs(rotation) < kUprightTolera
 
 TWindowPuzzleVignette::TWindowPuzzleVignette(TWindowPuzzleSaveState* saveState)
     : TPersistentVignette(EStainedGlassWindow), m_saveState(saveState) {
-  if (m_saveState == nullptr) {
-    m_ownRecord = std::make_unique<TWindowPuzzleSaveState>();
-    m_saveState = m_ownRecord.get();
-  }
+  m_saveState = RecordOrOwn(m_saveState, m_ownRecord);
   m_root = new TBaseSceneNode();
   m_root->SetName("root");
   m_Exit = new TBaseSceneNode(TVec3(0, 0, 0), m_root);

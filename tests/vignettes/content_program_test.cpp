@@ -66,6 +66,13 @@ struct ContentRow {
   // A second picture the close-up shows once open ({-1, -1}: none).
   Point alsoPixel = {-1, -1};
   const char* alsoPath = nullptr;
+  // An item given before the close-up opened, used in it: the pointer rests at the foot of
+  // the screen until the inventory bar has slid up, takes the item from its slot `fromBar`
+  // and clicks `useAt`; then `usedPixel` shows the picture of `usedPath` ({-1, -1}: none).
+  Point fromBar = {-1, -1};
+  Point useAt = {-1, -1};
+  Point usedPixel = {-1, -1};
+  const char* usedPath = nullptr;
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -178,6 +185,21 @@ const ContentRow kRows[] = {
     // The cello jigsaw: the pixel is the middle of the sixth paper piece at its start place.
     {"THEATERALLEY", {100, 100}, "data/Art/levels/theateralley.jpg", {{512, 384}},
      "Vignette Loaded Into VRAM: CelloPuzzle", {525, 290}, "data/ART/Chapter3/Theatre_Alley/Vignette/6.png", {100, 300}},
+    // The blue child statue (500 x 440, its corner at (50, 280)): its clef, given first,
+    // is taken from the bar and put on the note (the spot at (344, 496)); the hand, shown
+    // closed, fades in once the note has lit up.
+    {.screenSet = "VIOLINDOOR",
+     .backdropPixel = {950, 600},
+     .backdropPath = "data/Art/levels/violindoor.jpg",
+     .clicks = {{164, 115}, {205, 461}},
+     .awaitedLog = "Vignette Loaded Into VRAM: BlueChild",
+     .pixel = {300, 650},
+     .picturePath = "data/ART/Chapter3/Violin_Door/vignette/blue_bkg.png",
+     .closeClick = {800, 200},
+     .fromBar = {425, 722},
+     .useAt = {344, 496},
+     .usedPixel = {190, 470},
+     .usedPath = "data/ART/Chapter3/Violin_Door/vignette/blue_hand_close.png"},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.
@@ -295,6 +317,15 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
+    if (row.usedPath != nullptr) {
+      const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
+      EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
+      pointer.MoveTo(display, row.fromBar.x, 760);
+      usleep(1500000 * kProgramSlowdown);
+      pointer.Click(display, row.fromBar.x, row.fromBar.y);
+      pointer.Click(display, row.useAt.x, row.useAt.y);
+      EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
+    }
     if (row.turn.x >= 0) {
       const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, picture);
       EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";

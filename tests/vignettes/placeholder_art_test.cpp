@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,62 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
   for (int y = 1; y < 12; ++y)
     for (int x = 1; x < 40; ++x) darker += p[(static_cast<size_t>(y) * 200 + x) * 4] < colour.r;
   EXPECT_GT(darker, 10);  // the lettering
+}
+
+// Every picture the sample's level files name for an inventory item (its icon, its cursor)
+// is either kept in the sample or drawn from a manifest: otherwise the item sits in the
+// inventory as an empty slot the player cannot see, and cannot take it into the hand.
+TEST(PlaceholderArt, EveryPictureTheSampleLevelsNameIsKeptOrDrawn) {
+  namespace fs = std::filesystem;
+  const fs::path source(ENGINE_SOURCE_DIR);
+  std::set<std::string> known;
+  for (const auto& entry : fs::directory_iterator(source / "tools" / "content_art")) {
+    if (entry.path().extension() != ".txt") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<TArtLine> lines;
+    std::string error;
+    ASSERT_TRUE(placeholder_art::ReadManifest(text.str(), lines, error)) << entry.path() << ": " << error;
+    for (const TArtLine& line : lines) known.insert(placeholder_art::NormalisedPath(line.path));
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(source / "sample" / "data"))
+    if (entry.is_regular_file())
+      known.insert(placeholder_art::NormalisedPath(fs::relative(entry.path(), source / "sample").generic_string()));
+  ASSERT_GT(known.size(), 100u) << "the manifests and the sample were read";
+
+  int named = 0;
+  for (const auto& entry : fs::directory_iterator(source / "sample" / "data" / "levels")) {
+    if (entry.path().extension() != ".ini") continue;
+    std::ifstream in(entry.path());
+    // A section names one picture, or with "NumAssets=N" the frames "<name>01" .. "<name>0N".
+    std::string path, line;
+    int frames = 1;
+    auto check = [&] {
+      if (path.empty()) return;
+      ++named;
+      std::vector<std::string> files = {path};
+      if (frames > 1) {
+        files.clear();
+        const size_t dot = path.rfind('.');
+        for (int k = 1; k <= frames; ++k)
+          files.push_back(path.substr(0, dot) + (k < 10 ? "0" : "") + std::to_string(k) + path.substr(dot));
+      }
+      for (const std::string& file : files)
+        EXPECT_EQ(known.count(placeholder_art::NormalisedPath(file)), 1u)
+            << entry.path().filename().string() << " names " << file << ", which is neither kept nor drawn";
+      path.clear();
+      frames = 1;
+    };
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.front() == '[') check();
+      if (line.rfind("FilePath=", 0) == 0) path = line.substr(9);
+      if (line.rfind("NumAssets=", 0) == 0) frames = std::stoi(line.substr(10));
+    }
+    check();
+  }
+  EXPECT_GT(named, 20) << "the level files name their pictures";
 }
 
 }  // namespace

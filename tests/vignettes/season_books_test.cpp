@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "content/content_world.h"
 #include "content/record_table.h"
 #include "core/records/kite_book_records.h"
+#include "platform/localisation.h"
+#include "platform/os/content_path.h"
+#include "platform/os/utf16_reader.h"
 #include "levels/inventory_item_scene_node.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
@@ -310,6 +314,31 @@ TEST_F(SeasonBooksWorld, TheAutumnBooksDialogSurvivesASaveAndAReloadAndStillGive
   Dialogs().ShowDialog();
   ClickDialogsAway();
   EXPECT_TRUE(Has("TOOL_CRFallBook"));
+}
+
+// Every tip an outline can show has a text in the sample's labels: a missing one would put
+// the key itself on the screen.
+TEST(SeasonBookTips, EveryOutlinesTipsHaveTheirTexts) {
+  std::set<std::string> keys;
+  for (const TBook& book : kBooks) {
+    const TSeasonBookTable& table = book.table();
+    const std::string bookStem = std::string("PUZZLE_CR") + table.book + "Book_";
+    for (const TSeasonBookPieceRow& row : table.pieces) {
+      const std::string stem = table.fixedTips ? bookStem + "Flower" : bookStem + row.word + "_";
+      keys.insert(stem + "Placed");
+      keys.insert(stem + "Needed");
+      keys.insert((table.fixedTips ? bookStem : stem) + "WrongTool");
+    }
+  }
+  const std::string root = ContentRoot();
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  InitializeLanguages();
+  CurrentLanguageCode = "EN";
+  InitializeLocalizationEngine();
+  for (const std::string& key : keys) EXPECT_NE(GetLabel(key), AnsiToWide(key)) << key << " has no text";
+  UnInitializeLocalizationEngine();
+  UninitializeLanguages();
+  SetContentRoot(root);
 }
 
 }  // namespace

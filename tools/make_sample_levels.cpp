@@ -991,6 +991,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
       {"TRANS_DoorToCryptInt", "CryptPassage", 160, 240, 0, 0.50f, 0.55f, false, 0, idle},
       {"TOOL_SDRamHead", "RamHead", 72, 72, 0, 0.50f, 0.88f, false, 0, idle}};
   for (ItemPlan& plan : cryptItems) plan.stillPath = true;
+  // The note pinned beside the crypt's gate.
+  cryptItems.push_back(spot("CryptGateNoteSpot", "CryptGateNote", 0.12f, 0.25f));
   // The shipwreck also has the close-up spots of its first-chapter close-ups and a giver of
   // the fan schematic's piece.
   for (const ItemPlan& plan : {spot("ComboLockSpot", "ComboLock", 0.12f, 0.55f),
@@ -1122,6 +1124,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     violinDoorFinds.push_back("TOOL_" + colour + "Clef");
     violinDoorFinds.push_back("TOOL_" + colour + "Plane");
   }
+  ItemPlan kiteHammer = hidden("AMB_PHammer", "KBHammer", 0.85f, 0.70f);
+  kiteHammer.visible = true;
   // The pedestal chamber also has a giver of the key disc (the pie crest's prize); the
   // other two discs are in the close-up itself.
   return {{"UNDERGROUND2B", "Underground2b.level", "Main", "underground2b.jpg",
@@ -1133,12 +1137,15 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             spot("JournalSpot", "FrankJournal", 0.50f, 0.30f)},
            withVisuals({}), {"TOOL_CDMusicNote", "TOOL_U1ComboPiece"}},
           // The kite boy's room: a spot opens the kite; givers of the plank, a cloth piece
-          // per click and the needle (the hammer and the nails lie in the close-up).
+          // per click and the needle (the hammer and the nails lie in the close-up). The
+          // room shows the hammer until the close-up's is taken, and the plank on the kite
+          // once it is placed.
           {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg",
            {spot("KiteSpot", "Kite", 0.50f, 0.45f), giver("PlankGiver", "TOOL_CH2Plank", 0.15f, 0.30f),
             giver("KiteClothGiver", "TOOL_CH2KiteCloth", 0.15f, 0.50f),
-            giver("NeedleThreadGiver", "TOOL_CH2NeedleThread", 0.15f, 0.70f)},
-           withVisuals({}),
+            giver("NeedleThreadGiver", "TOOL_CH2NeedleThread", 0.15f, 0.70f), kiteHammer,
+            hidden("AMB_BPWood", "KBWood", 0.50f, 0.70f)},
+           withVisuals({{"KBHammer", "data\\Art\\levels\\kb_hammer.png"}, {"KBWood", "data\\Art\\levels\\kb_wood.png"}}),
            {"TOOL_WCHammer", "TOOL_KNails", "TOOL_CH2Plank", "TOOL_CH2KiteCloth", "TOOL_CH2NeedleThread"}},
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
            {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
@@ -1247,9 +1254,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"FROGS", "Frogs.level", "Main", "frogs.jpg",
            {spot("FrogPondSpot", "Frogs", 0.50f, 0.50f), giver("FrogGiver", "TOOL_TPFrog", 0.85f, 0.50f)},
            withVisuals({}), {"TOOL_TPFrog"}},
-          // The crypt exterior: the door to blow open and the broken door's backdrop.
+          // The crypt exterior: the door to blow open, the broken door's backdrop and the gate's note.
           {"CRYPTEXT", "CryptExt.level", "DOOR", "cryptext.jpg", cryptItems,
-           {{"BG_Broken", "data\\Art\\levels\\crypt_broken.jpg"},
+           {closeUpVisuals[0],
+            {"BG_Broken", "data\\Art\\levels\\crypt_broken.jpg"},
             {"DoorLocked", "data\\Art\\levels\\door_locked.png"},
             {"CryptColumn", "data\\Art\\levels\\crypt_column.png"},
             {"CryptPassage", "data\\Art\\levels\\crypt_passage.png"},

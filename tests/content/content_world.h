@@ -33,6 +33,8 @@
 //                   Open through LaunchVignette, Close.
 //   record_table.h  RecordBytes/FromBytes and the record table {class, size, fresh bytes}.
 //   ItemUseTable    the held items a use-with test tries: the tool, "debug", none, another.
+//   SampleLabels    the sample's own English texts, for checking that a key the code
+//                   shows has one (HasText); outside a ContentWorld.
 //
 // Extend it by adding rows (screen sets, sounds, pictures, record rows), not copies.
 #include <gtest/gtest.h>
@@ -74,6 +76,7 @@
 #include "platform/localisation.h"
 #include "platform/main_thread.h"
 #include "platform/os/content_path.h"
+#include "platform/os/utf16_reader.h"
 #include "platform/random.h"
 #include "platform/hash_map.h"
 #include "platform/render/renderer.h"
@@ -718,6 +721,32 @@ class VignetteHost {
 // ---- use-with ---------------------------------------------------------------------------
 // The held items a use-with test tries on a target: the right tool, the developer's
 // "debug" item (which every tool check accepts), nothing, and another item.
+// The sample's English labels and label files, loaded for as long as the object lives (the
+// content root is the sample's meanwhile): HasText(key, file) says whether the player would
+// read a text rather than the key itself.
+class SampleLabels {
+ public:
+  SampleLabels() : root_(ContentRoot()) {
+    SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+    InitializeLanguages();
+    CurrentLanguageCode = "EN";
+    InitializeLocalizationEngine();
+  }
+  ~SampleLabels() {
+    UnInitializeLocalizationEngine();
+    UninitializeLanguages();
+    SetContentRoot(root_);
+  }
+  SampleLabels(const SampleLabels&) = delete;
+  SampleLabels& operator=(const SampleLabels&) = delete;
+  static bool HasText(const std::string& key, const std::string& file = "") {
+    return GetLabel(key, file) != AnsiToWide(key);
+  }
+
+ private:
+  std::string root_;
+};
+
 struct TItemUse {
   const char* name;  // the row's name in messages
   std::string held;  // what the OnPhoto procedure gets as Held

@@ -13,9 +13,6 @@
 #include "content/content_world.h"
 #include "content/record_table.h"
 #include "core/records/kite_book_records.h"
-#include "platform/localisation.h"
-#include "platform/os/content_path.h"
-#include "platform/os/utf16_reader.h"
 #include "levels/inventory_item_scene_node.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
@@ -330,15 +327,8 @@ TEST(SeasonBookTips, EveryOutlinesTipsHaveTheirTexts) {
       keys.insert((table.fixedTips ? bookStem : stem) + "WrongTool");
     }
   }
-  const std::string root = ContentRoot();
-  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
-  InitializeLanguages();
-  CurrentLanguageCode = "EN";
-  InitializeLocalizationEngine();
-  for (const std::string& key : keys) EXPECT_NE(GetLabel(key), AnsiToWide(key)) << key << " has no text";
-  UnInitializeLocalizationEngine();
-  UninitializeLanguages();
-  SetContentRoot(root);
+  SampleLabels labels;
+  for (const std::string& key : keys) EXPECT_TRUE(labels.HasText(key)) << key << " has no text";
 }
 
 }  // namespace

@@ -259,5 +259,14 @@ TEST_F(NotesWithoutPicturesWorld, ANoteWithoutItsPictureSaysSoAndClosesOnAnyRele
   ContentClock::Step(500);
 }
 
+// Every note's text is in the sample's label file its row names: a missing one would show
+// the key itself on the paper.
+TEST(NoteTexts, EveryNoteFindsItsTextInTheSample) {
+  SampleLabels labels;
+  for (const TNoteCase& row : Cases())
+    for (const TNoteText& text : row.texts)
+      EXPECT_TRUE(labels.HasText(text.key, text.file)) << row.name << ": " << text.key << " in " << text.file;
+}
+
 }  // namespace
 }  // namespace content_test

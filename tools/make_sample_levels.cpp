@@ -1052,8 +1052,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     book.stillPath = true;
     treeRoomAll.push_back(book);
   }
-  // The key sketch's charcoal, given at the bottom left; the sheet is the tree room's own.
-  treeRoomAll.push_back(giver("CharcoalGiver", "TOOL_TFCharcoal", 0.15f, 0.92f));
+  // The key sketch's charcoal, given at the bottom left above the room's exit strip (which
+  // takes every press below y 650); the sheet is the tree room's own.
+  treeRoomAll.push_back(giver("CharcoalGiver", "TOOL_TFCharcoal", 0.15f, 0.80f));
   std::vector<std::string> treeRoomFinds = seasonBooks;
   treeRoomFinds.insert(treeRoomFinds.end(), {"TOOL_TFCharcoal", "TOOL_TRKeySketch"});
   // The art alley: a pile per violin piece gives it straight into the hand; the glow's

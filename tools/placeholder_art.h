@@ -11,6 +11,9 @@
 //   frame   a border of an eighth of the smaller side (at least 2 pixels); the inside clear
 //   disc    an ellipse filling the picture; the corners clear
 //   ring    the rim of that ellipse, an eighth of the smaller side wide (at least 2 pixels)
+//   bar     a vertical band down the middle, a sixteenth of the smaller side wide (at
+//           least 2 pixels), from a tenth of the height to nine tenths: a stroke that
+//           one straight drag can trace
 //   alpha   the colour with alpha rising from 0 at the left edge to 1 at the right, in
 //           bands of eight pixels
 //
@@ -27,7 +30,7 @@
 
 namespace placeholder_art {
 
-enum class TShape { Opaque, Frame, Disc, Ring, Alpha };
+enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar };
 
 struct TArtLine {
   std::string path;  // as written: backslashes or slashes, any letter case
@@ -48,7 +51,8 @@ inline bool ShapeFromName(const std::string& name, TShape& shape) {
     const char* name;
     TShape shape;
   } kShapes[] = {{"opaque", TShape::Opaque}, {"frame", TShape::Frame}, {"disc", TShape::Disc},
-                 {"ring", TShape::Ring},     {"alpha", TShape::Alpha}};
+                 {"ring", TShape::Ring},     {"alpha", TShape::Alpha},
+                 {"bar", TShape::Bar}};
   for (const auto& s : kShapes)
     if (name == s.name) {
       shape = s.shape;
@@ -188,6 +192,11 @@ inline TPixel PixelAt(const TArtLine& art, const std::string& label, const TPixe
     case TShape::Ring: {
       const float inner = 1.0f - 2.0f * band / static_cast<float>(std::min(w, h));
       if (d > 1.0f || d < inner) p.a = 0;
+      break;
+    }
+    case TShape::Bar: {
+      const int width = std::max(2, std::min(w, h) / 16), left = (w - width) / 2;
+      if (x < left || x >= left + width || 10 * y < h || 10 * y >= 9 * h) p.a = 0;
       break;
     }
     case TShape::Alpha:

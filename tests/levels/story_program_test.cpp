@@ -6,9 +6,11 @@
 // takes a drag of its sun, then disc 0, taken from the sample's pile, into its slot; the
 // gardener's closed window shows its shutters; the theater cart's sun is traced, the
 // curtain falls, the dragon stage comes up and takes its head; the tree room takes its
-// four books, raises its curtain and drops the acorn for the dial; the second beacon's
+// four books, raises its curtain and drops the acorn for the dial, and its key sketch takes
+// a stroke of the charcoal that matches at once; the second beacon's
 // red base takes the red powder and its tint; the art alley's brush opens its door;
 // the crypt door's explosion leaves the broken door.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -38,13 +40,15 @@ constexpr Colour kBuild{0xa0, 0x5a, 0x28};
 constexpr Colour kExplosion{0xd0, 0x80, 0x30};
 
 // One move of the pointer: a click, a drag of the left button along an arc about a centre
-// (degrees clockwise on the screen, starting at `from`), or a rest of the pointer at a
-// point (`radius` milliseconds long), e.g. at the bottom edge, where the toolbar comes up.
-enum MoveKind { kClick, kDrag, kRest };
+// (degrees clockwise on the screen, starting at `from`), a rest of the pointer at a point
+// (`radius` milliseconds long), e.g. at the bottom edge, where the toolbar comes up, or a
+// straight drag from the point to (toX, toY).
+enum MoveKind { kClick, kDrag, kRest, kLine };
 struct Move {
   MoveKind kind;
-  int x, y;  // the click, the arc's centre or the resting point
+  int x, y;  // the click, the arc's centre, the resting point or the line's start
   float radius = 0, from = 0, sweep = 0;
+  int toX = 0, toY = 0;
 };
 
 struct Sight {
@@ -146,6 +150,19 @@ std::vector<StoryRow> Rows() {
          "the spring book in its spot", true},
         {360, 172, InTreeRoom(Placeholder("data/Art/Chapter2/Tree_Room/acorn.png"), 360, 172), 1500, true,
          "the acorn in its window", true}}},
+      // The tree room's key sketch: the charcoal from the sample's giver (at (0.15, 0.80) of
+      // the screen, above the room's exit strip) goes into the toolbar; the sheet (516 x 520,
+      // centred on (512, 300)) opens from the room's sketch, takes the charcoal from the bar
+      // and one straight stroke down its middle, where the sample's hidden template is a bar.
+      // The stroke is read back from its canvas and matches at the first try, so the key
+      // (a disc 180 x 440 at (424, 73)) fades in over the sheet; a blank canvas would not
+      // match before the third try.
+      {"TREEROOM",
+       {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), 30000, true, "the book piles"},
+       {{kClick, 154, 614}, {kClick, 485, 410}, {kRest, 425, 765, 1500}, {kClick, 425, 722},
+        {kLine, 512, 95, 0, 0, 0, 512, 505}},
+       {{460, 293, Placeholder("data/ART/Chapter2/Tree_Room/Vignettes/KeySketch/big_key.png"), 6000, true,
+         "the key over the sheet", true}}},
       // The second beacon: the red powder from the sample's giver (top left, into the hand)
       // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
       {"SECONDBEACONVIGNETTE",
@@ -197,7 +214,10 @@ void Drag(FakePointer& pointer, Display* display, const Move& move) {
 }
 
 TEST(StoryProgram, EachLevelPlaysItsFirstMovesInTheRealProgram) {
+  // STORY_ROW=<screen set> runs that screen set's rows only.
+  const char* only = std::getenv("STORY_ROW");
   for (const StoryRow& row : Rows()) {
+    if (only != nullptr && std::string(only) != row.screenSet) continue;
     SCOPED_TRACE(row.screenSet);
     LaunchedProgram program;
     ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
@@ -225,6 +245,16 @@ TEST(StoryProgram, EachLevelPlaysItsFirstMovesInTheRealProgram) {
           program.pointer.MoveTo(display, move.x, move.y);
           usleep(static_cast<useconds_t>(move.radius * 1000.0f) * kProgramSlowdown);
           break;
+        case kLine: {
+          // Steps of at most 20 pixels, a few frames apart.
+          const int steps = std::max(1, static_cast<int>(std::hypot(move.toX - move.x, move.toY - move.y) / 20.0));
+          std::vector<std::pair<int, int>> points;
+          for (int i = 0; i <= steps; ++i)
+            points.emplace_back(move.x + (move.toX - move.x) * i / steps, move.y + (move.toY - move.y) * i / steps);
+          program.pointer.Drag(display, points);
+          usleep(150000 * kProgramSlowdown);
+          break;
+        }
       }
     }
     for (const Sight& sight : row.sights) {

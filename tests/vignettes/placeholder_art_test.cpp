@@ -71,6 +71,7 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
       {TShape::Frame, 0, 255, 255},
       {TShape::Disc, 255, 0, 255},
       {TShape::Ring, 0, 0, 255},
+      {TShape::Bar, 255, 0, 0},
   };
   for (const auto& c : cases) {
     TArtLine art{"x/picture.png", 96, 64, c.shape};
@@ -81,6 +82,18 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
     EXPECT_EQ(alpha(95, 63), c.cornerAlpha);
     EXPECT_EQ(alpha(95, 32), c.edgeMidAlpha);
   }
+  // The bar: 4 wide (64 / 16) about the middle, from y 7 (past 64 / 10) to y 57.
+  TArtLine bar{"x/bar.png", 96, 64, TShape::Bar};
+  const std::vector<uint8_t> barPixels = placeholder_art::Draw(bar);
+  const auto barAlpha = [&](int x, int y) { return barPixels[(static_cast<size_t>(y) * 96 + x) * 4 + 3]; };
+  EXPECT_EQ(barAlpha(46, 32), 255);
+  EXPECT_EQ(barAlpha(49, 32), 255);
+  EXPECT_EQ(barAlpha(45, 32), 0);
+  EXPECT_EQ(barAlpha(50, 32), 0);
+  EXPECT_EQ(barAlpha(48, 6), 0);
+  EXPECT_EQ(barAlpha(48, 7), 255);
+  EXPECT_EQ(barAlpha(48, 57), 255);
+  EXPECT_EQ(barAlpha(48, 58), 0);
   TArtLine fade{"x/fade.png", 64, 8, TShape::Alpha};
   const std::vector<uint8_t> pixels = placeholder_art::Draw(fade);
   EXPECT_EQ(pixels[(4 * 64 + 0) * 4 + 3], 0);

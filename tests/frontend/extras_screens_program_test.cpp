@@ -33,7 +33,7 @@ TEST(ExtrasScreensProgram, TheSoundTrackAndOtherGamesPagesShowOverTheBoard) {
   pointer.Click(display, 494, 185 + 115 + 15);  // the other-games row
   // The wall, frame 1 around the second game and frame 2's picture of the first.
   EXPECT_TRUE(WaitUntilTrue(5000, [display] {
-    return Near(RootPixel(display, 150, 600), 203, 85, 77, 16) && Near(RootPixel(display, 265, 250), 120, 185, 48, 16) &&
+    return Near(RootPixel(display, 150, 600), 203, 85, 77, 16) && Near(RootPixel(display, 470, 250), 120, 185, 48, 16) &&
            Near(RootPixel(display, 600, 300), 213, 49, 208, 16);
   })) << ReadWholeFile(process.stderrPath);
   XCloseDisplay(display);

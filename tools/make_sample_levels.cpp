@@ -700,6 +700,14 @@ bool WriteTracingEmitters(const std::string& data) {
               200}});
 }
 
+// The extras pages' motes: a slow drift of teal specks down the sound-track page and of
+// warm ones over the other-games wall.
+bool WriteExtrasEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"Sound_motes", "SoundTrack_Motes", 10, 300, 1, 40, 5, 10, 30, 3000, 5000, 0.7f, 0.3f, 0.6f, 1.0f, 0.9f},
+             {"Upsell_motes", "Upsell_Motes", 10, 300, 1, 40, 5, 10, 30, 3000, 5000, 0.7f, 0.3f, 1.0f, 0.9f, 0.6f}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -1425,5 +1433,6 @@ int main(int argc, char** argv) {
   ok = WriteChalkboardEmitters(data) && ok;
   ok = WriteTheaterCartEmitters(data) && ok;
   ok = WriteTracingEmitters(data) && ok;
+  ok = WriteExtrasEmitters(data) && ok;
   return ok ? 0 : 1;
 }

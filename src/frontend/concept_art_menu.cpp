@@ -19,8 +19,6 @@ namespace {
 
 TMenuEngine* Menus() { return ActiveMenuEngine; }
 
-TBaseSceneNode* ExtrasBoard() { return Menus() != nullptr ? Menus()->ExtrasMenu() : nullptr; }
-
 const float kSlots[kConceptArtPerPage][2] = {{254, 165}, {487, 245}, {679, 140}, {318, 365}, {655, 396},
                                              {823, 283}, {230, 553}, {477, 535}, {741, 576}};
 
@@ -52,8 +50,6 @@ void TConceptArtThumbnail::OnThumbnailPressed() {
 // --- the gallery -------------------------------------------------------------------------
 
 TConceptArtMenu::TConceptArtMenu() {
-  Transform()->SetVisible(false);
-  Transform()->m_Alpha = 0.0f;
   m_Smoothed = true;
   auto* all = new TBoundingBox(TVec3(0, 0, 0), TVec3(1024, 768, 0), "");
   if (!AddBoundingVolume(all, 0)) delete all;
@@ -92,16 +88,9 @@ TConceptArtMenu::TConceptArtMenu() {
   m_BackButton->SetOnMouseOutCallBackFunction(TNoParamCallBack([this] { OnBackButtonMouseOut(); }));
 
   m_ImageViewer = new TImageViewer(nullptr);
-  m_ImageViewer->InitializeArrows(
-      [this] { return HasNextItem(); },
-      [this](std::string& file, std::string& caption) { GetNextItem(file, caption); },
-      [this] { return HasPrevItem(); },
-      [this](std::string& file, std::string& caption) { GetPrevItem(file, caption); });
+  ConnectViewer(m_ImageViewer);
   m_Root->AddChild(m_ImageViewer, true);
 
-  MakeScreenFades(this, m_FadeInAnim, m_FadeOutAnim);
-  m_FadeInAnim->AddOnStopAnimationListener([this] { OnShowFinished(); });
-  m_FadeOutAnim->AddOnStopAnimationListener([this] { OnHideFinished(); });
   m_ThumbnailFadeInAnim = std::make_unique<TAlphaAnim>(m_ThumbnailRoot, 0.0f, 1.0f, 4.0f, true);
   m_ThumbnailFadeInAnim->AddOnStopAnimationListener([this] { OnThumbnailsFadeIn(); });
   m_ThumbnailFadeOutAnim = std::make_unique<TAlphaAnim>(m_ThumbnailRoot, 0.0f, 1.0f, 4.0f, false);
@@ -111,7 +100,6 @@ TConceptArtMenu::TConceptArtMenu() {
 }
 
 TConceptArtMenu::~TConceptArtMenu() {
-  DropScreenFades(m_FadeInAnim, m_FadeOutAnim);
   DropScreenFades(m_ThumbnailFadeInAnim, m_ThumbnailFadeOutAnim);
   // The thumbnails of the page shown leave their slots before the tree frees the slots.
   for (TBaseSceneNode* slot : m_ThumbnailRoots) slot->ClearChildren(false, false);
@@ -198,44 +186,10 @@ void TConceptArtMenu::OnThumbnailPressed(TConceptArtThumbnail* thumbnail) {
   m_ImageViewer->Show(ConceptArtFile(m_CurrentThumbnailShown), "");
 }
 
-bool TConceptArtMenu::HasNextItem() const { return m_CurrentThumbnailShown < ThumbnailCount() - 1; }
-
-bool TConceptArtMenu::HasPrevItem() const { return m_CurrentThumbnailShown > 0; }
-
-void TConceptArtMenu::GetNextItem(std::string& imageFile, std::string& captionKey) {
-  imageFile.clear();
-  captionKey.clear();
-  if (!HasNextItem()) return;
-  ++m_CurrentThumbnailShown;
-  imageFile = ConceptArtFile(m_CurrentThumbnailShown);
+void TConceptArtMenu::GalleryItem(int32_t n, std::string& imageFile, std::string&) const {
+  imageFile = ConceptArtFile(n);
 }
 
-void TConceptArtMenu::GetPrevItem(std::string& imageFile, std::string& captionKey) {
-  imageFile.clear();
-  captionKey.clear();
-  if (!HasPrevItem()) return;
-  --m_CurrentThumbnailShown;
-  imageFile = ConceptArtFile(m_CurrentThumbnailShown);
-}
-
-void TConceptArtMenu::Show() {
-  m_FadeOutAnim->StopAnimation();
-  Transform()->SetVisible(true);
-  m_FadeInAnim->StartAnimation();
-}
-
-void TConceptArtMenu::OnShowFinished() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(false);
-}
-
-void TConceptArtMenu::Hide() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(true);
-  m_ChildrenMouseEventsDisabled = true;
-  m_FadeInAnim->StopAnimation();
-  m_FadeOutAnim->StartAnimation();
-  if (TMenuEngine* menus = Menus()) menus->ShowStars();
-}
-
-void TConceptArtMenu::OnHideFinished() {
+void TConceptArtMenu::Unload() {
   if (TMenuEngine* menus = Menus()) menus->UnloadConceptArtMenu();
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu_gallery.h"
 #include "frontend/menu_thumbnail.h"
-#include "scene/nodes/base_scene_node.h"
 
 class TAlphaAnim;
 class TImageViewer;
@@ -29,19 +29,13 @@ class TConceptArtThumbnail : public TMenuThumbnail {
   void OnThumbnailPressed() override;
 };
 
-class TConceptArtMenu : public TBaseSceneNode {
+class TConceptArtMenu : public TMenuGallery {
  public:
   TConceptArtMenu();
   ~TConceptArtMenu() override;
 
-  void Show();
-  void Hide();
   void RefreshPageView();
   void OnThumbnailPressed(TConceptArtThumbnail* thumbnail);
-  bool HasNextItem() const;
-  void GetNextItem(std::string& imageFile, std::string& captionKey);
-  bool HasPrevItem() const;
-  void GetPrevItem(std::string& imageFile, std::string& captionKey);
   void OnLeftArrowMouseOver();
   void OnLeftArrowMouseOut();
   void OnLeftArrowPressed();
@@ -52,15 +46,11 @@ class TConceptArtMenu : public TBaseSceneNode {
   void OnBackButtonMouseOut();
   void OnBackButtonPressed();
   void OnPageThumbnail();
-  void OnShowFinished();
-  // Unloads the page: nothing touches it after.
-  void OnHideFinished();
   void OnThumbnailsFadeOut();
   void OnThumbnailsFadeIn();
 
   int32_t ThumbnailCount() const { return static_cast<int32_t>(m_Thumbnails.size()); }
 
-  int32_t m_CurrentThumbnailShown = -1;
   TBaseSceneNode* m_Root = nullptr;
   TSceneNode* m_LeftArrow = nullptr;
   TSceneNode* m_RightArrow = nullptr;
@@ -71,12 +61,15 @@ class TConceptArtMenu : public TBaseSceneNode {
   // The screen owns every thumbnail; those of the page shown hang in a slot meanwhile.
   std::vector<std::unique_ptr<TConceptArtThumbnail>> m_Thumbnails;
   TBaseSceneNode* m_ThumbnailRoots[kConceptArtPerPage] = {};
-  std::unique_ptr<TAlphaAnim> m_FadeInAnim;
-  std::unique_ptr<TAlphaAnim> m_FadeOutAnim;
   std::unique_ptr<TAlphaAnim> m_ThumbnailFadeInAnim;
   std::unique_ptr<TAlphaAnim> m_ThumbnailFadeOutAnim;
   int32_t m_CurrentPage = 0;
   int32_t m_MaxPageCount = 0;
+
+ protected:
+  int32_t GalleryCount() const override { return ThumbnailCount(); }
+  void GalleryItem(int32_t n, std::string& imageFile, std::string& captionKey) const override;
+  void Unload() override;
 
  private:
   bool OnFirstPage() const { return m_CurrentPage == 0; }

@@ -14,6 +14,8 @@
 #include "frontend/profile_select_menu.h"
 #include "frontend/quit_menu.h"
 #include "frontend/smart_guide.h"
+#include "frontend/sound_menu.h"
+#include "frontend/upsell_menu.h"
 #include "platform/logger.h"
 #include "platform/utilities.h"
 #include "scene/nodes/base_scene_node.h"
@@ -106,12 +108,6 @@ void TMenuEngine::Release(TBaseSceneNode*& field) {
   }
 }
 
-void TMenuEngine::NotBuilt(const char* field) {
-  LogStatus(std::string("Menu System: ") + field + " not built", kSource);
-  if (m_MainMenu != nullptr) m_MainMenu->m_ChildrenMouseEventsDisabled = false;
-  if (m_ExtrasMenu != nullptr) m_ExtrasMenu->m_ChildrenMouseEventsDisabled = false;
-}
-
 // --- the title screen ---------------------------------------------------------------------
 
 void TMenuEngine::CheckPlayCollectorsEdition() {
@@ -187,9 +183,7 @@ void TMenuEngine::UnloadWallPaperMenu() { ReleaseScreen(m_WallPaper); }
 void TMenuEngine::ShowConceptArtMenu() { Build(m_ConceptArt)->Show(); }
 void TMenuEngine::UnloadConceptArtMenu() { ReleaseScreen(m_ConceptArt); }
 
-// --- screens that come with later menus -----------------------------------------------------
-
-void TMenuEngine::ShowSoundMenu() { NotBuilt("m_SoundMenu"); }
-void TMenuEngine::UnloadSoundMenu() { Release(m_SoundMenu); }
-void TMenuEngine::ShowUpsellMenu() { NotBuilt("m_UpsellMenu"); }
-void TMenuEngine::UnloadUpsellMenu() { Release(m_UpsellMenu); }
+void TMenuEngine::ShowSoundMenu() { Build(m_SoundMenu)->Show(); }
+void TMenuEngine::UnloadSoundMenu() { ReleaseScreen(m_SoundMenu); }
+void TMenuEngine::ShowUpsellMenu() { Build(m_UpsellMenu)->Show(); }
+void TMenuEngine::UnloadUpsellMenu() { ReleaseScreen(m_UpsellMenu); }

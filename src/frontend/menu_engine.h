@@ -6,10 +6,6 @@
 //
 // The manager is built on the loading thread with the engine; everything else runs on
 // the main thread, which is also where a screen's images are uploaded (in Show).
-//
-// Screens not built yet keep their fields null: their Show operations log that and give
-// the title screen and the extras board their mouse events back, since either may have
-// stopped them for the screen it asked for.
 #include <string>
 
 #include "core/engine_interfaces.h"
@@ -28,6 +24,8 @@ class TPauseMenu;
 class TProfileSelectMenu;
 class TQuitMenu;
 class TSmartGuide;
+class TSoundMenu;
+class TUpsellMenu;
 
 class TMenuEngine : public IMenuEngine {
  public:
@@ -94,14 +92,13 @@ class TMenuEngine : public IMenuEngine {
   TWallpaperMenu* WallPaperMenu() const { return m_WallPaper; }
   TLanguageMenu* LanguageMenu() const { return m_LanguageMenu; }
   TSmartGuide* SmartGuide() const { return m_SmartGuide; }
-  TBaseSceneNode* SoundMenu() const { return m_SoundMenu; }
+  TSoundMenu* SoundMenu() const { return m_SoundMenu; }
   TAchievementMenu* AchievmentMenu() const { return m_AchievementMenu; }
-  TBaseSceneNode* UpsellMenu() const { return m_UpsellMenu; }
+  TUpsellMenu* UpsellMenu() const { return m_UpsellMenu; }
   TBaseSceneNode* Root() const { return m_MenuRoot; }
   TMenuStars* MenuStars() const { return m_MenuStars; }
 
-  // Fields in their order. The screens of later menus are plain nodes until their
-  // classes exist; every existing screen is a child of m_MenuRoot.
+  // Fields in their order; every existing screen is a child of m_MenuRoot.
   TBaseSceneNode* m_MenuRoot = nullptr;  // a child of the menu layer, which frees it
   TOptionsMenu* m_OptionsMenu = nullptr;
   TQuitMenu* m_QuitMenu = nullptr;
@@ -115,13 +112,11 @@ class TMenuEngine : public IMenuEngine {
   TWallpaperMenu* m_WallPaper = nullptr;
   TLanguageMenu* m_LanguageMenu = nullptr;
   TSmartGuide* m_SmartGuide = nullptr;
-  TBaseSceneNode* m_SoundMenu = nullptr;
+  TSoundMenu* m_SoundMenu = nullptr;
   TAchievementMenu* m_AchievementMenu = nullptr;
-  TBaseSceneNode* m_UpsellMenu = nullptr;
+  TUpsellMenu* m_UpsellMenu = nullptr;
 
  private:
-  // The Show operation of a screen whose class is not built yet.
-  void NotBuilt(const char* field);
   // Takes a screen off the root at once and leaves it to the clean-up manager, since the
   // screen's own listener or update is what asks for it.
   static void Release(TBaseSceneNode*& field);

@@ -30,8 +30,6 @@ namespace {
 const char* const kLogSource = "Wallpapers";
 TMenuEngine* Menus() { return ActiveMenuEngine; }
 
-TBaseSceneNode* ExtrasBoard() { return Menus() != nullptr ? Menus()->ExtrasMenu() : nullptr; }
-
 const float kPlaces[kWallpaperCount][2] = {{250, 114}, {377, 295}, {140, 371}, {377, 518}, {140, 631},
                                            {661, 138}, {877, 244}, {670, 390}, {896, 466}, {789, 647}};
 
@@ -131,8 +129,6 @@ void TWallpaperThumbnail::OnThumbnailPressed() {
 // --- the page ----------------------------------------------------------------------------
 
 TWallpaperMenu::TWallpaperMenu() {
-  Transform()->SetVisible(false);
-  Transform()->m_Alpha = 0.0f;
   m_Root = new TBaseSceneNode(TVec3(0, 0, 0), this);
   m_Background = MenuImage(m_Root, "Background", "DATA\\ART\\UI\\Wallpaper\\BKG.jpg", 0, 0);
 
@@ -157,44 +153,18 @@ TWallpaperMenu::TWallpaperMenu() {
   }
 
   m_ImageViewer = new TImageViewer(nullptr);
-  m_ImageViewer->InitializeArrows(
-      [this] { return HasNextItem(); },
-      [this](std::string& file, std::string& caption) { GetNextItem(file, caption); },
-      [this] { return HasPrevItem(); },
-      [this](std::string& file, std::string& caption) { GetPrevItem(file, caption); });
+  ConnectViewer(m_ImageViewer);
   m_Root->AddChild(m_ImageViewer, true);
   m_ImageViewer->SetOnWallpaperCallBackFunction([this](const std::string& size) { SetWallpaper(size); });
-
-  MakeScreenFades(this, m_FadeInAnim, m_FadeOutAnim);
-  m_FadeInAnim->AddOnStopAnimationListener([this] { OnShowFinished(); });
-  m_FadeOutAnim->AddOnStopAnimationListener([this] { OnHideFinished(); });
 }
 
-TWallpaperMenu::~TWallpaperMenu() { DropScreenFades(m_FadeInAnim, m_FadeOutAnim); }
-
-void TWallpaperMenu::Show() {
-  m_FadeOutAnim->StopAnimation();
-  Transform()->SetVisible(true);
-  m_FadeInAnim->StartAnimation();
-}
-
-void TWallpaperMenu::OnShowFinished() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(false);
-}
+TWallpaperMenu::~TWallpaperMenu() = default;
 
 void TWallpaperMenu::OnBackPressed() {
   if (Transform()->m_Alpha == 1.0f) Hide();
 }
 
-void TWallpaperMenu::Hide() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(true);
-  m_ChildrenMouseEventsDisabled = true;
-  m_FadeInAnim->StopAnimation();
-  m_FadeOutAnim->StartAnimation();
-  if (TMenuEngine* menus = Menus()) menus->ShowStars();
-}
-
-void TWallpaperMenu::OnHideFinished() {
+void TWallpaperMenu::Unload() {
   if (TMenuEngine* menus = Menus()) menus->UnloadWallPaperMenu();
 }
 
@@ -203,26 +173,9 @@ void TWallpaperMenu::OnThumbnailPressed(TWallpaperThumbnail* thumbnail) {
   m_ImageViewer->Show(WallpaperViewFile(m_CurrentThumbnailShown), WallpaperCaption(m_CurrentThumbnailShown));
 }
 
-bool TWallpaperMenu::HasNextItem() const { return m_CurrentThumbnailShown < m_NumThumbnails - 1; }
-
-bool TWallpaperMenu::HasPrevItem() const { return m_CurrentThumbnailShown > 0; }
-
-void TWallpaperMenu::GetNextItem(std::string& imageFile, std::string& captionKey) {
-  imageFile.clear();
-  captionKey.clear();
-  if (!HasNextItem()) return;
-  ++m_CurrentThumbnailShown;
-  imageFile = WallpaperViewFile(m_CurrentThumbnailShown);
-  captionKey = WallpaperCaption(m_CurrentThumbnailShown);
-}
-
-void TWallpaperMenu::GetPrevItem(std::string& imageFile, std::string& captionKey) {
-  imageFile.clear();
-  captionKey.clear();
-  if (!HasPrevItem()) return;
-  --m_CurrentThumbnailShown;
-  imageFile = WallpaperViewFile(m_CurrentThumbnailShown);
-  captionKey = WallpaperCaption(m_CurrentThumbnailShown);
+void TWallpaperMenu::GalleryItem(int32_t n, std::string& imageFile, std::string& captionKey) const {
+  imageFile = WallpaperViewFile(n);
+  captionKey = WallpaperCaption(n);
 }
 
 void TWallpaperMenu::SetWallpaper(const std::string& dimensions) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "frontend/menu_gallery.h"
 #include "frontend/menu_thumbnail.h"
-#include "scene/nodes/base_scene_node.h"
 
 class TAlphaAnim;
 class TImageViewer;
@@ -36,22 +36,13 @@ class TWallpaperThumbnail : public TMenuThumbnail {
   void OnThumbnailPressed() override;
 };
 
-class TWallpaperMenu : public TBaseSceneNode {
+class TWallpaperMenu : public TMenuGallery {
  public:
   TWallpaperMenu();
   ~TWallpaperMenu() override;
 
-  void Show();
-  void Hide();
   void OnBackPressed();
-  void OnShowFinished();
-  // Unloads the page: nothing touches it after.
-  void OnHideFinished();
   void OnThumbnailPressed(TWallpaperThumbnail* thumbnail);
-  bool HasNextItem() const;
-  void GetNextItem(std::string& imageFile, std::string& captionKey);
-  bool HasPrevItem() const;
-  void GetPrevItem(std::string& imageFile, std::string& captionKey);
   // The viewer's size choice.
   void SetWallpaper(const std::string& dimensions);
 
@@ -60,10 +51,11 @@ class TWallpaperMenu : public TBaseSceneNode {
   int32_t m_NumThumbnails = kWallpaperCount;
   TBaseSceneNode* m_ThumbnailRoot = nullptr;
   TWallpaperThumbnail* m_Thumbnails[kWallpaperCount] = {};
-  int32_t m_CurrentThumbnailShown = -1;
   TImageViewer* m_ImageViewer = nullptr;
   TMenuButton* m_BackButton = nullptr;
   TTextSceneNode* m_Exit = nullptr;
-  std::unique_ptr<TAlphaAnim> m_FadeInAnim;
-  std::unique_ptr<TAlphaAnim> m_FadeOutAnim;
+ protected:
+  int32_t GalleryCount() const override { return m_NumThumbnails; }
+  void GalleryItem(int32_t n, std::string& imageFile, std::string& captionKey) const override;
+  void Unload() override;
 };

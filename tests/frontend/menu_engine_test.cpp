@@ -18,6 +18,8 @@
 #include "frontend/quit_menu.h"
 #include "frontend/language_menu.h"
 #include "frontend/smart_guide.h"
+#include "frontend/sound_menu.h"
+#include "frontend/upsell_menu.h"
 #include "menu_world.h"
 #include "scene/animation/path_anims.h"
 #include "scene/nodes/scene_node.h"
@@ -85,22 +87,31 @@ TEST_F(MenuEngineTest, ShowBuildsTheTitleOnceAndUnloadLetsTheNextShowBuildANewOn
   EXPECT_EQ(Title(), nullptr);
 }
 
-TEST_F(MenuEngineTest, AScreenNotBuiltYetIsLoggedAndTheTitleGetsItsMouseBack) {
-  TMainMenu& title = ShowTitle();
+TEST_F(MenuEngineTest, TheSoundTrackAndOtherGamesScreensAreBuiltOnTheirFirstShowAndFreedByTheirUnload) {
+  ShowTitle();
   struct Row {
     const char* field;
-    std::function<void()> show;
+    std::function<void()> show, unload;
+    std::function<TBaseSceneNode*()> screen;
   };
   const std::vector<Row> rows = {
-      {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }},
-      {"m_UpsellMenu", [this] { Menus().ShowUpsellMenu(); }},
+      {"m_SoundMenu", [this] { Menus().ShowSoundMenu(); }, [this] { Menus().UnloadSoundMenu(); },
+       [this]() -> TBaseSceneNode* { return Menus().SoundMenu(); }},
+      {"m_UpsellMenu", [this] { Menus().ShowUpsellMenu(); }, [this] { Menus().UnloadUpsellMenu(); },
+       [this]() -> TBaseSceneNode* { return Menus().UpsellMenu(); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);
-    title.m_ChildrenMouseEventsDisabled = true;
     row.show();
-    EXPECT_TRUE(log_.Has(std::string("Menu System: ") + row.field + " not built"));
-    EXPECT_FALSE(title.m_ChildrenMouseEventsDisabled);
+    TBaseSceneNode* built = row.screen();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetParent(), Menus().Root());
+    EXPECT_TRUE(built->Transform()->Visible());
+    row.show();  // a second Show keeps the same screen
+    EXPECT_EQ(row.screen(), built);
+    row.unload();
+    EXPECT_EQ(row.screen(), nullptr);
+    MenuClock::Frame();  // the clean-up manager frees it
   }
 }
 

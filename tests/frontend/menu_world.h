@@ -153,7 +153,23 @@ inline std::vector<TPicture> MenuPictures() {
       {"data/Art/UI/ConceptArt/bkg.png", 1024, 768, {50, 40, 30, 255}},
       {"data/Art/UI/ConceptArt/LeftArrow.png", 60, 40, {220, 220, 220, 255}},
       {"data/Art/UI/ConceptArt/RightArrow.png", 60, 40, {220, 220, 220, 255}},
+      // The sound-track and other-games screens.
+      {"data/Art/UI/Sound/BKG.jpg", 1024, 768, {10, 40, 45, 255}},
+      {"data/Art/UI/Sound/Thumbnails/Bell.png", 120, 90, {200, 180, 60, 255}},
+      {"data/Art/UI/Sound/Thumbnails/Study.png", 120, 90, {60, 180, 200, 255}},
+      {"data/Art/UI/Sound/pause_off.png", 31, 36, {150, 150, 150, 255}},
+      {"data/Art/UI/Sound/pause_on.png", 31, 36, {250, 250, 250, 255}},
+      {"data/Art/UI/Sound/play_on.png", 22, 24, {250, 250, 250, 255}},
+      {"data/Art/UI/Sound/forward_on.png", 25, 15, {250, 250, 250, 255}},
+      {"data/Art/UI/Sound/backward_on.png", 26, 15, {250, 250, 250, 255}},
+      {"data/Art/UI/Sound/tracker_off.png", 20, 20, {180, 180, 180, 255}},
+      {"data/Art/UI/Sound/tracker_on.png", 20, 20, {250, 250, 250, 255}},
+      {"data/Art/UI/Upsell/BKG.jpg", 1024, 768, {45, 30, 25, 255}},
+      {"data/Art/UI/Upsell/tassel.png", 40, 300, {200, 40, 40, 255}},
+      {"data/Art/UI/Upsell/MASK_tassel.png", 100, 60, {45, 30, 25, 255}},
   };
+  for (int i = 0; i < 4; ++i)
+    list.push_back({"data/Art/UI/Upsell/FRAME_" + std::to_string(i) + ".png", 226, 316, {150, 110, 40, 255}});
   for (int i = 0; i < 10; ++i) {
     list.push_back({"data/Art/Wallpaper/Wallpaper_" + std::to_string(i) + "_Thumb.jpg", 40, 30, {90, static_cast<uint8_t>(20 * i), 40, 255}});
     list.push_back({"data/Art/Wallpaper/Wallpaper_" + std::to_string(i) + "_800x600.jpg", 80, 60, {40, static_cast<uint8_t>(20 * i), 90, 255}});
@@ -181,7 +197,8 @@ inline const std::vector<std::string>& MenuFonts() {
                                                  "UI_MainMenuCopyRight", "UI_MenuItem", "UI_MenuHeading",
                                                  "UI_MenuText", "UI_DifficultyText", "UI_DifficultyDescription",
                                                  "AchievementMenuTitle", "AchievementTitle", "AchievementDescription",
-                                                 "PhotoViewerCaption", "MusicMenuHeading"};
+                                                 "PhotoViewerCaption", "MusicMenuHeading",
+                                                 "MusicMenuItem", "UI_UpsellText"};
   return names;
 }
 

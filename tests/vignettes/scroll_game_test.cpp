@@ -10,6 +10,7 @@
 
 #include "content/content_world.h"
 #include "content/record_table.h"
+#include "scene/particle_file_builder.h"
 #include "core/records/scroll_records.h"
 #include "core/save_state_registries.h"
 #include "platform/random.h"
@@ -464,6 +465,71 @@ TEST_F(ScrollWorld, AFallingLetterWithoutItsBurnIsSpentAtTheBottomAndAClickBoost
   ContentClock::Step(100);
   EXPECT_GE(SoundPlayNumber("SFX_SymbolBurn"), 0);
   EXPECT_TRUE(scroll->m_LetterManager->m_Letters.empty()) << "spent at once and freed";
+}
+
+// A world whose particle data has the burn.
+class ScrollBurnWorld : public ScrollWorld {
+ protected:
+  ScrollBurnWorld() {
+    EmitterPlan burn;
+    burn.type = "GlyphBurn";
+    burn.looping = false;
+    burn.duration = 200;
+    burn.stages = {StagePlan{}, StagePlan{}};
+    burn.stages[0].ttlMin = burn.stages[0].ttlMax = 100;
+    burn.stages[1].ttlMin = burn.stages[1].ttlMax = 100;
+    files["data/particles/Scroll.dat"] = ParticleFile(7, {burn});
+    files["data/particles/ParticleFiles.ini"] = "[Particle File 0]\r\nFilePath=data\\particles\\Scroll.dat\r\n";
+  }
+};
+
+TEST_F(ScrollBurnWorld, AFallingLetterBurnsAtTheBottomUntilItsEmitterStops) {
+  VignetteHost host(ELBScrolls);
+  TLBScrollsVignette* scroll = Scroll(host);
+  ASSERT_NE(scroll, nullptr) << Log();
+  Open(host);
+  scroll->m_LetterManager->OnDelayDone();
+  scroll->m_LetterManager->OnDelayDone();
+  TScrollLetter* first = scroll->m_LetterManager->m_Letters[0];
+  TScrollLetter* second = scroll->m_LetterManager->m_Letters[1];
+  ASSERT_EQ(first->GetNumParticleEmitterGroups(), 1) << Log();
+  // Each letter's emitter has a name of its own.
+  EXPECT_EQ(second->m_ParticleCount, first->m_ParticleCount + 1);
+  EXPECT_EQ(scroll->m_LetterManager->m_ParticleCounter, second->m_ParticleCount + 1);
+  scroll->m_Iris->Transform()->m_Position.m_X = 770;
+  first->m_TravelAnim->m_PixelsPerSec = 20000.0f;
+  ContentClock::Step(64);
+  EXPECT_GE(SoundPlayNumber("SFX_SymbolBurn"), 0);
+  EXPECT_FALSE(first->m_Dispose) << "burning at the bottom";
+  EXPECT_FLOAT_EQ(first->Transform()->m_Position.m_Y, 600.0f);
+  ContentClock::Step(1500);
+  EXPECT_EQ(scroll->m_LetterManager->m_Letters.size(), 1u) << "freed once its burn is over";
+  EXPECT_EQ(scroll->m_LetterManager->m_Letters[0], second);
+}
+
+// ---- the developer's word skip --------------------------------------------------------------
+
+TEST_F(ScrollWorld, ReleasingQSkipsAWordOnlyInDebugMode) {
+  VignetteHost host(ELBScrolls);
+  TLBScrollsVignette* scroll = Scroll(host);
+  ASSERT_NE(scroll, nullptr) << Log();
+  Open(host);
+  const bool debugBefore = DebugMode;
+  uint8_t* keys = SDL_GetKeyState(nullptr);
+  ASSERT_NE(keys, nullptr);
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    DebugMode = debug;
+    const int32_t before = scroll->m_Word->m_WordID;
+    keys[SDLK_q] = 1;
+    ContentClock::Frame();
+    keys[SDLK_q] = 0;
+    ContentClock::Frame();
+    ContentClock::Frame();
+    EXPECT_EQ(scroll->m_Word->m_WordID, debug ? before + 1 : before);
+  }
+  DebugMode = debugBefore;
+  EXPECT_EQ(Record().m_NumWordsDone, 0) << "a skipped word is not counted";
 }
 
 // ---- the scroll's gaps ------------------------------------------------------------------------

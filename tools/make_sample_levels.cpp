@@ -1140,8 +1140,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             giver("NeedleThreadGiver", "TOOL_CH2NeedleThread", 0.15f, 0.70f)},
            withVisuals({}),
            {"TOOL_WCHammer", "TOOL_KNails", "TOOL_CH2Plank", "TOOL_CH2KiteCloth", "TOOL_CH2NeedleThread"}},
-          {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
-           {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
+          // The book bridge's basement: its lever, and a spot that opens the scroll game.
+          {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg",
+           {lever, spot("ScrollSpot", "LBScrolls", 0.50f, 0.45f)},
+           withVisuals({{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}})},
           {"LIBRARYALLEY", "LibraryAlley.level", "ALLEY", "libraryalley.jpg", {raven, beast, passage, boy, kite, starter, beacon},
            {{"Raven", "data\\Art\\levels\\raven.png"},
             {"SmokeBeast", "data\\Art\\levels\\smoke_beast.png"},

@@ -91,7 +91,8 @@ TScrollLetter::~TScrollLetter() {
   m_Delay->ClearOnStopAnimationListeners(true);
   for (int32_t g = 0; g < GetNumParticleEmitterGroups(); ++g)
     for (TParticleEmitter* emitter : GetParticleEmitterGroup(g)->m_ParticleEmitters)
-      emitter->m_OnStopEmitterCallBackDelayAnim->ClearOnStopAnimationListeners(true);
+      if (emitter->m_OnStopEmitterCallBackDelayAnim != nullptr)
+        emitter->m_OnStopEmitterCallBackDelayAnim->ClearOnStopAnimationListeners(true);
   m_TravelAnim.reset();
   m_Delay.reset();
 }

@@ -15,6 +15,7 @@
 #include "core/save_state_registries.h"
 #include "platform/random.h"
 #include "scene/animation/appearance_anims.h"
+#include "scene/animation/mouse_anims.h"
 #include "scene/animation/path_anims.h"
 #include "scene/animation/transform_anims.h"
 #include "scene/nodes/scene_node.h"
@@ -407,6 +408,34 @@ TEST_F(ScrollWorld, AVisibleCrowEatsOneRisingLetterAFrameAndFallingOnesPass) {
   ring->Stop();
   EXPECT_EQ(ring->m_InvisibleList.size(), hidden);
   EXPECT_GE(SoundPlayNumber("SFX_BirdReturn"), 0);
+}
+
+TEST_F(ScrollWorld, APressedRingStopsTurningFollowsTheMouseAndTurnsOnAfterAReleaseAnywhere) {
+  VignetteHost host(ELBScrolls);
+  TLBScrollsVignette* scroll = Scroll(host);
+  ASSERT_NE(scroll, nullptr) << Log();
+  Open(host);
+  TCrowCircle* ring = scroll->m_CrowRing1;
+  EXPECT_TRUE(ring->m_RotateAnim->IsRunning());
+  EXPECT_TRUE(ring->m_RotateAnim->m_IsRotatingClockwise);
+  EXPECT_FALSE(scroll->m_CrowRing2->m_RotateAnim->m_IsRotatingClockwise);
+  const TVec3 centre = ring->WorldMatrix().GetTransform(TVec3(0, 0, 0));
+  const int cx = static_cast<int>(centre.m_X), cy = static_cast<int>(centre.m_Y);
+  // On the inner ring, straight above the centre (the middle ring starts 60 pixels out).
+  ContentMouse::MoveTo(cx, cy - 200);
+  ContentMouse::Press();
+  EXPECT_FALSE(ring->m_RotateAnim->IsRunning()) << "held, it stops turning";
+  EXPECT_TRUE(ring->m_DragAnim->IsRunning());
+  EXPECT_TRUE(scroll->m_CrowRing2->m_RotateAnim->IsRunning()) << "the other rings turn on";
+  const float before = ring->Transform()->m_Rotation;
+  ContentMouse::MoveTo(cx + 100, cy - 173);
+  ContentMouse::MoveTo(cx + 173, cy - 100);
+  EXPECT_NEAR(ring->Transform()->m_Rotation - before, 60.0f, 3.0f) << "follows the mouse round";
+  ContentMouse::MoveTo(900, 700);
+  ContentMouse::Release();  // far outside the ring
+  EXPECT_FALSE(ring->m_DragAnim->IsRunning());
+  EXPECT_TRUE(ring->m_RotateAnim->IsRunning()) << "turning again from where it was left";
+  EXPECT_GE(SoundPlayNumber("SFX_BirdDrag"), 0);
 }
 
 TEST_F(ScrollWorld, TheIrisIsDraggedBetweenItsStopsAndSendsCaughtLettersUp) {

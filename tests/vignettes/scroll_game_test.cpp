@@ -410,6 +410,37 @@ TEST_F(ScrollWorld, AVisibleCrowEatsOneRisingLetterAFrameAndFallingOnesPass) {
   EXPECT_GE(SoundPlayNumber("SFX_BirdReturn"), 0);
 }
 
+TEST_F(ScrollWorld, ACrowFadingInEatsAndThenStaysHiddenUntilItIsBroughtBack) {
+  VignetteHost host(ELBScrolls);
+  TLBScrollsVignette* scroll = Scroll(host);
+  ASSERT_NE(scroll, nullptr) << Log();
+  Open(host);
+  TCrowCircle* ring = scroll->m_CrowRing1;
+  ring->Stop();
+  // The hidden crow lowest in the window starts to come back.
+  TCrow* crow = nullptr;
+  float lowest = -1e9f;
+  for (TCrow* c : ring->m_InvisibleList) {
+    const float y = CentreInScroll(scroll, c).m_Y;
+    if (y > lowest) lowest = y, crow = c;
+  }
+  ASSERT_NE(crow, nullptr);
+  ring->m_InvisibleList.erase(std::find(ring->m_InvisibleList.begin(), ring->m_InvisibleList.end(), crow));
+  crow->m_Appear->StartAnimation();
+  ContentClock::Frame();
+  ASSERT_GT(crow->Transform()->m_Alpha, 0.0f);
+  ASSERT_LT(crow->Transform()->m_Alpha, 1.0f);
+  scroll->m_LetterManager->AddCalLetter(4);
+  TScrollLetter* letter = scroll->m_LetterManager->m_CalLetters.back();
+  HoldAt(letter, CentreInScroll(scroll, crow));
+  ContentClock::Frame();
+  ContentClock::Frame();
+  EXPECT_TRUE(scroll->m_LetterManager->m_CalLetters.empty()) << "a crow fading in already eats";
+  ContentClock::Step(1000);
+  EXPECT_TRUE(crow->Hidden()) << "its fade does not bring it back";
+  EXPECT_EQ(std::count(ring->m_InvisibleList.begin(), ring->m_InvisibleList.end(), crow), 1);
+}
+
 TEST_F(ScrollWorld, APressedRingStopsTurningFollowsTheMouseAndTurnsOnAfterAReleaseAnywhere) {
   VignetteHost host(ELBScrolls);
   TLBScrollsVignette* scroll = Scroll(host);

@@ -708,6 +708,23 @@ bool WriteExtrasEmitters(const std::string& data) {
              {"Upsell_motes", "Upsell_Motes", 10, 300, 1, 40, 5, 10, 30, 3000, 5000, 0.7f, 0.3f, 1.0f, 0.9f, 0.6f}});
 }
 
+// The scroll game's emitters: a glyph's short burn at the bottom (it must end: the letter
+// is spent when it stops), the sparkle on the king's hand, the poof as he goes, the rain and
+// the fire's steam after the win, and the burst over a lit word.
+bool WriteScrollEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"GlyphBurn", "Scroll_GlyphBurn", 120, 12, -1, 90, 0, 30, 70, 300, 500, 1.5f, 0.3f, 1.0f, 0.5f, 0.1f,
+              false, 400},
+             {"King_hand", "Scroll_KingHand", 20, 15, -1, 360, 0, 5, 20, 500, 900, 1.0f, 0.2f, 1.0f, 0.9f, 0.5f},
+             {"King_poof", "Scroll_KingPoof", 200, 60, -1, 360, 0, 60, 160, 400, 800, 3.0f, 1.0f, 0.9f, 0.9f, 0.9f,
+              false, 250},
+             {"Rain", "Scroll_Rain", 60, 300, 1, 10, 0, 200, 300, 1500, 2000, 0.6f, 0.6f, 0.6f, 0.7f, 1.0f},
+             {"Fire_steam1", "Scroll_Steam1", 20, 30, -1, 40, 0, 20, 50, 1200, 1800, 2.0f, 4.0f, 0.9f, 0.9f, 0.9f},
+             {"Fire_steam2", "Scroll_Steam2", 15, 40, -1, 60, 0, 10, 30, 1500, 2200, 3.0f, 5.0f, 0.8f, 0.8f, 0.85f},
+             {"Words_explode", "Scroll_WordsExplode", 200, 30, -1, 360, 0, 80, 200, 400, 700, 2.0f, 0.5f, 1.0f, 0.85f,
+              0.3f, false, 300}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -1156,8 +1173,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             hidden("AMB_BPWood", "KBWood", 0.50f, 0.70f)},
            withVisuals({{"KBHammer", "data\\Art\\levels\\kb_hammer.png"}, {"KBWood", "data\\Art\\levels\\kb_wood.png"}}),
            {"TOOL_WCHammer", "TOOL_KNails", "TOOL_CH2Plank", "TOOL_CH2KiteCloth", "TOOL_CH2NeedleThread"}},
-          {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg", {lever},
-           {{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}}},
+          // The book bridge's basement: its lever, and a spot that opens the scroll game.
+          {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg",
+           {lever, spot("ScrollSpot", "LBScrolls", 0.50f, 0.45f)},
+           withVisuals({{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}})},
           {"LIBRARYALLEY", "LibraryAlley.level", "ALLEY", "libraryalley.jpg", {raven, beast, passage, boy, kite, starter, beacon},
            {{"Raven", "data\\Art\\levels\\raven.png"},
             {"SmokeBeast", "data\\Art\\levels\\smoke_beast.png"},
@@ -1434,5 +1453,6 @@ int main(int argc, char** argv) {
   ok = WriteTheaterCartEmitters(data) && ok;
   ok = WriteTracingEmitters(data) && ok;
   ok = WriteExtrasEmitters(data) && ok;
+  ok = WriteScrollEmitters(data) && ok;
   return ok ? 0 : 1;
 }

@@ -200,6 +200,12 @@ const ContentRow kRows[] = {
      .useAt = {344, 496},
      .usedPixel = {190, 470},
      .usedPath = "data/ART/Chapter3/Violin_Door/vignette/blue_hand_close.png"},
+    // The scroll game (906 x 768, its corner at (59, 0)) from its spot in the basement; the
+    // pixel is a plain part of the scroll in the gap beside the crows' window, and a click
+    // lower in that gap closes it.
+    {"LIBRARYBASEMENT", {1000, 600}, "data/Art/levels/librarybasement.jpg", {{512, 346}},
+     "Vignette Loaded Into VRAM: LBScrolls", {499, 200}, "data/ART/Chapter2/Book_Bridge/Scroll_Vignette/BKG.png",
+     {505, 600}, true},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

@@ -965,6 +965,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     more.insert(more.begin(), closeUpVisuals.begin(), closeUpVisuals.end());
     return more;
   };
+  ItemPlan bookReady{"LibrarianDoneSwitch", "ToolGiver", 64, 64, 0, 0.15f, 0.50f, true, 14,
+                     clickScript("SetGlobalFriendlyValue('LibrarianMouthPuzzleDone', 1);"), true};
+  bookReady.stillPath = true;
   // A giver that puts the tool straight into the hand (the close-up cursor kind leaves it
   // there after the click).
   auto handGiver = [&clickScript](const std::string& key, const std::string& tool, float x, float y) {
@@ -1280,7 +1283,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("WindowSpot", "StainedGlassWindow", 0.50f, 0.50f), giver("GlassGiver", "TOOL_GlassPiece", 0.12f, 0.55f),
             giver("StarGiver", "TOOL_RedStar", 0.88f, 0.55f)},
            withVisuals({}), {"TOOL_GlassPiece", "TOOL_RedStar"}},
-          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})}};
+          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})},
+          // The library's pop-up book, opened by a spot; a switch on the left stands in for
+          // the librarian's desk being won, which makes the book ready to open.
+          {"LIBRARYPOPUPBOOK", "LibraryPopupBook.level", "Main", "librarypopupbook.jpg",
+           {spot("PopupBookSpot", "LBPopup", 0.50f, 0.50f), bookReady}, withVisuals({}), {"TOOL_EyeSymbol"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

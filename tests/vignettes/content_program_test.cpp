@@ -178,6 +178,11 @@ const ContentRow kRows[] = {
     // The cello jigsaw: the pixel is the middle of the sixth paper piece at its start place.
     {"THEATERALLEY", {100, 100}, "data/Art/levels/theateralley.jpg", {{512, 384}},
      "Vignette Loaded Into VRAM: CelloPuzzle", {525, 290}, "data/ART/Chapter3/Theatre_Alley/Vignette/6.png", {100, 300}},
+    // The library's pop-up book: the switch on the left makes it ready, the spot opens it;
+    // after the phoenix and the clip the weather wheel has grown in (its right rim, clear
+    // of the doors over its centre).
+    {"LIBRARYPOPUPBOOK", {100, 100}, "data/Art/levels/librarypopupbook.jpg", {{154, 384}, {512, 384}},
+     "Vignette Loaded Into VRAM: LBPopup", {676, 259}, "data/ART/Chapter2/Pop_up_Book/Wheel.png", {0, 0}, false, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

@@ -700,6 +700,25 @@ bool WriteTracingEmitters(const std::string& data) {
               200}});
 }
 
+// The library pop-up book's emitters: the pulse round a glowing ring, the smoke of the sun
+// symbol and of the sun on the floor, and the four lights of the opened floor.
+bool WriteLibraryPopupEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"Ring_pulse", "LibraryPopup_RingPulse", 20, 40, -1, 360, 0, 5, 15, 600, 900, 1.0f, 0.2f, 0.6f, 0.9f, 1.0f},
+             {"Sun_symbol_smoke", "LibraryPopup_SunSymbolSmoke", 15, 20, -1, 40, 0, 10, 30, 900, 1400, 0.8f, 1.8f,
+              1.0f, 0.85f, 0.5f},
+             {"Sun_floor_smoke", "LibraryPopup_SunFloorSmoke", 15, 40, -1, 40, 0, 10, 30, 900, 1400, 0.8f, 1.8f, 1.0f,
+              0.85f, 0.5f},
+             {"Illuminate_light_LeftBottom", "LibraryPopup_LightLeftBottom", 10, 10, -1, 30, 0, 10, 20, 800, 1200, 1.0f,
+              0.3f, 1.0f, 0.95f, 0.7f},
+             {"Illuminate_light_LeftTop", "LibraryPopup_LightLeftTop", 10, 10, -1, 30, 0, 10, 20, 800, 1200, 1.0f, 0.3f,
+              1.0f, 0.95f, 0.7f},
+             {"Illuminate_light_Right Top", "LibraryPopup_LightRightTop", 10, 10, -1, 30, 0, 10, 20, 800, 1200, 1.0f,
+              0.3f, 1.0f, 0.95f, 0.7f},
+             {"Illuminate_light_RightBottom", "LibraryPopup_LightRightBottom", 10, 10, -1, 30, 0, 10, 20, 800, 1200,
+              1.0f, 0.3f, 1.0f, 0.95f, 0.7f}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -1423,5 +1442,6 @@ int main(int argc, char** argv) {
   ok = WriteChalkboardEmitters(data) && ok;
   ok = WriteTheaterCartEmitters(data) && ok;
   ok = WriteTracingEmitters(data) && ok;
+  ok = WriteLibraryPopupEmitters(data) && ok;
   return ok ? 0 : 1;
 }

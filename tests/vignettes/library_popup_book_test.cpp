@@ -37,9 +37,10 @@ namespace content_test {
 namespace {
 
 const char* const kClip = "data/Videos/library book_x264.mp4";
-// The wheel's top rim, above the page's click shield; the wheel's centre, under it.
+// The wheel's top rim, above the page's click shield; a point of the wheel under the
+// shield, clear of the doorway.
 const int kRimX = 503, kRimY = 90;
-const int kHubX = 503, kHubY = 259;
+const int kHubX = 420, kHubY = 200;
 
 bool Playing(TVideoSceneNode* node) { return node->Video()->IsPlaying(); }
 

@@ -1,5 +1,6 @@
 #include "vignettes/library_popup_wheel.h"
 
+#include <atomic>
 #include <string>
 
 #include "core/records/library_popup_records.h"
@@ -19,8 +20,9 @@ using namespace lbpopup;
 
 namespace {
 
-// Every ring's emitter gets a live name of its own for the whole run.
-int32_t RingCounter = 0;
+// Every ring's emitter gets a live name of its own for the whole run (rings are built on
+// the loading thread).
+std::atomic<int32_t> RingCounter{0};
 
 void StopQuietly(TBaseAnimation* a) {
   if (a == nullptr) return;

@@ -72,3 +72,5 @@ if [ ! -s "$beacon2/SecondBeacon_Ignite_x264_.mp4" ]; then
     -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$beacon2/SecondBeacon_Ignite_x264_.tmp.mp4"
   mv "$beacon2/SecondBeacon_Ignite_x264_.tmp.mp4" "$beacon2/SecondBeacon_Ignite_x264_.mp4"
 fi
+# The library pop-up book's clip, played at each opening of the opened book.
+clip 'library book_x264.mp4' '#5a4a70' 1024x768 0.5 'library book opens'

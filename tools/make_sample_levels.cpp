@@ -725,6 +725,25 @@ bool WriteScrollEmitters(const std::string& data) {
               0.3f, false, 300}});
 }
 
+// The library pop-up book's emitters: the pulse round a glowing ring, the smoke of the sun
+// symbol and of the sun on the floor, and the four lights of the opened floor.
+bool WriteLibraryPopupEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"Ring_pulse", "LibraryPopup_RingPulse", 20, 40, -1, 360, 0, 5, 15, 600, 900, 1.0f, 0.2f, 0.6f, 0.9f, 1.0f},
+             {"Sun_symbol_smoke", "LibraryPopup_SunSymbolSmoke", 15, 20, -1, 40, 0, 10, 30, 900, 1400, 0.8f, 1.8f,
+              1.0f, 0.85f, 0.5f},
+             {"Sun_floor_smoke", "LibraryPopup_SunFloorSmoke", 15, 40, -1, 40, 0, 10, 30, 900, 1400, 0.8f, 1.8f, 1.0f,
+              0.85f, 0.5f},
+             {"Illuminate_light_LeftBottom", "LibraryPopup_LightLeftBottom", 10, 10, -1, 30, 0, 10, 20, 800, 1200, 1.0f,
+              0.3f, 1.0f, 0.95f, 0.7f},
+             {"Illuminate_light_LeftTop", "LibraryPopup_LightLeftTop", 10, 10, -1, 30, 0, 10, 20, 800, 1200, 1.0f, 0.3f,
+              1.0f, 0.95f, 0.7f},
+             {"Illuminate_light_Right Top", "LibraryPopup_LightRightTop", 10, 10, -1, 30, 0, 10, 20, 800, 1200, 1.0f,
+              0.3f, 1.0f, 0.95f, 0.7f},
+             {"Illuminate_light_RightBottom", "LibraryPopup_LightRightBottom", 10, 10, -1, 30, 0, 10, 20, 800, 1200,
+              1.0f, 0.3f, 1.0f, 0.95f, 0.7f}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -990,6 +1009,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     more.insert(more.begin(), closeUpVisuals.begin(), closeUpVisuals.end());
     return more;
   };
+  ItemPlan bookReady{"LibrarianDoneSwitch", "ToolGiver", 64, 64, 0, 0.15f, 0.50f, true, 14,
+                     clickScript("SetGlobalFriendlyValue('LibrarianMouthPuzzleDone', 1);"), true};
+  bookReady.stillPath = true;
   // A giver that puts the tool straight into the hand (the close-up cursor kind leaves it
   // there after the click).
   auto handGiver = [&clickScript](const std::string& key, const std::string& tool, float x, float y) {
@@ -1316,7 +1338,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("WindowSpot", "StainedGlassWindow", 0.50f, 0.50f), giver("GlassGiver", "TOOL_GlassPiece", 0.12f, 0.55f),
             giver("StarGiver", "TOOL_RedStar", 0.88f, 0.55f)},
            withVisuals({}), {"TOOL_GlassPiece", "TOOL_RedStar"}},
-          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})}};
+          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})},
+          // The library's pop-up book, opened by a spot; a switch on the left stands in for
+          // the librarian's desk being won, which makes the book ready to open.
+          {"LIBRARYPOPUPBOOK", "LibraryPopupBook.level", "Main", "librarypopupbook.jpg",
+           {spot("PopupBookSpot", "LBPopup", 0.50f, 0.50f), bookReady}, withVisuals({}), {"TOOL_EyeSymbol"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its
@@ -1454,5 +1480,6 @@ int main(int argc, char** argv) {
   ok = WriteTracingEmitters(data) && ok;
   ok = WriteExtrasEmitters(data) && ok;
   ok = WriteScrollEmitters(data) && ok;
+  ok = WriteLibraryPopupEmitters(data) && ok;
   return ok ? 0 : 1;
 }

@@ -32,6 +32,7 @@
 #include "vignettes/cello_jigsaw.h"
 #include "vignettes/window_puzzle.h"
 #include "vignettes/scroll_game.h"
+#include "vignettes/library_popup_book.h"
 
 namespace {
 

@@ -206,6 +206,11 @@ const ContentRow kRows[] = {
     {"LIBRARYBASEMENT", {1000, 600}, "data/Art/levels/librarybasement.jpg", {{512, 346}},
      "Vignette Loaded Into VRAM: LBScrolls", {499, 200}, "data/ART/Chapter2/Book_Bridge/Scroll_Vignette/BKG.png",
      {505, 600}, true},
+    // The library's pop-up book: the switch on the left makes it ready, the spot opens it;
+    // after the phoenix and the clip the weather wheel has grown in (its right rim, clear
+    // of the doors over its centre).
+    {"LIBRARYPOPUPBOOK", {100, 100}, "data/Art/levels/librarypopupbook.jpg", {{154, 384}, {512, 384}},
+     "Vignette Loaded Into VRAM: LBPopup", {676, 259}, "data/ART/Chapter2/Pop_up_Book/Wheel.png", {0, 0}, false, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

@@ -31,6 +31,8 @@
 #include "vignettes/key_sketch.h"
 #include "vignettes/cello_jigsaw.h"
 #include "vignettes/window_puzzle.h"
+#include "vignettes/small_closeups.h"
+#include "vignettes/cart_drawer.h"
 
 namespace {
 

@@ -297,6 +297,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLKeySketchSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
       {"TCelloPuzzleSaveState", TRecordSide::Vignette, 134, CelloFreshBytes()},
       {"TWindowPuzzleSaveState", TRecordSide::Vignette, 840, WindowFreshBytes()},
+      {"TSIChestSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TLCandleSolutionSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TTheaterCartDrawerVignetteSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
   };
   return rows;
 }

@@ -214,6 +214,10 @@ const ContentRow kRows[] = {
     {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{307, 422}},
      "Vignette Loaded Into VRAM: LCandleSolution", {312, 190},
      "data/ART/Chapter2/Library_Desk/DESK/vignettes/puzzle_solution/BG.png", {900, 100}, false},
+    // The desk note (a disc of 440 centred on (662, 450)) from its own spot there.
+    {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{717, 422}},
+     "Vignette Loaded Into VRAM: LDeskNote", {662, 300}, "data/ART/Chapter2/Library_Desk/DESK/vignettes/note vignette/BKG.png",
+     {950, 100}, false},
     // The cart drawer (the cabinet, 480 x 400, its corner at (316, 273)) from its spot; the
     // pixel is the cabinet between the pieces and the lights.
     {"DOLLMAKER_EXT", {100, 100}, "data/Art/levels/dollmaker_ext.jpg", {{512, 384}},

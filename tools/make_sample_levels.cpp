@@ -1049,6 +1049,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     shipwreckItems.push_back(plan);
   std::vector<std::string> shipwreckFinds = pirateTools;
   shipwreckFinds.insert(shipwreckFinds.end(), {"TOOL_U1ComboPiece", "TOOL_SBelt"});
+  shipwreckFinds.push_back("TOOL_WCSundialPiece1");  // the chest's second item
   // The tree room draws its scene itself. The running animals end their paths by asking
   // the level: at the top the check (which may send them down again), then the arrival
   // when they stayed up; at the bottom the rope and the dial come back. Three switches
@@ -1342,7 +1343,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // The library's pop-up book, opened by a spot; a switch on the left stands in for
           // the librarian's desk being won, which makes the book ready to open.
           {"LIBRARYPOPUPBOOK", "LibraryPopupBook.level", "Main", "librarypopupbook.jpg",
-           {spot("PopupBookSpot", "LBPopup", 0.50f, 0.50f), bookReady}, withVisuals({}), {"TOOL_EyeSymbol"}}};
+           {spot("PopupBookSpot", "LBPopup", 0.50f, 0.50f), bookReady}, withVisuals({}), {"TOOL_EyeSymbol"}},
+          // The long view of the librarian's desk: a spot opens the candle solution sketch,
+          // another the note lying on the desk.
+          {"LIBRARIANDESKLONGSHOT", "LibrarianDeskLongshot.level", "Main", "librariandesklongshot.jpg",
+           {spot("CandleSolutionSpot", "LCandleSolution", 0.30f, 0.55f), spot("DeskNoteSpot", "LDeskNote", 0.70f, 0.55f)},
+           withVisuals({})},
+          // The dollmaker's street: a spot opens the theatre cart's drawer with its five pieces.
+          {"DOLLMAKER_EXT", "Dollmaker_Ext.level", "EXTERIOR", "dollmaker_ext.jpg",
+           {spot("CartDrawerSpot", "TheaterCartDrawerVignette", 0.50f, 0.50f)}, withVisuals({}),
+           {"TOOL_TCKnife", "TOOL_TCDragonHead", "TOOL_TCLance", "TOOL_TCDragonWing", "TOOL_TCCrayon"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

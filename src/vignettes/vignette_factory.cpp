@@ -33,6 +33,8 @@
 #include "vignettes/window_puzzle.h"
 #include "vignettes/scroll_game.h"
 #include "vignettes/library_popup_book.h"
+#include "vignettes/small_closeups.h"
+#include "vignettes/cart_drawer.h"
 
 namespace {
 

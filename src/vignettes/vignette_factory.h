@@ -21,15 +21,10 @@ struct NoRecord;
 
 // The kinds still served by a stand-in (vignette_stand_ins.h).
 #define VIGNETTE_STAND_IN_ROWS(X) \
-  X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState)                                                       \
-  X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord)                                           \
-  X(ERailTest, TRailTest, Circle, NoRecord)                                                                       \
   X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)                                                    \
-  X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
   X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
-  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState) \
   X(ESign, TSignVignette, CustomCollision, TSignSaveState)
 
 // The kinds with a class of their own; a class's header is included by vignette_factory.cpp.
@@ -86,7 +81,12 @@ struct NoRecord;
   X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState) \
   X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState) \
   X(ELBScrolls, TLBScrollsVignette, CustomCollision, TLBScrollsSaveState) \
-  X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState)
+  X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState) \
+  X(ESIChest, TSIChest, CustomCollision, TSIChestSaveState) \
+  X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState) \
+  X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord) \
+  X(ERailTest, TRailTest, Circle, NoRecord) \
+  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

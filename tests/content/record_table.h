@@ -300,6 +300,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       // The right ring glows; the code is four random bytes; nothing else set.
       {"TLBPopupSaveState", TRecordSide::Vignette, 33,
        std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 8) + " 01 ?? ?? ?? ?? " + RepeatedHex("00", 9)},
+      {"TSIChestSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TLCandleSolutionSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
+      {"TTheaterCartDrawerVignetteSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
   };
   return rows;
 }

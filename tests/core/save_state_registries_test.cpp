@@ -75,7 +75,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
                                                 {ECRSummerBook, 4},
                                                 {EBlueChild, 3}, {EOrangeChild, 2}, {EGreenChild, 3}, {ERedChild, 3},
                                                 {EWCSundial, 7}, {EEFBoat, 2},
-                                                {ELKeySketch, 1}};
+                                                {ELKeySketch, 1},
+                                                {ESIChest, 2}, {ETheaterCartDrawerVignette, 5}};
 
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
@@ -117,7 +118,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 23 + 8 + 3 + 6 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 25 + 8 + 3 + 6 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

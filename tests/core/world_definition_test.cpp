@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 44);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 46);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -222,8 +222,10 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"THEATERALLEY", "data\\TheaterAlley.level"},
                                                          {"STAINEDGLASSWINDOW", "data\\StainedGlassWindow.level"},
                                                          {"CRYPTINT", "data\\CryptInt.level"},
-                                                         {"LIBRARYPOPUPBOOK", "data\\LibraryPopupBook.level"}};
-  for (int32_t i = 0; i < 40; ++i) {
+                                                         {"LIBRARYPOPUPBOOK", "data\\LibraryPopupBook.level"},
+                                                         {"LIBRARIANDESKLONGSHOT", "data\\LibrarianDeskLongshot.level"},
+                                                         {"DOLLMAKER_EXT", "data\\Dollmaker_Ext.level"}};
+  for (int32_t i = 0; i < 42; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

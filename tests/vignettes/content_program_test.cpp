@@ -22,6 +22,12 @@ struct Point {
   int x, y;
 };
 
+struct ProgramStep {
+  Point at;
+  int waitMs;
+  bool moveOnly = false;
+};
+
 struct ContentRow {
   const char* screenSet;
   Point backdropPixel;       // a plain part of the backdrop, away from the items
@@ -66,6 +72,14 @@ struct ContentRow {
   // A second picture the close-up shows once open ({-1, -1}: none).
   Point alsoPixel = {-1, -1};
   const char* alsoPath = nullptr;
+  // What the player does once the close-up shows, before the drags: clicks (or, with
+  // moveOnly, the pointer put there), each followed by a wait.
+  std::vector<ProgramStep> steps = {};
+  // With a mark: the drags turn a picture upright, so that its label (lettered in a third of
+  // its colour at its top-left) lies on markPixel, where it did not before; the close-up
+  // stays open.
+  Point markPixel = {-1, -1};
+  const char* markPath = nullptr;
   // An item given before the close-up opened, used in it: the pointer rests at the foot of
   // the screen until the inventory bar has slid up, takes the item from its slot `fromBar`
   // and clicks `useAt`; then `usedPixel` shows the picture of `usedPath` ({-1, -1}: none).
@@ -96,6 +110,19 @@ std::vector<std::pair<int, int>> EllipseRound(int cx, int cy, int rx, int ry) {
     const double r = degrees * 3.14159265358979 / 180.0;
     points.emplace_back(static_cast<int>(std::lround(cx + rx * std::sin(r))),
                         static_cast<int>(std::lround(cy - ry * std::cos(r))));
+  }
+  return points;
+}
+
+// The pointer's way round a centre at the radius from one angle to another (degrees, screen
+// y down, so a growing angle goes clockwise), in steps of 10 degrees or less.
+std::vector<std::pair<int, int>> RingArc(int cx, int cy, int radius, double from, double to) {
+  std::vector<std::pair<int, int>> points;
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / 10.0)));
+  for (int i = 0; i <= steps; ++i) {
+    const double r = (from + (to - from) * i / steps) * 3.14159265358979 / 180.0;
+    points.emplace_back(static_cast<int>(std::lround(cx + radius * std::cos(r))),
+                        static_cast<int>(std::lround(cy + radius * std::sin(r))));
   }
   return points;
 }
@@ -211,6 +238,41 @@ const ContentRow kRows[] = {
     // of the doors over its centre).
     {"LIBRARYPOPUPBOOK", {100, 100}, "data/Art/levels/librarypopupbook.jpg", {{154, 384}, {512, 384}},
      "Vignette Loaded Into VRAM: LBPopup", {676, 259}, "data/ART/Chapter2/Pop_up_Book/Wheel.png", {0, 0}, false, false},
+    // The shipwreck chest (460 x 400, centred on (512, 380)) from its spot; a click off its
+    // shape closes it.
+    {"SHIPWRECK", {950, 100}, "data/Art/levels/shipwreck.jpg", {{717, 422}}, "Vignette Loaded Into VRAM: SIChest",
+     {582, 430}, "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/Chest/BKG.png", {100, 100}, false},
+    // The candle solution sketch (a disc of 600 centred on (312, 450)) from its spot on the
+    // desk's long view; the pixel is its background above the sheet.
+    {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{307, 422}},
+     "Vignette Loaded Into VRAM: LCandleSolution", {312, 190},
+     "data/ART/Chapter2/Library_Desk/DESK/vignettes/puzzle_solution/BG.png", {900, 100}, false},
+    // The desk note (a disc of 440 centred on (662, 450)) from its own spot there.
+    {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{717, 422}},
+     "Vignette Loaded Into VRAM: LDeskNote", {662, 300}, "data/ART/Chapter2/Library_Desk/DESK/vignettes/note vignette/BKG.png",
+     {950, 100}, false},
+    // The cart drawer (the cabinet, 480 x 400, its corner at (316, 273)) from its spot; the
+    // pixel is the cabinet between the pieces and the lights.
+    {"DOLLMAKER_EXT", {100, 100}, "data/Art/levels/dollmaker_ext.jpg", {{512, 384}},
+     "Vignette Loaded Into VRAM: TheaterCartDrawerVignette", {566, 513},
+     "data/ART/Chapter3/DollMaker_Ext/Vignette/TheaterCartDrawer/Cabinet_BKG.png", {950, 100}, false},
+    // The sundial played through: both pieces from their givers (toolbar slots 0 and 1),
+    // the dial opened, the eye disc taken, piece 2 then piece 1 placed from the toolbar; the
+    // rings come up, and ring 0 (centred on (486, 355), 140 degrees round at the start)
+    // dragged back upright snaps, its label at (428, 297).
+    {"WINDMILLCITY", {100, 100}, "data/Art/levels/windmillcity.jpg", {{307, 614}, {717, 614}, {512, 384}},
+     "Vignette Loaded Into VRAM: WCSundial", {250, 600},
+     "data/ART/Chapter2/Windmill_City_Ptg/Vignettes/Sun_Dial_Vignette/Bkg_Dark.png", {950, 100}, false, true,
+     {RingArc(486, 355, 40, -90, -230)}, {0, 0}, nullptr, false, {0, 0}, {}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1},
+     {0, 0}, {0, 0}, {-1, -1}, nullptr,
+     {{{564, 476}, 800},
+      {{600, 765}, 800, true},
+      {{471, 721}, 300},
+      {{582, 473}, 500},
+      {{600, 765}, 800, true},
+      {{415, 721}, 300},
+      {{502, 232}, 2500}},
+     {428, 297}, "data/ART/Chapter2/Windmill_City_Ptg/Vignettes/Sun_Dial_Vignette/Ring0.png"},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.
@@ -352,7 +414,25 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
         EXPECT_EQ(std::system(command.c_str()), 0);
       }
     }
-    if (!row.drags.empty()) {
+    for (const ProgramStep& step : row.steps) {
+      if (step.moveOnly)
+        pointer.MoveTo(display, step.at.x, step.at.y);
+      else
+        pointer.Click(display, step.at.x, step.at.y);
+      usleep(static_cast<useconds_t>(step.waitMs) * 1000 * kProgramSlowdown);
+    }
+    if (row.markPath != nullptr) {
+      const placeholder_art::TPixel mark = placeholder_art::ColourFromPath(row.markPath);
+      EXPECT_FALSE(Shows(display, row.markPixel, mark, 1.0f / 3.0f)) << "the mark is elsewhere before the drags";
+      for (const auto& drag : row.drags) pointer.Drag(display, drag);
+      EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.markPixel, mark, 1.0f / 3.0f); }))
+          << "the mark upright after the drags";
+      if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
+        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+      }
+      EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
+    } else if (!row.drags.empty()) {
       const placeholder_art::TPixel moved = placeholder_art::ColourFromPath(row.movedPath);
       EXPECT_TRUE(Shows(display, row.movedPixel, moved)) << "before the drags";
       for (const auto& drag : row.drags) pointer.Drag(display, drag);

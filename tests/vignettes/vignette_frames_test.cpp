@@ -2,7 +2,8 @@
 // stand-ins are a 400 x 300 picture centred on (512, 315) that closes on a click, inside a
 // frame reaching 50 pixels further, so a release at (512, 490) is inside the frame and off
 // the picture; the kite's circle and the autumn book's ellipse (with their pictures) also
-// hold (512, 490) inside on their backgrounds, clear of their targets. A persistent stand-in fades in one step beside a
+// hold (512, 490) inside on their backgrounds, clear of their targets, as does the chest's
+// shape, clear of its two items. A persistent stand-in fades in one step beside a
 // running world.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ class FramesWorld : public ContentWorld {
     art.Manifest("vignettes");
     art.Manifest("kite_books");
     art.Manifest("closeups_one");
+    art.Manifest("closeups_four");
     art.Declare("data/Art/levels/frames.jpg", 1024, 768);
     art.Declare("data/Art/levels/idle.png", 32, 32);
     screenSets = {{"FRAMES",

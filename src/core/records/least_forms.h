@@ -29,15 +29,13 @@
 #include "core/records/closeups_two_records.h"
 #include "core/records/window_records.h"
 #include "core/records/library_popup_records.h"
+#include "core/records/closeups_four_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
-  X(TSIChestSaveState)                    \
   X(TCRAtticSaveState)                    \
-  X(TLCandleSolutionSaveState)            \
   X(TPirateCardNoteVignetteSaveState)     \
   X(TLNetSaveState)                       \
   X(TBeaconGateSaveState)                 \
-  X(TTheaterCartDrawerVignetteSaveState)  \
   X(TSignSaveState)                       \
 
 #define LEAST_FORM_LEVEL_RECORDS(X)

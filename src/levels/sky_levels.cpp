@@ -21,13 +21,11 @@ constexpr float kFadePerSec = 0.5f;  // the sky fades in over 2 s
 
 bool GlobalSet(const std::string& name) { return GetGlobalFriendlyValue(name) == 1.0f; }
 
-// The camera all the skies are seen through: five units in front of the origin.
+// The camera all the skies are seen through. Its position field says (0, 0, -5); the view
+// it was made with stays, so the planes far behind that point lie in front of the lens.
 TCameraSceneNode* NewSkyCamera(TBaseSceneNode* parent) {
   auto* node = new TCameraSceneNode();
-  const TVec3 position(0, 0, -5);
-  const bool updateViewProjection = node->m_Camera->m_UpdateViewProjectionMatrix;
-  node->m_Camera = std::make_unique<TCamera>(&position, nullptr, nullptr, 45.0f, 4.0f / 3.0f, 1.0f, 5000.0f);
-  node->m_Camera->m_UpdateViewProjectionMatrix = updateViewProjection;
+  node->m_Camera->m_Position = TVec3(0, 0, -5);
   parent->AddChild(node, true);
   return node;
 }

@@ -8,7 +8,8 @@
 // curtain falls, the dragon stage comes up and takes its head; the tree room takes its
 // four books, raises its curtain and drops the acorn for the dial; the second beacon's
 // red base takes the red powder and its tint; the art alley's brush opens its door;
-// the crypt door's explosion leaves the broken door.
+// the crypt door's explosion leaves the broken door; Windmill City turns to day and takes
+// its bird; the chapter-2 hub fades its turning sky in.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -169,6 +170,24 @@ std::vector<StoryRow> Rows() {
        {{kClick, 512, 384}},
        {{100, 100, kExplosion, 3000, true, "the explosion clip", true},
         {100, 100, Placeholder("data/Art/levels/crypt_broken.jpg"), 6000, true, "the broken door's backdrop", true}}},
+      // Windmill City: the day switch (the sample's item at the top left) turns the city to
+      // day, and the small and middle windmills show their day pictures about their hubs;
+      // the bird placed beside it lands on the feeder, after which the scene's own bird
+      // shows.
+      {"WINDMILLCITY",
+       {800, 700, Placeholder("data/Art/levels/windmillcity.jpg"), 30000, true, "the city's backdrop"},
+       {{kClick, 51, 61}, {kClick, 154, 61}},
+       {{576, 166, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/smallWindmill_Rotate.png"), 3000, true,
+         "the small windmill by day", true},
+        {586, 453, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/mgWindmillFPO.png"), 3000, true,
+         "the middle windmill by day, tilted in 3-D", true},
+        {348, 253, Placeholder("data/Art/levels/hummingbird.png"), 8000, true, "the scene's bird on the feeder", true}}},
+      // The chapter-2 hub: the sky behind the scenery's open middle is hidden until the item
+      // standing for the video is clicked; then it fades in on its turning plane.
+      {"CHAPTER2HUB",
+       {20, 300, Placeholder("data/Art/levels/chapter2hub.png"), 30000, true, "the hub's scenery"},
+       {{kClick, 512, 384}},
+       {{300, 150, Placeholder("data/ART/Chapter2/Chapter2_HUB/Sky.png"), 5000, true, "the sky faded in", true}}},
   };
 }
 

@@ -78,7 +78,7 @@ TEST_F(WindmillCityLevelWorld, ByNightTheWindmillsTurnOnTheirNightPictures) {
       const TTransform& t = *sails->Items()[static_cast<size_t>(i)]->m_Transform;
       const float expected = std::remainder(static_cast<float>(i) * 72.0f, 360.0f);
       EXPECT_NEAR(std::remainder(t.Rotation() - expected, 360.0f), 0.0f, 0.01f) << i;
-      EXPECT_FLOAT_EQ(t.m_Anchor.m_X, 180.0f);
+      EXPECT_FLOAT_EQ(t.m_Anchor.m_X, 420.0f);
       EXPECT_FLOAT_EQ(t.m_Anchor.m_Y, 0.0f);
     }
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the level classes of the factory table until the levels are written:
 // each carries its class name, registers its location and kind, and keeps the save record
-// it was given. The levels replace them row by row (LevelFactoryTable).
+// it was given. The levels replace them row by row (LevelFactoryTable); every row is built
+// now, and the plain TLevelStandIn serves the core tests, which load rows without the levels.
 #include "core/level_base.h"
 
 class TLevelStandIn : public TBaseLevelSceneGraph {

@@ -9,7 +9,7 @@
 // four books, raises its curtain and drops the acorn for the dial; the second beacon's
 // red base takes the red powder and its tint; the art alley's brush opens its door;
 // the crypt door's explosion leaves the broken door; Windmill City turns to day and takes
-// its bird; the chapter-2 hub fades its turning sky in.
+// its bird; the chapter-2 hub fades its turning sky in; the statue base's violinist plays.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -37,6 +37,7 @@ Colour Placeholder(const char* path) {
 constexpr Colour kLoop{0x2f, 0x8f, 0xd0};
 constexpr Colour kBuild{0xa0, 0x5a, 0x28};
 constexpr Colour kExplosion{0xd0, 0x80, 0x30};
+constexpr Colour kViolinPlays{0x3a, 0x7a, 0x5a};
 
 // One move of the pointer: a click, a drag of the left button along an arc about a centre
 // (degrees clockwise on the screen, starting at `from`), or a rest of the pointer at a
@@ -188,6 +189,12 @@ std::vector<StoryRow> Rows() {
        {20, 300, Placeholder("data/Art/levels/chapter2hub.png"), 30000, true, "the hub's scenery"},
        {{kClick, 512, 384}},
        {{300, 150, Placeholder("data/ART/Chapter2/Chapter2_HUB/Sky.png"), 5000, true, "the sky faded in", true}}},
+      // The statue base: once the band's entrance clip is over, the area over the
+      // violinist gives it its instrument and its play clip shows.
+      {"STATUEBASE",
+       {950, 150, Placeholder("data/Art/levels/statuebase.jpg"), 30000, true, "the base's backdrop"},
+       {{kRest, 950, 150, 2500}, {kClick, 205, 276}},
+       {{160, 200, kViolinPlays, 3000, true, "the violinist's play clip", true}}},
   };
 }
 

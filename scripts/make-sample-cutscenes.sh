@@ -74,3 +74,11 @@ if [ ! -s "$beacon2/SecondBeacon_Ignite_x264_.mp4" ]; then
 fi
 # The library pop-up book's clip, played at each opening of the opened book.
 clip 'library book_x264.mp4' '#5a4a70' 1024x768 0.5 'library book opens'
+# The statue base: three marionettes dropping onto the base together, the horn player
+# dropping, and each one playing its instrument and being pushed aside.
+clip M_Enter.mp4 '#7a5a8a' 640x320 1.2 'band drops'
+clip M_H_Enter_x264.mp4 '#8a6a40' 120x240 1 'horn drops'
+for m in V T C H; do
+  clip M_${m}_Play_x264.mp4 '#3a7a5a' 120x240 1 "$m plays"
+  clip M_${m}_Push_x264.mp4 '#7a3a3a' 120x240 1 "$m pushed"
+done

@@ -744,6 +744,22 @@ bool WriteLibraryPopupEmitters(const std::string& data) {
               1.0f, 0.3f, 1.0f, 0.95f, 0.7f}});
 }
 
+// The crypt door's explosion: haze in the broken doorway and over the whole door, and
+// three bursts of debris falling away from it.
+bool WriteCryptEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"CryptDoorExplode_HazeHole", "Crypt_HazeHole", 20, 40, -1, 60, 0, 5, 15, 1500, 2500, 2.0f, 4.0f, 0.55f,
+              0.5f, 0.45f, false, 3000},
+             {"CryptDoorExplode_Debris01", "Crypt_Debris01", 120, 20, -1, 120, 300, 120, 240, 600, 900, 0.8f, 0.6f,
+              0.45f, 0.35f, 0.25f, false, 300},
+             {"CryptDoorExplode_Debris02", "Crypt_Debris02", 120, 20, -1, 120, 300, 120, 240, 600, 900, 0.8f, 0.6f,
+              0.5f, 0.4f, 0.3f, false, 300},
+             {"CryptDoorExplode_Debris03", "Crypt_Debris03", 120, 20, -1, 120, 300, 120, 240, 600, 900, 0.8f, 0.6f,
+              0.4f, 0.32f, 0.22f, false, 300},
+             {"CryptDoorExplode_HazeMain", "Crypt_HazeMain", 30, 120, -1, 360, 0, 5, 20, 2000, 3000, 3.0f, 5.0f, 0.6f,
+              0.55f, 0.5f, false, 3000}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -1040,6 +1056,35 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   for (ItemPlan& plan : cryptItems) plan.stillPath = true;
   // The note pinned beside the crypt's gate.
   cryptItems.push_back(spot("CryptGateNoteSpot", "CryptGateNote", 0.12f, 0.25f));
+  // Windmill City: a switch turns the city to day as its scripts do (the value, then the
+  // level), another places the hummingbird; the feeder and the bird that the scene shows
+  // once the bird has settled wait hidden.
+  ItemPlan cityDaySwitch{"CityDaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.08f, true, 14,
+                         clickScript("SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 1.0); "
+                                     "CallFunction('CHANGETODAY', '');"),
+                         true};
+  ItemPlan birdPlacer{"BirdPlacer", "HummingBird", 48, 40, 0, 0.15f, 0.08f, true, 14,
+                      clickScript("CallFunction('HUMMINGBIRDPLACED', '');"), true};
+  ItemPlan hubVideoDone{"VideoDoneSpot", "VideoDone", 72, 72, 0, 0.50f, 0.50f, true, 14,
+                        clickScript("SetGlobalFriendlyValue('G_SmokeFlockAlreadyPlayed', 1.0); "
+                                    "CallFunction('ONVIDEOFINISHED', '');"),
+                        true};
+  ItemPlan hubBeaconSwitch{"HubBeaconSwitch", "BeaconSwitch", 72, 72, 0, 0.92f, 0.85f, true, 14,
+                           clickScript("SetGlobalFriendlyValue('FirstBeaconLit', 1.0);"), true};
+  for (ItemPlan* plan : {&cityDaySwitch, &birdPlacer, &hubVideoDone, &hubBeaconSwitch}) plan->stillPath = true;
+  // The statue base: an area over each marionette gives it its instrument, one at the
+  // right places the horn player, and one pushes the violinist aside.
+  auto levelCall = [&clickScript](const std::string& key, const std::string& function, float x, float y) {
+    ItemPlan plan{key, "CloseUpSpot", 72, 72, 0, x, y, true, 14, clickScript("CallFunction('" + function + "', '');"),
+                  true};
+    plan.stillPath = true;
+    return plan;
+  };
+  const std::vector<ItemPlan> statueBaseItems = {
+      levelCall("CRECT_Violin", "PLACE_VIOLIN", 0.20f, 0.36f), levelCall("CRECT_Timpani", "PLACE_TIMPANI", 0.38f, 0.34f),
+      levelCall("CRECT_Cello", "PLACE_CELLO", 0.48f, 0.30f), levelCall("CRECT_FrenchHorn", "PLACE_HORN", 0.69f, 0.30f),
+      levelCall("CRECT_PlaceMarrionette", "PLACE_MUPPET", 0.88f, 0.70f),
+      levelCall("PushViolinSpot", "PUSH_VIOLIN", 0.12f, 0.80f)};
   // The shipwreck also has the close-up spots of its first-chapter close-ups and a giver of
   // the fan schematic's piece.
   for (const ItemPlan& plan : {spot("ComboLockSpot", "ComboLock", 0.12f, 0.55f),
@@ -1319,8 +1364,13 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("SundialSpot", "WCSundial", 0.50f, 0.50f), giver("SundialPiece1Giver", "TOOL_WCSundialPiece1", 0.30f, 0.80f),
             giver("SundialPiece2Giver", "TOOL_WCSundialPiece2", 0.70f, 0.80f),
             nightEye, hidden("PiecePlaced1", "ToolGiver", 0.40f, 0.30f),
-            hidden("PiecePlaced2", "ToolGiver", 0.60f, 0.30f), hidden("manhole", "CloseUpSpot", 0.50f, 0.65f)},
-           withVisuals({}), {"TOOL_EyeSymbol", "TOOL_WCSundialPiece1", "TOOL_WCSundialPiece2"}},
+            hidden("PiecePlaced2", "ToolGiver", 0.60f, 0.30f), hidden("manhole", "CloseUpSpot", 0.50f, 0.65f),
+            cityDaySwitch, birdPlacer, hidden("Feeder_toSwing", "Feeder", 0.34f, 0.36f),
+            hidden("AMB_HummingBird", "HummingBird", 0.34f, 0.33f)},
+           withVisuals({{"DaySwitch", "data\\Art\\levels\\day_switch.png"},
+                        {"HummingBird", "data\\Art\\levels\\hummingbird.png"},
+                        {"Feeder", "data\\ART\\Chapter2\\Windmill_City_Ptg\\Feeder_toSwing.png"}}),
+           {"TOOL_EyeSymbol", "TOOL_WCSundialPiece1", "TOOL_WCSundialPiece2"}},
           // The forest's boat: a spot opens it, givers hand out the two half sketches; the
           // squirrel and the rabbit wait for their "LEAF_NOTICE" paths.
           {"ENCHANTEDFOREST", "EnchantedForest.level", "Main", "enchantedforest.jpg",
@@ -1352,7 +1402,13 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // The dollmaker's street: a spot opens the theatre cart's drawer with its five pieces.
           {"DOLLMAKER_EXT", "Dollmaker_Ext.level", "EXTERIOR", "dollmaker_ext.jpg",
            {spot("CartDrawerSpot", "TheaterCartDrawerVignette", 0.50f, 0.50f)}, withVisuals({}),
-           {"TOOL_TCKnife", "TOOL_TCDragonHead", "TOOL_TCLance", "TOOL_TCDragonWing", "TOOL_TCCrayon"}}};
+           {"TOOL_TCKnife", "TOOL_TCDragonHead", "TOOL_TCLance", "TOOL_TCDragonWing", "TOOL_TCCrayon"}},
+          // The chapter-2 hub: its sky turns behind a frame of scenery; one item stands for
+          // the video after which the scripts fade the sky in, another lights the beacon
+          // (the sky is orange from the next visit on).
+          {"CHAPTER2HUB", "Chapter2Hub.level", "HUB", "chapter2hub.png", {hubVideoDone, hubBeaconSwitch},
+           {{"VideoDone", "data\\Art\\levels\\closeup_spot.png"}, {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
+          {"STATUEBASE", "StatueBase.level", "STATUEBASE", "statuebase.jpg", statueBaseItems, withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its
@@ -1491,5 +1547,6 @@ int main(int argc, char** argv) {
   ok = WriteExtrasEmitters(data) && ok;
   ok = WriteScrollEmitters(data) && ok;
   ok = WriteLibraryPopupEmitters(data) && ok;
+  ok = WriteCryptEmitters(data) && ok;
   return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the level classes of the factory table until the levels are written:
 // each carries its class name, registers its location and kind, and keeps the save record
-// it was given. The levels replace them row by row (LevelFactoryTable).
+// it was given. The levels replace them row by row (LevelFactoryTable); every row is built
+// now, and the plain TLevelStandIn serves the core tests, which load rows without the levels.
 #include "core/level_base.h"
 
 class TLevelStandIn : public TBaseLevelSceneGraph {
@@ -24,7 +25,7 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("CellDoor.level", TCellDoorLevel, "CELL_DOOR", 26, ECellDoor)                             \
   B("LibraryAlley.level", TLibraryAlleyLevel, "ALLEY", 2, ELibraryAlley)                      \
   B("LibraryBoy.level", TKiteBoyLevel, "BOY", 3, EKiteBoy)                                    \
-  X("WindmillCity.level", TWindmillCityLevel, "WINDMILLCITY", 9, EWindmillCity)               \
+  B("WindmillCity.level", TWindmillCityLevel, "WINDMILLCITY", 9, EWindmillCity)               \
   B("WindmillCityGardener.level", TWindmillCityGardenerLevel, "GARDENER", 4, EWindmillCityGardener) \
   B("WindmillCitySunMoonDoor.level", TWCSunMoonDoorLevel, "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor) \
   B("LibraryBasement.level", TLBookBridgeLevel, "BOOK_BRIDGE", 6, ELBookBridge)               \
@@ -40,10 +41,10 @@ class TLevelStandIn : public TBaseLevelSceneGraph {
   B("CryptExt.level", TCryptExtLevel, "DOOR", 17, ECryptExt)                                  \
   B("Beacon3Iris.level", TIrisPhoenixLevel, "TOP", 18, EIrisPhoenix)                          \
   B("ToadClose.level", TToadPosterCloseLevel, "CLOSE", 19, EToadPosterClose)                  \
-  X("Ch2Beacon.level", TCh2BeaconLevel, "BASE", -1, ECh2Beacon)                               \
-  X("Chapter2Hub.level", TCh2HubLevel, "HUB", -1, ECh2Hub)                                    \
-  X("Ch2BeaconMid.level", TCh2BeaconMidLevel, "MID", -1, ECh2BeaconMid)                       \
-  X("Chapter3Hub.level", TCh3HubLevel, "HUB", -1, ECh3Hub)                                    \
+  B("Ch2Beacon.level", TCh2BeaconLevel, "BASE", -1, ECh2Beacon)                               \
+  B("Chapter2Hub.level", TCh2HubLevel, "HUB", -1, ECh2Hub)                                    \
+  B("Ch2BeaconMid.level", TCh2BeaconMidLevel, "MID", -1, ECh2BeaconMid)                       \
+  B("Chapter3Hub.level", TCh3HubLevel, "HUB", -1, ECh3Hub)                                    \
   B("StatueBase.level", TStatueBaseLevel, "STATUEBASE", 24, EStatueBase)                      \
   B("LibraryEntrance.level", TLibraryEntranceLevel, "DOORS", -1, ELibraryEntrance)
 

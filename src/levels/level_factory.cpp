@@ -22,6 +22,8 @@
 #include "levels/crypt_ext_level.h"
 #include "levels/violin_door_level.h"
 #include "levels/statue_base_level.h"
+#include "levels/windmill_city_level.h"
+#include "levels/sky_levels.h"
 
 namespace {
 
@@ -70,4 +72,9 @@ void InstallLevelFactories() {
   Install<TCryptExtLevel, TCryptExtLevelSaveState>("TCryptExtLevel");
   Install<TViolinDoorLevel, TViolinDoorSaveState>("TViolinDoorLevel");
   Install<TStatueBaseLevel, TStatueBaseSaveState>("TStatueBaseLevel");
+  Install<TWindmillCityLevel, TWindmillCityLevelSaveState>("TWindmillCityLevel");
+  Install<TCh2BeaconLevel, void>("TCh2BeaconLevel");
+  Install<TCh2HubLevel, void>("TCh2HubLevel");
+  Install<TCh2BeaconMidLevel, void>("TCh2BeaconMidLevel");
+  Install<TCh3HubLevel, void>("TCh3HubLevel");
 }

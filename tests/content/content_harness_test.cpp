@@ -10,7 +10,7 @@
 
 #include "content/content_world.h"
 #include "content/record_table.h"
-#include "core/level_stand_ins.h"
+#include "levels/windmill_city_level.h"
 
 namespace content_test {
 namespace {
@@ -81,13 +81,13 @@ TEST_F(BelfryWorld, ALevelHostBuildsTheFactorysRowWithTheProfilesRecord) {
   const std::string file = "data\\WindmillCity.level";
   TLevelSceneGraphManager& levels = *GameEngine->LevelSceneGraphManager();
   {
-    LevelHost<TLevelStandIn> host(file);
+    LevelHost<TWindmillCityLevel> host(file);
     ASSERT_NE(host.Level(), nullptr);
     EXPECT_EQ(host.Location(), "WINDMILLCITY");
     EXPECT_EQ(host->LevelKind(), EWindmillCity);
     EXPECT_EQ(levels.GetLevel(file, "WINDMILLCITY"), host.Level());
     ASSERT_NE(host.Record(), nullptr);
-    EXPECT_EQ(host->Record(), host.Record()) << "the profile's own record";
+    EXPECT_EQ(host->SaveState(), host.Record()) << "the profile's own record";
     host.Enter();
     ContentClock::Step(32);
     host.Exit();

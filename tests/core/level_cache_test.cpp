@@ -31,6 +31,7 @@
 #include "core/world_definition.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
+#include "plain_level_rows.h"
 #include "platform/render/frame_draw.h"
 #include "platform/render/renderer.h"
 #include "platform/render/renderer_restore.h"
@@ -179,6 +180,7 @@ class LevelCacheTest : public ::testing::Test {
   }
   TProfile& Profile() { return *engine.m_ProfileEngine->currProfile; }
 
+  PlainLevelRows plainRows{"WindmillCity.level"};  // the cached screen set with a level
   TempDir dir;
   TGameEngine engine;
   NotingVignettes* vignettesSeen = nullptr;

@@ -13,6 +13,7 @@
 #include "core/profile_engine.h"
 #include "core/screen_set.h"
 #include "core/world_definition.h"
+#include "plain_level_rows.h"
 
 namespace {
 
@@ -66,10 +67,11 @@ class LevelManagerTest : public ::testing::Test {
 };
 
 TEST_F(LevelManagerTest, TheFactoryBuildsTheLevelOfTheFileNamePartOnce) {
+  PlainLevelRows plain{"WindmillCity.level"};
   levels.LoadLevelIntoRAM("C:\\Users\\x\\profile\\Tester\\WindmillCity.level");
   TBaseLevelSceneGraph* level = levels.GetLevel("WINDMILLCITY.LEVEL", "WINDMILLCITY");
   ASSERT_NE(level, nullptr);
-  EXPECT_NE(dynamic_cast<TWindmillCityLevel*>(level), nullptr);
+  EXPECT_NE(dynamic_cast<TLevelStandIn*>(level), nullptr);
   EXPECT_EQ(level->LocationName(), "WINDMILLCITY");
   EXPECT_EQ(level->LevelKind(), EWindmillCity);
   // Looked up from any folder and in any case.
@@ -118,6 +120,7 @@ TEST_F(LevelManagerTest, EveryRowBuildsItsOwnClassUnderItsLocationAndKind) {
 }
 
 TEST_F(LevelManagerTest, TheTwoHubsStayApartUnderTheirFiles) {
+  PlainLevelRows plain{"Chapter2Hub.level", "Chapter3Hub.level"};
   levels.LoadLevelIntoRAM("Chapter2Hub.level");
   levels.LoadLevelIntoRAM("Chapter3Hub.level");
   TBaseLevelSceneGraph* two = levels.GetLevel("Chapter2Hub.level", "HUB");
@@ -147,6 +150,7 @@ TEST_F(LevelManagerTest, UnloadingFreesTheFilesLevelsAndAnUnknownFileChangesNoth
 }
 
 TEST_F(LevelManagerTest, TheCurrentLevelIsTheProfilesScreenSetAndLocation) {
+  PlainLevelRows plain{"WindmillCity.level"};
   levels.LoadLevelIntoRAM("WindmillCity.level");
   levels.AddLocation("Study.level", "Hall", std::make_unique<NotingLevel>("Hall", notes));
   EXPECT_EQ(levels.GetCurrentLevel(), nullptr);  // no profile
@@ -201,6 +205,7 @@ TEST_F(LevelManagerTest, EventsReachEveryLevelOfTheFileAndShutDownAsksThemFirst)
 // every frame; the registry's lock keeps the look-ups from seeing a map being changed (a
 // ThreadSanitizer build reports it otherwise).
 TEST_F(LevelManagerTest, LookUpsDuringLoadingOnAnotherThreadSeeWholeEntries) {
+  PlainLevelRows plain{"WindmillCity.level", "Chapter2Hub.level"};
   StartProfile(0, 1);
   std::atomic<bool> done{false};
   std::thread loader([&] {

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 46);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 48);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -224,8 +224,10 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"CRYPTINT", "data\\CryptInt.level"},
                                                          {"LIBRARYPOPUPBOOK", "data\\LibraryPopupBook.level"},
                                                          {"LIBRARIANDESKLONGSHOT", "data\\LibrarianDeskLongshot.level"},
-                                                         {"DOLLMAKER_EXT", "data\\Dollmaker_Ext.level"}};
-  for (int32_t i = 0; i < 42; ++i) {
+                                                         {"DOLLMAKER_EXT", "data\\Dollmaker_Ext.level"},
+                                                         {"CHAPTER2HUB", "data\\Chapter2Hub.level"},
+                                                         {"STATUEBASE", "data\\StatueBase.level"}};
+  for (int32_t i = 0; i < 44; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

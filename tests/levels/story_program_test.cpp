@@ -9,7 +9,8 @@
 // four books, raises its curtain and drops the acorn for the dial, and its key sketch takes
 // a stroke of the charcoal that matches at once; the second beacon's
 // red base takes the red powder and its tint; the art alley's brush opens its door;
-// the crypt door's explosion leaves the broken door.
+// the crypt door's explosion leaves the broken door; Windmill City turns to day and takes
+// its bird; the chapter-2 hub fades its turning sky in; the statue base's violinist plays.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +39,7 @@ Colour Placeholder(const char* path) {
 constexpr Colour kLoop{0x2f, 0x8f, 0xd0};
 constexpr Colour kBuild{0xa0, 0x5a, 0x28};
 constexpr Colour kExplosion{0xd0, 0x80, 0x30};
+constexpr Colour kViolinPlays{0x3a, 0x7a, 0x5a};
 
 // One move of the pointer: a click, a drag of the left button along an arc about a centre
 // (degrees clockwise on the screen, starting at `from`), a rest of the pointer at a point
@@ -186,6 +188,30 @@ std::vector<StoryRow> Rows() {
        {{kClick, 512, 384}},
        {{100, 100, kExplosion, 3000, true, "the explosion clip", true},
         {100, 100, Placeholder("data/Art/levels/crypt_broken.jpg"), 6000, true, "the broken door's backdrop", true}}},
+      // Windmill City: the day switch (the sample's item at the top left) turns the city to
+      // day, and the small and middle windmills show their day pictures about their hubs;
+      // the bird placed beside it lands on the feeder, after which the scene's own bird
+      // shows.
+      {"WINDMILLCITY",
+       {800, 700, Placeholder("data/Art/levels/windmillcity.jpg"), 30000, true, "the city's backdrop"},
+       {{kClick, 51, 61}, {kClick, 154, 61}},
+       {{576, 166, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/smallWindmill_Rotate.png"), 3000, true,
+         "the small windmill by day", true},
+        {586, 453, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/mgWindmillFPO.png"), 3000, true,
+         "the middle windmill by day, tilted in 3-D", true},
+        {348, 253, Placeholder("data/Art/levels/hummingbird.png"), 8000, true, "the scene's bird on the feeder", true}}},
+      // The chapter-2 hub: the sky behind the scenery's open middle is hidden until the item
+      // standing for the video is clicked; then it fades in on its turning plane.
+      {"CHAPTER2HUB",
+       {20, 300, Placeholder("data/Art/levels/chapter2hub.png"), 30000, true, "the hub's scenery"},
+       {{kClick, 512, 384}},
+       {{300, 150, Placeholder("data/ART/Chapter2/Chapter2_HUB/Sky.png"), 5000, true, "the sky faded in", true}}},
+      // The statue base: once the band's entrance clip is over, the area over the
+      // violinist gives it its instrument and its play clip shows.
+      {"STATUEBASE",
+       {950, 150, Placeholder("data/Art/levels/statuebase.jpg"), 30000, true, "the base's backdrop"},
+       {{kRest, 950, 150, 2500}, {kClick, 205, 276}},
+       {{160, 200, kViolinPlays, 3000, true, "the violinist's play clip", true}}},
   };
 }
 

@@ -922,6 +922,73 @@ begin
   end;
 end.
 )"},
+    {"integer chains compared: bounds computed every round, the chain on either side, locals, wrap-around", R"(
+var
+  i, j, k, n, s, m: Integer;
+  b: Byte;
+  c: Cardinal;
+  ok: Boolean;
+  a: array of Integer;
+
+function Count(Top, W: Integer): Integer;
+var
+  p, q: Integer;
+begin
+  Result := 0;
+  for p := 1 to Top do
+    for q := p to Top * 2 - p do
+      if (p + q) mod 4 = W then Result := Result + q else Result := Result - 1;
+end;
+
+begin
+  n := 7;
+  m := 2147483647;
+  SetArrayLength(a, 3);
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+    begin
+      if (i + j) mod 3 = 0 then s := s + 1 else s := s - 2;
+      if 1 = (i * j) mod 4 then s := s + 10;
+      if (j - i) div 2 < -1 then s := s xor 5;
+      if m + j > i then s := s + 100;
+      if 5 <= m - j + i then k := k + 3;
+      if i * j >= s then k := k + 1;
+      b := b + 97;
+      if b > (i + j) * 20 then s := s + 1000;
+      if (b + j) mod 7 = 3 then s := s + 1000;
+      c := c * 3 + 1;
+      if (c + j) mod 5 = 1 then s := s - 7;
+      if a[j mod 3] + j > i then a[i mod 3] := a[i mod 3] + 1;
+    end;
+  for i := n downto n - 3 - s mod 2 do
+    k := k + i;
+  j := 0;
+  while j * 2 < n + k mod 3 do
+    j := j + 1;
+  while j - 1 > n div 3 do
+    j := j - 1;
+  ok := (k + 1) mod 2 = 0;
+  k := k + Count(4, 1) + Count(5, 2) + Count(0, 0);
+end.
+)"},
+    {"an integer chain compared in an IF test meets a zero divisor: stops", R"(
+var
+  i, j, s: Integer;
+begin
+  for i := 2 downto -2 do
+    for j := 1 to 3 do
+      if (j * 5 + s) mod i = 1 then s := s + 1 else s := s + i;
+end.
+)"},
+    {"a FOR bound computed every round meets a zero divisor: stops", R"(
+var
+  i, j, s: Integer;
+begin
+  for i := 3 downto -1 do
+    for j := 0 to 12 div i - 1 do
+      s := s + j;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

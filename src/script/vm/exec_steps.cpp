@@ -695,14 +695,87 @@ TMicro FuseCompareLogic(const std::vector<TMicro>& Run, size_t K) {
   return f;
 }
 
+// The muIntChainCompare that stands for the micro-ops of Run from K on, when
+// they have its shape; End is set past the last of them, Skip is left 0.
+TMicro FuseChainCompare(const std::vector<TMicro>& Run, size_t K, size_t& End) {
+  TMicro f;
+  const size_t n = Run.size();
+  size_t k = K;
+  // opPushType t of a small integer right before the chain: the comparison's
+  // own result temporary.
+  const bool temp = Run[k].Op == muPushType && IsSmallInt(Run[k].T->BaseType) && k + 1 < n &&
+                    Run[k + 1].Op == muPushType && Run[k + 1].Depth == Run[k].Depth + 1;
+  if (temp) ++k;
+  const TMicro chain = FuseExpression(Run, k);
+  if (chain.Skip == 0 || chain.Op != muIntChain || chain.T->BaseType != btS32) return f;
+  const uint32_t u = chain.Depth;
+  size_t j = k + chain.Skip;
+  if (j >= n) return f;
+  const TMicro& c = Run[j];
+  if (c.Op != muCompare || c.Depth != u + 1) return f;
+  const bool left = c.B.Place == mTemp && c.B.N == u;
+  const bool right = c.C.Place == mTemp && c.C.N == u;
+  if (left == right) return f;
+  const TMicroRef& other = left ? c.C : c.B;
+  if (ReadsTempFrom(other, u) || ReadsTempFrom(c.A, u)) return f;
+  if (temp && (c.A.Place != mTemp || c.A.N + 1 != u)) return f;
+  ++j;
+  // u is popped right after the comparison.
+  if (j < n && Run[j].Depth > u) return f;
+  f.Field = chain.Field | (left ? kChainLeft : 0u);
+  if (j < n && Run[j].Op == muSetFlag && SameMicroVar(Run[j].A, c.A)) {
+    f.Field |= kChainFlag | (Run[j].Sub != 0 ? kChainFlagNot : 0u);
+    ++j;
+  }
+  if (temp) {
+    // The result temporary is popped after its flag: it is never read again.
+    if ((f.Field & kChainFlag) == 0 || (j < n && Run[j].Depth + 1u > u)) return f;
+    f.Field |= kChainTemp;
+  } else if ((f.Field & kChainFlag) == 0 && j < n && Run[j].Op == muJumpIf && SameMicroVar(Run[j].A, c.A)) {
+    f.Field |= kChainJump;
+    ++j;
+  }
+  f.Op = muIntChainCompare;
+  f.Depth = Run[K].Depth;
+  f.Index = Run[K].Index;
+  f.T = chain.T;
+  f.Sub = chain.Sub;
+  f.Sub2 = chain.Sub2;
+  f.A = chain.A;
+  f.B = chain.B;
+  f.C = chain.C;
+  f.K = c.Sub;
+  f.D = c.A;
+  f.E = other;
+  End = j;
+  return f;
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
-// micro-ops from First on (see muElemPtr).
-void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
+// micro-ops from First on (see muElemPtr). Chains: whether a muIntChainCompare
+// may be made (not inside the micro-ops one stands for).
+void FuseMicro(std::vector<TMicro>& Micro, size_t First, bool Chains = true) {
   std::vector<TMicro> run(Micro.begin() + static_cast<std::ptrdiff_t>(First), Micro.end());
   Micro.resize(First);
   const size_t n = run.size();
   for (size_t k = 0; k < n;) {
     const TMicro& m0 = run[k];
+    if (Chains) {
+      size_t end = k;
+      TMicro cc = FuseChainCompare(run, k, end);
+      if (cc.Op == muIntChainCompare) {
+        // The micro-ops it stands for keep their own fused forms behind it.
+        const size_t at = Micro.size();
+        Micro.push_back(cc);
+        const size_t from = Micro.size();
+        Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                     run.begin() + static_cast<std::ptrdiff_t>(end));
+        FuseMicro(Micro, from, false);
+        Micro[at].Skip = static_cast<uint8_t>(Micro.size() - from);
+        k = end;
+        continue;
+      }
+    }
     const TMicro expr = FuseExpression(run, k);
     if (expr.Skip != 0) {
       Micro.push_back(expr);
@@ -1686,7 +1759,8 @@ dispatch:
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
-                                         &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse};
+                                         &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
+                                         &&L_muIntChainCompare};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1958,6 +2032,40 @@ dispatch:
                 t.tu32 = x;
                 // Any other destination: the store runs as its own micro-op.
                 m += m->Skip - 1;
+                MU_NEXT();
+              }
+              MU_CASE(muIntChainCompare) {
+                const TScVariant* a = MicroOfBase(f, m->A, btS32);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroOfBase(f, m->B, btS32);
+                if (b == nullptr) MU_NEXT();
+                uint32_t x = a->tu32;
+                if (!CalcInt32(x, b->tu32, m->Sub, false)) MU_NEXT();
+                if ((m->Field & 3) == 2) {
+                  const TScVariant* c = MicroOfBase(f, m->C, btS32);
+                  if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, false)) MU_NEXT();
+                }
+                const TScVariant* o = MicroOfBase(f, m->E, btS32);
+                if (o == nullptr) MU_NEXT();
+                const int32_t sx = static_cast<int32_t>(x);
+                const bool v = (m->Field & kChainLeft) != 0 ? CompareS32(static_cast<uint8_t>(m->K), sx, o->ts32)
+                                                             : CompareS32(static_cast<uint8_t>(m->K), o->ts32, sx);
+                if ((m->Field & kChainTemp) == 0) {
+                  // The comparison's result cell itself, as the jump on it reads it.
+                  TScVariant* d = MicroCell(f, m->D);
+                  if (d == nullptr) MU_NEXT();
+                  const uint8_t db = d->FType->BaseType;
+                  if (!IsSmallInt(db)) MU_NEXT();
+                  StoreBool(d, db, v);
+                }
+                const uint32_t shape = m->Field;
+                if ((shape & kChainFlag) != 0) FJumpFlag = (shape & kChainFlagNot) == 0 ? v : !v;
+                m += m->Skip;
+                // With kChainJump, m is the jump on the result now.
+                if ((shape & kChainJump) != 0 && v == (m->Sub != 0)) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
                 MU_NEXT();
               }
               MU_CASE(muCompareFlag) {

@@ -989,6 +989,88 @@ begin
       s := s + j;
 end.
 )"},
+    {"elements compared and swapped after their kinds turn typed: two arrays, Bytes, extreme values, local arrays", R"(
+var
+  a, b: array of Integer;
+  w: array of Byte;
+  i, j, t, n, s: Integer;
+  k: Byte;
+
+procedure LocalSort(Seed: Integer);
+var
+  c: array of Integer;
+  p, q, x: Integer;
+begin
+  SetArrayLength(c, 5);
+  for p := 0 to 4 do c[p] := (Seed * (p + 3)) mod 7;
+  for p := 0 to 3 do
+    for q := 0 to 3 - p do
+      if c[q] > c[q + 1] then
+      begin
+        x := c[q];
+        c[q] := c[q + 1];
+        c[q + 1] := x;
+      end;
+  s := s + c[0] * 100 + c[4];
+end;
+
+begin
+  n := 9;
+  SetArrayLength(a, n);
+  SetArrayLength(b, n);
+  SetArrayLength(w, n);
+  for i := 0 to n - 1 do
+  begin
+    a[i] := (i * 7919) mod 23 - 11;
+    b[i] := -a[i];
+    w[i] := i * 37;
+  end;
+  a[3] := 2147483647;
+  a[5] := -2147483647 - 1;
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+    begin
+      if a[j] > a[j + 1] then
+      begin
+        t := a[j];
+        a[j] := a[j + 1];
+        a[j + 1] := t;
+      end;
+      if b[j] <= a[j + 1] then s := s + 1;
+      if a[j] = b[j + 1] then s := s + 3;
+      if w[j] < w[j + 1] then
+      begin
+        k := w[j];
+        w[j] := w[j + 1];
+        w[j + 1] := k;
+      end;
+      if a[j + 1] < t then s := s - 1;
+      b[j + 1] := a[j];
+      b[j] := t;
+    end;
+  k := 2;
+  for i := 0 to n - 2 do
+    if a[k] >= a[k - 1] then s := s + a[k - 1];
+  LocalSort(3);
+  LocalSort(5);
+  LocalSort(-4);
+end.
+)"},
+    {"a typed element comparison meets its array shrunk under the loop: stops", R"(
+var
+  a: array of Integer;
+  i, j, s: Integer;
+begin
+  SetArrayLength(a, 6);
+  for i := 0 to 5 do a[i] := 10 - i;
+  for i := 1 to 4 do
+  begin
+    for j := 0 to 4 do
+      if a[j] > a[j + 1] then s := s + 1;
+    SetArrayLength(a, 6 - i * 2);
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -258,6 +258,13 @@ enum TMicroOp : uint8_t {
   // plain 8- to 32-bit integer cell, E of base S32; anything else, and a zero
   // divisor, goes on with the micro-ops it stands for (Skip), nothing written.
   muIntChainCompare,
+  // Typed kinds of muElemAssign and muElemCompareFlag, once they have run on
+  // an array cell itself (no pointer between, its type kept in T3) at an
+  // index of base S32, with values of type T (a plain scalar; S32 for the
+  // comparison): every cell checked by identity, anything else runs the
+  // general kind again.
+  muElemAssignI,
+  muElemCompareFlagI,
   muCount        // number of micro-op kinds
 };
 

@@ -1351,6 +1351,48 @@ SC_VM_INLINE TScVariant* MicroFieldByIndex(const TMicroFrame& F, const TMicro& M
   return b == btPointer || b == btVariant ? nullptr : c;
 }
 
+// The typed kinds of muElemAssign and muElemCompareFlag (T the value type,
+// T3 the array's type): item I of array cell B when B is of type T3 itself
+// (no pointer between) and the item of type T; null for anything else. Where
+// these find a cell, the general micro-op finds the same one.
+SC_VM_INLINE TScVariant* TypedItem(TScVariant* B, const TMicro& M, uint32_t I) {
+  if (B == nullptr || B->FType != M.T3) return nullptr;
+  const TValueRecord* rec = B->trecord;
+  if (rec == nullptr || I >= rec->FieldCount()) return nullptr;
+  TScVariant* e = rec->Items[I];
+  return e != nullptr && e->FType == M.T ? e : nullptr;
+}
+
+// MicroElemByIndex of a typed kind: the index operand of base type S32.
+SC_VM_INLINE TScVariant* TypedElemByIndex(const TMicroFrame& F, const TMicro& M, const TMicroRef& R) {
+  const TScVariant* x = MicroOfBase(F, M.D, btS32);
+  if (x == nullptr) return nullptr;
+  return TypedItem(MicroVar(F, R.BasePlace, R.N, R.P), M, CutSmallInt(M.T2->BaseType, x->tu32 + M.K));
+}
+
+// MicroValue of a typed kind's other operand: a value of type T, or an
+// element of an array of type T3 at a constant or at an S32 variable.
+SC_VM_INLINE TScVariant* TypedValue(const TMicroFrame& F, const TMicro& M, const TMicroRef& R) {
+  if (R.Place != mElem) return MicroTyped(F, R, M.T);
+  uint32_t index = R.Idx;
+  if (R.IdxPlace != mConst) {
+    const TScVariant* iv = MicroVar(F, R.IdxPlace, R.Idx, R.IdxP);
+    if (iv == nullptr || iv->FType == nullptr || iv->FType->BaseType != btS32) return nullptr;
+    index = iv->tu32;
+  }
+  return TypedItem(MicroVar(F, R.BasePlace, R.N, R.P), M, index);
+}
+
+// The array type a typed kind of a muElemAssign or muElemCompareFlag is made
+// for, its element side being R: the type of the base cell when it is an
+// array itself and the index operand of base S32; null otherwise.
+SC_VM_INLINE TScTypeRec* ElemArrayType(const TMicroFrame& F, const TMicro& M, const TMicroRef& R) {
+  const TScVariant* x = MicroValue(F, M.D);
+  if (x == nullptr || x->FType->BaseType != btS32) return nullptr;
+  const TScVariant* b = MicroVar(F, R.BasePlace, R.N, R.P);
+  return b != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
+}
+
 // Whether R is an element whose index variable is cell X.
 SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
   return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
@@ -1760,7 +1802,7 @@ dispatch:
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
-                                         &&L_muIntChainCompare};
+                                         &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -2130,7 +2172,8 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muElemAssign) {
+              MU_CASE(muElemAssign)
+              elem_assign_general: {
                 TScVariant* d;
                 const TScVariant* a;
                 if (m->Field == 1) {
@@ -2145,10 +2188,35 @@ dispatch:
                 // muAssign's first case; anything else goes on with the pointer.
                 if (a == nullptr || d->FType != a->FType || !IsPlainScalar(d->FType->BaseType)) MU_NEXT();
                 CopyScalar(d, a, d->FType->BaseType);
+                if (m->Op == muElemAssign) {
+                  TScTypeRec* at = ElemArrayType(f, *m, m->Field == 1 ? m->A : m->B);
+                  if (at != nullptr) {
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = d->FType;
+                    q->T3 = at;
+                    q->Op = muElemAssignI;
+                  }
+                }
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muElemCompareFlag) {
+              MU_CASE(muElemAssignI) {
+                TScVariant* d;
+                const TScVariant* a;
+                if (m->Field == 1) {
+                  d = TypedElemByIndex(f, *m, m->A);
+                  a = TypedValue(f, *m, m->B);
+                } else {
+                  d = TypedValue(f, *m, m->A);
+                  a = TypedElemByIndex(f, *m, m->B);
+                }
+                if (d == nullptr || a == nullptr) goto elem_assign_general;
+                CopyScalar(d, a, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemCompareFlag)
+              elem_compare_general: {
                 TScVariant* d = *m->A.P;
                 const uint8_t db = d->FType->BaseType;
                 if (!IsSmallInt(db)) MU_NEXT();
@@ -2158,6 +2226,29 @@ dispatch:
                 if (r == nullptr) MU_NEXT();
                 bool v;
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                StoreBool(d, db, v);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
+                if (m->Op == muElemCompareFlag && l->FType == r->FType && l->FType->BaseType == btS32) {
+                  TScTypeRec* at = ElemArrayType(f, *m, m->Field == 1 ? m->B : m->C);
+                  if (at != nullptr) {
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = l->FType;
+                    q->T3 = at;
+                    q->Op = muElemCompareFlagI;
+                  }
+                }
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemCompareFlagI) {
+                TScVariant* d = *m->A.P;
+                const uint8_t db = d->FType->BaseType;
+                if (!IsSmallInt(db)) goto elem_compare_general;
+                const TScVariant* l = m->Field == 1 ? TypedElemByIndex(f, *m, m->B) : TypedValue(f, *m, m->B);
+                if (l == nullptr) goto elem_compare_general;
+                const TScVariant* r = m->Field == 2 ? TypedElemByIndex(f, *m, m->C) : TypedValue(f, *m, m->C);
+                if (r == nullptr) goto elem_compare_general;
+                const bool v = CompareS32(m->Sub, l->ts32, r->ts32);
                 StoreBool(d, db, v);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;

@@ -292,6 +292,10 @@ struct TMicro {
 };
 
 // The bits of a muIntChainCompare's Field above its count of calculations.
+// muElemCompareFlag's Field bit for the push of its result temporary taken in
+// (it stands in front of that opPushType; the temporary, popped right after
+// the flag, is never written).
+constexpr uint32_t kElemResultTemp = 4;
 constexpr uint32_t kChainLeft = 4, kChainFlag = 8, kChainFlagNot = 16, kChainTemp = 32, kChainJump = 64;
 
 // Most temporaries a sequence step keeps in the executer's cells.

@@ -881,7 +881,29 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First, bool Chains = true) {
                               : f.Op == muElemPtr ? FuseElemUse(run, j + 1, f)
                                                   : FuseFieldUse(run, j + 1, f);
         if (direct.Skip != 0) {
-          Micro.push_back(direct);
+          const size_t after = j + direct.Skip - f.Skip;
+          TMicro use = direct;
+          // opPushType r right before it, r its comparison's result and popped
+          // right after the flag: the push is taken in too, r never written.
+          if (use.Op == muElemCompareFlag && k > 0 && !Micro.empty() && Micro.size() > First) {
+            const TMicro& push = run[k - 1];
+            const TMicro& last = Micro.back();
+            if (push.Op == muPushType && last.Op == muPushType && last.Index == push.Index &&
+                push.Depth == use.A.N && use.A.Place == mTemp && IsSmallInt(push.T->BaseType) &&
+                (after == n || run[after].Depth <= push.Depth)) {
+              Micro.pop_back();
+              use.Field |= kElemResultTemp;
+              use.Depth = push.Depth;
+              use.Index = push.Index;
+              ++use.Skip;
+              Micro.push_back(use);
+              Micro.push_back(push);
+            } else {
+              Micro.push_back(use);
+            }
+          } else {
+            Micro.push_back(use);
+          }
           Micro.push_back(f);
           Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
                        run.begin() + static_cast<std::ptrdiff_t>(j + direct.Skip - f.Skip));
@@ -2217,19 +2239,25 @@ dispatch:
               }
               MU_CASE(muElemCompareFlag)
               elem_compare_general: {
-                TScVariant* d = *m->A.P;
-                const uint8_t db = d->FType->BaseType;
-                if (!IsSmallInt(db)) MU_NEXT();
-                const TScVariant* l = m->Field == 1 ? MicroElemByIndex(f, *m, m->B) : MicroValue(f, m->B);
+                // With kElemResultTemp the result temporary is not even pushed.
+                TScVariant* d = nullptr;
+                uint8_t db = 0;
+                if ((m->Field & kElemResultTemp) == 0) {
+                  d = *m->A.P;
+                  db = d->FType->BaseType;
+                  if (!IsSmallInt(db)) MU_NEXT();
+                }
+                const uint32_t side = m->Field & 3;
+                const TScVariant* l = side == 1 ? MicroElemByIndex(f, *m, m->B) : MicroValue(f, m->B);
                 if (l == nullptr) MU_NEXT();
-                const TScVariant* r = m->Field == 2 ? MicroElemByIndex(f, *m, m->C) : MicroValue(f, m->C);
+                const TScVariant* r = side == 2 ? MicroElemByIndex(f, *m, m->C) : MicroValue(f, m->C);
                 if (r == nullptr) MU_NEXT();
                 bool v;
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
-                StoreBool(d, db, v);
+                if (d != nullptr) StoreBool(d, db, v);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
                 if (m->Op == muElemCompareFlag && l->FType == r->FType && l->FType->BaseType == btS32) {
-                  TScTypeRec* at = ElemArrayType(f, *m, m->Field == 1 ? m->B : m->C);
+                  TScTypeRec* at = ElemArrayType(f, *m, side == 1 ? m->B : m->C);
                   if (at != nullptr) {
                     TMicro* q = const_cast<TMicro*>(m);
                     q->T = l->FType;
@@ -2241,15 +2269,20 @@ dispatch:
                 MU_NEXT();
               }
               MU_CASE(muElemCompareFlagI) {
-                TScVariant* d = *m->A.P;
-                const uint8_t db = d->FType->BaseType;
-                if (!IsSmallInt(db)) goto elem_compare_general;
-                const TScVariant* l = m->Field == 1 ? TypedElemByIndex(f, *m, m->B) : TypedValue(f, *m, m->B);
+                TScVariant* d = nullptr;
+                uint8_t db = 0;
+                if ((m->Field & kElemResultTemp) == 0) {
+                  d = *m->A.P;
+                  db = d->FType->BaseType;
+                  if (!IsSmallInt(db)) goto elem_compare_general;
+                }
+                const uint32_t side = m->Field & 3;
+                const TScVariant* l = side == 1 ? TypedElemByIndex(f, *m, m->B) : TypedValue(f, *m, m->B);
                 if (l == nullptr) goto elem_compare_general;
-                const TScVariant* r = m->Field == 2 ? TypedElemByIndex(f, *m, m->C) : TypedValue(f, *m, m->C);
+                const TScVariant* r = side == 2 ? TypedElemByIndex(f, *m, m->C) : TypedValue(f, *m, m->C);
                 if (r == nullptr) goto elem_compare_general;
                 const bool v = CompareS32(m->Sub, l->ts32, r->ts32);
-                StoreBool(d, db, v);
+                if (d != nullptr) StoreBool(d, db, v);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();

@@ -922,6 +922,155 @@ begin
   end;
 end.
 )"},
+    {"integer chains compared: bounds computed every round, the chain on either side, locals, wrap-around", R"(
+var
+  i, j, k, n, s, m: Integer;
+  b: Byte;
+  c: Cardinal;
+  ok: Boolean;
+  a: array of Integer;
+
+function Count(Top, W: Integer): Integer;
+var
+  p, q: Integer;
+begin
+  Result := 0;
+  for p := 1 to Top do
+    for q := p to Top * 2 - p do
+      if (p + q) mod 4 = W then Result := Result + q else Result := Result - 1;
+end;
+
+begin
+  n := 7;
+  m := 2147483647;
+  SetArrayLength(a, 3);
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+    begin
+      if (i + j) mod 3 = 0 then s := s + 1 else s := s - 2;
+      if 1 = (i * j) mod 4 then s := s + 10;
+      if (j - i) div 2 < -1 then s := s xor 5;
+      if m + j > i then s := s + 100;
+      if 5 <= m - j + i then k := k + 3;
+      if i * j >= s then k := k + 1;
+      b := b + 97;
+      if b > (i + j) * 20 then s := s + 1000;
+      if (b + j) mod 7 = 3 then s := s + 1000;
+      c := c * 3 + 1;
+      if (c + j) mod 5 = 1 then s := s - 7;
+      if a[j mod 3] + j > i then a[i mod 3] := a[i mod 3] + 1;
+    end;
+  for i := n downto n - 3 - s mod 2 do
+    k := k + i;
+  j := 0;
+  while j * 2 < n + k mod 3 do
+    j := j + 1;
+  while j - 1 > n div 3 do
+    j := j - 1;
+  ok := (k + 1) mod 2 = 0;
+  k := k + Count(4, 1) + Count(5, 2) + Count(0, 0);
+end.
+)"},
+    {"an integer chain compared in an IF test meets a zero divisor: stops", R"(
+var
+  i, j, s: Integer;
+begin
+  for i := 2 downto -2 do
+    for j := 1 to 3 do
+      if (j * 5 + s) mod i = 1 then s := s + 1 else s := s + i;
+end.
+)"},
+    {"a FOR bound computed every round meets a zero divisor: stops", R"(
+var
+  i, j, s: Integer;
+begin
+  for i := 3 downto -1 do
+    for j := 0 to 12 div i - 1 do
+      s := s + j;
+end.
+)"},
+    {"elements compared and swapped after their kinds turn typed: two arrays, Bytes, extreme values, local arrays", R"(
+var
+  a, b: array of Integer;
+  w: array of Byte;
+  i, j, t, n, s: Integer;
+  k: Byte;
+
+procedure LocalSort(Seed: Integer);
+var
+  c: array of Integer;
+  p, q, x: Integer;
+begin
+  SetArrayLength(c, 5);
+  for p := 0 to 4 do c[p] := (Seed * (p + 3)) mod 7;
+  for p := 0 to 3 do
+    for q := 0 to 3 - p do
+      if c[q] > c[q + 1] then
+      begin
+        x := c[q];
+        c[q] := c[q + 1];
+        c[q + 1] := x;
+      end;
+  s := s + c[0] * 100 + c[4];
+end;
+
+begin
+  n := 9;
+  SetArrayLength(a, n);
+  SetArrayLength(b, n);
+  SetArrayLength(w, n);
+  for i := 0 to n - 1 do
+  begin
+    a[i] := (i * 7919) mod 23 - 11;
+    b[i] := -a[i];
+    w[i] := i * 37;
+  end;
+  a[3] := 2147483647;
+  a[5] := -2147483647 - 1;
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+    begin
+      if a[j] > a[j + 1] then
+      begin
+        t := a[j];
+        a[j] := a[j + 1];
+        a[j + 1] := t;
+      end;
+      if b[j] <= a[j + 1] then s := s + 1;
+      if a[j] = b[j + 1] then s := s + 3;
+      if w[j] < w[j + 1] then
+      begin
+        k := w[j];
+        w[j] := w[j + 1];
+        w[j + 1] := k;
+      end;
+      if a[j + 1] < t then s := s - 1;
+      b[j + 1] := a[j];
+      b[j] := t;
+    end;
+  k := 2;
+  for i := 0 to n - 2 do
+    if a[k] >= a[k - 1] then s := s + a[k - 1];
+  LocalSort(3);
+  LocalSort(5);
+  LocalSort(-4);
+end.
+)"},
+    {"a typed element comparison meets its array shrunk under the loop: stops", R"(
+var
+  a: array of Integer;
+  i, j, s: Integer;
+begin
+  SetArrayLength(a, 6);
+  for i := 0 to 5 do a[i] := 10 - i;
+  for i := 1 to 4 do
+  begin
+    for j := 0 to 4 do
+      if a[j] > a[j + 1] then s := s + 1;
+    SetArrayLength(a, 6 - i * 2);
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

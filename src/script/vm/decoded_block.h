@@ -245,6 +245,26 @@ enum TMicroOp : uint8_t {
   // 6 A := B cmp field (Sub the comparison). It stands for the muElemField
   // and what follows it (Skip), and checks everything before it writes.
   muFieldUse,
+  // An integer chain of 32-bit signed integers (as muIntChain: opPushType u;
+  // opAssign u A; opCalculate op u B; [opCalculate op2 u C]) compared with
+  // operand E into D (opCompare, Sub of K, u on the side given by Field), u
+  // popped right after, the test of a loop bound or of an IF such as `(i +
+  // j) mod 3 = 0` or `j <= n - 2 - i`. Field bits: 0-1 the chain's
+  // calculations (1 or 2); kChainLeft u is the comparison's left side;
+  // kChainFlag an opSetFlag on D follows (mode in bit kChainFlagNot);
+  // kChainTemp D is a temporary pushed just before the chain and popped
+  // after the flag, so it is never written; kChainJump an opJumpIfTrue or
+  // opJumpIfFalse on D follows, the last micro-op it stands for. D must be a
+  // plain 8- to 32-bit integer cell, E of base S32; anything else, and a zero
+  // divisor, goes on with the micro-ops it stands for (Skip), nothing written.
+  muIntChainCompare,
+  // Typed kinds of muElemAssign and muElemCompareFlag, once they have run on
+  // an array cell itself (no pointer between, its type kept in T3) at an
+  // index of base S32, with values of type T (a plain scalar; S32 for the
+  // comparison): every cell checked by identity, anything else runs the
+  // general kind again.
+  muElemAssignI,
+  muElemCompareFlagI,
   muCount        // number of micro-op kinds
 };
 
@@ -268,7 +288,15 @@ struct TMicro {
   uint32_t K = 0;            // muElemPtr, muElemField: see there
   TMicroRef A, B, C;
   TMicroRef D;               // muExprD: the destination; muElemAssign, muElemCompareFlag: the index
+  TMicroRef E;               // muIntChainCompare: the other side of the comparison
 };
+
+// The bits of a muIntChainCompare's Field above its count of calculations.
+// muElemCompareFlag's Field bit for the push of its result temporary taken in
+// (it stands in front of that opPushType; the temporary, popped right after
+// the flag, is never written).
+constexpr uint32_t kElemResultTemp = 4;
+constexpr uint32_t kChainLeft = 4, kChainFlag = 8, kChainFlagNot = 16, kChainTemp = 32, kChainJump = 64;
 
 // Most temporaries a sequence step keeps in the executer's cells.
 constexpr uint32_t kSeqTemps = 16;

@@ -695,14 +695,87 @@ TMicro FuseCompareLogic(const std::vector<TMicro>& Run, size_t K) {
   return f;
 }
 
+// The muIntChainCompare that stands for the micro-ops of Run from K on, when
+// they have its shape; End is set past the last of them, Skip is left 0.
+TMicro FuseChainCompare(const std::vector<TMicro>& Run, size_t K, size_t& End) {
+  TMicro f;
+  const size_t n = Run.size();
+  size_t k = K;
+  // opPushType t of a small integer right before the chain: the comparison's
+  // own result temporary.
+  const bool temp = Run[k].Op == muPushType && IsSmallInt(Run[k].T->BaseType) && k + 1 < n &&
+                    Run[k + 1].Op == muPushType && Run[k + 1].Depth == Run[k].Depth + 1;
+  if (temp) ++k;
+  const TMicro chain = FuseExpression(Run, k);
+  if (chain.Skip == 0 || chain.Op != muIntChain || chain.T->BaseType != btS32) return f;
+  const uint32_t u = chain.Depth;
+  size_t j = k + chain.Skip;
+  if (j >= n) return f;
+  const TMicro& c = Run[j];
+  if (c.Op != muCompare || c.Depth != u + 1) return f;
+  const bool left = c.B.Place == mTemp && c.B.N == u;
+  const bool right = c.C.Place == mTemp && c.C.N == u;
+  if (left == right) return f;
+  const TMicroRef& other = left ? c.C : c.B;
+  if (ReadsTempFrom(other, u) || ReadsTempFrom(c.A, u)) return f;
+  if (temp && (c.A.Place != mTemp || c.A.N + 1 != u)) return f;
+  ++j;
+  // u is popped right after the comparison.
+  if (j < n && Run[j].Depth > u) return f;
+  f.Field = chain.Field | (left ? kChainLeft : 0u);
+  if (j < n && Run[j].Op == muSetFlag && SameMicroVar(Run[j].A, c.A)) {
+    f.Field |= kChainFlag | (Run[j].Sub != 0 ? kChainFlagNot : 0u);
+    ++j;
+  }
+  if (temp) {
+    // The result temporary is popped after its flag: it is never read again.
+    if ((f.Field & kChainFlag) == 0 || (j < n && Run[j].Depth + 1u > u)) return f;
+    f.Field |= kChainTemp;
+  } else if ((f.Field & kChainFlag) == 0 && j < n && Run[j].Op == muJumpIf && SameMicroVar(Run[j].A, c.A)) {
+    f.Field |= kChainJump;
+    ++j;
+  }
+  f.Op = muIntChainCompare;
+  f.Depth = Run[K].Depth;
+  f.Index = Run[K].Index;
+  f.T = chain.T;
+  f.Sub = chain.Sub;
+  f.Sub2 = chain.Sub2;
+  f.A = chain.A;
+  f.B = chain.B;
+  f.C = chain.C;
+  f.K = c.Sub;
+  f.D = c.A;
+  f.E = other;
+  End = j;
+  return f;
+}
+
 // Puts the fused micro-ops in front of the idioms they stand for in the run's
-// micro-ops from First on (see muElemPtr).
-void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
+// micro-ops from First on (see muElemPtr). Chains: whether a muIntChainCompare
+// may be made (not inside the micro-ops one stands for).
+void FuseMicro(std::vector<TMicro>& Micro, size_t First, bool Chains = true) {
   std::vector<TMicro> run(Micro.begin() + static_cast<std::ptrdiff_t>(First), Micro.end());
   Micro.resize(First);
   const size_t n = run.size();
   for (size_t k = 0; k < n;) {
     const TMicro& m0 = run[k];
+    if (Chains) {
+      size_t end = k;
+      TMicro cc = FuseChainCompare(run, k, end);
+      if (cc.Op == muIntChainCompare) {
+        // The micro-ops it stands for keep their own fused forms behind it.
+        const size_t at = Micro.size();
+        Micro.push_back(cc);
+        const size_t from = Micro.size();
+        Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
+                     run.begin() + static_cast<std::ptrdiff_t>(end));
+        FuseMicro(Micro, from, false);
+        Micro[at].Skip = static_cast<uint8_t>(Micro.size() - from);
+        k = end;
+        continue;
+      }
+    }
     const TMicro expr = FuseExpression(run, k);
     if (expr.Skip != 0) {
       Micro.push_back(expr);
@@ -808,7 +881,29 @@ void FuseMicro(std::vector<TMicro>& Micro, size_t First) {
                               : f.Op == muElemPtr ? FuseElemUse(run, j + 1, f)
                                                   : FuseFieldUse(run, j + 1, f);
         if (direct.Skip != 0) {
-          Micro.push_back(direct);
+          const size_t after = j + direct.Skip - f.Skip;
+          TMicro use = direct;
+          // opPushType r right before it, r its comparison's result and popped
+          // right after the flag: the push is taken in too, r never written.
+          if (use.Op == muElemCompareFlag && k > 0 && !Micro.empty() && Micro.size() > First) {
+            const TMicro& push = run[k - 1];
+            const TMicro& last = Micro.back();
+            if (push.Op == muPushType && last.Op == muPushType && last.Index == push.Index &&
+                push.Depth == use.A.N && use.A.Place == mTemp && IsSmallInt(push.T->BaseType) &&
+                (after == n || run[after].Depth <= push.Depth)) {
+              Micro.pop_back();
+              use.Field |= kElemResultTemp;
+              use.Depth = push.Depth;
+              use.Index = push.Index;
+              ++use.Skip;
+              Micro.push_back(use);
+              Micro.push_back(push);
+            } else {
+              Micro.push_back(use);
+            }
+          } else {
+            Micro.push_back(use);
+          }
           Micro.push_back(f);
           Micro.insert(Micro.end(), run.begin() + static_cast<std::ptrdiff_t>(k),
                        run.begin() + static_cast<std::ptrdiff_t>(j + direct.Skip - f.Skip));
@@ -1278,6 +1373,48 @@ SC_VM_INLINE TScVariant* MicroFieldByIndex(const TMicroFrame& F, const TMicro& M
   return b == btPointer || b == btVariant ? nullptr : c;
 }
 
+// The typed kinds of muElemAssign and muElemCompareFlag (T the value type,
+// T3 the array's type): item I of array cell B when B is of type T3 itself
+// (no pointer between) and the item of type T; null for anything else. Where
+// these find a cell, the general micro-op finds the same one.
+SC_VM_INLINE TScVariant* TypedItem(TScVariant* B, const TMicro& M, uint32_t I) {
+  if (B == nullptr || B->FType != M.T3) return nullptr;
+  const TValueRecord* rec = B->trecord;
+  if (rec == nullptr || I >= rec->FieldCount()) return nullptr;
+  TScVariant* e = rec->Items[I];
+  return e != nullptr && e->FType == M.T ? e : nullptr;
+}
+
+// MicroElemByIndex of a typed kind: the index operand of base type S32.
+SC_VM_INLINE TScVariant* TypedElemByIndex(const TMicroFrame& F, const TMicro& M, const TMicroRef& R) {
+  const TScVariant* x = MicroOfBase(F, M.D, btS32);
+  if (x == nullptr) return nullptr;
+  return TypedItem(MicroVar(F, R.BasePlace, R.N, R.P), M, CutSmallInt(M.T2->BaseType, x->tu32 + M.K));
+}
+
+// MicroValue of a typed kind's other operand: a value of type T, or an
+// element of an array of type T3 at a constant or at an S32 variable.
+SC_VM_INLINE TScVariant* TypedValue(const TMicroFrame& F, const TMicro& M, const TMicroRef& R) {
+  if (R.Place != mElem) return MicroTyped(F, R, M.T);
+  uint32_t index = R.Idx;
+  if (R.IdxPlace != mConst) {
+    const TScVariant* iv = MicroVar(F, R.IdxPlace, R.Idx, R.IdxP);
+    if (iv == nullptr || iv->FType == nullptr || iv->FType->BaseType != btS32) return nullptr;
+    index = iv->tu32;
+  }
+  return TypedItem(MicroVar(F, R.BasePlace, R.N, R.P), M, index);
+}
+
+// The array type a typed kind of a muElemAssign or muElemCompareFlag is made
+// for, its element side being R: the type of the base cell when it is an
+// array itself and the index operand of base S32; null otherwise.
+SC_VM_INLINE TScTypeRec* ElemArrayType(const TMicroFrame& F, const TMicro& M, const TMicroRef& R) {
+  const TScVariant* x = MicroValue(F, M.D);
+  if (x == nullptr || x->FType->BaseType != btS32) return nullptr;
+  const TScVariant* b = MicroVar(F, R.BasePlace, R.N, R.P);
+  return b != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
+}
+
 // Whether R is an element whose index variable is cell X.
 SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
   return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
@@ -1686,7 +1823,8 @@ dispatch:
                                          &&L_muCompareD, &&L_muIntChain, &&L_muCompareFlag, &&L_muExprD,
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
-                                         &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse};
+                                         &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
+                                         &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1960,6 +2098,40 @@ dispatch:
                 m += m->Skip - 1;
                 MU_NEXT();
               }
+              MU_CASE(muIntChainCompare) {
+                const TScVariant* a = MicroOfBase(f, m->A, btS32);
+                if (a == nullptr) MU_NEXT();
+                const TScVariant* b = MicroOfBase(f, m->B, btS32);
+                if (b == nullptr) MU_NEXT();
+                uint32_t x = a->tu32;
+                if (!CalcInt32(x, b->tu32, m->Sub, false)) MU_NEXT();
+                if ((m->Field & 3) == 2) {
+                  const TScVariant* c = MicroOfBase(f, m->C, btS32);
+                  if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, false)) MU_NEXT();
+                }
+                const TScVariant* o = MicroOfBase(f, m->E, btS32);
+                if (o == nullptr) MU_NEXT();
+                const int32_t sx = static_cast<int32_t>(x);
+                const bool v = (m->Field & kChainLeft) != 0 ? CompareS32(static_cast<uint8_t>(m->K), sx, o->ts32)
+                                                             : CompareS32(static_cast<uint8_t>(m->K), o->ts32, sx);
+                if ((m->Field & kChainTemp) == 0) {
+                  // The comparison's result cell itself, as the jump on it reads it.
+                  TScVariant* d = MicroCell(f, m->D);
+                  if (d == nullptr) MU_NEXT();
+                  const uint8_t db = d->FType->BaseType;
+                  if (!IsSmallInt(db)) MU_NEXT();
+                  StoreBool(d, db, v);
+                }
+                const uint32_t shape = m->Field;
+                if ((shape & kChainFlag) != 0) FJumpFlag = (shape & kChainFlagNot) == 0 ? v : !v;
+                m += m->Skip;
+                // With kChainJump, m is the jump on the result now.
+                if ((shape & kChainJump) != 0 && v == (m->Sub != 0)) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                MU_NEXT();
+              }
               MU_CASE(muCompareFlag) {
                 TScVariant* d = *m->A.P;
                 const uint8_t db = d->FType->BaseType;
@@ -2022,7 +2194,8 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muElemAssign) {
+              MU_CASE(muElemAssign)
+              elem_assign_general: {
                 TScVariant* d;
                 const TScVariant* a;
                 if (m->Field == 1) {
@@ -2037,20 +2210,79 @@ dispatch:
                 // muAssign's first case; anything else goes on with the pointer.
                 if (a == nullptr || d->FType != a->FType || !IsPlainScalar(d->FType->BaseType)) MU_NEXT();
                 CopyScalar(d, a, d->FType->BaseType);
+                if (m->Op == muElemAssign) {
+                  TScTypeRec* at = ElemArrayType(f, *m, m->Field == 1 ? m->A : m->B);
+                  if (at != nullptr) {
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = d->FType;
+                    q->T3 = at;
+                    q->Op = muElemAssignI;
+                  }
+                }
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muElemCompareFlag) {
-                TScVariant* d = *m->A.P;
-                const uint8_t db = d->FType->BaseType;
-                if (!IsSmallInt(db)) MU_NEXT();
-                const TScVariant* l = m->Field == 1 ? MicroElemByIndex(f, *m, m->B) : MicroValue(f, m->B);
+              MU_CASE(muElemAssignI) {
+                TScVariant* d;
+                const TScVariant* a;
+                if (m->Field == 1) {
+                  d = TypedElemByIndex(f, *m, m->A);
+                  a = TypedValue(f, *m, m->B);
+                } else {
+                  d = TypedValue(f, *m, m->A);
+                  a = TypedElemByIndex(f, *m, m->B);
+                }
+                if (d == nullptr || a == nullptr) goto elem_assign_general;
+                CopyScalar(d, a, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemCompareFlag)
+              elem_compare_general: {
+                // With kElemResultTemp the result temporary is not even pushed.
+                TScVariant* d = nullptr;
+                uint8_t db = 0;
+                if ((m->Field & kElemResultTemp) == 0) {
+                  d = *m->A.P;
+                  db = d->FType->BaseType;
+                  if (!IsSmallInt(db)) MU_NEXT();
+                }
+                const uint32_t side = m->Field & 3;
+                const TScVariant* l = side == 1 ? MicroElemByIndex(f, *m, m->B) : MicroValue(f, m->B);
                 if (l == nullptr) MU_NEXT();
-                const TScVariant* r = m->Field == 2 ? MicroElemByIndex(f, *m, m->C) : MicroValue(f, m->C);
+                const TScVariant* r = side == 2 ? MicroElemByIndex(f, *m, m->C) : MicroValue(f, m->C);
                 if (r == nullptr) MU_NEXT();
                 bool v;
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
-                StoreBool(d, db, v);
+                if (d != nullptr) StoreBool(d, db, v);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
+                if (m->Op == muElemCompareFlag && l->FType == r->FType && l->FType->BaseType == btS32) {
+                  TScTypeRec* at = ElemArrayType(f, *m, side == 1 ? m->B : m->C);
+                  if (at != nullptr) {
+                    TMicro* q = const_cast<TMicro*>(m);
+                    q->T = l->FType;
+                    q->T3 = at;
+                    q->Op = muElemCompareFlagI;
+                  }
+                }
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemCompareFlagI) {
+                TScVariant* d = nullptr;
+                uint8_t db = 0;
+                if ((m->Field & kElemResultTemp) == 0) {
+                  d = *m->A.P;
+                  db = d->FType->BaseType;
+                  if (!IsSmallInt(db)) goto elem_compare_general;
+                }
+                const uint32_t side = m->Field & 3;
+                const TScVariant* l = side == 1 ? TypedElemByIndex(f, *m, m->B) : TypedValue(f, *m, m->B);
+                if (l == nullptr) goto elem_compare_general;
+                const TScVariant* r = side == 2 ? TypedElemByIndex(f, *m, m->C) : TypedValue(f, *m, m->C);
+                if (r == nullptr) goto elem_compare_general;
+                const bool v = CompareS32(m->Sub, l->ts32, r->ts32);
+                if (d != nullptr) StoreBool(d, db, v);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();

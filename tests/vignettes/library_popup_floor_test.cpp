@@ -1,0 +1,154 @@
+// The pop-up book's four floor buttons with their decal slots, and the ring over the
+// floor, hung in the book's open close-up and worked through the real mouse handler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scene/animation/appearance_anims.h"
+#include "scene/nodes/scene_node.h"
+#include "scene/transform.h"
+#include "vignettes/lbpopup_parts_world.h"
+#include "vignettes/library_popup_floor.h"
+
+namespace content_test {
+namespace {
+
+// Where the book puts the four buttons on its open page.
+const TVec3 kButtonAt[4] = {TVec3(348, 423, 0), TVec3(384, 400, 0), TVec3(486, 419, 0), TVec3(372, 463, 0)};
+
+class FloorWorld : public LBPopupPartsWorld {
+ protected:
+  void BuildButtons(VignetteHost& host) {
+    TBaseSceneNode* root = OpenBookRoot(host);
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      buttons_[i] = new TLBPopupMastermindButton(&book_, i);
+      buttons_[i]->Transform()->m_Position = kButtonAt[i];
+      Hang(root, buttons_[i]);
+    }
+  }
+  // A click in the middle of the picture (its anchor is its centre).
+  static void ClickCentre(TSceneNode* node) {
+    int x = 0, y = 0;
+    ContentMouse::NodeCentre(node, x, y);
+    ContentMouse::Click(x + node->GetCurrentVisualWidth() / 2, y + node->GetCurrentVisualHeight() / 2);
+  }
+  bool GlintOn(int i) const { return book_.glints->IsGlintGroupActive(kLBPopupButtonPlaces[i].glint); }
+  TLBPopupMastermindButton* buttons_[4] = {};
+};
+
+TEST_F(FloorWorld, EachSlotTakesItsDecalOrDebugAndTipsOtherwiseKeepingTheItem) {
+  for (int slot = 0; slot < 4; ++slot) {
+    const TLBPopupButtonPlace& place = kLBPopupButtonPlaces[slot];
+    const std::string other = kLBPopupButtonPlaces[(slot + 1) % 4].decalItem;
+    // The refusals first, so that they meet the task step still open.
+    std::vector<TItemUse> uses = ItemUseTable(place.decalItem, other);
+    std::reverse(uses.begin(), uses.end());
+    for (const TItemUse& use : uses) {
+      SCOPED_TRACE(std::string(place.slotName) + ", " + use.name);
+      book_ = FakeBook();
+      Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
+      Profile().m_InventoryManager->ClearInventory();
+      VignetteHost host(ELBPopup);
+      BuildButtons(host);
+      if (HasFatalFailure()) return;
+      TLBPopupMastermindButton* button = buttons_[slot];
+      EXPECT_EQ(button->Name(), place.glint) << "the node is named after its glint";
+      EXPECT_FALSE(GlintOn(slot)) << "no sparkle before the floor is lit";
+
+      EXPECT_FALSE(button->m_decal->m_IsExecutingMouseEvents) << "the slot waits for the floor to be lit";
+      if (!use.held.empty()) Hold(use.held);
+
+      button->ResetPlacementState();
+      EXPECT_TRUE(GlintOn(slot));
+      const int32_t soundBefore = SoundPlayNumber("SFX_PlaceDecal");
+      const bool stepBefore = TaskStepDone("TASK_OPEN_FLOOR", place.taskStep);
+      ClickCentre(button->m_decal);
+      EXPECT_EQ(book_.decals[slot], use.accepted);
+      EXPECT_EQ(button->m_decal->Transform()->m_Alpha, use.accepted ? 1.0f : 0.0f);
+      EXPECT_EQ(button->m_decal->m_IsExecutingMouseEvents, !use.accepted) << "a placed decal takes no more presses";
+      EXPECT_EQ(GlintOn(slot), !use.accepted);
+      EXPECT_EQ(TaskStepDone("TASK_OPEN_FLOOR", place.taskStep), stepBefore || use.accepted);
+      EXPECT_EQ(SoundPlayNumber("SFX_PlaceDecal") != soundBefore, use.accepted);
+      for (int i = 0; i < 4; ++i)
+        if (i != slot) EXPECT_FALSE(book_.decals[i]) << "slot " << i << " is left alone";
+      if (use.accepted) {
+        EXPECT_TRUE(book_.Called("OnDecalPlace " + std::to_string(slot)));
+        EXPECT_FALSE(Has(place.decalItem));
+      } else {
+        EXPECT_EQ(TipShown(), std::string("PUZZLE_") + place.slotName + "_Slot" + (use.held.empty() ? "" : "_WrongItem"));
+        EXPECT_EQ(CursorItem(), use.held) << "the item stays on the cursor";
+        if (!use.held.empty()) EXPECT_TRUE(Has(use.held));
+      }
+      host.Close("LBPopup");
+      ContentClock::Step(600);
+    }
+  }
+}
+
+TEST_F(FloorWorld, ARecordShowsThePlacedDecalsAndLeavesTheOthersReady) {
+  book_.decals[0] = book_.decals[2] = true;
+  VignetteHost host(ELBPopup);
+  BuildButtons(host);
+  // As the book restores a raised statue: every slot readied, then each button's record.
+  for (TLBPopupMastermindButton* button : buttons_) button->ResetPlacementState();
+  for (TLBPopupMastermindButton* button : buttons_) button->ApplySaveState();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const bool placed = book_.decals[i];
+    EXPECT_EQ(buttons_[i]->m_decal->Transform()->m_Alpha, placed ? 1.0f : 0.0f);
+    EXPECT_EQ(buttons_[i]->m_decal->m_IsExecutingMouseEvents, !placed);
+    EXPECT_EQ(GlintOn(i), !placed);
+  }
+  EXPECT_TRUE(book_.calls.empty()) << "restoring places nothing";
+}
+
+TEST_F(FloorWorld, TheSymbolsGlowInTheAskedVisual) {
+  VignetteHost host(ELBPopup);
+  BuildButtons(host);
+  buttons_[2]->Glow(true);
+  buttons_[3]->Glow(false);
+  ContentClock::Step(600);
+  EXPECT_EQ(buttons_[2]->m_symbol->CurrentVisualName(), "CORRECT");
+  EXPECT_EQ(buttons_[3]->m_symbol->CurrentVisualName(), "INCORRECT");
+  EXPECT_NE(buttons_[3]->m_symbol->GetCurrentVisual(), nullptr) << "the leaf's and flake's second files exist";
+  for (int i : {2, 3}) EXPECT_FLOAT_EQ(buttons_[i]->m_symbol->Transform()->m_Alpha, -1.0f) << "glowing additively";
+  EXPECT_EQ(buttons_[0]->m_symbol->Transform()->m_Alpha, 0.0f);
+}
+
+TEST_F(FloorWorld, TheRingFadesInThenPulsesAndFadesOutFromWhereItIs) {
+  VignetteHost host(ELBPopup);
+  TBaseSceneNode* root = OpenBookRoot(host);
+  ASSERT_NE(root, nullptr);
+  auto* ring = Hang(root, new TLBPopupMastermindRing());
+  ring->Transform()->m_Position.SetVec(487.5f, 475.5f, 0.0f);
+  float& alpha = ring->m_ring->Transform()->m_Alpha;
+
+  ring->FadeIn(true);
+  EXPECT_GE(SoundPlayNumber("SFX_MasterRing"), 0);
+  ContentClock::Step(1000);
+  EXPECT_LT(alpha, -0.9f) << "held at full glow";
+  EXPECT_TRUE(ring->m_pulse->IsRunning()) << "then it pulses";
+  ContentClock::Step(400);
+  const float mid = alpha;
+  EXPECT_GT(mid, -1.0f);
+  EXPECT_LT(mid, 0.0f);
+
+  ring->FadeOut(true);
+  EXPECT_FALSE(ring->m_pulse->IsRunning());
+  EXPECT_FLOAT_EQ(ring->m_fadeOut->m_MinAlpha, mid) << "it fades from where the pulse left it";
+  ContentClock::Step(600);
+  EXPECT_EQ(alpha, 0.0f);
+
+  ring->FadeIn(false);
+  EXPECT_EQ(alpha, -1.0f) << "at full glow at once";
+  EXPECT_TRUE(ring->m_pulse->IsRunning());
+  ring->FadeOut(false);
+  EXPECT_EQ(alpha, 0.0f);
+  EXPECT_FALSE(ring->m_pulse->IsRunning());
+}
+
+}  // namespace
+}  // namespace content_test

@@ -309,3 +309,124 @@ void TLBPopupParticleTrail::OnScreenExit() {
   m_startTrigger->m_TriggerListener = false;
   m_stopTrigger->m_TriggerListener = false;
 }
+
+// ---------------------------------------------------------------------------------------
+// TLBPopupSunChain
+
+TLBPopupSunChain::TLBPopupSunChain(const TLBPopupSunNodes& nodes, TLBPopupStatue* statue,
+                                   TLBPopupParticleTrail* trail, std::function<void()> onFloorOpen)
+    : m_nodes(nodes), m_statueRight(statue), m_statueTabTrail(trail), m_onFloorOpen(std::move(onFloorOpen)) {
+  m_sunSymbolFadePath =
+      std::make_unique<TFadeHoldFadeAnim>(m_nodes.sunSymbol, 0.0f, -1.0f, 0.0f, 500.0f, 500.0f, 500.0f, false, false);
+  m_sunSymbolFadePath->AddOnStopAnimationListener([this] { OnSunSymbolFadeStop(); });
+  m_sunFadeIn = std::make_unique<TFadeHoldFadeAnim>(m_nodes.sun, 0.0f, -1.0f, -1.0f, 500.0f, 0.0f, 0.0f, false, false);
+  m_sunFadeIn->AddOnStopAnimationListener([this] { OnSunFadeInStop(); });
+  m_sunFadeOut = std::make_unique<TAlphaAnim>(m_nodes.sun, -1.0f, -0.5f, 2.0f, true);
+  m_sunFadeOut->AddOnStopAnimationListener([this] { OnSunFadeOutStop(); });
+  m_sunRayFadeIn =
+      std::make_unique<TFadeHoldFadeAnim>(m_nodes.sunRay, 0.0f, -1.0f, -1.0f, 750.0f, 0.0f, 0.0f, false, false);
+  m_sunRayFadeIn->AddOnStopAnimationListener([this] { OnSunRayFadeInStop(); });
+  m_floorOpenGlowFadeIn = std::make_unique<TAlphaAnim>(m_nodes.floorOpenGlow, -1.0f, 0.0f, 2.0f, false);
+  m_floorOpenGlowFadeIn->AddOnStartAnimationListener([this] { OnFloorOpenGlowFadeInStart(); });
+  m_sunFloorFadeIn =
+      std::make_unique<TFadeHoldFadeAnim>(m_nodes.sunFloor, 0.0f, -1.0f, -1.0f, 684.0f, 150.0f, 0.0f, false, false);
+  m_OnSunFloorFadeInStopTrigger = new TTriggerListenerListener(true, [this] { OnSunFloorFadeInStop(); }, false);
+  m_sunFloorFadeIn->AddOnStopAnimationListener(m_OnSunFloorFadeInStopTrigger);
+  m_sunRayFadeOut = std::make_unique<TAlphaAnim>(m_nodes.sunRay, -1.0f, 0.0f, 2.0f, true);
+  m_sunRayFadeOut->AddOnStopAnimationListener([this] { OnSunRayFadeOutStop(); });
+  m_floorOpenGlowFadeOut = std::make_unique<TAlphaAnim>(m_nodes.floorOpenGlow, -1.0f, 0.0f, 2.0f, true);
+  m_floorOpenGlowFadeOut->AddOnStartAnimationListener([this] { OnFloorOpenGlowFadeOutStart(); });
+  m_manholeFadeOut = std::make_unique<TAlphaAnim>(m_nodes.manhole, 0.0f, 1.0f, 2.0f, false);
+  m_sunFloorFadeOut = std::make_unique<TAlphaAnim>(m_nodes.sunFloor, -1.0f, 0.0f, 2.0f, true);
+  m_sunFloorFadeOut->AddOnStopAnimationListener([this] { OnSunFloorFadeOutStop(); });
+  if (m_statueTabTrail != nullptr) m_statueTabTrail->SetOnStopCallback([this] { OnStatueTabTrailStop(); });
+}
+
+TLBPopupSunChain::~TLBPopupSunChain() {
+  if (m_statueTabTrail != nullptr) m_statueTabTrail->SetOnStopCallback(nullptr);
+  for (TBaseAnimation* a : std::initializer_list<TBaseAnimation*>{
+           m_sunSymbolFadePath.get(), m_sunFadeIn.get(), m_sunFadeOut.get(), m_sunRayFadeIn.get(),
+           m_sunRayFadeOut.get(), m_sunFloorFadeIn.get(), m_sunFloorFadeOut.get(), m_floorOpenGlowFadeIn.get(),
+           m_floorOpenGlowFadeOut.get(), m_manholeFadeOut.get()})
+    Quiet(a);
+}
+
+void TLBPopupSunChain::StartSun() { m_sunSymbolFadePath->StartAnimation(); }
+
+void TLBPopupSunChain::OnSunSymbolFadeStop() {
+  if (m_stopping) return;
+  PlaySoundEvent("SFX_Sun");
+  m_sunFadeIn->StartAnimation();
+  if (m_nodes.sunEmitter != nullptr) m_nodes.sunEmitter->StartParticleEmitterGroup();
+}
+
+void TLBPopupSunChain::OnSunFadeInStop() {
+  if (m_stopping) return;
+  m_sunFadeOut->StartAnimation();
+  if (m_nodes.sunEmitter != nullptr) m_nodes.sunEmitter->PauseParticleEmitterGroup();
+}
+
+void TLBPopupSunChain::OnSunFadeOutStop() {
+  if (m_stopping) return;
+  EnableStatueTab(true);
+}
+
+void TLBPopupSunChain::EnableStatueTab(bool animate) {
+  if (!animate) {
+    // Shown and live at once, glowing.
+    if (m_statueRight != nullptr) m_statueRight->EnableTab(false);
+    return;
+  }
+  PlaySoundEvent("SFX_StatueTabStart");
+  if (m_statueTabTrail != nullptr) m_statueTabTrail->Start();
+}
+
+void TLBPopupSunChain::OnStatueTabTrailStop() {
+  if (m_statueRight != nullptr) m_statueRight->EnableTab(true);
+  PlaySoundEvent("SFX_StatueTabReveal");
+}
+
+void TLBPopupSunChain::OnLaserFadeInStart() { m_sunRayFadeIn->StartAnimation(); }
+
+void TLBPopupSunChain::OnSunRayFadeInStop() {
+  if (m_stopping) return;
+  m_sunFloorFadeIn->StartAnimation();
+  if (m_nodes.sunFloorEmitter != nullptr) m_nodes.sunFloorEmitter->StartParticleEmitterGroup();
+  m_floorOpenGlowFadeIn->StartAnimation();
+}
+
+void TLBPopupSunChain::OnFloorOpenGlowFadeInStart() {
+  if (m_nodes.floorOpenGlowEmitter != nullptr) m_nodes.floorOpenGlowEmitter->StartParticleEmitterGroup();
+}
+
+void TLBPopupSunChain::OnSunFloorFadeInStop() { m_sunRayFadeOut->StartAnimation(); }
+
+void TLBPopupSunChain::OnSunRayFadeOutStop() {
+  if (m_stopping) return;
+  m_floorOpenGlowFadeOut->StartAnimation();
+  m_sunFloorFadeOut->StartAnimation();
+  m_manholeFadeOut->StartAnimation();
+  if (m_nodes.sunFloorEmitter != nullptr) m_nodes.sunFloorEmitter->PauseParticleEmitterGroup();
+}
+
+void TLBPopupSunChain::OnFloorOpenGlowFadeOutStart() {
+  if (m_nodes.floorOpenGlowEmitter != nullptr) m_nodes.floorOpenGlowEmitter->PauseParticleEmitterGroup();
+}
+
+void TLBPopupSunChain::OnSunFloorFadeOutStop() {
+  if (m_stopping) return;
+  if (m_onFloorOpen) m_onFloorOpen();
+}
+
+void TLBPopupSunChain::OnScreenEnter() { m_OnSunFloorFadeInStopTrigger->m_TriggerListener = true; }
+
+void TLBPopupSunChain::OnScreenExit() {
+  m_OnSunFloorFadeInStopTrigger->m_TriggerListener = false;
+  m_stopping = true;
+  for (TBaseAnimation* a : std::initializer_list<TBaseAnimation*>{
+           m_floorOpenGlowFadeIn.get(), m_floorOpenGlowFadeOut.get(), m_sunSymbolFadePath.get(), m_sunFadeIn.get(),
+           m_sunFadeOut.get(), m_sunRayFadeIn.get(), m_sunRayFadeOut.get(), m_sunFloorFadeIn.get(),
+           m_sunFloorFadeOut.get(), m_manholeFadeOut.get()})
+    a->StopAnimation();
+  m_stopping = false;
+}

@@ -18,6 +18,8 @@
 #include "scene/nodes/base_scene_node.h"
 
 class TAlphaAnim;
+class TLBPopupStatue;
+class TLBPopupParticleTrail;
 class TAlphaPulsateAnim;
 class TC1SplineAnimation;
 class TFadeHoldFadeAnim;
@@ -144,4 +146,69 @@ class TLBPopupParticleTrail : public TBaseSceneNode {
   TParticleEmitterGroup* m_OnStopEmitterGroup = nullptr;   // owned by the node (group 1)
   TTriggerListenerListener* m_startTrigger = nullptr;  // owned by the spline
   TTriggerListenerListener* m_stopTrigger = nullptr;   // owned by the spline
+};
+
+// The book's nodes that the sun's chain fades; all belong to the open page.
+struct TLBPopupSunNodes {
+  TSceneNode* sunSymbol = nullptr;
+  TSceneNode* sun = nullptr;
+  TSceneNode* sunRay = nullptr;
+  TSceneNode* sunFloor = nullptr;
+  TSceneNode* floorOpenGlow = nullptr;
+  TSceneNode* manhole = nullptr;
+  TBaseSceneNode* sunEmitter = nullptr;
+  TBaseSceneNode* sunFloorEmitter = nullptr;
+  TBaseSceneNode* floorOpenGlowEmitter = nullptr;
+};
+
+// The book's chain from the sun to the open floor, each step started by the end of the
+// one before: the sun symbol, the sun, the sparkle trail to the statue and its tab; after
+// the statue fires, the sun ray, the floor light, the sunlit floor and the cover's fade,
+// and at the end the floor's decal slots and the left-most tab (onFloorOpen). The book
+// owns it and forwards the statue's laser and its own opening and closing to it.
+class TLBPopupSunChain {
+ public:
+  TLBPopupSunChain(const TLBPopupSunNodes& nodes, TLBPopupStatue* statue, TLBPopupParticleTrail* trail,
+                   std::function<void()> onFloorOpen);
+  ~TLBPopupSunChain();
+  TLBPopupSunChain(const TLBPopupSunChain&) = delete;
+  TLBPopupSunChain& operator=(const TLBPopupSunChain&) = delete;
+
+  // Step 1, when the wheel is set to the swirl.
+  void StartSun();
+  void OnSunSymbolFadeStop();
+  void OnSunFadeInStop();
+  void OnSunFadeOutStop();
+  void EnableStatueTab(bool animate);
+  void OnStatueTabTrailStop();
+  void OnLaserFadeInStart();
+  void OnSunRayFadeInStop();
+  void OnFloorOpenGlowFadeInStart();
+  void OnSunFloorFadeInStop();
+  void OnSunRayFadeOutStop();
+  void OnFloorOpenGlowFadeOutStart();
+  void OnSunFloorFadeOutStop();
+  // The book's opening and closing: the sun floor's end passes on only while open.
+  void OnScreenEnter();
+  void OnScreenExit();
+
+  TLBPopupSunNodes m_nodes;
+  TLBPopupStatue* m_statueRight;           // not owned
+  TLBPopupParticleTrail* m_statueTabTrail;  // not owned
+  std::function<void()> m_onFloorOpen;
+  std::unique_ptr<TFadeHoldFadeAnim> m_sunSymbolFadePath;
+  std::unique_ptr<TFadeHoldFadeAnim> m_sunFadeIn;
+  std::unique_ptr<TAlphaAnim> m_sunFadeOut;
+  std::unique_ptr<TFadeHoldFadeAnim> m_sunRayFadeIn;
+  std::unique_ptr<TAlphaAnim> m_sunRayFadeOut;
+  std::unique_ptr<TFadeHoldFadeAnim> m_sunFloorFadeIn;
+  std::unique_ptr<TAlphaAnim> m_sunFloorFadeOut;
+  TTriggerListenerListener* m_OnSunFloorFadeInStopTrigger = nullptr;  // owned by the sun floor's fade-in
+  std::unique_ptr<TAlphaAnim> m_floorOpenGlowFadeIn;
+  std::unique_ptr<TAlphaAnim> m_floorOpenGlowFadeOut;
+  std::unique_ptr<TAlphaAnim> m_manholeFadeOut;
+
+ private:
+  // Set while closing stops the fades, so that no stop starts the next step.
+  bool m_stopping = false;
 };

@@ -4,6 +4,7 @@
 // the book that holds the record's flags and notes every call the part makes into it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct FakeBook : TLBPopupBookHooks {
   // Asked on the statue's release, as the book does to set its flag.
   std::function<bool()> statueComplete;
   std::function<bool()> leftMostComplete;
+  // Where the book passes the laser's start on (its sun chain).
+  std::function<void()> laserFadeIn;
 
   bool IsLibrarianRaised() const override { return librarianRaised; }
   bool IsSwirlSelected() const override { return swirlSelected; }
@@ -41,7 +44,10 @@ struct FakeBook : TLBPopupBookHooks {
     calls.push_back("LockWheel");
     lockedFor = ms;
   }
-  void OnLaserFadeInStart() override { calls.push_back("OnLaserFadeInStart"); }
+  void OnLaserFadeInStart() override {
+    calls.push_back("OnLaserFadeInStart");
+    if (laserFadeIn) laserFadeIn();
+  }
   void OnLaserFadeOutStart() override { calls.push_back("OnLaserFadeOutStart"); }
   void OnDecalPlace(int32_t type) override {
     calls.push_back("OnDecalPlace " + std::to_string(type));
@@ -70,8 +76,9 @@ class LBPopupPartsWorld : public ContentWorld {
     art.Manifest("library_popup");
     art.Declare("DATA\\ART\\Chapter2\\Pop_up_Book\\note1.png", 300, 200);
     art.Declare("DATA\\ART\\Chapter2\\Pop_up_Book\\note2.png", 300, 200);
-    sounds = {"SFX_Tab",          "SFX_LaserJesusFire", "SFX_PlaceDecal", "SFX_MasterRing",
-              "SFX_RevealLever",  "SFX_PullLever",      "SFX_OpenVig"};
+    sounds = {"SFX_Tab",         "SFX_LaserJesusFire", "SFX_PlaceDecal",    "SFX_MasterRing",
+              "SFX_RevealLever", "SFX_PullLever",      "SFX_OpenVig",       "SFX_Sun",
+              "SFX_StatueTabStart", "SFX_StatueTabReveal", "SFX_MastermindComplete"};
     files["data/Tasks.xml"] =
         "<Tasks><Task label=\"TASK_OPEN_STATUE_DOOR\"><Step label=\"PULL_STATUE_TAB\"/><Step label=\"PULL_TAB\"/>"
         "<Step label=\"PULL_LEVER\"/></Task>"

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "scene/animation/anim_sequences.h"
 #include "scene/animation/path_anims.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
+#include "vignettes/closeup_pictures.h"
 #include "vignettes/lbpopup_parts_world.h"
 #include "vignettes/library_popup_statue.h"
 
@@ -196,6 +198,127 @@ TEST_F(StatueWorld, TheTrailRunsItsSplineAndReportsItsEndOnlyWhileLive) {
     EXPECT_EQ(stops, live ? 1 : 0);
     EXPECT_NEAR(trail->Transform()->m_Position.X(), 850.0f, 0.5f);
     EXPECT_NEAR(trail->Transform()->m_Position.Y(), 212.0f, 0.5f);
+    host.Close("LBPopup");
+    ContentClock::Step(600);
+  }
+}
+
+// The sun's chain over stand-in pictures for the book's page nodes.
+class SunChainWorld : public StatueWorld {
+ protected:
+  void Build(VignetteHost& host) {
+    statue_ = StatueWorld::Build(host);
+    ASSERT_NE(statue_, nullptr);
+    TBaseSceneNode* root = statue_->Parent();
+    const std::string picture = "DATA\\ART\\Chapter2\\Pop_up_Book\\eyes_add.png";
+    TLBPopupSunNodes nodes;
+    nodes.sunSymbol = NewPicture("sunsymbol_add", picture, root, 397, 158, 0.0f);
+    nodes.sun = NewPicture("sun_add", picture, root, 365, 134, 0.0f);
+    nodes.sunRay = NewPicture("sunrays_add", picture, root, 321, 135, 0.0f);
+    nodes.sunFloor = NewPicture("sun_floor_add", picture, root, 322, 375, 0.0f);
+    nodes.floorOpenGlow = NewPicture("floorlight_add", picture, root, 151, 137, 0.0f);
+    nodes.manhole = NewPicture("cover", picture, root, 348, 399);
+    trail_ = new TLBPopupParticleTrail(false, 1500.0f, false);
+    trail_->AddNode(TVec3(308, 189, 0), 25);
+    trail_->AddNode(TVec3(850, 212, 0), 25);
+    trail_->GeneratePath();
+    Hang(root, trail_);
+    chain_ = std::make_unique<TLBPopupSunChain>(nodes, statue_, trail_, [this] { ++floorOpened_; });
+    book_.laserFadeIn = [this] { chain_->OnLaserFadeInStart(); };
+    // As the book's opening does.
+    trail_->OnScreenEnter();
+    statue_->OnScreenEnter();
+    chain_->OnScreenEnter();
+    book_.swirlSelected = true;
+  }
+  void TearDown() override {
+    chain_.reset();
+    StatueWorld::TearDown();
+  }
+  TLBPopupStatue* statue_ = nullptr;
+  TLBPopupParticleTrail* trail_ = nullptr;
+  std::unique_ptr<TLBPopupSunChain> chain_;
+  int floorOpened_ = 0;
+};
+
+TEST_F(SunChainWorld, TheSunRisesAndItsTrailBringsOutTheStatuesTab) {
+  VignetteHost host(ELBPopup);
+  Build(host);
+  if (HasFatalFailure()) return;
+  chain_->StartSun();
+  ContentClock::Step(1000);
+  EXPECT_LT(chain_->m_nodes.sunSymbol->Transform()->m_Alpha, 0.0f) << "the symbol glows first";
+  EXPECT_EQ(SoundPlayNumber("SFX_Sun"), -1);
+  ContentClock::Step(1300);  // symbol 1.5 s, the sun in 0.5 s, down to half in 0.25 s
+  EXPECT_GE(SoundPlayNumber("SFX_Sun"), 0);
+  EXPECT_FLOAT_EQ(chain_->m_nodes.sun->Transform()->m_Alpha, -0.5f) << "the sun stays at half strength";
+  EXPECT_GE(SoundPlayNumber("SFX_StatueTabStart"), 0) << "the trail set off";
+  EXPECT_FALSE(statue_->m_dummyTab->Transform()->Visible());
+  ContentClock::Step(1800);
+  EXPECT_GE(SoundPlayNumber("SFX_StatueTabReveal"), 0);
+  EXPECT_TRUE(statue_->m_dummyTab->Transform()->Visible());
+  EXPECT_TRUE(statue_->m_dummyTab->m_IsExecutingMouseEvents) << "out and live";
+  EXPECT_TRUE(statue_->m_tabGlow->Transform()->Visible());
+  EXPECT_EQ(floorOpened_, 0);
+}
+
+TEST_F(SunChainWorld, TheFloorCoverIsGoneAbout2point6SecondsAfterTheEyesEnd) {
+  VignetteHost host(ELBPopup);
+  Build(host);
+  if (HasFatalFailure()) return;
+  RevealTab(statue_);
+  PullTabTo(statue_, kLineStartX + 90);
+  ASSERT_TRUE(book_.librarianRaised);
+  int ms = 0;
+  for (; ms < 4000 && !book_.Called("OnLaserFadeInStart"); ms += 16) ContentClock::Frame();
+  ASSERT_TRUE(book_.Called("OnLaserFadeInStart"));
+  EXPECT_NEAR(ms, 2500, 40) << "mouth 1.5 s, eyes 1 s";
+  int after = 0;
+  bool floorLit = false;
+  for (; after < 4000 && floorOpened_ == 0; after += 16) {
+    ContentClock::Frame();
+    floorLit = floorLit || chain_->m_nodes.floorOpenGlow->Transform()->m_Alpha <= -1.0f;
+  }
+  EXPECT_EQ(floorOpened_, 1);
+  EXPECT_NEAR(after, 750 + 834 + 500 + 500, 50);
+  EXPECT_TRUE(floorLit) << "the floor light came on on the way";
+  EXPECT_EQ(chain_->m_nodes.manhole->Transform()->m_Alpha, 0.0f) << "the cover has faded out";
+  EXPECT_EQ(chain_->m_nodes.sunRay->Transform()->m_Alpha, 0.0f);
+  EXPECT_EQ(chain_->m_nodes.sunFloor->Transform()->m_Alpha, 0.0f);
+  EXPECT_EQ(chain_->m_nodes.floorOpenGlow->Transform()->m_Alpha, 0.0f);
+}
+
+TEST_F(SunChainWorld, ClosingTheBookStopsTheChainWhereItIs) {
+  struct Row {
+    const char* name;
+    int closeAfterEyesMs;  // -1: during the eyes' fade-in
+  };
+  for (const Row row : {Row{"during the eyes", -1}, Row{"during the sunlit floor", 1000}}) {
+    SCOPED_TRACE(row.name);
+    book_ = FakeBook();
+    floorOpened_ = 0;
+    VignetteHost host(ELBPopup);
+    Build(host);
+    if (HasFatalFailure()) return;
+    RevealTab(statue_);
+    PullTabTo(statue_, kLineStartX + 90);
+    if (row.closeAfterEyesMs < 0) {
+      ContentClock::Step(1800);
+    } else {
+      ContentClock::Step(2500 + row.closeAfterEyesMs);
+      ASSERT_TRUE(book_.Called("OnLaserFadeInStart"));
+    }
+    statue_->OnScreenExit();
+    trail_->OnScreenExit();
+    chain_->OnScreenExit();
+    ContentClock::Step(3000);
+    EXPECT_EQ(floorOpened_, 0);
+    EXPECT_EQ(chain_->m_nodes.manhole->Transform()->m_Alpha, 1.0f) << "the cover stays";
+    if (row.closeAfterEyesMs < 0) {
+      EXPECT_FALSE(book_.Called("OnLaserFadeInStart"));
+      EXPECT_EQ(chain_->m_nodes.sunRay->Transform()->m_Alpha, 0.0f) << "no sun ray";
+    }
+    chain_.reset();
     host.Close("LBPopup");
     ContentClock::Step(600);
   }

@@ -1,6 +1,11 @@
 #include "vignettes/library_popup_floor.h"
 
 #include "core/cursor.h"
+#include "scene/animation/anim_sequences.h"
+#include "scene/animation/path_anims.h"
+#include "script/api/game_flow_api.h"
+#include "script/api/profile_api.h"
+#include "script/api/script_variables_api.h"
 #include "platform/vectors.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/collision/bounding_volume.h"
@@ -164,4 +169,180 @@ void TLBPopupMastermindRing::FadeOut(bool animate) {
   }
   m_fadeOut->m_MinAlpha = m_ring->Transform()->m_Alpha;
   m_fadeOut->StartAnimation();
+}
+
+// ---------------------------------------------------------------------------------------
+// TLBPopupFloorCode
+
+namespace {
+
+struct TFloorLight {
+  const char* correct;
+  const char* incorrect;
+  float x, y;
+};
+// The last "INCORRECT" file is spelt as the data ships it.
+const TFloorLight kFloorLights[4] = {
+    {"floorline_topleft_add.png", "floorline_topleft_add_bad.png", 337, 375},
+    {"floorline_topright_add.png", "floorline_topright_add_bad.png", 442, 373},
+    {"floorline_bottomright_add.png", "floorline_bottomright_add_bad.png", 445, 409},
+    {"floorline_bottomleft_add.png", "floor_bottomleft_add_bad.png", 324, 417},
+};
+
+// Where each button slides when the floor opens, in the order the slide lists them.
+struct TButtonSlide {
+  int32_t button;
+  TVec3 from, to;
+};
+const TButtonSlide kButtonSlides[4] = {
+    {1, TVec3(384, 400, 0), TVec3(382, 334, 0)},
+    {2, TVec3(486, 419, 0), TVec3(623, 418, 0)},
+    {3, TVec3(372, 463, 0), TVec3(373, 545, 0)},
+    {0, TVec3(348, 423, 0), TVec3(215, 422, 0)},
+};
+
+const char* const kStairsScreenSet = "data\\LibraryBasementStairs.level";
+const char* const kStairsLocation = "SPIRAL_DOWN";
+
+}  // namespace
+
+TLBPopupFloorCode::TLBPopupFloorCode(TBaseSceneNode* page, const std::array<TLBPopupMastermindButton*, 4>& buttons,
+                                     TLBPopupMastermindRing* ring, TLBPopupSunChain* sun,
+                                     const TLBPopupFloorRecord& record, std::function<void()> skipOff)
+    : m_mastermindButtons(buttons), m_mastermindGlow(ring), m_sun(sun), m_record(record), m_skipOff(std::move(skipOff)) {
+  CreateMastermindLights(page);
+  m_MasterMindLightFadePath = std::make_unique<TFadeHoldFadeAnim>(m_mastermindLightRoot, 0.0f, -1.0f, 0.0f, 400.0f,
+                                                                   500.0f, 400.0f, false, false);
+  m_MasterMindLightFadePath->AddOnStopAnimationListener([this] { OnMastermindLightFadeStop(); });
+  m_mastermindWait = std::make_unique<TDelayAnim>(false, 500.0f, [this] { OnMastermindWaitStop(); });
+  m_decalFinalPlaceDelay = std::make_unique<TDelayAnim>(false, 500.0f, [this] { OnDecalPlaceDelayStop(); });
+  m_mastermindButtonMovePath = std::make_unique<TAnimationPath>(false);
+  bool first = true;
+  for (const TButtonSlide& slide : kButtonSlides) {
+    auto* move = new TLinePathTimeAnim(m_mastermindButtons[slide.button], slide.from, slide.to, 1000.0f, false, false);
+    m_mastermindButtonMoveAnims[slide.button] = move;
+    if (first)
+      m_mastermindButtonMovePath->AddPathNode(move);
+    else
+      m_mastermindButtonMovePath->AddAnimationToLastNode(move);
+    first = false;
+  }
+  m_mastermindButtonMovePath->AddOnStopAnimationListener([this] { OnMastermindButtonMoveStop(); });
+}
+
+TLBPopupFloorCode::~TLBPopupFloorCode() {
+  for (TBaseAnimation* a : {static_cast<TBaseAnimation*>(m_MasterMindLightFadePath.get()),
+                            static_cast<TBaseAnimation*>(m_mastermindWait.get()),
+                            static_cast<TBaseAnimation*>(m_decalFinalPlaceDelay.get()),
+                            static_cast<TBaseAnimation*>(m_mastermindButtonMovePath.get())}) {
+    a->ClearOnStopAnimationListeners(true);
+    a->StopAnimation();
+  }
+  m_mastermindButtonMovePath->StopAllAnimation();
+}
+
+void TLBPopupFloorCode::CreateMastermindLights(TBaseSceneNode* page) {
+  m_mastermindLightRoot = new TBaseSceneNode();
+  m_mastermindLightRoot->SetName("mastermindLights");
+  m_mastermindLightRoot->Transform()->m_Alpha = 0.0f;
+  page->AddChild(m_mastermindLightRoot, true);
+  for (int i = 0; i < 4; ++i) {
+    auto* light = new TSceneNode("CORRECT", kArt + kFloorLights[i].correct, true, true);
+    light->AddVisual("INCORRECT", kArt + kFloorLights[i].incorrect);
+    light->SetName("floorLight");
+    light->Transform()->m_Position.SetVec(kFloorLights[i].x, kFloorLights[i].y, 0.0f);
+    m_mastermindLightRoot->AddChild(light, true);
+    m_mastermindLights[i] = light;
+  }
+}
+
+bool TLBPopupFloorCode::IsDecalsPlaced() const {
+  for (bool placed : *m_record.decalsPlaced)
+    if (!placed) return false;
+  return true;
+}
+
+void TLBPopupFloorCode::PrepDecalPlacement() {
+  for (TLBPopupMastermindButton* button : m_mastermindButtons) button->ResetPlacementState();
+}
+
+void TLBPopupFloorCode::OnDecalPlace(int32_t buttonType) {
+  (*m_record.decalsPlaced)[buttonType & 3] = true;
+  CheckDecalsPlacedComplete();
+}
+
+void TLBPopupFloorCode::CheckDecalsPlacedComplete() {
+  if (!IsDecalsPlaced()) return;
+  m_decalFinalPlaceDelay->StartAnimation();
+  SetProgression(4);
+}
+
+void TLBPopupFloorCode::OnDecalPlaceDelayStop() {
+  if (!m_stopping) CompleteMastermind();
+}
+
+void TLBPopupFloorCode::CompleteMastermind() {
+  PlaySoundEvent("SFX_MastermindComplete");
+  m_skipTriggered = true;
+  SetTaskStepComplete(kFloorTask, "COMPLETE_MASTERMIND");
+  if (m_skipOff) m_skipOff();
+  *m_record.mastermindSolved = true;
+  SetGlobalFriendlyValue("LibraryPopupBookDone", 1.0f);
+  for (TLBPopupMastermindButton* button : m_mastermindButtons) button->Glow(true);
+  *m_record.stairsRevealed = true;
+  m_mastermindGlow->FadeOut(true);
+  m_mastermindWait->StartAnimation();
+}
+
+void TLBPopupFloorCode::OnMastermindWaitStop() {
+  if (m_stopping || !m_skipTriggered) return;
+  m_MasterMindLightFadePath->StartAnimation();
+  if (m_sun != nullptr) m_sun->m_floorOpenGlowFadeIn->StartAnimation();
+}
+
+void TLBPopupFloorCode::OnMastermindLightFadeStop() {
+  if (!m_stopping) m_mastermindButtonMovePath->StartAnimation();
+}
+
+void TLBPopupFloorCode::OnMastermindButtonMoveStop() {
+  if (m_stopping) return;
+  for (TLBPopupMastermindButton* button : m_mastermindButtons) button->Transform()->SetVisible(false);
+  if (m_sun == nullptr || m_sun->m_nodes.floorOpenGlow->Transform()->m_Alpha > -1.0f) return;
+  m_sun->m_floorOpenGlowFadeOut->StartAnimation();
+  GotoScreenSet(kStairsScreenSet, kStairsLocation);
+}
+
+void TLBPopupFloorCode::OnSkip() {
+  if (*m_record.mastermindSolved) {
+    ShowTip("YOU SHOULDNT SEE THIS");
+    return;
+  }
+  SetTaskStepComplete(kFloorTask, "COMPLETE_MASTERMIND");
+  m_skipTriggered = true;
+  CompleteMastermind();
+  if (m_skipOff) m_skipOff();
+}
+
+void TLBPopupFloorCode::ApplySaveState(bool librarianRaised) {
+  if (librarianRaised && !IsDecalsPlaced()) {
+    PrepDecalPlacement();
+    m_mastermindGlow->FadeIn(false);
+  }
+  if (*m_record.stairsRevealed) {
+    // A game left between the code's completion and the screen change goes down the
+    // stairs now: the floor light comes on again while the buttons slide apart, so the
+    // way down is taken when they stop.
+    m_mastermindButtonMovePath->StartAnimation();
+    if (m_sun != nullptr) m_sun->m_floorOpenGlowFadeIn->StartAnimation();
+  }
+  for (TLBPopupMastermindButton* button : m_mastermindButtons) button->ApplySaveState();
+}
+
+void TLBPopupFloorCode::Stop() {
+  m_stopping = true;
+  m_decalFinalPlaceDelay->StopAnimation();
+  m_MasterMindLightFadePath->StopAnimation();
+  m_mastermindButtonMovePath->StopAnimation();
+  m_mastermindWait->StopAnimation();
+  m_stopping = false;
 }

@@ -7,13 +7,19 @@
 // decal is in. The right decal (or the developer's "debug" item) is taken from the
 // inventory and shown, and the book hears of it; nothing or another item gives the slot's
 // tip and the item stays on the cursor.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "scene/nodes/scene_node.h"
 
 class TAlphaAnim;
+class TAnimationPath;
+class TDelayAnim;
+class TLBPopupSunChain;
+class TLinePathTimeAnim;
 class TAlphaPulsateAnim;
 class TFadeHoldFadeAnim;
 class TLBPopupBookHooks;
@@ -70,4 +76,63 @@ class TLBPopupMastermindRing : public TBaseSceneNode {
   std::unique_ptr<TFadeHoldFadeAnim> m_fadeIn;
   std::unique_ptr<TAlphaPulsateAnim> m_pulse;
   std::unique_ptr<TAlphaAnim> m_fadeOut;
+};
+
+// The flags of the book's record that the floor code writes.
+struct TLBPopupFloorRecord {
+  std::array<bool, 4>* decalsPlaced = nullptr;
+  bool* mastermindSolved = nullptr;
+  bool* stairsRevealed = nullptr;
+};
+
+// The book's floor code: the floor lines under the page, the decals' completion, and the
+// way down. With the fourth decal the story's progression is stored at once and the code
+// completes half a second later: the symbols glow, the ring fades, the floor lines flash
+// while the floor light comes on, the buttons slide apart, and the book goes down the
+// spiral stair. A skip completes it the same way. The book owns it.
+class TLBPopupFloorCode {
+ public:
+  // page: the open page the floor lines hang under; sun: the chain whose floor light the
+  // completion uses; skipOff: stops the book's skip gauge.
+  TLBPopupFloorCode(TBaseSceneNode* page, const std::array<TLBPopupMastermindButton*, 4>& buttons,
+                    TLBPopupMastermindRing* ring, TLBPopupSunChain* sun, const TLBPopupFloorRecord& record,
+                    std::function<void()> skipOff);
+  ~TLBPopupFloorCode();
+  TLBPopupFloorCode(const TLBPopupFloorCode&) = delete;
+  TLBPopupFloorCode& operator=(const TLBPopupFloorCode&) = delete;
+
+  void PrepDecalPlacement();
+  void OnDecalPlace(int32_t buttonType);
+  void CheckDecalsPlacedComplete();
+  void OnDecalPlaceDelayStop();
+  void CompleteMastermind();
+  void OnMastermindWaitStop();
+  void OnMastermindLightFadeStop();
+  void OnMastermindButtonMoveStop();
+  void OnSkip();
+  // The record onto the floor: ready slots and the ring for a raised statue with decals
+  // missing; the way down again for a completed code; then each button's decal.
+  void ApplySaveState(bool librarianRaised);
+  // The book's closing.
+  void Stop();
+
+  std::array<TLBPopupMastermindButton*, 4> m_mastermindButtons;  // nodes of the page
+  TLBPopupMastermindRing* m_mastermindGlow;
+  TLBPopupSunChain* m_sun;
+  TLBPopupFloorRecord m_record;
+  std::function<void()> m_skipOff;
+  TBaseSceneNode* m_mastermindLightRoot = nullptr;
+  std::array<TSceneNode*, 4> m_mastermindLights{};
+  std::array<TLinePathTimeAnim*, 4> m_mastermindButtonMoveAnims{};  // owned by the path
+  std::unique_ptr<TAnimationPath> m_mastermindButtonMovePath;
+  std::unique_ptr<TFadeHoldFadeAnim> m_MasterMindLightFadePath;
+  std::unique_ptr<TDelayAnim> m_mastermindWait;
+  std::unique_ptr<TDelayAnim> m_decalFinalPlaceDelay;
+  bool m_skipTriggered = false;
+
+ private:
+  void CreateMastermindLights(TBaseSceneNode* page);
+  bool IsDecalsPlaced() const;
+  // Set while closing stops the steps, so that no stop starts the next one.
+  bool m_stopping = false;
 };

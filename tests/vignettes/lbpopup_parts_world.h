@@ -29,6 +29,8 @@ struct FakeBook : TLBPopupBookHooks {
   std::function<bool()> leftMostComplete;
   // Where the book passes the laser's start on (its sun chain).
   std::function<void()> laserFadeIn;
+  // Where the book passes a placed decal on (its floor code).
+  std::function<void(int32_t)> onDecalPlace;
 
   bool IsLibrarianRaised() const override { return librarianRaised; }
   bool IsSwirlSelected() const override { return swirlSelected; }
@@ -52,6 +54,7 @@ struct FakeBook : TLBPopupBookHooks {
   void OnDecalPlace(int32_t type) override {
     calls.push_back("OnDecalPlace " + std::to_string(type));
     decals[type & 3] = true;
+    if (onDecalPlace) onDecalPlace(type);
   }
   void OnLeftBookCaseTabRelease() override {
     calls.push_back("OnLeftBookCaseTabRelease");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
 #include "vignettes/lbpopup_parts_world.h"
+#include "vignettes/closeup_pictures.h"
 #include "vignettes/library_popup_floor.h"
+#include "vignettes/library_popup_statue.h"
 
 namespace content_test {
 namespace {
@@ -148,6 +152,148 @@ TEST_F(FloorWorld, TheRingFadesInThenPulsesAndFadesOutFromWhereItIs) {
   ring->FadeOut(false);
   EXPECT_EQ(alpha, 0.0f);
   EXPECT_FALSE(ring->m_pulse->IsRunning());
+}
+
+// The floor code over the four buttons, the ring, the sun chain's floor light and a
+// record of its own, as the book assembles them.
+class FloorCodeWorld : public FloorWorld {
+ protected:
+  void Build(VignetteHost& host) {
+    BuildButtons(host);
+    if (HasFatalFailure()) return;
+    TBaseSceneNode* root = buttons_[0]->Parent();
+    ring_ = Hang(root, new TLBPopupMastermindRing());
+    const std::string picture = "DATA\\ART\\Chapter2\\Pop_up_Book\\eyes_add.png";
+    TLBPopupSunNodes nodes;
+    for (TSceneNode** node : {&nodes.sunSymbol, &nodes.sun, &nodes.sunRay, &nodes.sunFloor, &nodes.floorOpenGlow})
+      *node = NewPicture("glow", picture, root, 0, 0, 0.0f);
+    nodes.manhole = NewPicture("cover", picture, root, 0, 0);
+    sun_ = std::make_unique<TLBPopupSunChain>(nodes, nullptr, nullptr, nullptr);
+    TLBPopupFloorRecord record{&decals_, &solved_, &stairs_};
+    std::array<TLBPopupMastermindButton*, 4> buttons{buttons_[0], buttons_[1], buttons_[2], buttons_[3]};
+    code_ = std::make_unique<TLBPopupFloorCode>(root, buttons, ring_, sun_.get(), record, [this] { ++skipOffs_; });
+    // The book's record is one: the buttons read the same decal flags.
+    for (int i = 0; i < 4; ++i) book_.decals[i] = decals_[i];
+    // The book hears of each decal and passes it to the code.
+    book_.onDecalPlace = [this](int32_t type) { code_->OnDecalPlace(type); };
+    root->LoadImageIntoVRAM();
+    ContentClock::Frame();
+  }
+  void Drop() {
+    code_.reset();
+    sun_.reset();
+  }
+  void TearDown() override {
+    Drop();
+    FloorWorld::TearDown();
+  }
+  std::array<bool, 4> decals_{};
+  bool solved_ = false, stairs_ = false;
+  int skipOffs_ = 0;
+  TLBPopupMastermindRing* ring_ = nullptr;
+  std::unique_ptr<TLBPopupSunChain> sun_;
+  std::unique_ptr<TLBPopupFloorCode> code_;
+};
+
+TEST_F(FloorCodeWorld, TheFourthDecalStoresTheProgressionAtOnceAndLeadsDownTheStairs) {
+  decals_ = {true, false, true, true};
+  VignetteHost host(ELBPopup);
+  Build(host);
+  if (HasFatalFailure()) return;
+  code_->ApplySaveState(true);
+  EXPECT_TRUE(buttons_[1]->m_decal->m_IsExecutingMouseEvents) << "the missing slot is ready";
+  EXPECT_FALSE(buttons_[0]->m_decal->m_IsExecutingMouseEvents);
+  EXPECT_EQ(ring_->m_ring->Transform()->m_Alpha, -1.0f) << "the ring at full glow";
+  Profile().progressionID = 3;
+
+  Hold("TOOL_CRSummerBookDecal");
+  ClickCentre(buttons_[1]->m_decal);
+  EXPECT_TRUE(decals_[1]);
+  EXPECT_EQ(Profile().progressionID, 4) << "at once";
+  EXPECT_FALSE(solved_);
+  EXPECT_EQ(GlobalValue("LibraryPopupBookDone"), 0.0f) << "the code completes half a second later";
+  ContentClock::Step(520);
+  EXPECT_TRUE(solved_);
+  EXPECT_TRUE(stairs_);
+  EXPECT_EQ(GlobalValue("LibraryPopupBookDone"), 1.0f);
+  EXPECT_TRUE(TaskStepDone("TASK_OPEN_FLOOR", "COMPLETE_MASTERMIND"));
+  EXPECT_GE(SoundPlayNumber("SFX_MastermindComplete"), 0);
+  EXPECT_GE(skipOffs_, 1) << "the skip gauge stops";
+  EXPECT_EQ(PendingScreenSet(), "");
+  // The wait, the floor lines and the buttons' slide.
+  ContentClock::Step(500 + 1300 + 900);
+  EXPECT_EQ(PendingScreenSet(), "") << "not before the buttons have slid apart";
+  EXPECT_LT(code_->m_mastermindLightRoot->Transform()->m_Alpha, 0.0f + 1e-6f);
+  ContentClock::Step(200);
+  EXPECT_EQ(PendingScreenSet(), "data\\LibraryBasementStairs.level");
+  EXPECT_EQ(PendingLocation(), "SPIRAL_DOWN");
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(buttons_[i]->Transform()->Visible()) << i;
+  EXPECT_EQ(buttons_[2]->m_symbol->CurrentVisualName(), "CORRECT");
+}
+
+TEST_F(FloorCodeWorld, OnlyTheLastDecalStoresTheProgression) {
+  VignetteHost host(ELBPopup);
+  Build(host);
+  if (HasFatalFailure()) return;
+  code_->ApplySaveState(true);
+  Profile().progressionID = 3;
+  for (int slot : {3, 0, 2}) {
+    Hold(kLBPopupButtonPlaces[slot].decalItem);
+    ClickCentre(buttons_[slot]->m_decal);
+    EXPECT_TRUE(decals_[slot]);
+  }
+  ContentClock::Step(1000);
+  EXPECT_EQ(Profile().progressionID, 3);
+  EXPECT_FALSE(solved_);
+  EXPECT_EQ(PendingScreenSet(), "");
+}
+
+TEST_F(FloorCodeWorld, ASkipCompletesTheCodeWithDecalsMissingAndStillLeadsDown) {
+  decals_ = {false, true, false, false};
+  VignetteHost host(ELBPopup);
+  Build(host);
+  if (HasFatalFailure()) return;
+  code_->ApplySaveState(true);
+  code_->OnSkip();
+  EXPECT_TRUE(solved_);
+  EXPECT_TRUE(stairs_);
+  EXPECT_TRUE(TaskStepDone("TASK_OPEN_FLOOR", "COMPLETE_MASTERMIND"));
+  EXPECT_EQ((std::array<bool, 4>{false, true, false, false}), decals_) << "the missing decals stay missing";
+  ContentClock::Step(500 + 1300 + 1100);
+  EXPECT_EQ(PendingScreenSet(), "data\\LibraryBasementStairs.level");
+  // A second skip changes nothing.
+  code_->OnSkip();
+  EXPECT_EQ(TipShown(), "YOU SHOULDNT SEE THIS");
+}
+
+TEST_F(FloorCodeWorld, AGameLeftBeforeTheStairsReopensIntoTheWayDown) {
+  decals_ = {true, true, true, true};
+  solved_ = stairs_ = true;
+  VignetteHost host(ELBPopup);
+  Build(host);
+  if (HasFatalFailure()) return;
+  code_->ApplySaveState(true);
+  EXPECT_FALSE(buttons_[0]->m_decal->m_IsExecutingMouseEvents) << "no slot is readied";
+  EXPECT_EQ(ring_->m_ring->Transform()->m_Alpha, 0.0f) << "nor the ring";
+  ContentClock::Step(1100);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(buttons_[i]->Transform()->Visible()) << i;
+  EXPECT_EQ(PendingScreenSet(), "data\\LibraryBasementStairs.level");
+  EXPECT_EQ(PendingLocation(), "SPIRAL_DOWN");
+}
+
+TEST_F(FloorCodeWorld, ClosingTheBookBeforeTheCodeCompletesCompletesNothing) {
+  decals_ = {true, true, true, false};
+  VignetteHost host(ELBPopup);
+  Build(host);
+  if (HasFatalFailure()) return;
+  code_->ApplySaveState(true);
+  Hold("TOOL_CRWinterBookDecal");
+  ClickCentre(buttons_[3]->m_decal);
+  ASSERT_TRUE(decals_[3]);
+  code_->Stop();
+  ContentClock::Step(3500);
+  EXPECT_FALSE(solved_) << "the delay's stop does not complete the code";
+  EXPECT_EQ(PendingScreenSet(), "");
 }
 
 }  // namespace

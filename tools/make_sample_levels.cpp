@@ -1280,7 +1280,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("WindowSpot", "StainedGlassWindow", 0.50f, 0.50f), giver("GlassGiver", "TOOL_GlassPiece", 0.12f, 0.55f),
             giver("StarGiver", "TOOL_RedStar", 0.88f, 0.55f)},
            withVisuals({}), {"TOOL_GlassPiece", "TOOL_RedStar"}},
-          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})}};
+          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})},
+          // The spiral stair below the library pop-up book, where its completed floor leads.
+          {"LIBRARYBASEMENTSTAIRS", "LibraryBasementStairs.level", "SPIRAL_DOWN", "librarybasementstairs.jpg", {},
+           withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

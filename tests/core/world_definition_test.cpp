@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 43);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 44);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -221,8 +221,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"ENCHANTEDFOREST", "data\\EnchantedForest.level"},
                                                          {"THEATERALLEY", "data\\TheaterAlley.level"},
                                                          {"STAINEDGLASSWINDOW", "data\\StainedGlassWindow.level"},
-                                                         {"CRYPTINT", "data\\CryptInt.level"}};
-  for (int32_t i = 0; i < 39; ++i) {
+                                                         {"CRYPTINT", "data\\CryptInt.level"},
+                                                         {"LIBRARYBASEMENTSTAIRS", "data\\LibraryBasementStairs.level"}};
+  for (int32_t i = 0; i < 40; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

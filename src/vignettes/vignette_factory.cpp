@@ -31,6 +31,7 @@
 #include "vignettes/key_sketch.h"
 #include "vignettes/cello_jigsaw.h"
 #include "vignettes/window_puzzle.h"
+#include "vignettes/library_popup_book.h"
 
 namespace {
 

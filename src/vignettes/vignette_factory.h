@@ -26,7 +26,6 @@ struct NoRecord;
   X(ERailTest, TRailTest, Circle, NoRecord)                                                                       \
   X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)                                                    \
   X(ELBScrolls, TLBScrollsVignette, CustomCollision, TLBScrollsSaveState)                                         \
-  X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState)                                                    \
   X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
   X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
@@ -86,7 +85,8 @@ struct NoRecord;
   X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState) \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState) \
   X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState) \
-  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)
+  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState) \
+  X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -297,6 +297,9 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLKeySketchSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
       {"TCelloPuzzleSaveState", TRecordSide::Vignette, 134, CelloFreshBytes()},
       {"TWindowPuzzleSaveState", TRecordSide::Vignette, 840, WindowFreshBytes()},
+      // The right ring glows; the code is four random bytes; nothing else set.
+      {"TLBPopupSaveState", TRecordSide::Vignette, 33,
+       std::string(kFreshVignetteBase) + " " + RepeatedHex("00", 8) + " 01 ?? ?? ?? ?? " + RepeatedHex("00", 9)},
   };
   return rows;
 }

@@ -108,7 +108,8 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     // The librarian's records hold more than flags (their bytes are the record table's
     // matter): here only their place and length in the section.
     const std::map<int32_t, size_t> wholeFields = {{ELLibrarianEye, 61}, {ELLibrarianDesk, 364}, {ELChalkboard, 16},
-                                                  {ECelloPuzzle, 123}, {EStainedGlassWindow, 829}};
+                                                  {ECelloPuzzle, 123}, {EStainedGlassWindow, 829},
+                                                  {ELBPopup, 22}};
     if (wholeFields.count(kind) != 0) {
       const std::string whole = Encode(*registry.GetSaveState(kind));
       ASSERT_EQ(whole.size(), 11 + wholeFields.at(kind)) << kind;
@@ -116,7 +117,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 23 + 8 + 3 + 5 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 23 + 8 + 3 + 6 + 1);
   ExpectFields(Encode(registry), fields);
 }
 

@@ -28,11 +28,11 @@
 #include "core/records/periphery_records.h"
 #include "core/records/closeups_two_records.h"
 #include "core/records/window_records.h"
+#include "core/records/library_popup_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TSIChestSaveState)                    \
   X(TCRAtticSaveState)                    \
-  X(TLBPopupSaveState)                    \
   X(TLCandleSolutionSaveState)            \
   X(TPirateCardNoteVignetteSaveState)     \
   X(TLNetSaveState)                       \

@@ -12,7 +12,11 @@
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
 #include "vignettes/lbpopup_parts_world.h"
+#include "core/profile.h"
+#include "core/records/library_popup_records.h"
+#include "script/api/script_variables_api.h"
 #include "vignettes/closeup_pictures.h"
+#include "vignettes/library_popup_book.h"
 #include "vignettes/library_popup_floor.h"
 #include "vignettes/library_popup_statue.h"
 
@@ -294,6 +298,56 @@ TEST_F(FloorCodeWorld, ClosingTheBookBeforeTheCodeCompletesCompletesNothing) {
   ContentClock::Step(3500);
   EXPECT_FALSE(solved_) << "the delay's stop does not complete the code";
   EXPECT_EQ(PendingScreenSet(), "");
+}
+
+// The whole book opened over a record: its floor comes back as the record says.
+class BookFloorWorld : public LBPopupPartsWorld {
+ protected:
+  TLBPopupSaveState& Record() {
+    return *dynamic_cast<TLBPopupSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELBPopup));
+  }
+  // The book ready and opened once before: the opening plays the clip (none in this world,
+  // so it ends at once) and rebuilds the page from the record.
+  TLBPopupVignette* OpenBook(VignetteHost& host) {
+    SetGlobalFriendlyValue("LibrarianMouthPuzzleDone", 1.0f);
+    Record().m_bookOpened = true;
+    Record().m_swirlSelected = true;
+    Record().m_librarianRaised = true;
+    host.Open("LBPopup");
+    ContentClock::Step(100);
+    return host.As<TLBPopupVignette>("LBPopup");
+  }
+};
+
+TEST_F(BookFloorWorld, ARaisedStatueWithDecalsMissingReopensWithTheSlotsReady) {
+  Record().m_decalsPlaced = {true, false, false, true};
+  VignetteHost host(ELBPopup);
+  TLBPopupVignette* book = OpenBook(host);
+  ASSERT_NE(book, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const bool placed = Record().m_decalsPlaced[i];
+    EXPECT_EQ(book->m_mastermindButtons[i]->m_decal->m_IsExecutingMouseEvents, !placed);
+    EXPECT_EQ(book->m_mastermindButtons[i]->m_decal->Transform()->m_Alpha, placed ? 1.0f : 0.0f);
+  }
+  EXPECT_LT(book->m_mastermindGlow->m_ring->Transform()->m_Alpha, -0.8f) << "the ring at full glow at once";
+  EXPECT_TRUE(book->m_mastermindGlow->m_pulse->IsRunning()) << "and pulsing";
+  ContentClock::Step(600);
+  EXPECT_EQ(book->m_manhole->Transform()->m_Alpha, 0.0f) << "the floor cover fades again";
+  EXPECT_FALSE(book->m_statueRight->m_dummyTab->m_IsExecutingMouseEvents) << "the raised statue's tab is spent";
+  EXPECT_EQ(PendingScreenSet(), "");
+}
+
+TEST_F(BookFloorWorld, AGameLeftBeforeTheStairsReopensIntoTheWayDown) {
+  Record().m_decalsPlaced = {true, true, true, true};
+  Record().m_mastermindSolved = Record().m_stairsRevealed = true;
+  VignetteHost host(ELBPopup);
+  TLBPopupVignette* book = OpenBook(host);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(PendingScreenSet(), "");
+  ContentClock::Step(1100);
+  EXPECT_EQ(PendingScreenSet(), "data\\LibraryBasementStairs.level");
+  EXPECT_EQ(PendingLocation(), "SPIRAL_DOWN");
 }
 
 }  // namespace

@@ -1408,7 +1408,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // (the sky is orange from the next visit on).
           {"CHAPTER2HUB", "Chapter2Hub.level", "HUB", "chapter2hub.png", {hubVideoDone, hubBeaconSwitch},
            {{"VideoDone", "data\\Art\\levels\\closeup_spot.png"}, {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
-          {"STATUEBASE", "StatueBase.level", "STATUEBASE", "statuebase.jpg", statueBaseItems, withVisuals({})}};
+          {"STATUEBASE", "StatueBase.level", "STATUEBASE", "statuebase.jpg", statueBaseItems, withVisuals({})},
+          // The spiral stair below the library pop-up book, where its completed floor leads.
+          {"LIBRARYBASEMENTSTAIRS", "LibraryBasementStairs.level", "SPIRAL_DOWN", "librarybasementstairs.jpg", {},
+           withVisuals({})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

@@ -1,5 +1,8 @@
 #include "vignettes/library_popup_book.h"
 
+#include "vignettes/library_popup_floor.h"
+#include "vignettes/library_popup_tabs.h"
+
 #include <initializer_list>
 
 #include "levels/inventory_item_scene_node.h"
@@ -110,6 +113,8 @@ TLBPopupVignette::TLBPopupVignette(TLBPopupSaveState* saveState)
 }
 
 TLBPopupVignette::~TLBPopupVignette() {
+  m_floorCode.reset();
+  m_sunChain.reset();
   // No video's or animation's end may reach a book being taken apart.
   m_Video->Video()->SetOnStopCallbackFunction(nullptr);
   m_Video->Stop();
@@ -150,11 +155,26 @@ void TLBPopupVignette::BuildOpenBookScene() {
                                       {441, 128, 0}, {570, 145, 0}, {564, 119, 0}, {714, 109, 0}, {711, 131, 0},
                                       {831, 189, 0}, {831, 490, 0}}));
   m_stairs = NewBookPicture("hole", "hole.png", m_OpenBookRoot, 339.0f, 391.0f);
+  const float buttonPlaces[4][2] = {{348, 423}, {384, 400}, {486, 419}, {372, 463}};
+  for (int i = 0; i < 4; ++i) {
+    m_mastermindButtons[i] = new TLBPopupMastermindButton(this, i);
+    m_mastermindButtons[i]->Transform()->m_Position.SetVec(buttonPlaces[i][0], buttonPlaces[i][1], 0.0f);
+    m_OpenBookRoot->AddChild(m_mastermindButtons[i], true);
+  }
   m_manhole = NewBookPicture("cover", "cover.png", m_OpenBookRoot, 348.0f, 399.0f);
   m_mg = NewBookPicture("mainground", "MG.png", m_OpenBookRoot, 42.0f, 18.0f);
+  m_mastermindGlow = new TLBPopupMastermindRing();
+  m_mastermindGlow->Transform()->m_Position.SetVec(487.5f, 475.5f, 0.0f);
+  m_OpenBookRoot->AddChild(m_mastermindGlow, true);
 
   m_sky = new TLBPopupStarryNight();
   m_mg->AddChild(m_sky, true);
+  // The floor lines; the code gets the sun's floor light once the sun is built.
+  m_floorCode = std::make_unique<TLBPopupFloorCode>(
+      m_mg, m_mastermindButtons, m_mastermindGlow, nullptr,
+      TLBPopupFloorRecord{&m_saveState->m_decalsPlaced, &m_saveState->m_mastermindSolved,
+                          &m_saveState->m_stairsRevealed},
+      [this] { SetSkipActive(false); });
 
   m_ringLeft = new TLBPopupRing();
   m_ringMid = new TLBPopupRing();
@@ -181,8 +201,21 @@ void TLBPopupVignette::BuildOpenBookScene() {
     m_starShadows[k] = NewCentredBookPicture("starShadow", "star" + n + "b.png", m_mg, starPlaces[k][2], starPlaces[k][3]);
     m_stars[k] = NewCentredBookPicture("star", "star" + n + ".png", m_mg, starPlaces[k][0], starPlaces[k][1]);
   }
+  m_bcLeftMost = new TLBPopupLeftBookCase(this);
+  m_mg->AddChild(m_bcLeftMost, true);
+  m_bcMidLeft = new TLBPopupMidLeftBookCase(this);
+  m_mg->AddChild(m_bcMidLeft, true);
   NewBookPicture("MASK_chair2", "MASK_chair2.png", m_mg, 229.0f, 311.0f);
+  m_faceLeft = new TLBPopupLeftBookFace(this);
+  m_mg->AddChild(m_faceLeft, true);
+  m_bcMidRight = new TLBPopupMidRightBookCase(this);
+  m_mg->AddChild(m_bcMidRight, true);
   NewBookPicture("MASK_chair", "MASK_chair.png", m_mg, 642.0f, 355.0f);
+  m_statueRight = new TLBPopupStatue(this);
+  m_statueRight->Transform()->m_Position.SetVec(719.0f, 196.0f, 0.0f);
+  m_mg->AddChild(m_statueRight, true);
+  m_faceRight = new TLBPopupRightBookFace(this);
+  m_mg->AddChild(m_faceRight, true);
 
   m_sunSymbol = NewBookPicture("sunsymbol_add", "sunsymbol_add.png", m_mg, 397.0f, 158.0f, 0.0f);
   m_sun = NewBookPicture("sun_add", "sun_add.png", m_mg, 365.0f, 134.0f, 0.0f);
@@ -227,6 +260,34 @@ void TLBPopupVignette::BuildOpenBookScene() {
   m_river = NewBookPicture("river_add", "river_add.png", m_mg, 520.0f, 164.0f, 0.0f);
   m_rimLight = NewBookPicture("book_bottom_add50", "book_bottom_add50.png", m_mg, 0.0f, 420.0f, -0.5f);
   m_rimLight->Transform()->m_Scale.SetVec(2.0f, 2.0f, 1.0f);
+
+  m_statueTabTrail = new TLBPopupParticleTrail(false, 1500.0f, false);
+  m_statueTabTrail->AddEmitter("active", "Sparkle_trail");
+  m_statueTabTrail->AddOnStopEmitter("OnStop", "Tab_reveal");
+  m_statueTabTrail->Transform()->m_Position.SetVec(308.0f, 189.0f, 0.0f);
+  m_statueTabTrail->AddNode(TVec3(308, 189, 0), 25.0f);
+  m_statueTabTrail->AddNode(TVec3(516, 365, 0), 146.8953f);
+  m_statueTabTrail->AddNode(TVec3(696, 95, 0), 85.0f);
+  m_statueTabTrail->AddNode(TVec3(850, 212, 0), 25.0f);
+  m_statueTabTrail->GeneratePath();
+  m_mg->AddChild(m_statueTabTrail, true);
+
+  TLBPopupSunNodes sun;
+  sun.sunSymbol = m_sunSymbol;
+  sun.sun = m_sun;
+  sun.sunRay = m_sunRay;
+  sun.sunFloor = m_sunFloor;
+  sun.floorOpenGlow = m_floorOpenGlow;
+  sun.manhole = m_manhole;
+  sun.sunEmitter = m_sunEmitter;
+  sun.sunFloorEmitter = m_sunFloorEmitter;
+  sun.floorOpenGlowEmitter = m_floorOpenGlowEmitter;
+  m_sunChain = std::make_unique<TLBPopupSunChain>(sun, m_statueRight, m_statueTabTrail, [this] {
+    PrepDecalPlacement();
+    m_mastermindGlow->FadeIn(true);
+    EnableLeftMostTab(true);
+  });
+  m_floorCode->m_sun = m_sunChain.get();
 }
 
 void TLBPopupVignette::BuildClosedBookScene() {
@@ -270,7 +331,10 @@ void TLBPopupVignette::CreateAnimations() {
 
 void TLBPopupVignette::OnVignetteOpened() {
   m_videoTrigger->m_TriggerListener = true;
+  m_sunChain->OnScreenEnter();
+  m_statueTabTrail->OnScreenEnter();
   m_sky->OnScreenEnter();
+  m_statueRight->OnScreenEnter();
   PlaySoundEvent("ENV_Library");
   if (GetGlobalFriendlyValue(kBookReadyValue) > 0.0f) {
     SetTaskStepComplete("TASK_OPEN_LIBRARY_POPUP_BOOK", "GO_TO_POPUP_BOOK");
@@ -326,32 +390,55 @@ void TLBPopupVignette::PrepItemsForVideo() {
   Show(m_pedestalLight);
   m_pedestalLight->Transform()->m_Alpha = -1.0f;
   m_wheel->StartScale();
+  m_faceRight->EnableTab(true);
+  m_bcMidRight->EnableTab(true);
+  m_bcMidLeft->EnableTab(true);
+  m_faceLeft->EnableTab(true);
   m_sky->Reveal();
   ApplySaveState();
   m_sky->MoveToTopLayer();
 }
 
 void TLBPopupVignette::ResetLevelStuff() {
+  m_statueRight->Reset();
   m_wheel->Reset();
+  m_bcMidLeft->Reset();
+  m_faceLeft->Reset();
+  m_faceRight->Reset();
+  m_bcMidRight->Reset();
+  m_bcLeftMost->Reset();
   m_sky->Reset();
   m_manhole->Transform()->m_Alpha = 1.0f;
 }
 
 void TLBPopupVignette::ApplySaveState() {
   const TLBPopupSaveState& r = *m_saveState;
+  for (TLBPopupPullTabNode* part : std::initializer_list<TLBPopupPullTabNode*>{m_faceLeft, m_faceRight, m_bcMidLeft,
+                                                                                m_bcMidRight, m_bcLeftMost})
+    part->EnableMouse(true);
+  m_statueRight->EnableMouse(true);
   m_wheel->ApplySaveState(r);
   if (r.m_ringLeftActive) EnableRingLeft();
   if (r.m_ringMidActive) EnableRingMid();
   if (r.m_ringRightActive) EnableRingRight();
   if (r.m_dropSelected) m_river->Transform()->m_Alpha = -0.5f;
   if (r.m_cloudSelected) m_bolt->Transform()->m_Alpha = -0.5f;
-  if (r.m_swirlSelected) m_sun->Transform()->m_Alpha = -0.5f;
+  if (r.m_swirlSelected) {
+    m_sun->Transform()->m_Alpha = -0.5f;
+    EnableStatueTab(false);
+  }
+  if (r.m_librarianRaised) m_sunChain->m_manholeFadeOut->StartAnimation();
   if (r.m_doorsOpened) {
     m_doorOpenLeft->Transform()->m_Alpha = 1.0f;
     m_doorOpenRight->Transform()->m_Alpha = 1.0f;
     Hide(m_doorLeft);
     Hide(m_doorRight);
   }
+  m_bcMidLeft->ApplySaveState();
+  m_bcLeftMost->ApplySaveState();
+  m_statueRight->ApplySaveState();
+  // The decal slots and ring, the way down for a completed code, then each button.
+  m_floorCode->ApplySaveState(r.m_librarianRaised);
 }
 
 void TLBPopupVignette::OnVignetteClosed() {
@@ -360,7 +447,11 @@ void TLBPopupVignette::OnVignetteClosed() {
   StopSoundEvent("ENV_Library");
   StopSoundEvent("SFX_CircleGlow");
   StopSoundEvent("SFX_SkyLoop");
+  m_sunChain->OnScreenExit();
+  m_statueTabTrail->OnScreenExit();
+  m_statueRight->OnScreenExit();
   m_sky->OnScreenExit();
+  m_floorCode->Stop();
   for (TBaseAnimation* a : std::initializer_list<TBaseAnimation*>{m_dropsFade.get(), m_riverFade.get(),
                                                                  m_cloudFade.get(), m_boltFade.get()})
     a->StopAnimation();
@@ -406,7 +497,7 @@ void TLBPopupVignette::OnWheelRelease() {
     r.m_ringMidActive = false;
     m_wheel->SnapToSwirl();
     DisableRingMid();
-    if (m_sunSymbolFadePath) m_sunSymbolFadePath->StartAnimation();
+    m_sunChain->StartSun();
     LockWheel(5084.0f);
     SetTaskStepComplete("TASK_OPEN_STATUE_DOOR", "SOLVE_SUN_CIRCLE");
     m_wheel->DisableGlow();
@@ -439,3 +530,29 @@ void TLBPopupVignette::EnableRingRight() { m_ringRight->Activate(true); }
 void TLBPopupVignette::DisableRingLeft() { m_ringLeft->Activate(false); }
 void TLBPopupVignette::DisableRingMid() { m_ringMid->Activate(false); }
 void TLBPopupVignette::DisableRingRight() { m_ringRight->Activate(false); }
+
+// ---------------------------------------------------------------------------------------
+// The sun, statue and floor; the left-most tab
+
+void TLBPopupVignette::EnableStatueTab(bool animate) { m_sunChain->EnableStatueTab(animate); }
+
+void TLBPopupVignette::OnStatueTabRelease() {
+  if (m_statueRight->IsTabComplete()) m_saveState->m_librarianRaised = true;
+}
+
+void TLBPopupVignette::OnLaserFadeInStart() { m_sunChain->OnLaserFadeInStart(); }
+
+void TLBPopupVignette::PrepDecalPlacement() { m_floorCode->PrepDecalPlacement(); }
+
+void TLBPopupVignette::OnDecalPlace(int32_t buttonType) { m_floorCode->OnDecalPlace(buttonType); }
+
+void TLBPopupVignette::OnSkip() { m_floorCode->OnSkip(); }
+
+void TLBPopupVignette::OnLeftBookCaseTabRelease() {
+  if (m_bcLeftMost->IsTabComplete()) m_saveState->m_leverRevealed = true;
+}
+
+void TLBPopupVignette::EnableLeftMostTab(bool enabled) {
+  if (enabled) PlaySoundEvent("SFX_LeftBookCaseTab");
+  m_bcLeftMost->EnableTab(enabled, true);
+}

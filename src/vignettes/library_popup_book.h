@@ -10,10 +10,12 @@
 // The book is never completed, so it is built with every load of its screen set. The
 // skip gauge is bound to the record but never charges. A video that cannot be opened or
 // fails ends the video phase as a finished one would, so the shield always drops.
+#include <array>
 #include <memory>
 #include <string>
 
 #include "core/records/library_popup_records.h"
+#include "vignettes/library_popup_statue.h"
 #include "scene/nodes/scene_node.h"
 #include "vignettes/vignette_frames.h"
 
@@ -27,6 +29,14 @@ class TLBPopupClosedBookScene;
 class TLBPopupRing;
 class TLBPopupStarryNight;
 class TLBPopupWheel;
+class TLBPopupMastermindButton;
+class TLBPopupMastermindRing;
+class TLBPopupFloorCode;
+class TLBPopupLeftBookCase;
+class TLBPopupMidLeftBookCase;
+class TLBPopupMidRightBookCase;
+class TLBPopupLeftBookFace;
+class TLBPopupRightBookFace;
 
 // What the book's source files share.
 namespace lbpopup {
@@ -56,7 +66,7 @@ void SetMouseTree(TBaseSceneNode* node, bool on);
 
 }  // namespace lbpopup
 
-class TLBPopupVignette : public TPersistentVignette {
+class TLBPopupVignette : public TPersistentVignette, public TLBPopupBookHooks {
  public:
   // record: the profile's (not owned); null builds over a private fresh one.
   explicit TLBPopupVignette(TLBPopupSaveState* saveState);
@@ -75,12 +85,12 @@ class TLBPopupVignette : public TPersistentVignette {
   // Exit and doors.
   void OnExitPress();
   void OnDoorOpeningPress();
-  void OnLeftBookCaseLeverPress();
+  void OnLeftBookCaseLeverPress() override;
   void OnDoorOpenPathStop();
 
   // Weather wheel and rings.
   void OnWheelRelease();
-  void LockWheel(float duration);
+  void LockWheel(float duration) override;
   void OnWheelLockDelayStop();
   void EnableRingLeft();
   void EnableRingMid();
@@ -88,6 +98,25 @@ class TLBPopupVignette : public TPersistentVignette {
   void DisableRingLeft();
   void DisableRingMid();
   void DisableRingRight();
+
+  // The sun, statue and floor (library_popup_statue.*, library_popup_floor.*), the tabs
+  // (library_popup_tabs.*).
+  void OnSkip() override;
+  void EnableStatueTab(bool animate);
+  void PrepDecalPlacement();
+  void EnableLeftMostTab(bool enabled);
+  bool IsLibrarianRaised() const override { return m_saveState->m_librarianRaised; }
+  bool IsSwirlSelected() const override { return m_saveState->m_swirlSelected; }
+  bool IsLeverRevealed() const override { return m_saveState->m_leverRevealed; }
+  bool IsDoorsOpened() const override { return m_saveState->m_doorsOpened; }
+  bool IsBeaconTaken() const override { return m_saveState->m_beaconTaken; }
+  bool IsDecalPlaced(int32_t buttonType) const override { return m_saveState->GetDecalsPlaced(buttonType & 3); }
+  void OnStatueTabRelease() override;
+  void OnLaserFadeInStart() override;
+  void OnLaserFadeOutStart() override {}
+  void OnDecalPlace(int32_t buttonType) override;
+  void OnLeftBookCaseTabRelease() override;
+  TGlintManager* BookGlintManager() override { return m_glintManager.get(); }
 
   TLBPopupSaveState* SaveState() const { return m_saveState; }
 
@@ -138,6 +167,18 @@ class TLBPopupVignette : public TPersistentVignette {
   TSceneNode* m_floorOpenGlow = nullptr;
   TSceneNode* m_mastermindCompleteLight = nullptr;
   TBaseSceneNode* m_floorOpenGlowEmitter = nullptr;
+
+  TLBPopupStatue* m_statueRight = nullptr;
+  TLBPopupParticleTrail* m_statueTabTrail = nullptr;
+  std::array<TLBPopupMastermindButton*, 4> m_mastermindButtons{};
+  TLBPopupMastermindRing* m_mastermindGlow = nullptr;
+  TLBPopupLeftBookCase* m_bcLeftMost = nullptr;
+  TLBPopupMidLeftBookCase* m_bcMidLeft = nullptr;
+  TLBPopupMidRightBookCase* m_bcMidRight = nullptr;
+  TLBPopupLeftBookFace* m_faceLeft = nullptr;
+  TLBPopupRightBookFace* m_faceRight = nullptr;
+  std::unique_ptr<TLBPopupSunChain> m_sunChain;
+  std::unique_ptr<TLBPopupFloorCode> m_floorCode;
 
   // Animations belong to the book; a path owns the steps inside it.
   std::unique_ptr<TTriggerListenerListener> m_videoTrigger;

@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 48);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 49);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -226,8 +226,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"LIBRARIANDESKLONGSHOT", "data\\LibrarianDeskLongshot.level"},
                                                          {"DOLLMAKER_EXT", "data\\Dollmaker_Ext.level"},
                                                          {"CHAPTER2HUB", "data\\Chapter2Hub.level"},
-                                                         {"STATUEBASE", "data\\StatueBase.level"}};
-  for (int32_t i = 0; i < 44; ++i) {
+                                                         {"STATUEBASE", "data\\StatueBase.level"},
+                                                         {"LIBRARYBASEMENTSTAIRS", "data\\LibraryBasementStairs.level"}};
+  for (int32_t i = 0; i < 45; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

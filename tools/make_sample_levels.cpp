@@ -1392,8 +1392,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})},
           // The library's pop-up book, opened by a spot; a switch on the left stands in for
           // the librarian's desk being won, which makes the book ready to open.
+          // Givers at the right hand out the four season decals the opened floor takes.
           {"LIBRARYPOPUPBOOK", "LibraryPopupBook.level", "Main", "librarypopupbook.jpg",
-           {spot("PopupBookSpot", "LBPopup", 0.50f, 0.50f), bookReady}, withVisuals({}), {"TOOL_EyeSymbol"}},
+           {spot("PopupBookSpot", "LBPopup", 0.50f, 0.50f), bookReady,
+            giver("SpringDecalGiver", "TOOL_CRSpringBookDecal", 0.90f, 0.20f),
+            giver("SummerDecalGiver", "TOOL_CRSummerBookDecal", 0.90f, 0.40f),
+            giver("FallDecalGiver", "TOOL_CRFallBookDecal", 0.90f, 0.60f),
+            giver("WinterDecalGiver", "TOOL_CRWinterBookDecal", 0.90f, 0.80f)},
+           withVisuals({}),
+           {"TOOL_EyeSymbol", "TOOL_CRSpringBookDecal", "TOOL_CRSummerBookDecal", "TOOL_CRFallBookDecal",
+            "TOOL_CRWinterBookDecal"}},
           // The long view of the librarian's desk: a spot opens the candle solution sketch,
           // another the note lying on the desk.
           {"LIBRARIANDESKLONGSHOT", "LibrarianDeskLongshot.level", "Main", "librariandesklongshot.jpg",

@@ -28,11 +28,7 @@ struct NoRecord;
   X(ELBScrolls, TLBScrollsVignette, CustomCollision, TLBScrollsSaveState)                                         \
   X(ELBPopup, TLBPopupVignette, Persistent, TLBPopupSaveState)                                                    \
   X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState)                                \
-  X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
-  X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
-  X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
-  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState) \
-  X(ESign, TSignVignette, CustomCollision, TSignSaveState)
+  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState)
 
 // The kinds with a class of their own; a class's header is included by vignette_factory.cpp.
 #define VIGNETTE_OWN_CLASS_ROWS(X) \
@@ -86,7 +82,11 @@ struct NoRecord;
   X(EEFBoat, TEFBoatVignette, Circle, TEFBoatSaveState) \
   X(ELKeySketch, TLKeySketchVignette, Circle, TLKeySketchSaveState) \
   X(ECelloPuzzle, TCelloPuzzleVignette, Rectangle, TCelloPuzzleSaveState) \
-  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState)
+  X(EStainedGlassWindow, TWindowPuzzleVignette, Persistent, TWindowPuzzleSaveState) \
+  X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState) \
+  X(ESign, TSignVignette, CustomCollision, TSignSaveState) \
+  X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState) \
+  X(ELNet, TLNetVignette, Circle, TLNetSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

@@ -297,6 +297,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TLKeySketchSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
       {"TCelloPuzzleSaveState", TRecordSide::Vignette, 134, CelloFreshBytes()},
       {"TWindowPuzzleSaveState", TRecordSide::Vignette, 840, WindowFreshBytes()},
+      {"TCRAtticSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TPirateCardNoteVignetteSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TLNetSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TBeaconGateSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TSignSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
   };
   return rows;
 }

@@ -178,6 +178,14 @@ const ContentRow kRows[] = {
     // The cello jigsaw: the pixel is the middle of the sixth paper piece at its start place.
     {"THEATERALLEY", {100, 100}, "data/Art/levels/theateralley.jpg", {{512, 384}},
      "Vignette Loaded Into VRAM: CelloPuzzle", {525, 290}, "data/ART/Chapter3/Theatre_Alley/Vignette/6.png", {100, 300}},
+    // The beacon gate (a disc of 560 centred on (450, 400)): the pixel is on its right leaf,
+    // shown through the gate's own shape; a click beside it closes it.
+    {"BEACON2BOTTOM", {100, 100}, "data/Art/levels/beacon2bottom.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: BeaconGate",
+     {550, 400}, "data/ART/Chapter3/Beacon2/Bottom/vignettes/AMB_Right_metal_gate.png", {950, 100}, false},
+    // The hoop net (a disc of 400 centred on (300, 420)): the pixel is its background, left
+    // of the net.
+    {"LIBRARYBOTTOM", {950, 100}, "data/Art/levels/librarybottom.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: LNet",
+     {180, 420}, "data/ART/Chapter2/Library_Main_Floor/vignette/net/BKG.png", {950, 100}, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

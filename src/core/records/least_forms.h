@@ -27,18 +27,14 @@
 #include "core/records/scroll_records.h"
 #include "core/records/periphery_records.h"
 #include "core/records/closeups_two_records.h"
+#include "core/records/closeups_three_records.h"
 #include "core/records/window_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
   X(TSIChestSaveState)                    \
-  X(TCRAtticSaveState)                    \
   X(TLBPopupSaveState)                    \
   X(TLCandleSolutionSaveState)            \
-  X(TPirateCardNoteVignetteSaveState)     \
-  X(TLNetSaveState)                       \
-  X(TBeaconGateSaveState)                 \
   X(TTheaterCartDrawerVignetteSaveState)  \
-  X(TSignSaveState)                       \
 
 #define LEAST_FORM_LEVEL_RECORDS(X)
 

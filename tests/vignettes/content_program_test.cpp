@@ -184,7 +184,7 @@ const ContentRow kRows[] = {
      {550, 400}, "data/ART/Chapter3/Beacon2/Bottom/vignettes/AMB_Right_metal_gate.png", {950, 100}, false},
     // The hoop net (a disc of 400 centred on (300, 420)): the pixel is its background, left
     // of the net.
-    {"LIBRARYBOTTOM", {950, 100}, "data/Art/levels/librarybottom.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: LNet",
+    {"LIBRARYBOTTOM", {100, 100}, "data/Art/levels/librarybottom.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: LNet",
      {180, 420}, "data/ART/Chapter2/Library_Main_Floor/vignette/net/BKG.png", {950, 100}, false},
 };
 

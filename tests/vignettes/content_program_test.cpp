@@ -186,6 +186,10 @@ const ContentRow kRows[] = {
     // of the net.
     {"LIBRARYBOTTOM", {100, 100}, "data/Art/levels/librarybottom.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: LNet",
      {180, 420}, "data/ART/Chapter2/Library_Main_Floor/vignette/net/BKG.png", {950, 100}, false},
+    // The hanging sign (its inside the opaque shape of a 560 x 420 picture centred on
+    // (550, 350)) opens on its spot in the beast's alley; a click beside it closes it.
+    {"ARTALLEYBEAST", {100, 100}, "data/Art/levels/artalleybeast.jpg", {{256, 154}}, "Vignette Loaded Into VRAM: Sign",
+     {550, 450}, "data/ART/Chapter2/Studio_exterior/Vignette/BKG.png", {950, 100}, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

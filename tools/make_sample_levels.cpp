@@ -1044,6 +1044,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                          clickScript("SetGlobalFriendlyValue('G_Beacon2Done', 1.0);"), true};
   std::vector<ItemPlan> alleyBeastItems = {smogMonster, theaterExit, cryptExit, beacon2Switch};
   for (ItemPlan& plan : alleyBeastItems) plan.stillPath = true;
+  // The hanging sign over the alley: a spot opens it, a giver hands out the lit torch.
+  alleyBeastItems.push_back(spot("SignSpot", "Sign", 0.25f, 0.20f));
+  alleyBeastItems.push_back(giver("LitTorchGiver", "TOOL_LitTorch", 0.75f, 0.20f));
   // The crypt exterior: the locked door asks the level for the explosion; the broken
   // door's columns, passage and ram's head wait hidden.
   std::vector<ItemPlan> cryptItems = {
@@ -1332,9 +1335,10 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // The art alley's smoke beast: the beast's hit area, the two exits it blocks (shut)
           // and a switch for the second beacon's flag.
           {"ARTALLEYBEAST", "ArtAlleyBeast.level", "EXTERIOR", "artalleybeast.jpg", alleyBeastItems,
-           {{"SmogMonster", "data\\Art\\levels\\smog_monster.png"},
-            {"AlleyExit", "data\\Art\\levels\\alley_exit.png"},
-            {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
+           withVisuals({{"SmogMonster", "data\\Art\\levels\\smog_monster.png"},
+                        {"AlleyExit", "data\\Art\\levels\\alley_exit.png"},
+                        {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}),
+           {"TOOL_LitTorch"}},
           // The chalkboard world, opened by a spot over its screen set.
           {"CHALKBOARD", "Chalkboard.level", "Main", "chalkboard.jpg", {spot("ChalkboardSpot", "Chalkboard", 0.30f, 0.50f)},
            withVisuals({})},
@@ -1419,7 +1423,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"STATUEBASE", "StatueBase.level", "STATUEBASE", "statuebase.jpg", statueBaseItems, withVisuals({})},
           // The spiral stair below the library pop-up book, where its completed floor leads.
           {"LIBRARYBASEMENTSTAIRS", "LibraryBasementStairs.level", "SPIRAL_DOWN", "librarybasementstairs.jpg", {},
-           withVisuals({})}};
+           withVisuals({})},
+          // The second beacon's foot: a spot opens the gate, a giver hands out its key.
+          {"BEACON2BOTTOM", "Beacon2Bottom.level", "Main", "beacon2bottom.jpg",
+           {spot("BeaconGateSpot", "BeaconGate", 0.50f, 0.50f), giver("GateKeyGiver", "TOOL_CPKey", 0.85f, 0.80f)},
+           withVisuals({}), {"TOOL_CPKey"}},
+          // The library's lower floor: spots open the hoop net and the two bookcase notes.
+          {"LIBRARYBOTTOM", "LibraryBottom.level", "Main", "librarybottom.jpg",
+           {spot("NetSpot", "LNet", 0.50f, 0.50f), spot("BookcaseNoteSpot", "LBookcaseNote", 0.15f, 0.80f),
+            spot("BookcaseNote2Spot", "LBookcaseNote2", 0.85f, 0.80f)},
+           withVisuals({}), {"TOOL_HoopNetStick"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

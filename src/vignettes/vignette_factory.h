@@ -21,11 +21,7 @@ struct NoRecord;
 
 // The kinds still served by a stand-in (vignette_stand_ins.h).
 #define VIGNETTE_STAND_IN_ROWS(X) \
-  X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)                                                    \
-  X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState)                  \
-  X(ELNet, TLNetVignette, Circle, TLNetSaveState)                                                                 \
-  X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState)                                               \
-  X(ESign, TSignVignette, CustomCollision, TSignSaveState)
+  X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)
 
 // The kinds with a class of their own; a class's header is included by vignette_factory.cpp.
 #define VIGNETTE_OWN_CLASS_ROWS(X) \
@@ -86,7 +82,11 @@ struct NoRecord;
   X(ELCandleSolution, TLCandleSolutionVignette, Circle, TLCandleSolutionSaveState) \
   X(EDozidaziRoomFish, TDozidaziRoomFishVignette, Persistent, NoRecord) \
   X(ERailTest, TRailTest, Circle, NoRecord) \
-  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState)
+  X(ETheaterCartDrawerVignette, TTheaterCartDrawerVignette, CustomCollision, TTheaterCartDrawerVignetteSaveState) \
+  X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState) \
+  X(ESign, TSignVignette, CustomCollision, TSignSaveState) \
+  X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState) \
+  X(ELNet, TLNetVignette, Circle, TLNetSaveState)
 
 #define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 

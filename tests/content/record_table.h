@@ -303,6 +303,11 @@ inline const std::vector<TRecordRow>& OwnRecordRows() {
       {"TSIChestSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
       {"TLCandleSolutionSaveState", TRecordSide::Vignette, 11, kFreshVignetteBase},
       {"TTheaterCartDrawerVignetteSaveState", TRecordSide::Vignette, 16, std::string(kFreshVignetteBase) + " 00 00 00 00 00"},
+      {"TCRAtticSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TPirateCardNoteVignetteSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TLNetSaveState", TRecordSide::Vignette, 13, std::string(kFreshVignetteBase) + " 00 00"},
+      {"TBeaconGateSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
+      {"TSignSaveState", TRecordSide::Vignette, 12, std::string(kFreshVignetteBase) + " 00"},
   };
   return rows;
 }

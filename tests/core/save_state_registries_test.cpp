@@ -76,7 +76,9 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
                                                 {EBlueChild, 3}, {EOrangeChild, 2}, {EGreenChild, 3}, {ERedChild, 3},
                                                 {EWCSundial, 7}, {EEFBoat, 2},
                                                 {ELKeySketch, 1},
-                                                {ESIChest, 2}, {ETheaterCartDrawerVignette, 5}};
+                                                {ESIChest, 2}, {ETheaterCartDrawerVignette, 5},
+                                                {ECRAttic, 2}, {EPirateCardNote, 1}, {ELNet, 2}, {EBeaconGate, 1},
+                                                {ESign, 1}};
 
     if (ownFlags.count(kind) != 0) fields.push_back({"own flags " + std::to_string(kind), std::string(ownFlags.at(kind), '\0')});
     // The underground puzzles: the pedestals' heights 4, 3, 4, the sockets (empty, disc 0,
@@ -118,7 +120,7 @@ TEST_F(SaveStateRegistriesTest, NewVignetteSectionIsFiftyNineTaggedRecordsThenTh
     }
   }
   fields.push_back({"end mark", LE32(64)});
-  ASSERT_EQ(fields.size(), 59u * 2 + 25 + 8 + 3 + 6 + 1);
+  ASSERT_EQ(fields.size(), 59u * 2 + 30 + 8 + 3 + 6 + 1);
   ExpectFields(Encode(registry), fields);
 }
 
@@ -172,7 +174,7 @@ TEST_F(SaveStateRegistriesTest, VignetteRecordsReadBackWhatTheyWrote) {
   EXPECT_EQ(Encode(loaded), bytes);
   // A section of fewer records than the registry holds leaves the rest as new.
   TVignetteSaveStateManager partial;
-  EXPECT_EQ(Decode(partial, LE32(ESign) + Byte(1) + Byte(0) + kFreshBase.substr(2) + LE32(64)), 19);
+  EXPECT_EQ(Decode(partial, LE32(ESign) + Byte(1) + Byte(0) + kFreshBase.substr(2) + Byte(0) + LE32(64)), 20);
   EXPECT_TRUE(partial.GetIsComplete(ESign));
   EXPECT_FALSE(partial.GetIsComplete(EBellVignette));
 }

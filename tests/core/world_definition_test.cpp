@@ -163,7 +163,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 49);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 51);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -227,8 +227,10 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"DOLLMAKER_EXT", "data\\Dollmaker_Ext.level"},
                                                          {"CHAPTER2HUB", "data\\Chapter2Hub.level"},
                                                          {"STATUEBASE", "data\\StatueBase.level"},
-                                                         {"LIBRARYBASEMENTSTAIRS", "data\\LibraryBasementStairs.level"}};
-  for (int32_t i = 0; i < 45; ++i) {
+                                                         {"LIBRARYBASEMENTSTAIRS", "data\\LibraryBasementStairs.level"},
+                                                         {"BEACON2BOTTOM", "data\\Beacon2Bottom.level"},
+                                                         {"LIBRARYBOTTOM", "data\\LibraryBottom.level"}};
+  for (int32_t i = 0; i < 47; ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

@@ -29,7 +29,7 @@ class ListeningLevel : public TBaseLevelSceneGraph {
 const char* const kLeverScript =
     "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Lever');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
 const char* const kPedestalScript =
-    "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('BeaconGate', 'Pedestal');\r\nend;\r\n\r\n"
+    "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('LCandleSolution', 'Pedestal');\r\nend;\r\n\r\n"
     "procedure OnVignetteClosed(VignetteName: string);\r\nbegin\r\n  ShowTip('TIP_PEDESTAL_CLOSED');\r\nend;\r\n\r\n"
     "begin\r\nend.\r\n";
 
@@ -38,7 +38,7 @@ const char* const kPedestalScript =
 constexpr int kPictureX = 512, kPictureY = 315;
 constexpr int kGaugeX = 512, kGaugeY = 21;
 
-// The beacon gate, still a stand-in, serves as any close-up here; the
+// The candle solution sketch, still a stand-in, serves as any close-up here; the
 // world's item that opens it keeps the name "Pedestal".
 class UndergroundWorld : public ContentWorld {
  protected:
@@ -48,8 +48,8 @@ class UndergroundWorld : public ContentWorld {
     art.Declare("data/Art/levels/pedestal.png", 96, 128);
     art.Declare("data/Art/levels/lever.png", 60, 60);
     sounds = {"SFX_OpenVig", "SFX_SkipPuzzle", "SFX_Lever"};
-    screenSets = {{"BEACON2BOTTOM",
-                   "data\\Beacon2Bottom.level",
+    screenSets = {{"LIBRARIANDESKLONGSHOT",
+                   "data\\LibrarianDeskLongshot.level",
                    "data\\Art\\levels\\underground2b.jpg",
                    {{"Pedestal", "data\\Art\\levels\\pedestal.png", 96, 128, 512, 560, kPedestalScript},
                     {"Lever", "data\\Art\\levels\\lever.png", 60, 60, 120, 500, kLeverScript}},
@@ -59,13 +59,13 @@ class UndergroundWorld : public ContentWorld {
   void SetUp() override {
     ContentWorld::SetUp();
     if (HasFatalFailure()) return;
-    Enter("BEACON2BOTTOM");
+    Enter("LIBRARIANDESKLONGSHOT");
     auto level = std::make_unique<ListeningLevel>();
     level_ = level.get();
-    GameEngine->LevelSceneGraphManager()->AddLocation("Beacon2Bottom.level", "Main", std::move(level));
-    pedestal_ = Vignettes().GetVignette(EBeaconGate);
+    GameEngine->LevelSceneGraphManager()->AddLocation("LibrarianDeskLongshot.level", "Main", std::move(level));
+    pedestal_ = Vignettes().GetVignette(ELCandleSolution);
   }
-  TVignetteBaseSaveState& Record() { return *Profile().m_VignetteSaveStateManager->GetSaveState(EBeaconGate); }
+  TVignetteBaseSaveState& Record() { return *Profile().m_VignetteSaveStateManager->GetSaveState(ELCandleSolution); }
 
   ListeningLevel* level_ = nullptr;
   TVignette* pedestal_ = nullptr;
@@ -73,15 +73,15 @@ class UndergroundWorld : public ContentWorld {
 
 TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsItsCloseOnce) {
   ASSERT_NE(pedestal_, nullptr) << "built and uploaded with the screen set";
-  EXPECT_TRUE(Logged("Vignette Loaded Into VRAM: BeaconGate"));
-  LaunchVignette("BeaconGate", "SCENEGRAPH");
+  EXPECT_TRUE(Logged("Vignette Loaded Into VRAM: LCandleSolution"));
+  LaunchVignette("LCandleSolution", "SCENEGRAPH");
   EXPECT_EQ(pedestal_->m_ScriptItemOpened, -2) << "the level opened it";
   EXPECT_EQ(SoundsInPlayOrder(), std::vector<std::string>{"SFX_OpenVig"});
 
   // 200 ms in, a click on its picture reaches nothing: neither the close-up nor the world.
   ContentClock::Step(184);
   ContentMouse::Click(kPictureX, kPictureY);
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(EBeaconGate));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(ELCandleSolution));
   EXPECT_LT(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
   ContentMouse::Click(kGaugeX, kGaugeY);
   EXPECT_EQ(TipShown(), "") << "the gauge does not take clicks while the close-up fades in";
@@ -91,15 +91,15 @@ TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsI
   EXPECT_EQ(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
   ContentMouse::Click(kGaugeX, kGaugeY);
   EXPECT_EQ(TipShown(), "SKIP_BAR_NOT_CHARGED");
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(EBeaconGate));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(ELCandleSolution));
 
   // A click on the picture closes it; the level hears of it once, after the fade out.
   ContentMouse::Click(kPictureX, kPictureY);
-  EXPECT_FALSE(Vignettes().IsVignetteOpen(EBeaconGate));
+  EXPECT_FALSE(Vignettes().IsVignetteOpen(ELCandleSolution));
   ContentClock::Step(250);
   EXPECT_TRUE(level_->closed.empty()) << "still fading out";
   ContentClock::Step(150);
-  EXPECT_EQ(level_->closed, std::vector<std::string>{"BeaconGate"});
+  EXPECT_EQ(level_->closed, std::vector<std::string>{"LCandleSolution"});
   EXPECT_EQ(pedestal_->m_ScriptItemOpened, -1);
   ContentClock::Step(500);
   EXPECT_EQ(level_->closed.size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsI
 
 TEST_F(UndergroundWorld, TheGaugeSkipsOnlyWhenFullAndOnce) {
   ASSERT_NE(pedestal_, nullptr);
-  LaunchVignette("BeaconGate", "SCENEGRAPH");
+  LaunchVignette("LCandleSolution", "SCENEGRAPH");
   ContentClock::Step(400);
   TSkipTimerSaveState& charge = *Record().m_SkipTimerSaveState;
   ASSERT_TRUE(charge.m_skipActive) << "the stand-in charges its record's gauge";
@@ -142,7 +142,7 @@ TEST_F(UndergroundWorld, TheWorldStopsBehindItAndTheItemsScriptHearsItsClose) {
   ASSERT_NE(pedestal_, nullptr);
   // Opened by the pedestal's own click through the world.
   ContentMouse::Click(512, 560);
-  ASSERT_TRUE(Vignettes().IsVignetteOpen(EBeaconGate));
+  ASSERT_TRUE(Vignettes().IsVignetteOpen(ELCandleSolution));
   ContentClock::Step(400);
   EXPECT_TRUE(VignetteOpen);
   ContentMouse::Click(120, 500);  // the lever, behind the veil
@@ -163,12 +163,12 @@ TEST_F(UndergroundWorld, AReleaseOnTheToolbarStripSendsTheHeldItemHomeAndKeepsIt
   ASSERT_NE(pedestal_, nullptr);
   GiveItem("TOOL_Chalk", true);
   ASSERT_EQ(CursorItem(), "TOOL_Chalk");
-  LaunchVignette("BeaconGate", "SCENEGRAPH");
+  LaunchVignette("LCandleSolution", "SCENEGRAPH");
   ContentClock::Step(400);
   ContentMouse::Click(512, 700);
   EXPECT_EQ(CursorItem(), "");
   EXPECT_EQ(Inventory(), std::vector<std::string>{"TOOL_Chalk"});
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(EBeaconGate));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(ELCandleSolution));
   ContentClock::Step(400);
   EXPECT_TRUE(pedestal_->m_Open);
 }
@@ -193,7 +193,7 @@ TEST_F(UndergroundWorld, OpeningAnotherDuringAFadeOutAndUnloadingStillReportEach
   Vignettes().UnloadVignettes();
   EXPECT_EQ(level_->closed, (std::vector<std::string>{"CRFallBook", "CRSpringBook"})) << "told without waiting for a fade";
   EXPECT_EQ(Vignettes().GetNumOpenVignettes(), 0);
-  EXPECT_EQ(Vignettes().GetVignette(EBeaconGate), nullptr);
+  EXPECT_EQ(Vignettes().GetVignette(ELCandleSolution), nullptr);
 }
 
 }  // namespace

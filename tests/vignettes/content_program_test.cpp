@@ -273,6 +273,18 @@ const ContentRow kRows[] = {
       {{415, 721}, 300},
       {{502, 232}, 2500}},
      {428, 297}, "data/ART/Chapter2/Windmill_City_Ptg/Vignettes/Sun_Dial_Vignette/Ring0.png"},
+    // The beacon gate (a disc of 560 centred on (450, 400)): the pixel is on its right leaf,
+    // shown through the gate's own shape; a click beside it closes it.
+    {"BEACON2BOTTOM", {100, 100}, "data/Art/levels/beacon2bottom.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: BeaconGate",
+     {550, 400}, "data/ART/Chapter3/Beacon2/Bottom/vignettes/AMB_Right_metal_gate.png", {950, 100}, false},
+    // The hoop net (a disc of 400 centred on (300, 420)): the pixel is its background, left
+    // of the net.
+    {"LIBRARYBOTTOM", {100, 100}, "data/Art/levels/librarybottom.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: LNet",
+     {180, 420}, "data/ART/Chapter2/Library_Main_Floor/vignette/net/BKG.png", {950, 100}, false},
+    // The hanging sign (its inside the opaque shape of a 560 x 420 picture centred on
+    // (550, 350)) opens on its spot in the beast's alley; a click beside it closes it.
+    {"ARTALLEYBEAST", {100, 100}, "data/Art/levels/artalleybeast.jpg", {{256, 154}}, "Vignette Loaded Into VRAM: Sign",
+     {550, 450}, "data/ART/Chapter2/Studio_exterior/Vignette/BKG.png", {950, 100}, false},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

@@ -27,16 +27,12 @@
 #include "core/records/scroll_records.h"
 #include "core/records/periphery_records.h"
 #include "core/records/closeups_two_records.h"
+#include "core/records/closeups_three_records.h"
 #include "core/records/window_records.h"
 #include "core/records/library_popup_records.h"
 #include "core/records/closeups_four_records.h"
 
 #define LEAST_FORM_VIGNETTE_RECORDS(X)    \
-  X(TCRAtticSaveState)                    \
-  X(TPirateCardNoteVignetteSaveState)     \
-  X(TLNetSaveState)                       \
-  X(TBeaconGateSaveState)                 \
-  X(TSignSaveState)                       \
 
 #define LEAST_FORM_LEVEL_RECORDS(X)
 

@@ -28,73 +28,92 @@ class ListeningLevel : public TBaseLevelSceneGraph {
 
 const char* const kLeverScript =
     "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Lever');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
-const char* const kPedestalScript =
-    "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('LCandleSolution', 'Pedestal');\r\nend;\r\n\r\n"
-    "procedure OnVignetteClosed(VignetteName: string);\r\nbegin\r\n  ShowTip('TIP_PEDESTAL_CLOSED');\r\nend;\r\n\r\n"
-    "begin\r\nend.\r\n";
+// The pedestal opens the close-up under test and hears of its close.
+std::string PedestalScript(const std::string& closeUp) {
+  return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  LaunchVignette('" + closeUp +
+         "', 'Pedestal');\r\nend;\r\n\r\n"
+         "procedure OnVignetteClosed(VignetteName: string);\r\nbegin\r\n  ShowTip('TIP_PEDESTAL_CLOSED');\r\nend;\r\n\r\n"
+         "begin\r\nend.\r\n";
+}
 
-// The stand-in's picture covers (312, 165)-(712, 465); the gauge's empty bar (387, 1)
-// -(637, 41); the help button (979, 1)-(1021, 43).
-constexpr int kPictureX = 512, kPictureY = 315;
-constexpr int kGaugeX = 512, kGaugeY = 21;
-
-// The candle solution sketch, still a stand-in, serves as any close-up here; the
-// world's item that opens it keeps the name "Pedestal".
-class UndergroundWorld : public ContentWorld {
+// A small world of one screen set whose level hosts the close-up under test; the world's
+// item that opens it keeps the name "Pedestal", and a lever beside it plays a sound.
+class CloseUpWorld : public ContentWorld {
  protected:
-  UndergroundWorld() {
+  CloseUpWorld(int32_t kind, const std::string& name, const std::string& screenSet, const std::string& levelFile)
+      : kind_(kind), name_(name), levelFile_(levelFile) {
     art.Manifest("vignettes");
+    art.Manifest("closeups_four");
     art.Declare("data/Art/levels/underground2b.jpg", 1024, 768);
     art.Declare("data/Art/levels/pedestal.png", 96, 128);
     art.Declare("data/Art/levels/lever.png", 60, 60);
     sounds = {"SFX_OpenVig", "SFX_SkipPuzzle", "SFX_Lever"};
-    screenSets = {{"LIBRARIANDESKLONGSHOT",
-                   "data\\LibrarianDeskLongshot.level",
+    screenSets = {{screenSet,
+                   "data\\" + levelFile,
                    "data\\Art\\levels\\underground2b.jpg",
-                   {{"Pedestal", "data\\Art\\levels\\pedestal.png", 96, 128, 512, 560, kPedestalScript},
+                   {{"Pedestal", "data\\Art\\levels\\pedestal.png", 96, 128, 512, 560, PedestalScript(name)},
                     {"Lever", "data\\Art\\levels\\lever.png", 60, 60, 120, 500, kLeverScript}},
                    "Main",
                    {"TOOL_Chalk"}}};
+    screenSet_ = screenSet;
   }
   void SetUp() override {
     ContentWorld::SetUp();
     if (HasFatalFailure()) return;
-    Enter("LIBRARIANDESKLONGSHOT");
+    Enter(screenSet_);
     auto level = std::make_unique<ListeningLevel>();
     level_ = level.get();
-    GameEngine->LevelSceneGraphManager()->AddLocation("LibrarianDeskLongshot.level", "Main", std::move(level));
-    pedestal_ = Vignettes().GetVignette(ELCandleSolution);
+    GameEngine->LevelSceneGraphManager()->AddLocation(levelFile_, "Main", std::move(level));
+    pedestal_ = Vignettes().GetVignette(kind_);
   }
-  TVignetteBaseSaveState& Record() { return *Profile().m_VignetteSaveStateManager->GetSaveState(ELCandleSolution); }
+  TVignetteBaseSaveState& Record() { return *Profile().m_VignetteSaveStateManager->GetSaveState(kind_); }
 
+  int32_t kind_;
+  std::string name_, levelFile_, screenSet_;
   ListeningLevel* level_ = nullptr;
   TVignette* pedestal_ = nullptr;
 };
 
-TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsItsCloseOnce) {
+// The attic lamp, the one close-up still a stand-in: full screen, its picture (312, 165)-
+// (712, 465) closing it on a click, its gauge's empty bar (387, 1)-(637, 41) and the help
+// button (979, 1)-(1021, 43) bound to its record.
+constexpr int kPictureX = 512, kPictureY = 315;
+constexpr int kGaugeX = 512, kGaugeY = 21;
+class UndergroundWorld : public CloseUpWorld {
+ protected:
+  UndergroundWorld() : CloseUpWorld(ECRAttic, "CRAttic", "CRATTIC", "CRAttic.level") {}
+};
+
+// The candle solution sketch, a windowed close-up behind a veil: a disc of 600 centred on
+// (312, 450); a click beyond it closes it.
+constexpr int kSketchX = 312, kSketchY = 450;
+constexpr int kBesideX = 900, kBesideY = 150;
+class WindowedWorld : public CloseUpWorld {
+ protected:
+  WindowedWorld() : CloseUpWorld(ELCandleSolution, "LCandleSolution", "LIBRARIANDESKLONGSHOT", "LibrarianDeskLongshot.level") {}
+};
+
+TEST_F(WindowedWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsItsCloseOnce) {
   ASSERT_NE(pedestal_, nullptr) << "built and uploaded with the screen set";
   EXPECT_TRUE(Logged("Vignette Loaded Into VRAM: LCandleSolution"));
   LaunchVignette("LCandleSolution", "SCENEGRAPH");
   EXPECT_EQ(pedestal_->m_ScriptItemOpened, -2) << "the level opened it";
   EXPECT_EQ(SoundsInPlayOrder(), std::vector<std::string>{"SFX_OpenVig"});
 
-  // 200 ms in, a click on its picture reaches nothing: neither the close-up nor the world.
+  // 200 ms in, a click beside it reaches nothing: neither the close-up nor the world.
   ContentClock::Step(184);
-  ContentMouse::Click(kPictureX, kPictureY);
+  ContentMouse::Click(kBesideX, kBesideY);
   EXPECT_TRUE(Vignettes().IsVignetteOpen(ELCandleSolution));
   EXPECT_LT(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
-  ContentMouse::Click(kGaugeX, kGaugeY);
-  EXPECT_EQ(TipShown(), "") << "the gauge does not take clicks while the close-up fades in";
 
-  // Past 333 ms the gauge takes clicks: not charged yet, it says so.
+  // Past 333 ms it takes clicks: one on the sketch keeps it open.
   ContentClock::Step(150);
   EXPECT_EQ(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
-  ContentMouse::Click(kGaugeX, kGaugeY);
-  EXPECT_EQ(TipShown(), "SKIP_BAR_NOT_CHARGED");
+  ContentMouse::Click(kSketchX, kSketchY);
   EXPECT_TRUE(Vignettes().IsVignetteOpen(ELCandleSolution));
 
-  // A click on the picture closes it; the level hears of it once, after the fade out.
-  ContentMouse::Click(kPictureX, kPictureY);
+  // A click beside it closes it; the level hears of it once, after the fade out.
+  ContentMouse::Click(kBesideX, kBesideY);
   EXPECT_FALSE(Vignettes().IsVignetteOpen(ELCandleSolution));
   ContentClock::Step(250);
   EXPECT_TRUE(level_->closed.empty()) << "still fading out";
@@ -109,7 +128,7 @@ TEST_F(UndergroundWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsI
 
 TEST_F(UndergroundWorld, TheGaugeSkipsOnlyWhenFullAndOnce) {
   ASSERT_NE(pedestal_, nullptr);
-  LaunchVignette("LCandleSolution", "SCENEGRAPH");
+  LaunchVignette("CRAttic", "SCENEGRAPH");
   ContentClock::Step(400);
   TSkipTimerSaveState& charge = *Record().m_SkipTimerSaveState;
   ASSERT_TRUE(charge.m_skipActive) << "the stand-in charges its record's gauge";
@@ -138,7 +157,7 @@ TEST_F(UndergroundWorld, TheGaugeSkipsOnlyWhenFullAndOnce) {
   EXPECT_GE(charge.m_currSkipTime, 60000.0f) << "the charge stays";
 }
 
-TEST_F(UndergroundWorld, TheWorldStopsBehindItAndTheItemsScriptHearsItsClose) {
+TEST_F(WindowedWorld, TheWorldStopsBehindItAndTheItemsScriptHearsItsClose) {
   ASSERT_NE(pedestal_, nullptr);
   // Opened by the pedestal's own click through the world.
   ContentMouse::Click(512, 560);
@@ -149,7 +168,7 @@ TEST_F(UndergroundWorld, TheWorldStopsBehindItAndTheItemsScriptHearsItsClose) {
   ContentClock::Step(50);
   EXPECT_EQ(SoundPlayNumber("SFX_Lever"), -1) << "the world takes no click while the close-up is open";
 
-  ContentMouse::Click(kPictureX, kPictureY);
+  ContentMouse::Click(kBesideX, kBesideY);
   ContentClock::Step(500);
   EXPECT_EQ(TipShown(), "TIP_PEDESTAL_CLOSED") << "the pedestal's script heard the close";
   EXPECT_TRUE(level_->closed.empty()) << "an item opened it, not the level";
@@ -163,12 +182,12 @@ TEST_F(UndergroundWorld, AReleaseOnTheToolbarStripSendsTheHeldItemHomeAndKeepsIt
   ASSERT_NE(pedestal_, nullptr);
   GiveItem("TOOL_Chalk", true);
   ASSERT_EQ(CursorItem(), "TOOL_Chalk");
-  LaunchVignette("LCandleSolution", "SCENEGRAPH");
+  LaunchVignette("CRAttic", "SCENEGRAPH");
   ContentClock::Step(400);
   ContentMouse::Click(512, 700);
   EXPECT_EQ(CursorItem(), "");
   EXPECT_EQ(Inventory(), std::vector<std::string>{"TOOL_Chalk"});
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(ELCandleSolution));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(ECRAttic));
   ContentClock::Step(400);
   EXPECT_TRUE(pedestal_->m_Open);
 }
@@ -193,7 +212,7 @@ TEST_F(UndergroundWorld, OpeningAnotherDuringAFadeOutAndUnloadingStillReportEach
   Vignettes().UnloadVignettes();
   EXPECT_EQ(level_->closed, (std::vector<std::string>{"CRFallBook", "CRSpringBook"})) << "told without waiting for a fade";
   EXPECT_EQ(Vignettes().GetNumOpenVignettes(), 0);
-  EXPECT_EQ(Vignettes().GetVignette(ELCandleSolution), nullptr);
+  EXPECT_EQ(Vignettes().GetVignette(ECRAttic), nullptr);
 }
 
 }  // namespace

@@ -60,13 +60,6 @@ TSceneNode* Moon(TBaseSceneNode* parent, const char* name, const char* folder, f
   return node;
 }
 
-TBaseSceneNode* Emitter(TBaseSceneNode* parent, const char* baseName, const char* liveName, float x, float y) {
-  auto* node = new TBaseSceneNode(TVec3(x, y, 0), parent);
-  node->AddParticleEmitter(baseName, liveName, nullptr, true, true, false);
-  node->StartParticleEmitterGroup();
-  return node;
-}
-
 }  // namespace
 
 std::string AchievementIconFile(const TAchievement& achievement) {
@@ -136,8 +129,8 @@ TAchievementMenu::TAchievementMenu() {
 
   m_Moon = Moon(m_Background, "Moon", "data\\Art\\UI\\HeartStairsMoon", 626, 70);
   m_MoonShadow = Moon(m_Background, "MoonShadow", "data\\Art\\UI\\MoonShadow", 593, 80);
-  m_Motes = Emitter(m_Root, "Achievement_motes", "AchievementMenuMotes", -38, 92);
-  m_Fog = Emitter(m_Root, "Fog_teal", "AchievementMenuFog", -128, 582);
+  m_Motes = NewMenuEmitter(m_Root, "Achievement_motes", "AchievementMenuMotes", -38, 92);
+  m_Fog = NewMenuEmitter(m_Root, "Fog_teal", "AchievementMenuFog", -128, 582);
 
   MakeScreenFades(this, m_FadeInAnim, m_FadeOutAnim);
   m_FadeInAnim->AddOnStopAnimationListener([this] { OnShowFinished(); });

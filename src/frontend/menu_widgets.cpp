@@ -126,6 +126,13 @@ void TMenuBackButton::HideCancel() {
 
 // --- TTextControl -------------------------------------------------------------------------
 
+TBaseSceneNode* NewMenuEmitter(TBaseSceneNode* parent, const char* baseName, const char* liveName, float x, float y) {
+  auto* node = new TBaseSceneNode(TVec3(x, y, 0), parent);
+  node->AddParticleEmitter(baseName, liveName, nullptr, true, true, false);
+  node->StartParticleEmitterGroup();
+  return node;
+}
+
 void FitTextBox(TBoundingBox& box, int32_t justification, int32_t verticalJustification, float w, float h) {
   switch (justification) {
     case TLeftJustify: box.m_Min.SetX(0); box.m_Max.SetX(w); break;

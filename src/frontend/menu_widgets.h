@@ -81,6 +81,10 @@ class TMenuBackButton : public TMenuButton {
 // axis as the box had it.
 void FitTextBox(TBoundingBox& box, int32_t justification, int32_t verticalJustification, float w, float h);
 
+// A node at (x, y) under the parent that runs the named emitter (its live name given) from
+// the start: the drifting motes and fog of the extras pages.
+TBaseSceneNode* NewMenuEmitter(TBaseSceneNode* parent, const char* baseName, const char* liveName, float x, float y);
+
 class TTextControl : public TTextSceneNode {
  public:
   TTextControl(const std::u16string& text, TFont* font, TTextSceneNodeJustification justification,

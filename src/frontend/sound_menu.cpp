@@ -67,13 +67,6 @@ TMenuButton* Button(TBaseSceneNode* parent, const std::string& normal, const std
   return button;
 }
 
-TBaseSceneNode* Emitter(TBaseSceneNode* parent, const char* baseName, const char* liveName, float x, float y) {
-  auto* node = new TBaseSceneNode(TVec3(x, y, 0), parent);
-  node->AddParticleEmitter(baseName, liveName, nullptr, true, true, false);
-  node->StartParticleEmitterGroup();
-  return node;
-}
-
 }  // namespace
 
 float SoundTrackDurationMs(float minutesDotSeconds) {
@@ -244,8 +237,8 @@ TSoundMenu::TSoundMenu() {
   m_Ch2Label = Heading(m_Root, "SoundUI_Ch2", 408, 145);
   m_Ch3Label = Heading(m_Root, "SoundUI_Ch3", 704, 145);
 
-  m_Motes = Emitter(m_Root, "Sound_motes", "SoundMenuMotes", 973, -60);
-  m_Fog = Emitter(m_Root, "Fog_teal", "SoundMenuFog", -149, 762);
+  m_Motes = NewMenuEmitter(m_Root, "Sound_motes", "SoundMenuMotes", 973, -60);
+  m_Fog = NewMenuEmitter(m_Root, "Fog_teal", "SoundMenuFog", -149, 762);
 
   MakeScreenFades(this, m_FadeInAnim, m_FadeOutAnim);
   m_FadeInAnim->AddOnStopAnimationListener([this] { OnShowFinished(); });

@@ -42,13 +42,6 @@ TSceneNode* NewBackground() {
   return node;
 }
 
-template <class A>
-void FreeQuietly(std::unique_ptr<A>& animation) {
-  if (animation == nullptr) return;
-  animation->ClearOnStopAnimationListeners(true);
-  animation.reset();
-}
-
 }  // namespace
 
 TBeaconGateVignette::TBeaconGateVignette(TBeaconGateSaveState* saveState)

@@ -50,13 +50,6 @@ TVec3 PositionOf(TBaseSceneNode* node) {
   return TVec3(p.m_X, p.m_Y, p.m_Z);
 }
 
-template <class A>
-void FreeQuietly(std::unique_ptr<A>& animation) {
-  if (animation == nullptr) return;
-  animation->ClearOnStopAnimationListeners(true);
-  animation.reset();
-}
-
 }  // namespace
 
 int32_t AngleToNumber(float angle) {

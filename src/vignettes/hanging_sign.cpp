@@ -46,13 +46,6 @@ TSceneNode* NewBackground() {
   return node;
 }
 
-template <class A>
-void FreeQuietly(std::unique_ptr<A>& animation) {
-  if (animation == nullptr) return;
-  animation->ClearOnStopAnimationListeners(true);
-  animation.reset();
-}
-
 }  // namespace
 
 TSignVignette::TSignVignette(TSignSaveState* saveState) : TSignVignette(saveState, NewBackground()) {}

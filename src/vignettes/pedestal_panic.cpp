@@ -80,14 +80,6 @@ TVec3 PositionOf(TBaseSceneNode* node) {
   return TVec3(p.m_X, p.m_Y, p.m_Z);
 }
 
-// A running animation freed by its owner must not call back into a half-freed owner.
-template <class A>
-void FreeQuietly(std::unique_ptr<A>& animation) {
-  if (animation == nullptr) return;
-  animation->ClearOnStopAnimationListeners(true);
-  animation.reset();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------

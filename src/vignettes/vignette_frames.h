@@ -111,6 +111,15 @@ R* RecordOrOwn(R* handed, std::unique_ptr<R>& owned) {
   return owned.get();
 }
 
+// Frees an animation a close-up owns without letting its stop listeners run: a running
+// animation freed by its owner must not call back into a half-freed owner.
+template <class A>
+void FreeQuietly(std::unique_ptr<A>& animation) {
+  if (animation == nullptr) return;
+  animation->ClearOnStopAnimationListeners(true);
+  animation.reset();
+}
+
 // A close-up's "root" node, with its background (when it has one) as the first child,
 // hung under the vignette root.
 TBaseSceneNode* NewCloseUpRoot(TBaseSceneNode* vignetteRoot, TBaseSceneNode* background);

@@ -241,8 +241,16 @@ class SunChainWorld : public StatueWorld {
   int floorOpened_ = 0;
 };
 
+// Frees the chain before the book's nodes it points at go with their host: declared after
+// the host, it is destroyed first.
+struct ChainFirst {
+  std::unique_ptr<TLBPopupSunChain>& chain;
+  ~ChainFirst() { chain.reset(); }
+};
+
 TEST_F(SunChainWorld, TheSunRisesAndItsTrailBringsOutTheStatuesTab) {
   VignetteHost host(ELBPopup);
+  ChainFirst chainFirst{chain_};
   Build(host);
   if (HasFatalFailure()) return;
   chain_->StartSun();
@@ -264,6 +272,7 @@ TEST_F(SunChainWorld, TheSunRisesAndItsTrailBringsOutTheStatuesTab) {
 
 TEST_F(SunChainWorld, TheFloorCoverIsGoneAbout2point6SecondsAfterTheEyesEnd) {
   VignetteHost host(ELBPopup);
+  ChainFirst chainFirst{chain_};
   Build(host);
   if (HasFatalFailure()) return;
   RevealTab(statue_);

@@ -700,12 +700,14 @@ bool WriteTracingEmitters(const std::string& data) {
               200}});
 }
 
-// The extras pages' motes: a slow drift of teal specks down the sound-track page and of
-// warm ones over the other-games wall.
+// The extras pages' motes: a slow drift of teal specks down the sound-track page, of warm
+// ones over the other-games wall and of golden ones over the achievements board.
 bool WriteExtrasEmitters(const std::string& data) {
   return AppendEmitters(
       data, {{"Sound_motes", "SoundTrack_Motes", 10, 300, 1, 40, 5, 10, 30, 3000, 5000, 0.7f, 0.3f, 0.6f, 1.0f, 0.9f},
-             {"Upsell_motes", "Upsell_Motes", 10, 300, 1, 40, 5, 10, 30, 3000, 5000, 0.7f, 0.3f, 1.0f, 0.9f, 0.6f}});
+             {"Upsell_motes", "Upsell_Motes", 10, 300, 1, 40, 5, 10, 30, 3000, 5000, 0.7f, 0.3f, 1.0f, 0.9f, 0.6f},
+             {"Achievement_motes", "Achievement_Motes", 10, 300, 1, 40, 5, 10, 30, 3000, 5000, 0.7f, 0.3f, 1.0f,
+              0.85f, 0.4f}});
 }
 
 // The scroll game's emitters: a glyph's short burn at the bottom (it must end: the letter

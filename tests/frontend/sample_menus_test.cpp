@@ -1,5 +1,5 @@
-// The sample's data for the menus: the title's three emitters load from its particle
-// files, and the menu fonts and title labels are there.
+// The sample's data for the menus: the title's and the extras pages' emitters load from its
+// particle files, and the menu fonts and title labels are there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,15 +16,16 @@ namespace {
 
 const std::string kSampleData = std::string(ENGINE_SOURCE_DIR) + "/sample";
 
-TEST(SampleMenus, TheTitlesEmittersLoadFromTheParticleFiles) {
+TEST(SampleMenus, TheMenusEmittersLoadFromTheParticleFiles) {
   SetContentRoot(kSampleData);
   {
     TParticleEngine engine(true);
-    for (const char* name : {"Fog_teal", "Title_motes", "Beacon_Birdsflock2"}) {
+    for (const char* name :
+         {"Fog_teal", "Title_motes", "Beacon_Birdsflock2", "Sound_motes", "Upsell_motes", "Achievement_motes"}) {
       SCOPED_TRACE(name);
       TParticleEmitter* emitter = engine.GetBaseEmitter(name);
       ASSERT_NE(emitter, nullptr);
-      // A live clone can be made from each, as the title does.
+      // A live clone can be made from each, as the menus do.
       EXPECT_NE(engine.AddEmitter(std::string("Live ") + name, name, true, false), nullptr);
     }
     EXPECT_NE(engine.GetBaseEmitter("LampSparks"), nullptr) << "the earlier files still load";

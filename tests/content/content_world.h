@@ -9,7 +9,8 @@
 //                   "GLOBAL" event list of the test's sound names on one silent Ogg, the
 //                   fonts on DejaVu and a seeded random source. Describe what the world
 //                   holds in the derived fixture's constructor (screenSets, sounds, art,
-//                   files), then Enter(name) launches a screen set as LAUNCH_LEVEL does.
+//                   files, baseEmitters), then Enter(name) launches a screen set as
+//                   LAUNCH_LEVEL does.
 //                   Readers: TipShown, DialogsQueued, TaskStepDone, Global*, Inventory,
 //                   CursorItem, Item, SoundsInPlayOrder/SoundPlayNumber, MusicLayer,
 //                   PendingScreenSet, AchievementDone, SketchesDone, GlintGroupActive,
@@ -86,6 +87,7 @@
 #include "platform/sprite_test_images.h"
 #include "platform/text/font_bank.h"
 #include "platform/utilities.h"
+#include "scene/particle_file_builder.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/nodes/base_scene_node.h"
@@ -320,6 +322,9 @@ class ContentWorld : public ::testing::Test {
   ContentArt art;
   std::map<std::string, std::string> files;  // further content files: path -> bytes
   std::vector<std::pair<std::string, int>> videos;  // path, frames
+  // The particle engine's base emitters by type name, each a small working emitter, written
+  // as one particle file with the list of particle files (which files must then not hold).
+  std::vector<std::string> baseEmitters;
   uint32_t seed = 1234;
   std::string profileName = "Tester";
 
@@ -499,6 +504,18 @@ class ContentWorld : public ::testing::Test {
     art.Write(content_.path());
     for (const auto& [path, bytes] : files) WriteWholeFile(content_ / path, bytes);
     for (const auto& [path, frames] : videos) ASSERT_TRUE(ContentVideo::Write(content_.path(), path, frames)) << path;
+    if (!baseEmitters.empty()) {
+      EXPECT_EQ(files.count("data/particles/ParticleFiles.ini"), 0u) << "base emitters beside a list of the test's own";
+      std::vector<EmitterPlan> plans;
+      for (const std::string& type : baseEmitters) {
+        EmitterPlan plan;
+        plan.type = type;
+        plans.push_back(plan);
+      }
+      WriteWholeFile(content_ / "data/particles/ContentWorld.dat", ParticleFile(7, plans));
+      WriteWholeFile(content_ / "data/particles/ParticleFiles.ini",
+                     "[Particle File 0]\r\nFilePath=data\\particles\\ContentWorld.dat\r\n");
+    }
     std::filesystem::create_directories(content_ / "data/font");
     std::filesystem::copy_file(kDejaVu, content_ / "data/font/DejaVuSans.ttf",
                                std::filesystem::copy_options::overwrite_existing);

@@ -4,6 +4,7 @@
 // content screen set.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
+#include "vignettes/popup_book_seed.h"
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "core/program_process.h"
@@ -87,6 +89,10 @@ struct ContentRow {
   Point useAt = {-1, -1};
   Point usedPixel = {-1, -1};
   const char* usedPath = nullptr;
+  // A saved game to start from: the program is run once on the screen set to make the
+  // profile "Player", then this changes it on disk (given the storage folder and the data
+  // folder; empty when done, else what went wrong) before the launch the row plays.
+  std::string (*seedSavedGame)(const std::string& storageFolder, const std::string& contentRoot) = nullptr;
 };
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
@@ -285,6 +291,26 @@ const ContentRow kRows[] = {
     // (550, 350)) opens on its spot in the beast's alley; a click beside it closes it.
     {"ARTALLEYBEAST", {100, 100}, "data/Art/levels/artalleybeast.jpg", {{256, 154}}, "Vignette Loaded Into VRAM: Sign",
      {550, 450}, "data/ART/Chapter2/Studio_exterior/Vignette/BKG.png", {950, 100}, false},
+    // The pop-up book one decal short: a saved game with the statue raised and three decals
+    // on the floor. The switch makes the book ready, the giver hands out the winter decal
+    // and the spot opens the book; once the wheel shows, the decal is taken from the bar and
+    // dropped on the flake button's slot (centred on (489, 511)). The floor code completes,
+    // the buttons slide apart and the book goes down to the spiral stair, whose backdrop
+    // shows.
+    {.screenSet = "LIBRARYPOPUPBOOK",
+     .backdropPixel = {100, 100},
+     .backdropPath = "data/Art/levels/librarypopupbook.jpg",
+     .clicks = {{154, 384}, {921, 614}, {512, 384}},
+     .awaitedLog = "Vignette Loaded Into VRAM: LBPopup",
+     .pixel = {676, 259},
+     .picturePath = "data/ART/Chapter2/Pop_up_Book/Wheel.png",
+     .closeClick = {0, 0},
+     .closeUp = false,
+     .fromBar = {425, 722},
+     .useAt = {489, 511},
+     .usedPixel = {100, 100},
+     .usedPath = "data/Art/levels/librarybasementstairs.jpg",
+     .seedSavedGame = SeedPopupBookOneDecalShort},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.
@@ -300,6 +326,25 @@ bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float s
               static_cast<int>(c.b * scale), 16);
 }
 
+// Runs the program once on the screen set so that it makes the profile "Player" and saves
+// it on the way out; its log goes, so that the next run's log is read alone. Empty when
+// done, else what went wrong.
+std::string MakeSavedGame(const std::string& home, const std::string& screenSet) {
+  WriteDesignScreenWindowSettings(home);
+  Process process = Start(kSample, home, {"LAUNCH_LEVEL", screenSet});
+  if (!WaitForLog(home, "Level Cache Updated", 40000)) {
+    kill(process.pid, SIGKILL);
+    WaitFor(process.pid, 30000);
+    return "the screen set never came up: " + ReadWholeFile(process.stderrPath);
+  }
+  usleep(500000);
+  kill(process.pid, SIGTERM);
+  const int code = WaitFor(process.pid, 30000);
+  if (code != 0) return "the program ended with " + std::to_string(code);
+  std::remove((StorageFolder(home) + "scrivel.log").c_str());
+  return std::string();
+}
+
 TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
   // CONTENT_ROW=<screen set> runs that screen set's rows only.
   const char* only = std::getenv("CONTENT_ROW");
@@ -307,6 +352,11 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     if (only != nullptr && std::string(only) != row.screenSet) continue;
     SCOPED_TRACE(row.screenSet);
     LaunchedProgram program;
+    if (row.seedSavedGame != nullptr) {
+      if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+      ASSERT_EQ(MakeSavedGame(program.home.path(), row.screenSet), "");
+      ASSERT_EQ(row.seedSavedGame(StorageFolder(program.home.path()), kSample), "");
+    }
     ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
     if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
     Display* display = program.display;
@@ -382,6 +432,16 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       continue;
     }
     if (!row.closeUp) {
+      if (row.usedPath != nullptr) {
+        const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
+        EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
+        pointer.MoveTo(display, row.fromBar.x, 760);
+        usleep(1500000 * kProgramSlowdown);
+        pointer.Click(display, row.fromBar.x, row.fromBar.y);
+        pointer.Click(display, row.useAt.x, row.useAt.y);
+        // What the item sets off may end in a change of screen set, loaded and faded in.
+        EXPECT_TRUE(WaitUntilTrue(20000, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
+      }
       if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
         const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
         EXPECT_EQ(std::system(command.c_str()), 0);

@@ -24,12 +24,16 @@
 #include "scene/animation/physical_anims.h"
 #include "scene/animation/transform_anims.h"
 #include "scene/nodes/scene_node.h"
+#include "scene/particles/particle_emitter.h"
+#include "scene/particles/particle_emitter_group.h"
+#include "scene/particles/particle_engine.h"
 #include "scene/transform.h"
 #include "services/inventory.h"
 #include "services/video_scene_node.h"
 #include "vignettes/library_popup_book.h"
 #include "vignettes/library_popup_closed_book.h"
 #include "vignettes/library_popup_sky.h"
+#include "vignettes/library_popup_statue.h"
 #include "vignettes/library_popup_wheel.h"
 #include "test_support.h"
 
@@ -610,6 +614,54 @@ TEST_F(LBPopupWorld, ClosingResetsTheSkyAndALateRevealStartsNothing) {
   sky->Reveal();
   ContentClock::Step(1000);
   EXPECT_FALSE(sky->m_mobileRotate->IsRunning());
+}
+
+// ---- particles ----------------------------------------------------------------------------
+
+// A world whose particle engine has the book's base emitters.
+class LBPopupWorldWithEmitters : public LBPopupWorld {
+ protected:
+  LBPopupWorldWithEmitters() {
+    baseEmitters = {"Sparkle_trail", "Tab_reveal", "Sun_symbol_smoke", "Sun_floor_smoke",
+                    "Illuminate_light_LeftBottom", "Illuminate_light_LeftTop", "Illuminate_light_Right Top",
+                    "Illuminate_light_RightBottom"};
+  }
+};
+
+// The book registers its emitters under fixed names, among them the generic "active" and
+// "OnStop" of the statue's trail. Each name goes with its node, so that the screen set built
+// again (the player comes back to the library) gets every emitter again, and the trail
+// sparkles.
+TEST_F(LBPopupWorldWithEmitters, ASecondBuildOfTheScreenSetGetsItsParticlesAgain) {
+  const char* const liveNames[] = {"active", "OnStop", "TLBPopupBookCaseLeftMostTabReveal", "SUNSMOKEYEAHYEAHYEAH",
+                                   "SUNFLOORBRUHHAHAHAH", "Illum_LeftBottom", "Illum_LeftTop", "Illum_Right Top",
+                                   "Illum_RightBottom"};
+  SetGlobalFriendlyValue("LibrarianMouthPuzzleDone", 1.0f);
+  Record().m_bookOpened = true;
+  ASSERT_NE(ActiveParticleEngine, nullptr);
+  ASSERT_EQ(ActiveParticleEngine->GetNumBaseEmitters(), 8) << Log();
+  for (int build = 1; build <= 2; ++build) {
+    SCOPED_TRACE("build " + std::to_string(build));
+    {
+      VignetteHost host("data\\LibraryPopupBook.level");
+      TLBPopupVignette* book = Open(host);
+      ASSERT_NE(book, nullptr) << Log();
+      for (const char* name : liveNames) EXPECT_NE(ActiveParticleEngine->GetEmitter(name), nullptr) << name;
+      TLBPopupParticleTrail* trail = book->m_statueTabTrail;
+      ASSERT_EQ(trail->GetNumParticleEmitterGroups(), 3) << "the start and stop groups, then the sparkle's";
+      TParticleEmitter* sparkle = trail->GetParticleEmitterGroup(2)->GetEmitter(0);
+      EXPECT_EQ(ActiveParticleEngine->GetEmitter("active"), sparkle);
+      ASSERT_EQ(trail->m_OnStopEmitterGroup->GetNumEmitters(), 1);
+      EXPECT_EQ(ActiveParticleEngine->GetEmitter("OnStop"), trail->m_OnStopEmitterGroup->GetEmitter(0));
+      trail->Start();
+      ContentClock::Step(500);
+      EXPECT_GT(sparkle->m_NumActiveParticles, 0) << "the trail sparkles on its way";
+      host.Close("LBPopup");
+      ContentClock::Step(600);
+    }
+    for (const char* name : liveNames)
+      EXPECT_EQ(ActiveParticleEngine->GetEmitter(name), nullptr) << name << " is released with its node";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vignettes/popup_book_seed.h"
 
-#include "core/profile_seed.h"
+#include "core/profile.h"
+#include "core/saved_profile_items.h"
 #include "core/records/library_popup_records.h"
 #include "core/save_state_registries.h"
 

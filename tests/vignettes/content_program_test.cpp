@@ -362,6 +362,17 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     Display* display = program.display;
     FakePointer& pointer = program.pointer;
     const std::string home = program.home.path();
+    // The row's item taken from the bar and used (the pointer rests at the foot of the
+    // screen until the bar has slid up); then, within waitMs, usedPixel shows usedPath.
+    const auto useItemFromBar = [&](int waitMs) {
+      const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
+      EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
+      pointer.MoveTo(display, row.fromBar.x, 760);
+      usleep(1500000 * kProgramSlowdown);
+      pointer.Click(display, row.fromBar.x, row.fromBar.y);
+      pointer.Click(display, row.useAt.x, row.useAt.y);
+      EXPECT_TRUE(WaitUntilTrue(waitMs, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
+    };
 
     const placeholder_art::TPixel backdrop = placeholder_art::ColourFromPath(row.backdropPath);
     ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Shows(display, row.backdropPixel, backdrop); }))
@@ -432,16 +443,8 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       continue;
     }
     if (!row.closeUp) {
-      if (row.usedPath != nullptr) {
-        const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
-        EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
-        pointer.MoveTo(display, row.fromBar.x, 760);
-        usleep(1500000 * kProgramSlowdown);
-        pointer.Click(display, row.fromBar.x, row.fromBar.y);
-        pointer.Click(display, row.useAt.x, row.useAt.y);
-        // What the item sets off may end in a change of screen set, loaded and faded in.
-        EXPECT_TRUE(WaitUntilTrue(20000, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
-      }
+      // What the item sets off may end in a change of screen set, loaded and faded in.
+      if (row.usedPath != nullptr) useItemFromBar(20000);
       if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
         const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
         EXPECT_EQ(std::system(command.c_str()), 0);
@@ -462,15 +465,7 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
-    if (row.usedPath != nullptr) {
-      const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
-      EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
-      pointer.MoveTo(display, row.fromBar.x, 760);
-      usleep(1500000 * kProgramSlowdown);
-      pointer.Click(display, row.fromBar.x, row.fromBar.y);
-      pointer.Click(display, row.useAt.x, row.useAt.y);
-      EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
-    }
+    if (row.usedPath != nullptr) useItemFromBar(8000);
     if (row.turn.x >= 0) {
       const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, picture);
       EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";

@@ -4,7 +4,7 @@
 #include "core/game_engine.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
-#include "frontend/extras_menu.h"
+#include "frontend/extras_page.h"
 #include "frontend/menu_engine.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_widgets.h"
@@ -26,8 +26,6 @@ constexpr int32_t kRows = 5;
 constexpr float kDescriptionWrap = 160.0f;
 
 TMenuEngine* Menus() { return ActiveMenuEngine; }
-
-TBaseSceneNode* ExtrasBoard() { return Menus() != nullptr ? Menus()->ExtrasMenu() : nullptr; }
 
 TAchievementManager* ProfileAchievements() {
   TGameEngine* engine = PublishedGameEngine();
@@ -139,27 +137,15 @@ TAchievementMenu::TAchievementMenu() {
 
 TAchievementMenu::~TAchievementMenu() { DropScreenFades(m_FadeInAnim, m_FadeOutAnim); }
 
-void TAchievementMenu::Show() {
-  m_FadeOutAnim->StopAnimation();
-  Transform()->SetVisible(true);
-  m_FadeInAnim->StartAnimation();
-}
+void TAchievementMenu::Show() { ShowExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim); }
 
-void TAchievementMenu::OnShowFinished() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(false);
-}
+void TAchievementMenu::OnShowFinished() { OnExtrasPageShown(); }
 
 void TAchievementMenu::OnBackPressed() {
-  if (Transform()->m_Alpha == 1.0f) Hide();
+  if (ExtrasPageMayClose(this)) Hide();
 }
 
-void TAchievementMenu::Hide() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(true);
-  m_ChildrenMouseEventsDisabled = true;
-  m_FadeInAnim->StopAnimation();
-  m_FadeOutAnim->StartAnimation();
-  if (TMenuEngine* menus = Menus()) menus->ShowStars();
-}
+void TAchievementMenu::Hide() { HideExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim); }
 
 void TAchievementMenu::OnHideFinished() {
   if (TMenuEngine* menus = Menus()) menus->UnloadAchievementMenu();

@@ -1,6 +1,7 @@
 #include "frontend/concept_art_menu.h"
 
 #include "frontend/extras_menu.h"
+#include "frontend/extras_page.h"
 #include "frontend/image_viewer.h"
 #include "frontend/menu_engine.h"
 #include "frontend/menu_screen.h"
@@ -178,7 +179,7 @@ void TConceptArtMenu::OnBackButtonMouseOut() {
 }
 
 void TConceptArtMenu::OnBackButtonPressed() {
-  if (Transform()->m_Alpha == 1.0f) Hide();
+  if (ExtrasPageMayClose(this)) Hide();
 }
 
 void TConceptArtMenu::OnThumbnailPressed(TConceptArtThumbnail* thumbnail) {

@@ -1,19 +1,10 @@
 #include "frontend/menu_gallery.h"
 
-#include "frontend/extras_menu.h"
+#include "frontend/extras_page.h"
 #include "frontend/image_viewer.h"
-#include "frontend/menu_engine.h"
 #include "frontend/menu_screen.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/transform.h"
-
-namespace {
-
-TMenuEngine* Menus() { return ActiveMenuEngine; }
-
-TBaseSceneNode* ExtrasBoard() { return Menus() != nullptr ? Menus()->ExtrasMenu() : nullptr; }
-
-}  // namespace
 
 TMenuGallery::TMenuGallery() {
   Transform()->SetVisible(false);
@@ -33,23 +24,11 @@ void TMenuGallery::ConnectViewer(TImageViewer* viewer) {
       [this](std::string& file, std::string& caption) { GetPrevItem(file, caption); });
 }
 
-void TMenuGallery::Show() {
-  m_FadeOutAnim->StopAnimation();
-  Transform()->SetVisible(true);
-  m_FadeInAnim->StartAnimation();
-}
+void TMenuGallery::Show() { ShowExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim); }
 
-void TMenuGallery::OnShowFinished() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(false);
-}
+void TMenuGallery::OnShowFinished() { OnExtrasPageShown(); }
 
-void TMenuGallery::Hide() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(true);
-  m_ChildrenMouseEventsDisabled = true;
-  m_FadeInAnim->StopAnimation();
-  m_FadeOutAnim->StartAnimation();
-  if (TMenuEngine* menus = Menus()) menus->ShowStars();
-}
+void TMenuGallery::Hide() { HideExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim); }
 
 void TMenuGallery::OnHideFinished() { Unload(); }
 

@@ -4,7 +4,7 @@
 
 #include "core/app_main.h"
 #include "core/game_engine.h"
-#include "frontend/extras_menu.h"
+#include "frontend/extras_page.h"
 #include "frontend/menu_engine.h"
 #include "frontend/menu_screen.h"
 #include "frontend/menu_widgets.h"
@@ -33,8 +33,6 @@ constexpr uint8_t kHighlight[3] = {47, 175, 165};
 constexpr float kThumbnailSwapMs = 500.0f;
 
 TMenuEngine* Menus() { return ActiveMenuEngine; }
-
-TBaseSceneNode* ExtrasBoard() { return Menus() != nullptr ? Menus()->ExtrasMenu() : nullptr; }
 
 TMusicManager* Music() {
   TGameEngine* engine = PublishedGameEngine();
@@ -290,9 +288,7 @@ TSoundMenuMusicItem* TSoundMenu::Track(int32_t index) const {
 }
 
 void TSoundMenu::Show() {
-  m_FadeOutAnim->StopAnimation();
-  Transform()->SetVisible(true);
-  m_FadeInAnim->StartAnimation();
+  ShowExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim);
   if (TMusicManager* music = Music()) music->StopSequence(true);
   // The volume as set, not as heard: without a sound device the heard volume is 0, and
   // putting that back on close would mute the player's setting.
@@ -308,21 +304,15 @@ void TSoundMenu::Show() {
   OnMusicMenuItemPressed(m_MusicTracks.front());
 }
 
-void TSoundMenu::OnShowFinished() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(false);
-}
+void TSoundMenu::OnShowFinished() { OnExtrasPageShown(); }
 
 void TSoundMenu::OnBackPressed() {
-  if (Transform()->m_Alpha == 1.0f) Hide();
+  if (ExtrasPageMayClose(this)) Hide();
 }
 
 void TSoundMenu::Hide() {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(true);
-  m_ChildrenMouseEventsDisabled = true;
   m_VolumeSliderAnim->StopAnimation();
-  m_FadeInAnim->StopAnimation();
-  m_FadeOutAnim->StartAnimation();
-  if (TMenuEngine* menus = Menus()) menus->ShowStars();
+  HideExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim);
   StopMusicFadeOut();
   SetMusicVolume(m_CurrentGameMusicVolume);
   if (TMusicManager* music = Music()) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "frontend/extras_menu.h"
+#include "frontend/extras_page.h"
 #include "frontend/image_viewer.h"
 #include "frontend/menu_engine.h"
 #include "frontend/menu_screen.h"
@@ -161,7 +162,7 @@ TWallpaperMenu::TWallpaperMenu() {
 TWallpaperMenu::~TWallpaperMenu() = default;
 
 void TWallpaperMenu::OnBackPressed() {
-  if (Transform()->m_Alpha == 1.0f) Hide();
+  if (ExtrasPageMayClose(this)) Hide();
 }
 
 void TWallpaperMenu::Unload() {

@@ -1,20 +1,27 @@
 // The extras board in stepped frames with clicks through the real mouse handler: which
 // rows the edition and the language build, the forum page handed to the browser, the
-// count and the fades, and the credits that leave for the cut-scene and come back.
+// count and the fades, the credits that leave for the cut-scene and come back, and how
+// the pages the board opens hide it and give it back.
 #include "frontend/extras_menu.h"
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "core/game_settings.h"
 #include "core/screen_state.h"
+#include "frontend/achievement_menu.h"
+#include "frontend/concept_art_menu.h"
 #include "frontend/menu_count.h"
 #include "frontend/menu_stars.h"
 #include "frontend/menu_widgets.h"
+#include "frontend/sound_menu.h"
+#include "frontend/wallpaper_menu.h"
 #include "menu_world.h"
+#include "scene/animation/path_anims.h"
 #include "scene/nodes/scene_node.h"
 #include "script/api/profile_api.h"
 
@@ -204,6 +211,57 @@ TEST_F(ExtrasMenuTest, TheCreditsLeaveForTheCutsceneAndTheBoardComesBackStillCou
   MenuClock::Step(600);
   EXPECT_EQ(Menus().ExtrasMenu(), nullptr);
   EXPECT_EQ(NumMenusOpen, 0);
+}
+
+// The four pages the board opens take turns with it alike: the board goes once a page has
+// faded in and comes back with the stars as the page starts to close; the page's back is
+// dead during its fade-out, and the page unloads when that ends, the board still counted.
+TEST_F(ExtrasMenuTest, EveryPageItOpensHidesItOnceShownAndBringsItBackWithTheStarsAsItCloses) {
+  struct Row {
+    const char* name;
+    std::function<void(TExtrasMenu&)> open;
+    std::function<TBaseSceneNode*()> page;
+    std::function<void()> back;
+  };
+  const std::vector<Row> rows = {
+      {"achievements", [](TExtrasMenu& b) { b.OnAchivementButtonPressed(nullptr); },
+       [this] { return Menus().AchievmentMenu(); }, [this] { Menus().AchievmentMenu()->OnBackPressed(); }},
+      {"concept art", [](TExtrasMenu& b) { b.OnConceptArtButtonPressed(nullptr); },
+       [this] { return Menus().ConceptArtMenu(); }, [this] { Menus().ConceptArtMenu()->OnBackButtonPressed(); }},
+      {"wallpapers", [](TExtrasMenu& b) { b.OnWallPaperButtonPressed(nullptr); },
+       [this] { return Menus().WallPaperMenu(); }, [this] { Menus().WallPaperMenu()->OnBackPressed(); }},
+      {"sound track", [](TExtrasMenu& b) { b.OnSoundButtonPressed(nullptr); }, [this] { return Menus().SoundMenu(); },
+       [this] { Menus().SoundMenu()->OnBackPressed(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TExtrasMenu& board = OpenExtras();
+    row.open(board);
+    TBaseSceneNode* page = row.page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(Menus().MenuStars()->m_PathUp->IsRunning()) << "the stars leave with the board";
+    MenuClock::Step(600);
+    EXPECT_EQ(page->Transform()->m_Alpha, 1.0f);
+    EXPECT_FALSE(Shown(&board)) << "hidden under the page once it is in";
+    EXPECT_EQ(NumMenusOpen, 1) << "the page is not counted";
+
+    row.back();
+    EXPECT_TRUE(Shown(&board)) << "back as the page starts to leave";
+    EXPECT_TRUE(Menus().MenuStars()->Transform()->Visible());
+    EXPECT_TRUE(Menus().MenuStars()->m_PathDown->IsRunning());
+    EXPECT_TRUE(page->m_ChildrenMouseEventsDisabled);
+    MenuClock::Frame();
+    EXPECT_LT(page->Transform()->m_Alpha, 1.0f);
+    row.back();  // during the fade-out: nothing more
+    EXPECT_EQ(row.page(), page);
+    MenuClock::Step(600);
+    EXPECT_EQ(row.page(), nullptr) << "unloaded when faded out";
+    EXPECT_TRUE(Shown(&board));
+    EXPECT_EQ(Menus().ExtrasMenu(), &board);
+    EXPECT_EQ(NumMenusOpen, 1);
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -145,7 +145,6 @@ class PirateCardActors : public ContentWorld {
   PirateCardActors() {
     art.Manifest("pirate_card");
     art.Declare("data/Art/black.jpg", 8, 8);
-    art.Declare("data/Art/Vignettes/StandIns/EPirateCardNote.png", 400, 300);
     sounds = {"SFX_Day_To_Night_Transition", "SFX_Pirate_Card_Waves", "SFX_Pirate_SFX_Pitched", "SFX_Gull",
               "SFX_Cannonball_Splash", "SFX_Loading_Cannon", "SFX_Lighting_Cannon_Fuse", "SFX_Pirate_Orange",
               "SFX_Placing_Cannon", "SFX_Placing_Coconuts", "SFX_Mast_Appear", "SFX_Sail_Appear", "SFX_PlayerDraw",

@@ -38,6 +38,7 @@ class ChalkWorld : public ContentWorld {
   ChalkWorld() {
     art.Manifest("vignettes");
     art.Manifest("chalkboard");
+    art.Declare("data/Art/black.jpg", 8, 8);  // the board, kept in the sample at that size
     // The world stands in a screen set without close-ups; the host builds the board over
     // the record as the test leaves it.
     screenSets = {{"BOARDROOM", "data\\BoardRoom.level", "data\\Art\\levels\\chalkboard.jpg", {}, "Main", {}}};

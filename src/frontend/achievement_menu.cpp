@@ -148,5 +148,6 @@ void TAchievementMenu::OnBackPressed() {
 void TAchievementMenu::Hide() { HideExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim); }
 
 void TAchievementMenu::OnHideFinished() {
+  OnExtrasPageHidden();
   if (TMenuEngine* menus = Menus()) menus->UnloadAchievementMenu();
 }

@@ -24,11 +24,18 @@ void OnExtrasPageShown() {
 }
 
 void HideExtrasPage(TBaseSceneNode* page, TAlphaAnim& fadeIn, TAlphaAnim& fadeOut) {
-  if (TBaseSceneNode* board = ExtrasBoard()) board->Transform()->SetVisible(true);
+  if (TBaseSceneNode* board = ExtrasBoard()) {
+    board->Transform()->SetVisible(true);
+    board->m_ChildrenMouseEventsDisabled = true;
+  }
   page->m_ChildrenMouseEventsDisabled = true;
   fadeIn.StopAnimation();
   fadeOut.StartAnimation();
   if (ActiveMenuEngine != nullptr) ActiveMenuEngine->ShowStars();
+}
+
+void OnExtrasPageHidden() {
+  if (TBaseSceneNode* board = ExtrasBoard()) board->m_ChildrenMouseEventsDisabled = false;
 }
 
 bool ExtrasPageMayClose(const TBaseSceneNode* page) { return page->Transform()->Alpha() == 1.0f; }

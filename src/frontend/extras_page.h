@@ -4,7 +4,8 @@
 // so that only one full-screen picture is drawn, and shows it again with the stars as soon
 // as it starts to close, so that the board is there under the fading page. A back press
 // counts only while the page is fully shown: a second press during the fade-out, or one
-// during the fade-in, does nothing. Each page keeps its own two fades (MakeScreenFades)
+// during the fade-in, does nothing. The board's rows are deaf while a page fades out over
+// them: opening the page again would stop its fade-out, whose end unloads it. Each page keeps its own two fades (MakeScreenFades)
 // and calls these from its Show, OnShowFinished, Hide and back button.
 
 class TAlphaAnim;
@@ -14,7 +15,10 @@ class TBaseSceneNode;
 void ShowExtrasPage(TBaseSceneNode* page, TAlphaAnim& fadeIn, TAlphaAnim& fadeOut);
 // The page's fade-in has ended: the board under it is hidden.
 void OnExtrasPageShown();
-// Shows the board and the stars again and fades the page out with its children deaf.
+// Shows the board and the stars again and fades the page out with its children deaf, and
+// the board's until OnExtrasPageHidden.
 void HideExtrasPage(TBaseSceneNode* page, TAlphaAnim& fadeIn, TAlphaAnim& fadeOut);
+// The page's fade-out has ended and it unloads next: the board hears its rows again.
+void OnExtrasPageHidden();
 // Whether a back press closes the page now: only once it is fully faded in.
 bool ExtrasPageMayClose(const TBaseSceneNode* page);

@@ -30,7 +30,10 @@ void TMenuGallery::OnShowFinished() { OnExtrasPageShown(); }
 
 void TMenuGallery::Hide() { HideExtrasPage(this, *m_FadeInAnim, *m_FadeOutAnim); }
 
-void TMenuGallery::OnHideFinished() { Unload(); }
+void TMenuGallery::OnHideFinished() {
+  OnExtrasPageHidden();
+  Unload();
+}
 
 bool TMenuGallery::HasNextItem() const { return m_CurrentThumbnailShown < GalleryCount() - 1; }
 

@@ -322,6 +322,7 @@ void TSoundMenu::Hide() {
 }
 
 void TSoundMenu::OnHideFinished() {
+  OnExtrasPageHidden();
   if (TMenuEngine* menus = Menus()) menus->UnloadSoundMenu();
 }
 

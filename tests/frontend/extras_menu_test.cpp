@@ -214,25 +214,28 @@ TEST_F(ExtrasMenuTest, TheCreditsLeaveForTheCutsceneAndTheBoardComesBackStillCou
 }
 
 // The four pages the board opens take turns with it alike: the board goes once a page has
-// faded in and comes back with the stars as the page starts to close; the page's back is
-// dead during its fade-out, and the page unloads when that ends, the board still counted.
+// faded in and comes back with the stars as the page starts to close; the page's back and
+// the board's rows are dead during its fade-out, and the page unloads when that ends, the
+// board still counted and hearing its rows again.
 TEST_F(ExtrasMenuTest, EveryPageItOpensHidesItOnceShownAndBringsItBackWithTheStarsAsItCloses) {
   struct Row {
     const char* name;
     std::function<void(TExtrasMenu&)> open;
     std::function<TBaseSceneNode*()> page;
     std::function<void()> back;
+    int rowY;  // the board's row that opens it
   };
   const std::vector<Row> rows = {
       {"achievements", [](TExtrasMenu& b) { b.OnAchivementButtonPressed(nullptr); },
-       [this] { return Menus().AchievmentMenu(); }, [this] { Menus().AchievmentMenu()->OnBackPressed(); }},
+       [this] { return Menus().AchievmentMenu(); }, [this] { Menus().AchievmentMenu()->OnBackPressed(); }, 154},
       {"concept art", [](TExtrasMenu& b) { b.OnConceptArtButtonPressed(nullptr); },
-       [this] { return Menus().ConceptArtMenu(); }, [this] { Menus().ConceptArtMenu()->OnBackButtonPressed(); }},
+       [this] { return Menus().ConceptArtMenu(); }, [this] { Menus().ConceptArtMenu()->OnBackButtonPressed(); }, 193},
       {"wallpapers", [](TExtrasMenu& b) { b.OnWallPaperButtonPressed(nullptr); },
-       [this] { return Menus().WallPaperMenu(); }, [this] { Menus().WallPaperMenu()->OnBackPressed(); }},
+       [this] { return Menus().WallPaperMenu(); }, [this] { Menus().WallPaperMenu()->OnBackPressed(); }, 232},
       {"sound track", [](TExtrasMenu& b) { b.OnSoundButtonPressed(nullptr); }, [this] { return Menus().SoundMenu(); },
-       [this] { Menus().SoundMenu()->OnBackPressed(); }},
+       [this] { Menus().SoundMenu()->OnBackPressed(); }, 273},
   };
+  CollectorsEdition = true;  // all four rows are on the board
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TExtrasMenu& board = OpenExtras();
@@ -254,11 +257,21 @@ TEST_F(ExtrasMenuTest, EveryPageItOpensHidesItOnceShownAndBringsItBackWithTheSta
     EXPECT_LT(page->Transform()->m_Alpha, 1.0f);
     row.back();  // during the fade-out: nothing more
     EXPECT_EQ(row.page(), page);
+    // Nor does the board's row take a press while its page fades out over it: the page
+    // would be stopped mid-way, which unloads it under the press.
+    MenuClock::Frame();
+    MenuMouse::Click(kCreditsX, kPageY + row.rowY + 15);
+    EXPECT_EQ(row.page(), page);
+    EXPECT_TRUE(page->m_ChildrenMouseEventsDisabled) << "still on its way out";
     MenuClock::Step(600);
     EXPECT_EQ(row.page(), nullptr) << "unloaded when faded out";
     EXPECT_TRUE(Shown(&board));
     EXPECT_EQ(Menus().ExtrasMenu(), &board);
     EXPECT_EQ(NumMenusOpen, 1);
+    // Once it is gone, the row opens it again.
+    MenuMouse::Click(kCreditsX, kPageY + row.rowY + 15);
+    ASSERT_NE(row.page(), nullptr) << "the board hears its rows again";
+    EXPECT_FALSE(row.page()->m_ChildrenMouseEventsDisabled);
     TearDown();
     SetUp();
   }

@@ -285,6 +285,22 @@ const ContentRow kRows[] = {
     // (550, 350)) opens on its spot in the beast's alley; a click beside it closes it.
     {"ARTALLEYBEAST", {100, 100}, "data/Art/levels/artalleybeast.jpg", {{256, 154}}, "Vignette Loaded Into VRAM: Sign",
      {550, 450}, "data/ART/Chapter2/Studio_exterior/Vignette/BKG.png", {950, 100}, false},
+    // The attic: the sketch from its giver, then the attic's full-screen scene from its
+    // spot; the sketch taken from the bar and put on the floor plays the lamp's clip, after
+    // which the lamp's glow (an ellipse from (59, 9), 792 x 208) shows right of the lamp.
+    {.screenSet = "CRATTIC",
+     .backdropPixel = {100, 100},
+     .backdropPath = "data/Art/levels/crattic.jpg",
+     .clicks = {{870, 614}, {512, 384}},
+     .awaitedLog = "Vignette Loaded Into VRAM: CRAttic",
+     .pixel = {950, 250},
+     .picturePath = "data/ART/Chapter2/Childrens_Room/CRAttic/BKG.png",
+     .closeClick = {0, 0},
+     .closeUp = false,
+     .fromBar = {425, 722},
+     .useAt = {800, 200},
+     .usedPixel = {780, 113},
+     .usedPath = "data/ART/Chapter2/Childrens_Room/CRAttic/LampLight.png"},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.
@@ -298,6 +314,18 @@ std::vector<bool> MarksIn(Display* display, Point from, Point to, const placehol
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
   return Near(RootPixel(display, at.x, at.y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
               static_cast<int>(c.b * scale), 16);
+}
+
+// The item given before the close-up opened: the pointer rests at the foot of the screen
+// until the inventory bar has slid up, takes the item from its slot and uses it.
+void UseItemFromBar(Display* display, FakePointer& pointer, const ContentRow& row) {
+  const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
+  EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
+  pointer.MoveTo(display, row.fromBar.x, 760);
+  usleep(1500000 * kProgramSlowdown);
+  pointer.Click(display, row.fromBar.x, row.fromBar.y);
+  pointer.Click(display, row.useAt.x, row.useAt.y);
+  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
 }
 
 TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
@@ -382,6 +410,7 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       continue;
     }
     if (!row.closeUp) {
+      if (row.usedPath != nullptr) UseItemFromBar(display, pointer, row);
       if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
         const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
         EXPECT_EQ(std::system(command.c_str()), 0);
@@ -402,15 +431,7 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
-    if (row.usedPath != nullptr) {
-      const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
-      EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
-      pointer.MoveTo(display, row.fromBar.x, 760);
-      usleep(1500000 * kProgramSlowdown);
-      pointer.Click(display, row.fromBar.x, row.fromBar.y);
-      pointer.Click(display, row.useAt.x, row.useAt.y);
-      EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
-    }
+    if (row.usedPath != nullptr) UseItemFromBar(display, pointer, row);
     if (row.turn.x >= 0) {
       const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, picture);
       EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";

@@ -291,5 +291,13 @@ TEST_F(AtticWorld, APlacedLampRebuiltOnAHelperThreadOwesItsStepValueAndEmittersT
   EXPECT_EQ(Attic()->m_lampLight->Transform()->Alpha(), 1.0f);
 }
 
+// Every tip the attic shows has a text in the sample.
+TEST(AtticLabels, EachTipHasASampleText) {
+  SampleLabels labels;
+  for (const char* key : {"PUZZLE_LampSketchHotSpot", "PUZZLE_LampSketchHotSpot_WrongTool", "TIP_NeedLampLighterSketch",
+                          "TIP_LampLighterSketchGlowsBright"})
+    EXPECT_TRUE(labels.HasText(key)) << key << " has no text";
+}
+
 }  // namespace
 }  // namespace content_test

@@ -82,3 +82,5 @@ for m in V T C H; do
   clip M_${m}_Play_x264.mp4 '#3a7a5a' 120x240 1 "$m plays"
   clip M_${m}_Push_x264.mp4 '#7a3a3a' 120x240 1 "$m pushed"
 done
+# The attic: the lamplighter sketch coming to life and lighting the lamp.
+clip lamplighter.mp4 '#c09040' 320x240 1.5 'lamplighter lights the lamp'

@@ -762,6 +762,14 @@ bool WriteCryptEmitters(const std::string& data) {
               0.55f, 0.5f, false, 3000}});
 }
 
+// The attic's motes, slow pale specks about the lamp, and the moths that flutter round it.
+bool WriteAtticEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"ChildrensRoomAttic_Motes", "Attic_Motes", 8, 60, -1, 360, 0, 4, 12, 3000, 5000, 1.2f, 0.6f, 1.0f, 0.95f, 0.8f},
+             {"TheaterCartAlleyMoth", "TheaterCartAlley_Moth", 2, 30, -1, 360, 0, 20, 40, 1500, 2500, 2.0f, 2.0f, 0.85f,
+              0.8f, 0.7f}});
+}
+
 // The content screen sets: one per close-up or level that the sample shows, each a
 // location over a placeholder backdrop (tools/content_art) with the items that open its
 // content. Each is also a row of data\WorldDefinition.ini, added once.
@@ -1204,6 +1212,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   for (const char* item : {"TOOL_CRHalfAcornSketch", "TOOL_CRHalfCarrotSketch", "TOOL_CRFallBook", "TOOL_CRSpringBook",
                            "TOOL_CRWinterBook", "TOOL_CRSummerBook"})
     childrensRoomFinds.push_back(item);
+  // The hatch in the ceiling climbs to the attic.
+  ItemPlan atticHatch{"AtticHatch", "CloseUpSpot", 72, 72, 0, 0.94f, 0.40f, true, 14,
+                      clickScript("GotoScreenSet('data\\CRAttic.level', 'Main');"), true};
+  atticHatch.stillPath = true;
+  childrensRoomItems.push_back(atticHatch);
   const ContentScreenSet childrensRoom{"CHILDRENSROOM", "ChildrensRoom.level", "LOC_1", "childrensroom.jpg",
                                        childrensRoomItems, withVisuals({}), childrensRoomFinds};
   // The violin door: a spot per child statue opens its close-up, givers put each colour's
@@ -1434,7 +1447,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"LIBRARYBOTTOM", "LibraryBottom.level", "Main", "librarybottom.jpg",
            {spot("NetSpot", "LNet", 0.50f, 0.50f), spot("BookcaseNoteSpot", "LBookcaseNote", 0.15f, 0.80f),
             spot("BookcaseNote2Spot", "LBookcaseNote2", 0.85f, 0.80f)},
-           withVisuals({}), {"TOOL_HoopNetStick"}}};
+           withVisuals({}), {"TOOL_HoopNetStick"}},
+          // The attic above the children's room: a spot opens the attic's scene, a giver
+          // hands out the lamplighter sketch (found on the foyer wall in the game).
+          {"CRATTIC", "CRAttic.level", "Main", "crattic.jpg",
+           {spot("AtticSpot", "CRAttic", 0.50f, 0.50f), giver("LampSketchGiver", "TOOL_TFLampSketch", 0.85f, 0.80f)},
+           withVisuals({}), {"TOOL_TFLampSketch"}}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its
@@ -1574,5 +1592,6 @@ int main(int argc, char** argv) {
   ok = WriteScrollEmitters(data) && ok;
   ok = WriteLibraryPopupEmitters(data) && ok;
   ok = WriteCryptEmitters(data) && ok;
+  ok = WriteAtticEmitters(data) && ok;
   return ok ? 0 : 1;
 }

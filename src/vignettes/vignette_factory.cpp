@@ -14,7 +14,6 @@
 #include "vignettes/librarian_eye.h"
 #include "vignettes/popup_book.h"
 #include "vignettes/chalkboard.h"
-#include "vignettes/vignette_stand_ins.h"
 #include "vignettes/journal.h"
 #include "vignettes/lion_eye.h"
 #include "vignettes/foyer_sketches.h"
@@ -38,6 +37,7 @@
 #include "vignettes/library_popup_book.h"
 #include "vignettes/small_closeups.h"
 #include "vignettes/cart_drawer.h"
+#include "vignettes/attic_lamp.h"
 
 namespace {
 

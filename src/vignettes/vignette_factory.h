@@ -19,10 +19,6 @@ enum class TVignetteFrame { None, Persistent, Circle, Rectangle, Ellipse, Custom
 // The record column of the kinds without one.
 struct NoRecord;
 
-// The kinds still served by a stand-in (vignette_stand_ins.h).
-#define VIGNETTE_STAND_IN_ROWS(X) \
-  X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)
-
 // The kinds with a class of their own; a class's header is included by vignette_factory.cpp.
 #define VIGNETTE_OWN_CLASS_ROWS(X) \
   X(EScarfVignette, TScarfVignette, CustomCollision, TScarfSaveState)              \
@@ -86,9 +82,10 @@ struct NoRecord;
   X(EBeaconGate, TBeaconGateVignette, Circle, TBeaconGateSaveState) \
   X(ESign, TSignVignette, CustomCollision, TSignSaveState) \
   X(EPirateCardNote, TPirateCardNoteVignette, CustomCollision, TPirateCardNoteVignetteSaveState) \
-  X(ELNet, TLNetVignette, Circle, TLNetSaveState)
+  X(ELNet, TLNetVignette, Circle, TLNetSaveState) \
+  X(ECRAttic, TCRAtticVignette, Persistent, TCRAtticSaveState)
 
-#define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_STAND_IN_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
+#define VIGNETTE_FACTORY_ROWS(X) VIGNETTE_OWN_CLASS_ROWS(X)
 
 struct TVignetteFactoryRow {
   int32_t kind = ENoVignette;

@@ -1,6 +1,7 @@
 #include "core/world_definition.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   LoadWorldDefinition();
   SetContentRoot("");
-  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 51);
+  ASSERT_EQ(WorldDefinition.numberOfScreenSets, 52);
   EXPECT_EQ(WorldDefinition.screenSet[0].name, "STUDY");  // upper case, as the level launch compares
   EXPECT_EQ(WorldDefinition.screenSet[0].musicSequence, "StudyTheme");
   EXPECT_EQ(WorldDefinition.screenSet[1].eventDefinition, "data\\sfx\\eventDefinitions\\GardenEvents.xml");
@@ -229,8 +230,9 @@ TEST(WorldDefinitionSample, TheSampleDataDefinesItsScreenSets) {
                                                          {"STATUEBASE", "data\\StatueBase.level"},
                                                          {"LIBRARYBASEMENTSTAIRS", "data\\LibraryBasementStairs.level"},
                                                          {"BEACON2BOTTOM", "data\\Beacon2Bottom.level"},
-                                                         {"LIBRARYBOTTOM", "data\\LibraryBottom.level"}};
-  for (int32_t i = 0; i < 47; ++i) {
+                                                         {"LIBRARYBOTTOM", "data\\LibraryBottom.level"},
+                                                         {"CRATTIC", "data\\CRAttic.level"}};
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(content)); ++i) {
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].name, content[i].first);
     EXPECT_EQ(WorldDefinition.screenSet[4 + i].filename, content[i].second);
   }

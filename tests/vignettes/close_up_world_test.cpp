@@ -13,7 +13,6 @@
 #include "core/save_state_registries.h"
 #include "scene/transform.h"
 #include "vignettes/skip_timer.h"
-#include "vignettes/vignette_stand_ins.h"
 
 namespace content_test {
 namespace {
@@ -74,14 +73,13 @@ class CloseUpWorld : public ContentWorld {
   TVignette* pedestal_ = nullptr;
 };
 
-// The attic lamp, the one close-up still a stand-in: full screen, its picture (312, 165)-
-// (712, 465) closing it on a click, its gauge's empty bar (387, 1)-(637, 41) and the help
-// button (979, 1)-(1021, 43) bound to its record.
-constexpr int kPictureX = 512, kPictureY = 315;
+// The shipwreck's combination lock, a windowed close-up whose gauge charges from the
+// moment it opens: a disc of 460 centred on (512, 315), its gauge's empty bar (387, 1)-
+// (637, 41) and the help button (979, 1)-(1021, 43) bound to its record.
 constexpr int kGaugeX = 512, kGaugeY = 21;
 class UndergroundWorld : public CloseUpWorld {
  protected:
-  UndergroundWorld() : CloseUpWorld(ECRAttic, "CRAttic", "CRATTIC", "CRAttic.level") {}
+  UndergroundWorld() : CloseUpWorld(EComboLock, "ComboLock", "SHIPWRECK", "Shipwreck.level") { art.Manifest("underground"); }
 };
 
 // The candle solution sketch, a windowed close-up behind a veil: a disc of 600 centred on
@@ -126,12 +124,22 @@ TEST_F(WindowedWorld, OpenedByTheLevelItFadesInBeforeItTakesClicksAndReportsItsC
   EXPECT_FALSE(VignetteOpen);
 }
 
-TEST_F(UndergroundWorld, TheGaugeSkipsOnlyWhenFullAndOnce) {
+TEST_F(UndergroundWorld, TheGaugeTakesNoClickWhileItFadesInAndSkipsOnlyWhenFullAndOnce) {
   ASSERT_NE(pedestal_, nullptr);
-  LaunchVignette("CRAttic", "SCENEGRAPH");
-  ContentClock::Step(400);
+  LaunchVignette("ComboLock", "SCENEGRAPH");
+  // 200 ms in, the gauge takes no click: the close-up still fades in.
+  ContentClock::Step(184);
+  EXPECT_LT(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
+  ContentMouse::Click(kGaugeX, kGaugeY);
+  EXPECT_EQ(TipShown(), "") << "the gauge does not take clicks while the close-up fades in";
+  // Past 333 ms it does: not charged yet, it says so, and the lock stays open.
+  ContentClock::Step(216);
+  EXPECT_EQ(pedestal_->m_Root->Transform()->Alpha(), 1.0f);
+  ContentMouse::Click(kGaugeX, kGaugeY);
+  EXPECT_EQ(TipShown(), "SKIP_BAR_NOT_CHARGED");
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(EComboLock));
   TSkipTimerSaveState& charge = *Record().m_SkipTimerSaveState;
-  ASSERT_TRUE(charge.m_skipActive) << "the stand-in charges its record's gauge";
+  ASSERT_TRUE(charge.m_skipActive) << "the lock charges its record's gauge";
   // 59 999 ms of charge: one step short of full.
   charge.m_currSkipTime = 59999.0f - 16.0f;
   ContentClock::Frame();
@@ -182,12 +190,12 @@ TEST_F(UndergroundWorld, AReleaseOnTheToolbarStripSendsTheHeldItemHomeAndKeepsIt
   ASSERT_NE(pedestal_, nullptr);
   GiveItem("TOOL_Chalk", true);
   ASSERT_EQ(CursorItem(), "TOOL_Chalk");
-  LaunchVignette("CRAttic", "SCENEGRAPH");
+  LaunchVignette("ComboLock", "SCENEGRAPH");
   ContentClock::Step(400);
   ContentMouse::Click(512, 700);
   EXPECT_EQ(CursorItem(), "");
   EXPECT_EQ(Inventory(), std::vector<std::string>{"TOOL_Chalk"});
-  EXPECT_TRUE(Vignettes().IsVignetteOpen(ECRAttic));
+  EXPECT_TRUE(Vignettes().IsVignetteOpen(EComboLock));
   ContentClock::Step(400);
   EXPECT_TRUE(pedestal_->m_Open);
 }
@@ -212,7 +220,7 @@ TEST_F(UndergroundWorld, OpeningAnotherDuringAFadeOutAndUnloadingStillReportEach
   Vignettes().UnloadVignettes();
   EXPECT_EQ(level_->closed, (std::vector<std::string>{"CRFallBook", "CRSpringBook"})) << "told without waiting for a fade";
   EXPECT_EQ(Vignettes().GetNumOpenVignettes(), 0);
-  EXPECT_EQ(Vignettes().GetVignette(ECRAttic), nullptr);
+  EXPECT_EQ(Vignettes().GetVignette(EComboLock), nullptr);
 }
 
 }  // namespace

@@ -311,6 +311,22 @@ const ContentRow kRows[] = {
      .usedPixel = {100, 100},
      .usedPath = "data/Art/levels/librarybasementstairs.jpg",
      .seedSavedGame = SeedPopupBookOneDecalShort},
+    // The attic: the sketch from its giver, then the attic's full-screen scene from its
+    // spot; the sketch taken from the bar and put on the floor plays the lamp's clip, after
+    // which the lamp's glow (an ellipse from (59, 9), 792 x 208) shows right of the lamp.
+    {.screenSet = "CRATTIC",
+     .backdropPixel = {100, 100},
+     .backdropPath = "data/Art/levels/crattic.jpg",
+     .clicks = {{870, 614}, {512, 384}},
+     .awaitedLog = "Vignette Loaded Into VRAM: CRAttic",
+     .pixel = {950, 250},
+     .picturePath = "data/ART/Chapter2/Childrens_Room/CRAttic/BKG.png",
+     .closeClick = {0, 0},
+     .closeUp = false,
+     .fromBar = {425, 722},
+     .useAt = {800, 200},
+     .usedPixel = {780, 113},
+     .usedPath = "data/ART/Chapter2/Childrens_Room/CRAttic/LampLight.png"},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.

@@ -1,10 +1,7 @@
-// The frame shapes, driven through the real mouse on a close-up of each shape: the
-// stand-ins are a 400 x 300 picture centred on (512, 315) that closes on a click, inside a
-// frame reaching 50 pixels further, so a release at (512, 490) is inside the frame and off
-// the picture; the kite's circle and the autumn book's ellipse (with their pictures) also
-// hold (512, 490) inside on their backgrounds, clear of their targets, as does the chest's
-// shape, clear of its two items. A persistent stand-in fades in one step beside a
-// running world.
+// The frame shapes, driven through the real mouse on a close-up of each shape: the kite's
+// circle, the blue child's rectangle, the autumn book's ellipse and the chest's own shape
+// each hold (512, 490) inside on their backgrounds, clear of their targets. The attic, a
+// persistent close-up, fades in one step beside a running world.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +13,6 @@
 #include "scene/transform.h"
 #include "services/dialogs.h"
 #include "vignettes/vignette_frames.h"
-#include "vignettes/vignette_stand_ins.h"
 
 namespace content_test {
 namespace {
@@ -30,6 +26,7 @@ class FramesWorld : public ContentWorld {
     art.Manifest("kite_books");
     art.Manifest("closeups_one");
     art.Manifest("closeups_four");
+    art.Manifest("closeups_three");
     art.Declare("data/Art/levels/frames.jpg", 1024, 768);
     art.Declare("data/Art/levels/idle.png", 32, 32);
     screenSets = {{"FRAMES",
@@ -127,7 +124,7 @@ TEST_F(FramesWorld, OnlyTheEllipseNeverCountsAsMousedOver) {
 TEST_F(FramesWorld, APersistentCloseUpOpensAndClosesInOneStepWithoutVeilGuardsOrAStoppedWorld) {
   VignetteHost host("data\\CRAttic.level");
   auto* attic = host.As<TPersistentVignette>("CRAttic");
-  ASSERT_NE(attic, nullptr) << "the stand-in stands on the persistent base";
+  ASSERT_NE(attic, nullptr) << "the attic stands on the persistent base";
   EXPECT_EQ(attic->m_DarkLayer, nullptr);
   EXPECT_EQ(attic->m_ClickDrown, nullptr);
   EXPECT_EQ(attic->m_UIColl, nullptr);
@@ -140,10 +137,11 @@ TEST_F(FramesWorld, APersistentCloseUpOpensAndClosesInOneStepWithoutVeilGuardsOr
   EXPECT_FALSE(VignetteOpen) << "the world keeps running";
   EXPECT_EQ(Vignettes().GetNumPersistentVignettesOpen(), 1);
 
-  // Nothing of the close-up's own catches a click off its content: its content root holds
-  // only the stand-in's picture, and a click beside it leaves it open (the scene takes it).
+  // No frame's node catches a click: its content root holds only the attic's own scene,
+  // and a click on the floor leaves it open (the attic's floor takes it).
   EXPECT_EQ(attic->m_VignetteRoot->Children().size(), 1u);
   ContentMouse::Click(100, 100);
+  EXPECT_EQ(TipShown(), "PUZZLE_LampSketchHotSpot");
   EXPECT_TRUE(host.IsOpen("CRAttic")) << "no frame: nothing outside closes it";
 
   host.Close("CRAttic");

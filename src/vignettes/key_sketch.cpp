@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "platform/debug_text.h"
+#include "scene/transform.h"
 #include "script/api/inventory_api.h"
 #include "script/api/level_api.h"
 #include "script/api/script_variables_api.h"
-#include "scene/transform.h"
 #include "script/api/sound_music_api.h"
 #include "services/sound_manager.h"
 #include "vignettes/closeup_pictures.h"

@@ -4,13 +4,13 @@
 
 #include "core/world_inventory.h"
 #include "platform/debug_text.h"
+#include "scene/transform.h"
 #include "script/api/dialog_api.h"
 #include "script/api/inventory_api.h"
 #include "script/api/path_api.h"
-#include "scene/transform.h"
 #include "script/api/sound_music_api.h"
-#include "services/sound_manager.h"
 #include "services/inventory.h"
+#include "services/sound_manager.h"
 #include "vignettes/closeup_pictures.h"
 
 namespace {

@@ -1,50 +1,16 @@
 #include "sample_profile.h"
 #include "sample_profile_reader.h"
 
-#include <memory>
-
-#include "core/game_engine.h"
-#include "core/game_settings.h"
-#include "core/profile_engine.h"
-#include "core/world_definition.h"
-#include "platform/os/content_path.h"
-#include "services/dialog_manager.h"
-#include "services/ui_bar.h"
+#include "support/sample_profiles.h"
 
 void MakeSampleProfile(const std::string& sampleFolder, const std::string& storageFolder, const std::string& name) {
-  SetContentRoot(sampleFolder);
-  StorageFolder = storageFolder;
-  AddHostFolder(storageFolder);  // the profile is written there, outside the content
-  LoadWorldDefinition();
-  TGameEngine engine;
-  engine.m_DialogManager = std::make_unique<TDialogManager>();
-  engine.m_UIBar = std::make_unique<TUIBar>(nullptr);
-  GameEngine = &engine;
-  {
-    TProfileEngine profiles;
-    profiles.CreateProfile(name, false);
-  }
-  GameEngine = nullptr;
-  WorldDefinition = TWorldDefinition();
-  StartProfileName.clear();
-  StorageFolder.clear();
-  RemoveHostFolder(storageFolder);
-  SetContentRoot("");
+  WithSampleProfiles(sampleFolder, storageFolder, [&](TProfileEngine& profiles) { profiles.CreateProfile(name, false); });
 }
 
 std::string ReadSampleProfile(const std::string& sampleFolder, const std::string& storageFolder,
                               const std::string& name) {
-  SetContentRoot(sampleFolder);
-  StorageFolder = storageFolder;
-  AddHostFolder(storageFolder);
-  LoadWorldDefinition();
-  TGameEngine engine;
-  engine.m_DialogManager = std::make_unique<TDialogManager>();
-  engine.m_UIBar = std::make_unique<TUIBar>(nullptr);
-  GameEngine = &engine;
   std::string problem;
-  {
-    TProfileEngine profiles;
+  WithSampleProfiles(sampleFolder, storageFolder, [&](TProfileEngine& profiles) {
     if (!profiles.IsListed(name)) {
       problem = "not listed";
     } else if (!profiles.LoadProfile(name, true)) {
@@ -55,12 +21,6 @@ std::string ReadSampleProfile(const std::string& sampleFolder, const std::string
       problem = "read badly";
     }
     profiles.SetCurrentProfile(nullptr);
-  }
-  GameEngine = nullptr;
-  WorldDefinition = TWorldDefinition();
-  StartProfileName.clear();
-  StorageFolder.clear();
-  RemoveHostFolder(storageFolder);
-  SetContentRoot("");
+  });
   return problem;
 }

@@ -4,7 +4,6 @@
 // content screen set.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -13,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
-#include "vignettes/popup_book_seed.h"
+#include "program_profiles.h"
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "core/program_process.h"
@@ -89,11 +88,27 @@ struct ContentRow {
   Point useAt = {-1, -1};
   Point usedPixel = {-1, -1};
   const char* usedPath = nullptr;
-  // A saved game to start from: the program is run once on the screen set to make the
-  // profile "Player", then this changes it on disk (given the storage folder and the data
-  // folder; empty when done, else what went wrong) before the launch the row plays.
-  std::string (*seedSavedGame)(const std::string& storageFolder, const std::string& contentRoot) = nullptr;
+  // Written into the program's storage folder before it starts, such as a saved profile
+  // (null: a new game).
+  void (*prepareStorage)(const std::string& storageFolder) = nullptr;
+  // With a burst tint: the steps and drags finish a puzzle, and a particle burst of that
+  // tint comes up over the picture of `burstOverPath`: some pixel of the box from
+  // `burstFrom` to `burstTo` shows the tint added onto that picture's colour after them,
+  // none before; the close-up stays open.
+  Point burstFrom = {-1, -1};
+  Point burstTo = {-1, -1};
+  Rgb burstTint = {-1, -1, -1};
+  const char* burstOverPath = nullptr;
 };
+
+// The pointer's way in a straight line, in steps of about 20 pixels.
+std::vector<std::pair<int, int>> Line(Point from, Point to) {
+  std::vector<std::pair<int, int>> points;
+  const int steps = std::max(1, static_cast<int>(std::hypot(to.x - from.x, to.y - from.y) / 20.0));
+  for (int i = 0; i <= steps; ++i)
+    points.emplace_back(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+  return points;
+}
 
 // The pointer's way round the combination lock's dial (centre (512, 315), radius 80) from
 // one angle to another (degrees clockwise from straight up), in steps of 15 degrees or less.
@@ -310,7 +325,7 @@ const ContentRow kRows[] = {
      .useAt = {489, 511},
      .usedPixel = {100, 100},
      .usedPath = "data/Art/levels/librarybasementstairs.jpg",
-     .seedSavedGame = SeedPopupBookOneDecalShort},
+     .prepareStorage = WritePopupBookOneDecalShortProfile},
     // The attic: the sketch from its giver, then the attic's full-screen scene from its
     // spot; the sketch taken from the bar and put on the floor plays the lamp's clip, after
     // which the lamp's glow (an ellipse from (59, 9), 792 x 208) shows right of the lamp.
@@ -327,6 +342,26 @@ const ContentRow kRows[] = {
      .useAt = {800, 200},
      .usedPixel = {780, 113},
      .usedPath = "data/ART/Chapter2/Childrens_Room/CRAttic/LampLight.png"},
+    // The cello jigsaw one move from solved (a saved profile; the board's corner at
+    // (240, 0)): the first piece shows at its start (587, 350), a quarter turn off; a click
+    // on its border turns it upright, a drag by its middle lays it on its place (490, 174),
+    // and the gold sparkle ring (added light) comes up over the stone cello.
+    {.screenSet = "THEATERALLEY",
+     .backdropPixel = {100, 100},
+     .backdropPath = "data/Art/levels/theateralley.jpg",
+     .clicks = {{512, 384}},
+     .awaitedLog = "Vignette Loaded Into VRAM: CelloPuzzle",
+     .pixel = {587, 350},
+     .picturePath = "data/ART/Chapter3/Theatre_Alley/Vignette/1.png",
+     .closeClick = {100, 300},
+     .helpButton = true,
+     .drags = {Line({587, 350}, {490, 174})},
+     .steps = {{{587, 392}, 800}},
+     .prepareStorage = WriteCelloOneMoveLeftProfile,
+     .burstFrom = {470, 120},
+     .burstTo = {730, 380},
+     .burstTint = {255, 204, 25},
+     .burstOverPath = "data/ART/Chapter3/Theatre_Alley/Vignette/cello.png"},
 };
 
 // Which points of the box, every third pixel, show something other than the colour.
@@ -337,28 +372,25 @@ std::vector<bool> MarksIn(Display* display, Point from, Point to, const placehol
   return marks;
 }
 
+// Whether some pixel of the box shows the colour (one read of the whole box).
+bool ShowsInBox(Display* display, Point from, Point to, const Rgb& c) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), from.x, from.y, static_cast<unsigned>(to.x - from.x + 1),
+                            static_cast<unsigned>(to.y - from.y + 1), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  bool found = false;
+  for (int y = 0; y <= to.y - from.y && !found; ++y)
+    for (int x = 0; x <= to.x - from.x && !found; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      const Rgb at{static_cast<int>((pixel >> 16) & 255), static_cast<int>((pixel >> 8) & 255), static_cast<int>(pixel & 255)};
+      found = Near(at, c.r, c.g, c.b, 16);
+    }
+  XDestroyImage(image);
+  return found;
+}
+
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
   return Near(RootPixel(display, at.x, at.y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
               static_cast<int>(c.b * scale), 16);
-}
-
-// Runs the program once on the screen set so that it makes the profile "Player" and saves
-// it on the way out; its log goes, so that the next run's log is read alone. Empty when
-// done, else what went wrong.
-std::string MakeSavedGame(const std::string& home, const std::string& screenSet) {
-  WriteDesignScreenWindowSettings(home);
-  Process process = Start(kSample, home, {"LAUNCH_LEVEL", screenSet});
-  if (!WaitForLog(home, "Level Cache Updated", 40000)) {
-    kill(process.pid, SIGKILL);
-    WaitFor(process.pid, 30000);
-    return "the screen set never came up: " + ReadWholeFile(process.stderrPath);
-  }
-  usleep(500000);
-  kill(process.pid, SIGTERM);
-  const int code = WaitFor(process.pid, 30000);
-  if (code != 0) return "the program ended with " + std::to_string(code);
-  std::remove((StorageFolder(home) + "scrivel.log").c_str());
-  return std::string();
 }
 
 TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
@@ -368,11 +400,7 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
     if (only != nullptr && std::string(only) != row.screenSet) continue;
     SCOPED_TRACE(row.screenSet);
     LaunchedProgram program;
-    if (row.seedSavedGame != nullptr) {
-      if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-      ASSERT_EQ(MakeSavedGame(program.home.path(), row.screenSet), "");
-      ASSERT_EQ(row.seedSavedGame(StorageFolder(program.home.path()), kSample), "");
-    }
+    if (row.prepareStorage != nullptr) row.prepareStorage(StorageFolder(program.home.path()));
     ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
     if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
     Display* display = program.display;
@@ -504,7 +532,19 @@ TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
         pointer.Click(display, step.at.x, step.at.y);
       usleep(static_cast<useconds_t>(step.waitMs) * 1000 * kProgramSlowdown);
     }
-    if (row.markPath != nullptr) {
+    if (row.burstTint.r >= 0) {
+      const placeholder_art::TPixel under = placeholder_art::ColourFromPath(row.burstOverPath);
+      const Rgb lit{std::min(255, under.r + row.burstTint.r), std::min(255, under.g + row.burstTint.g),
+                    std::min(255, under.b + row.burstTint.b)};
+      auto burstShows = [&] { return ShowsInBox(display, row.burstFrom, row.burstTo, lit); };
+      EXPECT_FALSE(burstShows()) << "no burst before the puzzle is done";
+      for (const auto& drag : row.drags) pointer.Drag(display, drag);
+      EXPECT_TRUE(WaitUntilTrue(5000, burstShows)) << "the burst once it is done";
+      if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
+        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+      }
+    } else if (row.markPath != nullptr) {
       const placeholder_art::TPixel mark = placeholder_art::ColourFromPath(row.markPath);
       EXPECT_FALSE(Shows(display, row.markPixel, mark, 1.0f / 3.0f)) << "the mark is elsewhere before the drags";
       for (const auto& drag : row.drags) pointer.Drag(display, drag);

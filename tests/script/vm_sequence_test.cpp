@@ -1071,6 +1071,52 @@ begin
   end;
 end.
 )"},
+    {"FOR steps that run their bound's test: up and down, locals, bodies that end the run, leave it or call", R"(
+var
+  a: array of Integer;
+  i, j, k, n, s, m: Integer;
+
+function Tri(Top: Integer): Integer;
+var
+  p, q: Integer;
+begin
+  Result := 0;
+  for p := 0 to Top do
+    for q := Top - p downto p div 2 + 1 do
+      Result := Result + q * 3 - p;
+end;
+
+begin
+  n := 9;
+  m := 2147483647;
+  SetArrayLength(a, n);
+  for i := 0 to n - 1 do a[i] := (i * 5) mod 7;
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+      if a[j] > a[j + 1] then s := s + 1;
+  for i := 1 to 4 do
+    for j := i * 2 downto i - 3 do
+      s := s + j;
+  k := 20;
+  for j := 0 to k - 10 do
+  begin
+    k := k - 1;
+    s := s + k;
+  end;
+  for i := 0 to 3 do
+    for j := 0 to n - 3 - i do
+      if j mod 2 = 0 then s := s + 1 else s := s - 1;
+  for i := 0 to 2 do
+    for j := 0 to n - 2 - i do
+    begin
+      if a[j] > a[j + 1] then s := s + 1;
+      s := s + Tri(j mod 3);
+    end;
+  for j := m - 5 to m - 1 do s := s + 1;
+  for j := -m + 4 downto -m - 1 + 1 do s := s - 1;
+  s := s + Tri(4) + Tri(0) + Tri(-1);
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -276,6 +276,10 @@ enum TMicroOp : uint8_t {
   // general kind again.
   muElemAssignI,
   muElemCompareFlagI,
+  // A muAssignT whose value B is an element of an array cell itself (its type
+  // kept in T3) at a constant or an S32 variable: the array and the element
+  // checked by identity, anything else runs the general micro-op again.
+  muAssignElemT,
   muCount        // number of micro-op kinds
 };
 

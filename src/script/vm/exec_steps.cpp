@@ -1847,7 +1847,8 @@ dispatch:
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
-                                         &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI};
+                                         &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
+                                         &&L_muAssignElemT};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1885,6 +1886,14 @@ dispatch:
                     TMicro* q = const_cast<TMicro*>(m);
                     q->T = d->FType;
                     q->Op = muAssignT;
+                    if (m->B.Place == mElem) {
+                      // An element read from an array cell itself.
+                      const TScVariant* base = MicroVar(f, m->B.BasePlace, m->B.N, m->B.P);
+                      if (base != nullptr && base->FType->BaseType == btArray) {
+                        q->T3 = base->FType;
+                        q->Op = muAssignElemT;
+                      }
+                    }
                   }
                   MU_NEXT();
                 }
@@ -2015,6 +2024,14 @@ dispatch:
                 TScVariant* d = MicroTyped(f, m->A, m->T);
                 if (d == nullptr) goto assign_general;
                 const TScVariant* a = MicroTyped(f, m->B, m->T);
+                if (a == nullptr) goto assign_general;
+                CopyScalar(d, a, m->T->BaseType);
+                MU_NEXT();
+              }
+              MU_CASE(muAssignElemT) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto assign_general;
+                const TScVariant* a = TypedValue(f, *m, m->B);
                 if (a == nullptr) goto assign_general;
                 CopyScalar(d, a, m->T->BaseType);
                 MU_NEXT();

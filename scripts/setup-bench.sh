@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the dependencies of the benchmark programs under bench/ (not needed to
 # build or test the engine): the Lua 5.4 interpreter that the script VM benchmark
-# compares against. Quick when everything is present: it asks dpkg first and calls
-# apt only for what is absent.
+# compares against, and valgrind, whose instruction counts are the stable figures
+# of docs/performance.md. Quick when everything is present: it asks dpkg first
+# and calls apt only for what is absent.
 set -euo pipefail
 
 PACKAGES=(
   lua5.4
+  valgrind
 )
 
 missing=()

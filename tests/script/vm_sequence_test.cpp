@@ -1071,6 +1071,121 @@ begin
   end;
 end.
 )"},
+    {"FOR steps that run their bound's test: up and down, locals, bodies that end the run, leave it or call", R"(
+var
+  a: array of Integer;
+  i, j, k, n, s, m: Integer;
+
+function Tri(Top: Integer): Integer;
+var
+  p, q: Integer;
+begin
+  Result := 0;
+  for p := 0 to Top do
+    for q := Top - p downto p div 2 + 1 do
+      Result := Result + q * 3 - p;
+end;
+
+begin
+  n := 9;
+  m := 2147483647;
+  SetArrayLength(a, n);
+  for i := 0 to n - 1 do a[i] := (i * 5) mod 7;
+  for i := 0 to n - 2 do
+    for j := 0 to n - 2 - i do
+      if a[j] > a[j + 1] then s := s + 1;
+  for i := 1 to 4 do
+    for j := i * 2 downto i - 3 do
+      s := s + j;
+  k := 20;
+  for j := 0 to k - 10 do
+  begin
+    k := k - 1;
+    s := s + k;
+  end;
+  for i := 0 to 3 do
+    for j := 0 to n - 3 - i do
+      if j mod 2 = 0 then s := s + 1 else s := s - 1;
+  for i := 0 to 2 do
+    for j := 0 to n - 2 - i do
+    begin
+      if a[j] > a[j + 1] then s := s + 1;
+      s := s + Tri(j mod 3);
+    end;
+  for j := m - 5 to m - 1 do s := s + 1;
+  for j := -m + 4 downto -m - 1 + 1 do s := s - 1;
+  s := s + Tri(4) + Tri(0) + Tri(-1);
+end.
+)"},
+    {"elements read into variables after the copy turns typed: Integer, Double and Byte arrays, indexes of three kinds, local arrays", R"(
+var
+  a: array of Integer;
+  d: array of Double;
+  w: array of Byte;
+  i, t, s: Integer;
+  x: Double;
+  k: Byte;
+
+function Sum(N: Integer): Integer;
+var
+  c: array of Integer;
+  p, v: Integer;
+begin
+  SetArrayLength(c, N);
+  for p := 0 to N - 1 do c[p] := p * p - 3;
+  Result := 0;
+  for p := 0 to N - 1 do
+  begin
+    v := c[p];
+    Result := Result + v;
+  end;
+end;
+
+begin
+  SetArrayLength(a, 6);
+  SetArrayLength(d, 6);
+  SetArrayLength(w, 6);
+  for i := 0 to 5 do
+  begin
+    a[i] := i * 1000003 - 7;
+    d[i] := i / 3;
+    w[i] := i * 51;
+  end;
+  a[2] := 2147483647;
+  a[4] := -2147483647 - 1;
+  for i := 0 to 5 do
+  begin
+    t := a[i];
+    s := s + t mod 1000;
+    x := d[i];
+    if x > 1 then s := s + 1;
+    k := w[i];
+    s := s + k;
+    k := i;
+    t := a[k];
+    s := s - t mod 7;
+    t := a[2];
+    s := s + t mod 5;
+    t := w[i];
+    s := s + t;
+  end;
+  s := s + Sum(4) + Sum(7) + Sum(1);
+end.
+)"},
+    {"an element read into a variable after the copy turns typed meets an index past the end: stops", R"(
+var
+  a: array of Integer;
+  i, t, s: Integer;
+begin
+  SetArrayLength(a, 4);
+  for i := 0 to 6 do
+  begin
+    t := a[i];
+    s := s + t + i;
+    a[i mod 4] := s;
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -80,6 +80,12 @@ enum TStepOp : uint8_t {
   // behind them on 32-bit integers. For B of type T itself, a plain scalar
   // (else the byte loop runs the push).
   soPushCopy,
+  // The step of a FOR loop (an soAddI or soSubI marked by Sub2 1) whose test
+  // is a run (an soSeq at Next, such as a bound computed anew every round):
+  // A := A op B for the types in A.T and B.T, then the run is paid and entered
+  // as its own dispatch would enter it, without that dispatch. Other types go
+  // back to soCalc.
+  soForStepSeqI,
   soStepCount      // number of step kinds
 };
 
@@ -102,6 +108,8 @@ struct TOperandRef {
   TScTypeRec* T = nullptr;
 };
 
+struct TMicro;
+
 // 128 bytes with the alignment, so that a step number becomes an address by a
 // shift.
 struct alignas(64) TStep {
@@ -122,6 +130,9 @@ struct alignas(64) TStep {
   uint32_t Alt = 0;    // soForStepI: the step after the test when it does not jump
   TScTypeRec* T = nullptr;  // the type of soPushType and of a fused temporary
   TOperandRef A, B, C;
+  // soSeq: its first micro-op (TDecodedBlock::Micro[Target]), set once the
+  // block's micro-ops are complete.
+  const TMicro* Run = nullptr;
 };
 
 // Operand of a micro-op. Besides the places of TOperandRef it can be one of the
@@ -265,6 +276,10 @@ enum TMicroOp : uint8_t {
   // general kind again.
   muElemAssignI,
   muElemCompareFlagI,
+  // A muAssignT whose value B is an element of an array cell itself (its type
+  // kept in T3) at a constant or an S32 variable: the array and the element
+  // checked by identity, anything else runs the general micro-op again.
+  muAssignElemT,
   muCount        // number of micro-op kinds
 };
 
@@ -300,6 +315,8 @@ constexpr uint32_t kChainLeft = 4, kChainFlag = 8, kChainFlagNot = 16, kChainTem
 
 // Most temporaries a sequence step keeps in the executer's cells.
 constexpr uint32_t kSeqTemps = 16;
+
+static_assert(sizeof(TStep) == 128, "a step number becomes an address by a shift");
 
 struct TDecodedBlock {
   // One step per instruction in block order, then one byte step at the end of

@@ -1023,6 +1023,9 @@ void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) 
     s.Width = static_cast<uint8_t>(widthAtEnd);
     i += taken;
   }
+  // The micro-ops are complete: each run keeps the address of its first one.
+  for (TStep& s : steps)
+    if (s.Op == soSeq) s.Run = Block.Micro.data() + s.Target;
 }
 }  // namespace
 
@@ -1176,6 +1179,22 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
       s.Sub2 = 1;
   }
   BuildSequences(env, r.Code, Block);
+  // The step of a FOR loop whose test is a run: the variable's addition or
+  // subtraction, its jump back taken, followed by a run that starts with the
+  // loop variable's comparison with a bound computed anew (an integer chain)
+  // and the jump out on it.
+  for (uint32_t i = 0; i < n; ++i) {
+    TStep& s = steps[i];
+    if (s.Op != soCalc || (s.Sub != scAdd && s.Sub != scSubtract) || s.Sub2 != 0 || s.Next >= n ||
+        !IsVariableRef(s.A))
+      continue;
+    const TStep& t = steps[s.Next];
+    if (t.Op != soSeq || t.Alt == 0) continue;
+    const TMicro& c = Block.Micro[t.Target];
+    const uint8_t place = s.A.Place == opGlobal ? mGlobal : mFrame;
+    if (c.Op == muIntChainCompare && (c.Field & kChainJump) != 0 && c.E.Place == place && c.E.N == s.A.N)
+      s.Sub2 = 1;
+  }
   // Parameters pushed with a value, where no run took the push: opPushType T;
   // opAssign [t] x; [opCalculate op [t] y].
   for (uint32_t i = 0; i + 2 < n; ++i) {
@@ -1570,7 +1589,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
                                  &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
                                  &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD,
-                                 &&L_soPushCopy};
+                                 &&L_soPushCopy, &&L_soForStepSeqI};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -1650,6 +1669,9 @@ dispatch:
               q->Count = static_cast<uint8_t>(s->Count + t->Count);
               // Constants keep their type, so their cells need no check.
               if (q->B.Place == opConst && q->C.Place == opConst) q->Op = soForStepConstI;
+            } else if (s->Sub2 != 0 && t->Op == soSeq) {
+              // The loop's test is a run: entered from here for the next rounds.
+              q->Op = soForStepSeqI;
             }
           }
           ST_NEXT(s->Next);
@@ -1812,9 +1834,10 @@ dispatch:
         // seq_stop with m at the micro-op that stopped it.
         {
           static_assert(sizeof(FSeqTemps) / sizeof(FSeqTemps[0]) == kSeqTemps);
-          m = FCurrProc->Block->Micro.data() + s->Target;
+          m = s->Run;
           end = m + s->Alt;
           f = TMicroFrame{FStack.data(), FCurrStackBase, static_cast<uint32_t>(FStack.size())};
+        seq_enter:;
 #if SC_VM_COMPUTED_GOTO
           static void* const kMicro[] = {&&L_muPushType, &&L_muAssign,  &&L_muCalc,      &&L_muCompare,
                                          &&L_muSetFlag,  &&L_muSetPointer, &&L_muElemPtr, &&L_muPushPointer,
@@ -1824,7 +1847,8 @@ dispatch:
                                          &&L_muJumpIf, &&L_muJumpOnFlag, &&L_muElemAssign,
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
-                                         &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI};
+                                         &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
+                                         &&L_muAssignElemT};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -1862,6 +1886,14 @@ dispatch:
                     TMicro* q = const_cast<TMicro*>(m);
                     q->T = d->FType;
                     q->Op = muAssignT;
+                    if (m->B.Place == mElem) {
+                      // An element read from an array cell itself.
+                      const TScVariant* base = MicroVar(f, m->B.BasePlace, m->B.N, m->B.P);
+                      if (base != nullptr && base->FType->BaseType == btArray) {
+                        q->T3 = base->FType;
+                        q->Op = muAssignElemT;
+                      }
+                    }
                   }
                   MU_NEXT();
                 }
@@ -1992,6 +2024,14 @@ dispatch:
                 TScVariant* d = MicroTyped(f, m->A, m->T);
                 if (d == nullptr) goto assign_general;
                 const TScVariant* a = MicroTyped(f, m->B, m->T);
+                if (a == nullptr) goto assign_general;
+                CopyScalar(d, a, m->T->BaseType);
+                MU_NEXT();
+              }
+              MU_CASE(muAssignElemT) {
+                TScVariant* d = MicroTyped(f, m->A, m->T);
+                if (d == nullptr) goto assign_general;
+                const TScVariant* a = TypedValue(f, *m, m->B);
                 if (a == nullptr) goto assign_general;
                 CopyScalar(d, a, m->T->BaseType);
                 MU_NEXT();
@@ -2532,6 +2572,29 @@ dispatch:
         if (d->FType != s->A.T || a->FType != s->B.T) goto L_soCalc;
         d->tu32 -= a->tu32;
         ST_NEXT(s->Next);
+      }
+
+      ST_CASE(soForStepSeqI) {
+        ST_CELL(s->A, d);
+        ST_CELL(s->B, a);
+        if (d->FType != s->A.T || a->FType != s->B.T) {
+          const_cast<TStep*>(s)->Op = soCalc;
+          goto L_soCalc;
+        }
+        if (s->Sub == scAdd) d->tu32 += a->tu32;
+        else d->tu32 -= a->tu32;
+        // The run of the loop's test (a run keeps its kind), paid as ST_NEXT
+        // pays it and entered as soSeq enters it.
+        s = steps + s->Next;
+        if ((budget -= s->Count) < 0) goto poor;
+        {
+          const uint32_t size = static_cast<uint32_t>(FStack.size());
+          if (s->Width != 0 && (FCurrStackBase + s->Temp != size || size + s->Width > kScMaxStackCells)) goto undo;
+          m = s->Run;
+          end = m + s->Alt;
+          f = TMicroFrame{FStack.data(), FCurrStackBase, size};
+        }
+        goto seq_enter;
       }
 
       ST_CASE(soForStepI) {

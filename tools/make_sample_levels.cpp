@@ -710,6 +710,53 @@ bool WriteExtrasEmitters(const std::string& data) {
               0.85f, 0.4f}});
 }
 
+// The effects the close-ups and levels clone by a fixed name: the skip gauge's burst as it
+// fills, the dragon's breath and the desk's candle flames, the frog pond's bubbles, wake,
+// splashes and reset, the phoenix's force over its trace, the toad poster's helmet bubbles,
+// shell trails, signal pulses and failing tubers, the pop-up book's tab reveal, the child
+// statue's opening hand and the garden's hummingbird. Bursts end by themselves; the rest
+// run until their owner stops them.
+bool WriteCloseUpEffectEmitters(const std::string& data) {
+  std::vector<TSampleEmitter> emitters = {
+      {"Skip", "Gauge_Skip", 150, 20, -1, 360, 0, 40, 120, 400, 700, 2.5f, 0.5f, 1.0f, 0.85f, 0.3f, false, 200},
+      {"Flamebreath", "Desk_FlameBreath", 90, 10, -1, 30, 0, 120, 220, 400, 700, 3.0f, 1.0f, 1.0f, 0.5f, 0.1f},
+      {"Tower_candleligh_Large", "Desk_CandleFlame", 30, 3, -1, 15, 0, 10, 25, 300, 500, 1.5f, 0.5f, 1.0f, 0.75f,
+       0.3f},
+      {"FrogVignette_BoilingBubbles", "Frogs_BoilingBubbles", 30, 40, -1, 40, 0, 20, 50, 600, 900, 1.5f, 0.5f, 0.7f,
+       0.9f, 1.0f},
+      {"FrogVignette_ChestBubbles", "Frogs_ChestBubbles", 15, 20, -1, 30, 0, 15, 35, 500, 800, 1.2f, 0.4f, 0.7f, 0.9f,
+       1.0f},
+      {"FrogVignette_ChestWake", "Frogs_ChestWake", 20, 30, 0, 360, 0, 5, 15, 700, 1000, 2.0f, 3.0f, 0.8f, 0.95f,
+       1.0f},
+      {"FrogVignette_splash", "Frogs_Splash", 120, 10, -1, 90, 200, 60, 140, 400, 600, 1.5f, 0.5f, 0.7f, 0.9f, 1.0f,
+       false, 150},
+      {"FrogsReset", "Frogs_Reset", 150, 40, -1, 360, 0, 40, 100, 500, 800, 2.0f, 0.5f, 0.6f, 1.0f, 0.6f, false,
+       250},
+      {"PhoenixForce", "Phoenix_Force", 60, 30, -1, 360, 0, 20, 60, 500, 900, 2.0f, 0.5f, 1.0f, 0.55f, 0.15f},
+      {"TPHelmBubble", "Toad_HelmBubble", 12, 10, -1, 20, 0, 20, 40, 800, 1200, 1.2f, 0.6f, 0.75f, 0.95f, 1.0f},
+      {"Tab_reveal", "Popup_TabReveal", 120, 30, -1, 360, 0, 30, 80, 400, 700, 2.0f, 0.5f, 1.0f, 0.9f, 0.5f, false,
+       200},
+      {"Violin_handopen", "Statue_HandOpen", 120, 20, -1, 360, 0, 30, 90, 500, 800, 2.5f, 0.5f, 1.0f, 0.85f, 0.4f,
+       false, 250},
+      {"WCHummingBird", "Garden_HummingBird", 25, 8, 0, 360, 0, 5, 20, 400, 700, 1.5f, 0.3f, 0.5f, 1.0f, 0.7f},
+  };
+  // The toad poster's four of each, one per shell, signal and tuber, numbered from 0 (the
+  // names are filled before the rows point into them).
+  std::vector<std::string> names;
+  for (int digit = 0; digit < 4; ++digit)
+    for (const char* stem : {"TPShellTrail", "TPSignalPulse", "TPTuberFailBubble"})
+      names.push_back(stem + std::to_string(digit));
+  for (size_t i = 0; i < names.size(); i += 3) {
+    emitters.push_back({names[i].c_str(), names[i].c_str(), 40, 6, 0, 360, 0, 5, 20, 400, 700, 1.5f, 0.3f, 0.8f, 1.0f,
+                        0.6f});
+    emitters.push_back({names[i + 1].c_str(), names[i + 1].c_str(), 100, 20, -1, 360, 0, 30, 70, 400, 600, 2.0f, 0.5f,
+                        0.6f, 0.9f, 1.0f, false, 200});
+    emitters.push_back({names[i + 2].c_str(), names[i + 2].c_str(), 80, 15, -1, 60, 0, 20, 50, 500, 800, 1.5f, 0.5f,
+                        1.0f, 0.5f, 0.4f, false, 250});
+  }
+  return AppendEmitters(data, emitters);
+}
+
 // The scroll game's emitters: a glyph's short burn at the bottom (it must end: the letter
 // is spent when it stops), the sparkle on the king's hand, the poof as he goes, the rain and
 // the fire's steam after the win, and the burst over a lit word.
@@ -1593,5 +1640,6 @@ int main(int argc, char** argv) {
   ok = WriteLibraryPopupEmitters(data) && ok;
   ok = WriteCryptEmitters(data) && ok;
   ok = WriteAtticEmitters(data) && ok;
+  ok = WriteCloseUpEffectEmitters(data) && ok;
   return ok ? 0 : 1;
 }

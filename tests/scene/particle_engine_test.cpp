@@ -497,4 +497,33 @@ TEST(SampleParticles, TheSampleListNamesAWorkingSparkEmitter) {
   SetContentRoot("");
 }
 
+// The effects the close-ups and levels clone by a fixed name are in the sample (a missing
+// one leaves the effect out with an error in the log); a burst ends by itself, so that what
+// waits for it goes on.
+TEST(SampleParticles, TheEffectsTheCloseUpsAndLevelsNameAreThere) {
+  TestLog log;
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  InitFactorialArray();
+  {
+    TParticleEngine engine(true);
+    std::vector<std::string> names = {"Skip", "Flamebreath", "Tower_candleligh_Large", "FrogVignette_BoilingBubbles",
+                                      "FrogVignette_ChestBubbles", "FrogVignette_ChestWake", "FrogVignette_splash",
+                                      "FrogsReset", "PhoenixForce", "TPHelmBubble", "Tab_reveal", "Violin_handopen",
+                                      "WCHummingBird"};
+    for (int i = 0; i < 4; ++i)
+      for (const char* stem : {"TPShellTrail", "TPSignalPulse", "TPTuberFailBubble"})
+        names.push_back(stem + std::to_string(i));
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      ASSERT_NE(engine.GetBaseEmitter(name), nullptr) << log.Text();
+      EXPECT_NE(engine.AddEmitter("Live " + name, name, true, false), nullptr);
+    }
+    for (const char* burst : {"Skip", "FrogVignette_splash", "Tab_reveal", "Violin_handopen"}) {
+      SCOPED_TRACE(burst);
+      EXPECT_FALSE(engine.GetBaseEmitter(burst)->m_IsLooping);
+    }
+  }
+  SetContentRoot("");
+}
+
 }  // namespace

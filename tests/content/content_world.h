@@ -14,8 +14,13 @@
 //                   Readers: TipShown, DialogsQueued, TaskStepDone, Global*, Inventory,
 //                   CursorItem, Item, SoundsInPlayOrder/SoundPlayNumber, MusicLayer,
 //                   PendingScreenSet, AchievementDone, SketchesDone, GlintGroupActive,
-//                   SkipsUsed, Log/LogCount. Profile(), Vignettes() and GiveItem(name,
-//                   onCursor) reach the profile, the close-up manager and the inventory.
+//                   SkipsUsed, Log/LogCount, Record<R>(kind) (a close-up's record in the
+//                   profile, typed), Built<V>(kind) (the close-up of the kind the manager
+//                   holds, typed; null when none). Profile(), Vignettes() and GiveItem(name,
+//                   onCursor) reach the profile, the close-up manager and the inventory;
+//                   RebuildCloseUps(levelFile) frees a level file's close-ups and builds
+//                   them again from their records, as the screen set's loading does.
+//                   TearDown empties the cursor and the inventory before the engine goes.
 //   ContentArt      declared pictures (path, size, shape) drawn as labelled placeholders;
 //                   a picture not declared is missing. Manifest("vignettes") declares a
 //                   whole tools/content_art manifest.
@@ -67,6 +72,7 @@
 #include "core/new_game.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
+#include "core/save_state_registries.h"
 #include "core/scene_frame.h"
 #include "core/screen_set.h"
 #include "core/screen_state.h"
@@ -372,6 +378,12 @@ class ContentWorld : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The held item's pictures hang under the engine's cursor layer: they go first.
+    if (GameEngine != nullptr && GameEngine->ProfileEngine() != nullptr && GameEngine->ProfileEngine()->currProfile &&
+        Profile().m_InventoryManager != nullptr) {
+      Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
+      Profile().m_InventoryManager->ClearInventory();
+    }
     for (int i = 0; i < 2000 && isLoadingThreadRunning(); ++i) SDL_Delay(5);
     JoinLoadingThread();
     ContentMouse::Reset();
@@ -418,8 +430,28 @@ class ContentWorld : public ::testing::Test {
     if (onCursor) Profile().m_InventoryManager->SetItemOnCursor(name, false);
   }
   TVignetteManager& Vignettes() { return *dynamic_cast<TVignetteManager*>(GameEngine->VignetteManager()); }
+  // Frees the level file's close-ups from VRAM and RAM, builds them again from their
+  // records on a helper thread (as the loading thread does) and uploads them.
+  void RebuildCloseUps(const std::string& levelFile) {
+    Vignettes().UnloadVignettesFromVRAM(levelFile);
+    Vignettes().UnloadVignettesFromRAM(levelFile);
+    std::thread loader([this, &levelFile] { Vignettes().LoadVignettesToRAM(levelFile); });
+    loader.join();
+    Vignettes().LoadVignettesToVRAM(levelFile);
+  }
 
   // --- readers -------------------------------------------------------------------------
+  // The profile's record of the close-up kind, as its own class R (by default the base
+  // every close-up record shares).
+  template <class R = TVignetteBaseSaveState>
+  R& Record(int32_t kind) {
+    return *dynamic_cast<R*>(Profile().m_VignetteSaveStateManager->GetSaveState(kind));
+  }
+  // The close-up of the kind the manager holds, as its own class; null when none is built.
+  template <class V>
+  V* Built(int32_t kind) {
+    return dynamic_cast<V*>(Vignettes().GetVignette(kind));
+  }
   // The tip banner's text while it shows (labels read as their key); empty otherwise.
   std::string TipShown() const {
     TTopBar* bar = GameEngine->TopBar();

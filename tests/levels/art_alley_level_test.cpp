@@ -88,11 +88,6 @@ class ArtAlleyWorld : public ContentWorld {
     ContentClock::Step(48);
     if (release) ContentMouse::Release();
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 };
 
 TEST_F(ArtAlleyWorld, TheRecordKeepsItsSixFlagsDoorFirst) {

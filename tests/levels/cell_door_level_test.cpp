@@ -36,10 +36,6 @@ class CellDoorWorld : public ContentWorld {
     }
     screenSets = {set};
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 
   TCellDoorLevel& Door() {
     auto* level = dynamic_cast<TCellDoorLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

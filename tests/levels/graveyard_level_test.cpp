@@ -38,11 +38,6 @@ class GraveyardWorld : public ContentWorld {
                        "TOOL_Hex6", "TOOL_Hex7", "TOOL_HexSketch", "TOOL_Shovel"};
     screenSets = {set};
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 
   TGraveyardLevel& Level() {
     auto* level = dynamic_cast<TGraveyardLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

@@ -162,11 +162,6 @@ class PirateCardActors : public ContentWorld {
     screenSets = {{"PIRATECARD", "data\\PirateCard.level", "data\\Art\\levels\\piratecard.jpg", {}, "PIRATE",
                    {"TOOL_PCNote"}}};
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 
   TPirateCardLevel& Card() {
     auto* level = dynamic_cast<TPirateCardLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

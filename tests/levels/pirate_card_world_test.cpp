@@ -48,11 +48,6 @@ class PirateCardWorld : public ContentWorld {
     Profile().m_InventoryManager->AddItem(item);
     Profile().m_InventoryManager->SetItemOnCursor(name, false);
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 };
 
 TEST_F(PirateCardWorld, TheFactoryBuildsTheCardOverTheProfilesRecordAndTheExitLeadsToTheShipwreck) {

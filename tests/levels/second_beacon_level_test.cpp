@@ -46,11 +46,6 @@ class SecondBeaconWorld : public ContentWorld {
                        "TOOL_Other"};
     screenSets = {set};
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 
   TSecondBeaconVignette& Level() {
     auto* level = dynamic_cast<TSecondBeaconVignette*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

@@ -114,8 +114,6 @@ class TraceCloseUpWorld : public ContentWorld {
   void TearDown() override {
     IntelGMAWorkaround = false;
     FirstTryPhoenix = false;
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
     ContentWorld::TearDown();
   }
 

@@ -85,11 +85,6 @@ class TheaterCartWorld : public ContentWorld {
     set.items = {curtain, exit};
     screenSets = {set};
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 
   TTheaterCartLevel& Cart() {
     auto* level = dynamic_cast<TTheaterCartLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

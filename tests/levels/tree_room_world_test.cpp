@@ -107,11 +107,6 @@ class TreeRoomWorld : public ContentWorld {
   void FreshRecord() { FromBytes(Record(), RecordBytes(TLTreeRoomSaveState())); }
   static float MaskY(TBackdrop* backdrop) { return backdrop->MaskScaleY(); }
   static bool Played(int32_t before, int32_t after) { return after > before; }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 };
 
 TEST_F(TreeRoomWorld, AFreshRecordUnfurlsSpringWithTheCurtainDownAndFourGlints) {

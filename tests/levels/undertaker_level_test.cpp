@@ -38,11 +38,6 @@ class UndertakerWorld : public ContentWorld {
     screenSets = {set};
   }
 
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
 
   TUndertakerLevel& Level() {
     auto* level = dynamic_cast<TUndertakerLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

@@ -85,29 +85,18 @@ class AtticWorld : public ContentWorld {
   }
   void TearDown() override {
     ForgetScreenChange();
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
     ContentWorld::TearDown();
   }
-  TCRAtticSaveState& State() {
-    return *dynamic_cast<TCRAtticSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ECRAttic));
-  }
-  TCRAtticVignette* Attic() { return dynamic_cast<TCRAtticVignette*>(Vignettes().GetVignette(ECRAttic)); }
+  TCRAtticSaveState& State() { return Record<TCRAtticSaveState>(ECRAttic); }
+  TCRAtticVignette* Attic() { return Built<TCRAtticVignette>(ECRAttic); }
   // The attic built again from the record, on a helper thread as the loading thread does.
-  void Rebuild() {
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
-  }
   void Fresh() {
     State().m_lampPlaced = State().m_lampTaken = false;
     Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
     Profile().m_InventoryManager->ClearInventory();
     ForgetScreenChange();
     Profile().m_TaskList->Reset();
-    Rebuild();
+    RebuildCloseUps(kFile);
   }
   void Open() {
     LaunchVignette("CRAttic", "SCENEGRAPH");
@@ -259,7 +248,7 @@ TEST_F(AtticWorld, APlacedLampRebuiltOnAHelperThreadOwesItsStepValueAndEmittersT
   State().m_lampTaken = false;
   SetGlobalFriendlyValue(kValue, 0.0f);
   ASSERT_FALSE(TaskStepDone(kTask, kStep));
-  Rebuild();
+  RebuildCloseUps(kFile);
   TCRAtticVignette* attic = Attic();
   ASSERT_NE(attic, nullptr) << Log();
   // Built: the sketch and the light show, the hatch works, nothing reached the profile and
@@ -285,7 +274,7 @@ TEST_F(AtticWorld, APlacedLampRebuiltOnAHelperThreadOwesItsStepValueAndEmittersT
   CloseVignette("CRAttic");
   ContentClock::Step(50);
   State().m_lampTaken = true;
-  Rebuild();
+  RebuildCloseUps(kFile);
   ASSERT_NE(Attic(), nullptr);
   EXPECT_FALSE(Attic()->m_lampSketch->Transform()->Visible());
   EXPECT_EQ(Attic()->m_lampLight->Transform()->Alpha(), 1.0f);

@@ -33,14 +33,7 @@ class BellWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("UNDERGROUND1");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TBellVignetteSaveState& State() {
-    return *dynamic_cast<TBellVignetteSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EBellVignette));
-  }
+  TBellVignetteSaveState& State() { return Record<TBellVignetteSaveState>(EBellVignette); }
   static void Open(VignetteHost& host) {
     host.Open("BellVignette");
     ContentClock::Step(400);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -47,26 +46,12 @@ class BoatWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("ENCHANTEDFOREST");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TEFBoatSaveState& State() {
-    return *dynamic_cast<TEFBoatSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EEFBoat));
-  }
-  TEFBoatVignette* Boat() { return dynamic_cast<TEFBoatVignette*>(Vignettes().GetVignette(EEFBoat)); }
+  TEFBoatSaveState& State() { return Record<TEFBoatSaveState>(EEFBoat); }
+  TEFBoatVignette* Boat() { return Built<TEFBoatVignette>(EEFBoat); }
   void ResetRecord() {
     State().m_Completed = false;
     State().m_ShowSparkle = true;
     State().m_acornPlaced = State().m_carrotPlaced = false;
-  }
-  void Rebuild() {
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
   }
   void Open() {
     LaunchVignette("EFBoat", "SCENEGRAPH");
@@ -114,7 +99,7 @@ TEST_F(BoatWorld, EachAnimalTakesItsHalfOrDebugAndTipsOtherwise) {
       Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
       Profile().m_InventoryManager->ClearInventory();
       SetGlobalFriendlyValue(half.value, 0.0f);
-      Rebuild();
+      RebuildCloseUps(kFile);
       ASSERT_NE(Boat(), nullptr);
       Open();
       TSceneNode* target = acorn ? Boat()->m_acornSketchLower : Boat()->m_carrotSketchLower;
@@ -155,7 +140,7 @@ TEST_F(BoatWorld, BothHalvesInEitherOrderCompleteAtOnceAndCloseASecondLater) {
   for (const bool carrotFirst : {false, true}) {
     SCOPED_TRACE(carrotFirst ? "carrot first" : "acorn first");
     ResetRecord();
-    Rebuild();
+    RebuildCloseUps(kFile);
     ASSERT_NE(Boat(), nullptr);
     Open();
     const Half& first = kHalves[carrotFirst ? 1 : 0];
@@ -179,7 +164,7 @@ TEST_F(BoatWorld, BothHalvesInEitherOrderCompleteAtOnceAndCloseASecondLater) {
 
 TEST_F(BoatWorld, ARestoredAcornShowsAtOnceAndOnlyTheCarrotStillReacts) {
   State().m_acornPlaced = true;
-  Rebuild();
+  RebuildCloseUps(kFile);
   ASSERT_NE(Boat(), nullptr);
   TEFBoatVignette* boat = Boat();
   EXPECT_EQ(boat->m_acornSketchLower->Transform()->Alpha(), 1.0f);

@@ -41,13 +41,8 @@ class CartDrawerWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("DOLLMAKER_EXT");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
   TTheaterCartDrawerVignetteSaveState& State() {
-    return *dynamic_cast<TTheaterCartDrawerVignetteSaveState*>(
-        Profile().m_VignetteSaveStateManager->GetSaveState(ETheaterCartDrawerVignette));
+    return Record<TTheaterCartDrawerVignetteSaveState>(ETheaterCartDrawerVignette);
   }
   void Fresh() {
     TTheaterCartDrawerVignetteSaveState& record = State();

@@ -41,14 +41,7 @@ class CelloWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("THEATERALLEY");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TCelloPuzzleSaveState& Record() {
-    return *dynamic_cast<TCelloPuzzleSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ECelloPuzzle));
-  }
+  TCelloPuzzleSaveState& Record() { return ContentWorld::Record<TCelloPuzzleSaveState>(ECelloPuzzle); }
   void Hold(const std::string& name) {
     TInventoryManager& inventory = *Profile().m_InventoryManager;
     if (inventory.GetItem(name) == nullptr) GiveItem(name);

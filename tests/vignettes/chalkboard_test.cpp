@@ -48,9 +48,7 @@ class ChalkWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("BOARDROOM");
   }
-  TLChalkboardSaveState& Record() {
-    return *dynamic_cast<TLChalkboardSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELChalkboard));
-  }
+  TLChalkboardSaveState& Record() { return ContentWorld::Record<TLChalkboardSaveState>(ELChalkboard); }
   TLChalkboardVignette* Open(VignetteHost& host) {
     auto* board = host.As<TLChalkboardVignette>("Chalkboard");
     EXPECT_NE(board, nullptr);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -94,13 +93,7 @@ class StatuesWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("VIOLINDOOR");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TVignetteBaseSaveState& Record(int32_t kind) { return *Profile().m_VignetteSaveStateManager->GetSaveState(kind); }
-  TChildStatueVignette* Statue(int32_t kind) { return dynamic_cast<TChildStatueVignette*>(Vignettes().GetVignette(kind)); }
+  TChildStatueVignette* Statue(int32_t kind) { return Built<TChildStatueVignette>(kind); }
   // The record from its own bytes (clef, tool, plane; orange: clef, plane), then the
   // statues built again as the screen set's loading does.
   void Restore(const TColourCase& c, bool clef, bool tool, bool plane) {
@@ -108,11 +101,7 @@ class StatuesWorld : public ContentWorld {
     if (!c.tool.empty()) own += tool ? " 01" : " 00";
     own += plane ? " 01" : " 00";
     FromBytes(Record(c.kind), HexBytes(std::string(kFreshVignetteBase) + " " + own));
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
+    RebuildCloseUps(kFile);
   }
   void Open(const TColourCase& c) {
     LaunchVignette(c.name, "SCENEGRAPH");

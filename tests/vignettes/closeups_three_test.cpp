@@ -50,15 +50,6 @@ class CloseUpsThreeWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("BEACON2BOTTOM");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  template <class R>
-  R& Record(int32_t kind) {
-    return *dynamic_cast<R*>(Profile().m_VignetteSaveStateManager->GetSaveState(kind));
-  }
   // The profile's record of the kind, fresh again: not completed, sparkle on, own flags
   // clear (read back from a fresh record's bytes).
   template <class R>

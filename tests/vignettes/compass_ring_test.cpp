@@ -39,9 +39,7 @@ class CompassWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("SHIPWRECK");
   }
-  TCompassVignetteSaveState& State() {
-    return *dynamic_cast<TCompassVignetteSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ECompassVignette));
-  }
+  TCompassVignetteSaveState& State() { return Record<TCompassVignetteSaveState>(ECompassVignette); }
   static std::vector<int32_t> Places(const TCompassVignetteSaveState& record) {
     std::vector<int32_t> places;
     for (int32_t piece = 0; piece < 18; ++piece) places.push_back(record.GetPosID(piece));

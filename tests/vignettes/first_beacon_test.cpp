@@ -46,9 +46,7 @@ class BeaconWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("BEACONTEST");
   }
-  TFirstBeaconSaveState& Record() {
-    return *dynamic_cast<TFirstBeaconSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EFirstBeacon));
-  }
+  TFirstBeaconSaveState& Record() { return ContentWorld::Record<TFirstBeaconSaveState>(EFirstBeacon); }
   // A record already shuffled: piece p in slots[p] at angles[p].
   void SetRecord(const std::array<int32_t, 6>& slots, const std::array<float, 6>& angles) {
     TFirstBeaconSaveState& record = Record();

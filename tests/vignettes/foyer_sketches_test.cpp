@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -44,22 +43,8 @@ class SketchesWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("TOWERFOYERWALL");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TTFSketchesSaveState& State() {
-    return *dynamic_cast<TTFSketchesSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ETFSketches));
-  }
-  TTFSketchesVignette* Wall() { return dynamic_cast<TTFSketchesVignette*>(Vignettes().GetVignette(ETFSketches)); }
-  void Rebuild() {
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
-  }
+  TTFSketchesSaveState& State() { return Record<TTFSketchesSaveState>(ETFSketches); }
+  TTFSketchesVignette* Wall() { return Built<TTFSketchesVignette>(ETFSketches); }
   // A click on the middle of the picture as it shows (turned with its node).
   static void ClickPicture(TSceneNode* node) {
     const TVec3 at = node->WorldMatrix().GetTransform(
@@ -152,7 +137,7 @@ TEST_F(SketchesWorld, ARecordWithTheNoteTakenBringsTheScarecrowBackAsideWithTheS
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     FromBytes(State(), HexBytes(std::string(kFreshVignetteBase) + " " + row.own));
-    Rebuild();
+    RebuildCloseUps(kFile);
     ASSERT_NE(Wall(), nullptr);
     EXPECT_EQ(Clickable(), row.clickable);
     const TVec3& at = Wall()->m_scarecrow->Transform()->m_Position;

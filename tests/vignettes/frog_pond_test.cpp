@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -53,22 +52,8 @@ class FrogPondWorld : public ContentWorld {
     Profile().m_hasNoticedHint = true;
     Enter("FROGS");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TFrogSaveState& State() {
-    return *dynamic_cast<TFrogSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EFrogs));
-  }
-  TFrogVignette* Pond() { return dynamic_cast<TFrogVignette*>(Vignettes().GetVignette(EFrogs)); }
-  void Rebuild() {
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
-  }
+  TFrogSaveState& State() { return Record<TFrogSaveState>(EFrogs); }
+  TFrogVignette* Pond() { return Built<TFrogVignette>(EFrogs); }
   void Open() {
     LaunchVignette("Frogs", "SCENEGRAPH");
     ContentClock::Step(200);
@@ -231,7 +216,7 @@ TEST_F(FrogPondWorld, APadTakesAFrogOrTheSketchAndTipsOtherwise) {
     SCOPED_TRACE(use.name);
     SetGlobalFriendlyValue("G_FrogsPlaced3", 0.0f);
     Profile().m_InventoryManager->ClearInventory();
-    Rebuild();
+    RebuildCloseUps(kFile);
     ASSERT_NE(Pond(), nullptr);
     Open();
     const int32_t placedSound = SoundPlayNumber("SFX_PlaceFrog");
@@ -258,7 +243,7 @@ TEST_F(FrogPondWorld, APadTakesAFrogOrTheSketchAndTipsOtherwise) {
 
 TEST_F(FrogPondWorld, TheLastEmptyPadFilledStartsTheSkipAndDoesTheTaskStep) {
   for (int32_t pad = 0; pad < 8; ++pad) State().SetFrogPlaced(pad, pad != 7);
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   ASSERT_FALSE(State().CanSkipFrogs());
   Hold("TOOL_TPFrog");
@@ -271,7 +256,7 @@ TEST_F(FrogPondWorld, TheLastEmptyPadFilledStartsTheSkipAndDoesTheTaskStep) {
 
 TEST_F(FrogPondWorld, EatingTurnsTheRingWhenTheTongueIsOutAndSpittingAtOnce) {
   PlaceAllFrogs();
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   const int32_t buzz = SoundPlayNumber("SFX_FlyBuzz");
   ClickFrog(0);  // eats fly 0
@@ -317,7 +302,7 @@ TEST_F(FrogPondWorld, EatingTurnsTheRingWhenTheTongueIsOutAndSpittingAtOnce) {
 
 TEST_F(FrogPondWorld, TheTongueHidesTheFlyItLickedAndALeapMovesThreeHundredUnitsASecond) {
   PlaceAllFrogs();
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   ClickFrog(4);  // fly 4 is in front of pad 4
   Pond()->m_Flies[4]->Show();  // shown again meanwhile: the tongue takes it all the same
@@ -343,7 +328,7 @@ TEST_F(FrogPondWorld, TheTongueHidesTheFlyItLickedAndALeapMovesThreeHundredUnits
 
 TEST_F(FrogPondWorld, ResetAfterTwoEatsEmptiesTheStomachsAndBringsEveryFlyHome) {
   PlaceAllFrogs();
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   ClickFrog(0);  // fly 0, turn 1
   ContentClock::Step(700);
@@ -374,7 +359,7 @@ TEST_F(FrogPondWorld, TheEighthTongueOutWinsAndTheFrogsLeapInOrderBeforeTheChest
     State().SetFrogHasFly(i, i != 2);
     State().SetFlyVisible(i, i == 2);
   }
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   ClickFrog(2);
   EXPECT_FALSE(State().m_Finished) << "not before the tongue is out";
@@ -414,7 +399,7 @@ TEST_F(FrogPondWorld, TheChestGivesEachPowderOnceAndAFinishedPondReopensEmpty) {
   State().m_Finished = true;
   for (int32_t i = 0; i < 8; ++i) State().SetFlyVisible(i, false), State().SetFrogHasFly(i, true);
   SetGlobalFriendlyValue("G_TPChestRevealed", 1.0f);
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   TFrogVignette* pond = Pond();
   ASSERT_NE(pond, nullptr);
@@ -452,7 +437,7 @@ TEST_F(FrogPondWorld, TheChestGivesEachPowderOnceAndAFinishedPondReopensEmpty) {
 
   Vignettes().CloseVignette(EFrogs, true);
   ContentClock::Step(50);
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   EXPECT_EQ(Pond()->m_chest->m_chestClosed->Transform()->m_Alpha, 0.0f) << "opened stays opened";
   EXPECT_EQ(Pond()->m_chest->m_chestOpen->Transform()->m_Alpha, 1.0f);
@@ -461,7 +446,7 @@ TEST_F(FrogPondWorld, TheChestGivesEachPowderOnceAndAFinishedPondReopensEmpty) {
 
 TEST_F(FrogPondWorld, SkipWinsOnceEveryPadHoldsAFrog) {
   PlaceAllFrogs();
-  Rebuild();
+  RebuildCloseUps(kFile);
   Open();
   EXPECT_TRUE(State().CanSkipFrogs());
   Pond()->OnSkip();

@@ -50,12 +50,8 @@ class GlyphBooksWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("DOORSTEP");
   }
-  TLDGriffinBookSaveState& Griffin() {
-    return *dynamic_cast<TLDGriffinBookSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELDGriffinBook));
-  }
-  TLDDragonBookSaveState& Dragon() {
-    return *dynamic_cast<TLDDragonBookSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELDDragonBook));
-  }
+  TLDGriffinBookSaveState& Griffin() { return Record<TLDGriffinBookSaveState>(ELDGriffinBook); }
+  TLDDragonBookSaveState& Dragon() { return Record<TLDDragonBookSaveState>(ELDDragonBook); }
   static void Open(VignetteHost& host, const std::string& name) {
     host.Open(name);
     ContentClock::Step(400);

@@ -43,9 +43,7 @@ class HexAimWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("SHIPWRECK");
   }
-  THexAimSaveState& State() {
-    return *dynamic_cast<THexAimSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EHexAim));
-  }
+  THexAimSaveState& State() { return Record<THexAimSaveState>(EHexAim); }
   static TPlaces Places(const THexAimSaveState& record) {
     TPlaces places{};
     for (int32_t tile = 0; tile < 7; ++tile) places[static_cast<size_t>(tile)] = record.GetHexLocation(tile);

@@ -56,15 +56,6 @@ class CloseUpsWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("UNDERGROUND2");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  template <class R>
-  R& Record(int32_t kind) {
-    return *dynamic_cast<R*>(Profile().m_VignetteSaveStateManager->GetSaveState(kind));
-  }
   // A bare item of the name in the inventory, held on the cursor.
   void Hold(const std::string& name) {
     TInventoryManager& inventory = *Profile().m_InventoryManager;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -39,22 +38,8 @@ class JournalWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("UNDERGROUND1B");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TFrankJournalSaveState& State() {
-    return *dynamic_cast<TFrankJournalSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EFrankJournal));
-  }
-  TFrankJournalVignette* Journal() { return dynamic_cast<TFrankJournalVignette*>(Vignettes().GetVignette(EFrankJournal)); }
-  void Rebuild() {
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
-  }
+  TFrankJournalSaveState& State() { return Record<TFrankJournalSaveState>(EFrankJournal); }
+  TFrankJournalVignette* Journal() { return Built<TFrankJournalVignette>(EFrankJournal); }
   void Open() {
     LaunchVignette("FrankJournal", "SCENEGRAPH");
     ContentClock::Step(400);
@@ -103,7 +88,7 @@ TEST_F(JournalWorld, TheButtonsTurnThePagesWithinTheirEndsAndTheScrapAndInkFollo
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Rebuild();
+    RebuildCloseUps(kFile);
     ASSERT_NE(Journal(), nullptr);
     Open();
     int32_t before = -1;
@@ -176,7 +161,7 @@ TEST_F(JournalWorld, AHeldItemIsPutDownInsteadOfTakingTheScrapAndATakenScrapNeve
 
   CloseVignette("FrankJournal");
   ContentClock::Step(500);
-  Rebuild();
+  RebuildCloseUps(kFile);
   ASSERT_NE(Journal(), nullptr) << "built again: never completed";
   EXPECT_FALSE(Journal()->m_combo->Transform()->Visible());
   EXPECT_FALSE(Journal()->m_combo->m_IsExecutingMouseEvents);
@@ -190,7 +175,7 @@ TEST_F(JournalWorld, AJournalBuiltAgainAfterTheRunLeftItOnTheLastPageShowsAndTur
   ASSERT_EQ(State().m_pageNumber, 2);
   CloseVignette("FrankJournal");
   ContentClock::Step(500);
-  Rebuild();
+  RebuildCloseUps(kFile);
   ASSERT_NE(Journal(), nullptr);
   EXPECT_EQ(State().m_pageNumber, 0);
   Open();

@@ -52,13 +52,9 @@ class KeySketchWorld : public ContentWorld {
   void TearDown() override {
     CollectorsEdition = true;
     GameEngine->DialogManager()->ClearDialog();
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
     ContentWorld::TearDown();
   }
-  TLKeySketchSaveState& Record() {
-    return *dynamic_cast<TLKeySketchSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELKeySketch));
-  }
+  TLKeySketchSaveState& Record() { return ContentWorld::Record<TLKeySketchSaveState>(ELKeySketch); }
   void Hold(const std::string& name) {
     TInventoryManager& inventory = *Profile().m_InventoryManager;
     if (inventory.GetItem(name) == nullptr) {

@@ -63,14 +63,7 @@ class KiteWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("KITEYARD");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TKBKiteSaveState& State() {
-    return *dynamic_cast<TKBKiteSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EKite));
-  }
+  TKBKiteSaveState& State() { return Record<TKBKiteSaveState>(EKite); }
   static void Open(VignetteHost& host) {
     host.Open("Kite");
     ContentClock::Step(400);

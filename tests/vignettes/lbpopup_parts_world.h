@@ -97,11 +97,6 @@ class LBPopupPartsWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("PARTS");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
   // Opens the book's close-up and returns the node to hang a part on (at the screen's
   // top-left, so a part's own positions are screen positions).
   TBaseSceneNode* OpenBookRoot(VignetteHost& host) {

@@ -41,9 +41,7 @@ class DeskWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("LIBRARYSTATUE");
   }
-  TLLibrarianDeskSaveState& Record() {
-    return *dynamic_cast<TLLibrarianDeskSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELLibrarianDesk));
-  }
+  TLLibrarianDeskSaveState& Record() { return ContentWorld::Record<TLLibrarianDeskSaveState>(ELLibrarianDesk); }
   // Builds the desk over the profile's record and opens it.
   TLLibrarianDeskVignette* Open(VignetteHost& host) {
     auto* desk = host.As<TLLibrarianDeskVignette>("LLibrarianDesk");

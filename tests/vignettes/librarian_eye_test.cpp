@@ -56,14 +56,7 @@ class EyeWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("LIBRARYSTATUE");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TLLibrarianEyeSaveState& Record() {
-    return *dynamic_cast<TLLibrarianEyeSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELLibrarianEye));
-  }
+  TLLibrarianEyeSaveState& Record() { return ContentWorld::Record<TLLibrarianEyeSaveState>(ELLibrarianEye); }
   // Every slot filled and the shutter open, as a record left by an earlier visit.
   void FillAndOpen() {
     Record().m_Placed.fill(true);

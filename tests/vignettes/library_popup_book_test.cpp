@@ -89,14 +89,7 @@ class LBPopupWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("LBSHELF");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TLBPopupSaveState& Record() {
-    return *dynamic_cast<TLBPopupSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELBPopup));
-  }
+  TLBPopupSaveState& Record() { return ContentWorld::Record<TLBPopupSaveState>(ELBPopup); }
   static TLBPopupVignette* Book(VignetteHost& host) { return host.As<TLBPopupVignette>("LBPopup"); }
   // Opens the book; with playOut the phoenix (if any) and the clip play out and the wheel
   // grows in.

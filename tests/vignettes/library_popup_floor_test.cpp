@@ -303,9 +303,7 @@ TEST_F(FloorCodeWorld, ClosingTheBookBeforeTheCodeCompletesCompletesNothing) {
 // The whole book opened over a record: its floor comes back as the record says.
 class BookFloorWorld : public LBPopupPartsWorld {
  protected:
-  TLBPopupSaveState& Record() {
-    return *dynamic_cast<TLBPopupSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELBPopup));
-  }
+  TLBPopupSaveState& Record() { return ContentWorld::Record<TLBPopupSaveState>(ELBPopup); }
   // The book ready and opened once before: the opening plays the clip (none in this world,
   // so it ends at once) and rebuilds the page from the record.
   TLBPopupVignette* OpenBook(VignetteHost& host) {

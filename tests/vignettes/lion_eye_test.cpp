@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -51,22 +50,8 @@ class LionEyeWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("UNDERGROUND1A");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TLionEyeSaveState& State() {
-    return *dynamic_cast<TLionEyeSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELionEye));
-  }
-  TLionEyeVignette* Eye() { return dynamic_cast<TLionEyeVignette*>(Vignettes().GetVignette(ELionEye)); }
-  void Rebuild() {
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
-  }
+  TLionEyeSaveState& State() { return Record<TLionEyeSaveState>(ELionEye); }
+  TLionEyeVignette* Eye() { return Built<TLionEyeVignette>(ELionEye); }
   void Open() {
     LaunchVignette("LionEye", "SCENEGRAPH");
     ContentClock::Step(400);
@@ -96,7 +81,7 @@ TEST_F(LionEyeWorld, EachHoleTakesTheCrystalTearOrDebugAndTipsOtherwise) {
       SCOPED_TRACE(std::string(use.name) + " on hole " + std::to_string(hole));
       State().m_leftTearPlaced = State().m_rightTearPlaced = false;
       Profile().m_InventoryManager->ClearInventory();
-      Rebuild();
+      RebuildCloseUps(kFile);
       ASSERT_NE(Eye(), nullptr);
       Open();
       const int32_t soundBefore = SoundPlayNumber("SFX_LionTearPlace");
@@ -175,7 +160,7 @@ TEST_F(LionEyeWorld, ABuiltAgainEyeShowsItsRecordAndLeavesTheSceneBehindAlone) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     FromBytes(State(), HexBytes(std::string(kFreshVignetteBase) + " " + row.own));
-    Rebuild();
+    RebuildCloseUps(kFile);
     TLionEyeVignette* eye = Eye();
     ASSERT_NE(eye, nullptr);
     EXPECT_EQ(eye->m_leftTear->Transform()->Alpha(), 1.0f);

@@ -43,14 +43,7 @@ class StaffWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("STAFFTEST");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TMusicStaffSaveState& Record() {
-    return *dynamic_cast<TMusicStaffSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EMusicStaff));
-  }
+  TMusicStaffSaveState& Record() { return ContentWorld::Record<TMusicStaffSaveState>(EMusicStaff); }
   void Hold(const std::string& name) {
     TInventoryManager& inventory = *Profile().m_InventoryManager;
     if (inventory.GetItem(name) == nullptr) {

@@ -48,13 +48,9 @@ class PaperBridgeWorld : public ContentWorld {
   }
   void TearDown() override {
     GameEngine->DialogManager()->ClearDialog();
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
     ContentWorld::TearDown();
   }
-  TTFBridgeSaveState& Record() {
-    return *dynamic_cast<TTFBridgeSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ETFBridge));
-  }
+  TTFBridgeSaveState& Record() { return ContentWorld::Record<TTFBridgeSaveState>(ETFBridge); }
   void Hold(const std::string& name) {
     TInventoryManager& inventory = *Profile().m_InventoryManager;
     if (inventory.GetItem(name) == nullptr) {

@@ -84,14 +84,7 @@ class PopupWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("POPUPSHELF");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TU1PopupSaveState& Record() {
-    return *dynamic_cast<TU1PopupSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EU1Popup));
-  }
+  TU1PopupSaveState& Record() { return ContentWorld::Record<TU1PopupSaveState>(EU1Popup); }
   void Hold(const std::string& name) {
     TInventoryManager& inventory = *Profile().m_InventoryManager;
     if (inventory.GetItem(name) == nullptr) {

@@ -52,9 +52,7 @@ class ScrollWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("SCROLLHALL");
   }
-  TLBScrollsSaveState& Record() {
-    return *dynamic_cast<TLBScrollsSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(ELBScrolls));
-  }
+  TLBScrollsSaveState& Record() { return ContentWorld::Record<TLBScrollsSaveState>(ELBScrolls); }
   static TLBScrollsVignette* Scroll(VignetteHost& host) { return host.As<TLBScrollsVignette>(kName); }
   static void Open(VignetteHost& host) {
     host.Open(kName);

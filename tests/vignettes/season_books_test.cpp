@@ -69,12 +69,9 @@ class SeasonBooksWorld : public ContentWorld {
   }
   void TearDown() override {
     Dialogs().ClearDialog();
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
     ContentWorld::TearDown();
   }
   TDialogManager& Dialogs() { return *GameEngine->DialogManager(); }
-  TVignetteBaseSaveState& Record(int32_t kind) { return *Profile().m_VignetteSaveStateManager->GetSaveState(kind); }
   // Sets the record's piece flags (one '0'/'1' per piece) and, for spring, the sketch flag.
   void SetRecord(const TBook& book, const std::string& bits, bool completed = false) {
     std::string hex = kFreshVignetteBase;

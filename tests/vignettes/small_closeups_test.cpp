@@ -39,15 +39,6 @@ class SmallCloseUpsWorld : public ContentWorld {
                   {"SHIPWRECK", kShipwreckFile, "data\\Art\\levels\\shipwreck.jpg", {}, "Main",
                    {"TOOL_SCannon", "TOOL_WCSundialPiece1"}}};
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  template <class R>
-  R& State(int32_t kind) {
-    return *dynamic_cast<R*>(Profile().m_VignetteSaveStateManager->GetSaveState(kind));
-  }
   static void Open(VignetteHost& host, const std::string& name) {
     host.Open(name);
     ContentClock::Step(400);
@@ -79,7 +70,7 @@ TEST_F(SmallCloseUpsWorld, TheSketchTipsOnlyInsideItsDrawnCircleAndNeverCloses) 
   VignetteHost host(kDeskFile);
   auto* candle = host.As<TLCandleSolutionVignette>("LCandleSolution");
   ASSERT_NE(candle, nullptr) << "the desk's long view hosts the sketch";
-  EXPECT_EQ(candle->m_saveState, &State<TLCandleSolutionSaveState>(ELCandleSolution));
+  EXPECT_EQ(candle->m_saveState, &Record<TLCandleSolutionSaveState>(ELCandleSolution));
   Open(host, "LCandleSolution");
   ASSERT_TRUE(host.IsOpen("LCandleSolution"));
   // The drawn circle is 155 about (223, 243) of the sheet: its edge answers, a point just
@@ -101,12 +92,12 @@ TEST_F(SmallCloseUpsWorld, TheSketchTipsOnlyInsideItsDrawnCircleAndNeverCloses) 
     EXPECT_EQ(TipShown(), c.tip ? "tip_candlepuzzlesolution" : "");
     EXPECT_TRUE(host.IsOpen("LCandleSolution")) << "a click inside the frame keeps it open";
   }
-  EXPECT_FALSE(State<TLCandleSolutionSaveState>(ELCandleSolution).m_Completed);
+  EXPECT_FALSE(Record<TLCandleSolutionSaveState>(ELCandleSolution).m_Completed);
 }
 
 TEST_F(SmallCloseUpsWorld, OpeningTheSketchClearsItsSparkleForGoodButNeverCompletesIt) {
   Enter("LIBRARIANDESKLONGSHOT");
-  TLCandleSolutionSaveState& record = State<TLCandleSolutionSaveState>(ELCandleSolution);
+  TLCandleSolutionSaveState& record = Record<TLCandleSolutionSaveState>(ELCandleSolution);
   EXPECT_EQ(RecordBytes(record), HexBytes(kFreshVignetteBase));
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening);
@@ -127,7 +118,7 @@ TEST_F(SmallCloseUpsWorld, TheChestsTwoItemsInEitherOrderTheSecondCompletes) {
   Enter("SHIPWRECK");
   for (const bool cannonFirst : {true, false}) {
     SCOPED_TRACE(cannonFirst ? "cannon first" : "sundial piece first");
-    TSIChestSaveState& record = State<TSIChestSaveState>(ESIChest);
+    TSIChestSaveState& record = Record<TSIChestSaveState>(ESIChest);
     record.m_Completed = false;
     record.m_ShowSparkle = true;
     record.m_CannonTaken = record.m_SundialTaken = false;
@@ -175,7 +166,7 @@ TEST_F(SmallCloseUpsWorld, TheChestsTwoItemsInEitherOrderTheSecondCompletes) {
 
 TEST_F(SmallCloseUpsWorld, AChestWithTheCannonTakenShowsOnlyTheSundialPiece) {
   Enter("SHIPWRECK");
-  TSIChestSaveState& record = State<TSIChestSaveState>(ESIChest);
+  TSIChestSaveState& record = Record<TSIChestSaveState>(ESIChest);
   record.m_CannonTaken = true;
   Unload(kShipwreckFile);
   VignetteHost host(kShipwreckFile);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -60,22 +59,8 @@ class SundialWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("WINDMILLCITY");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TWCSundialSaveState& State() {
-    return *dynamic_cast<TWCSundialSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EWCSundial));
-  }
-  TWCSundialVignette* Dial() { return dynamic_cast<TWCSundialVignette*>(Vignettes().GetVignette(EWCSundial)); }
-  void Rebuild() {
-    Vignettes().UnloadVignettesFromVRAM(kFile);
-    Vignettes().UnloadVignettesFromRAM(kFile);
-    std::thread loader([this] { Vignettes().LoadVignettesToRAM(kFile); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(kFile);
-  }
+  TWCSundialSaveState& State() { return Record<TWCSundialSaveState>(EWCSundial); }
+  TWCSundialVignette* Dial() { return Built<TWCSundialVignette>(EWCSundial); }
   void Open() {
     LaunchVignette("WCSundial", "SCENEGRAPH");
     ContentClock::Step(400);
@@ -142,7 +127,7 @@ class SundialWorld : public ContentWorld {
     State().m_SymbolTaken = true;
     State().SetPuzzlePiecePlaced(1, true);
     State().SetPuzzlePiecePlaced(2, true);
-    Rebuild();
+    RebuildCloseUps(kFile);
     ASSERT_NE(Dial(), nullptr);
     Open();
   }
@@ -188,7 +173,7 @@ TEST_F(SundialWorld, EachSlotTakesItsOwnPieceOrDebugAndTipsOtherwise) {
       State().m_SymbolTaken = true;
       Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
       Profile().m_InventoryManager->ClearInventory();
-      Rebuild();
+      RebuildCloseUps(kFile);
       ASSERT_NE(Dial(), nullptr);
       Open();
       const int32_t soundBefore = SoundPlayNumber("SFX_PlaceSundialPiece");
@@ -226,7 +211,7 @@ TEST_F(SundialWorld, TheSecondPieceInEitherOrderBringsUpTheRingsAndTheGauge) {
     SCOPED_TRACE(twoFirst ? "piece 2 first" : "piece 1 first");
     ResetRecord();
     State().m_SymbolTaken = true;
-    Rebuild();
+    RebuildCloseUps(kFile);
     ASSERT_NE(Dial(), nullptr);
     Open();
     const int32_t first = twoFirst ? 2 : 1, second = 3 - first;

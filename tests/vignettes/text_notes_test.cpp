@@ -34,12 +34,6 @@ class NotesWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("SHIPWRECK");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TVignetteBaseSaveState& Record(int32_t kind) { return *Profile().m_VignetteSaveStateManager->GetSaveState(kind); }
   void Open(VignetteHost& host, const std::string& name) {
     host.Open(name);
     ContentClock::Step(400);

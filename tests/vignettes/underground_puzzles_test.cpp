@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -75,29 +74,8 @@ class UndergroundPuzzles : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter(entered_);
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-
-  template <class R>
-  R& Record(int32_t kind) {
-    return *dynamic_cast<R*>(Profile().m_VignetteSaveStateManager->GetSaveState(kind));
-  }
-  template <class V>
-  V* Built(int32_t kind) {
-    return dynamic_cast<V*>(Vignettes().GetVignette(kind));
-  }
   // The entered screen set's close-ups are freed and built again from the records.
-  void Rebuild() {
-    const std::string file = CurrentFile();
-    Vignettes().UnloadVignettesFromVRAM(file);
-    Vignettes().UnloadVignettesFromRAM(file);
-    std::thread loader([this, file] { Vignettes().LoadVignettesToRAM(file); });
-    loader.join();
-    Vignettes().LoadVignettesToVRAM(file);
-  }
+  void Rebuild() { RebuildCloseUps(CurrentFile()); }
   std::string CurrentFile() const {
     for (const TContentScreenSet& set : screenSets)
       if (set.name == entered_) return set.file;

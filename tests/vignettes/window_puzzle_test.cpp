@@ -47,14 +47,7 @@ class WindowWorld : public ContentWorld {
     if (HasFatalFailure()) return;
     Enter("STAINEDGLASSWINDOW");
   }
-  void TearDown() override {
-    Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
-    Profile().m_InventoryManager->ClearInventory();
-    ContentWorld::TearDown();
-  }
-  TWindowPuzzleSaveState& Record() {
-    return *dynamic_cast<TWindowPuzzleSaveState*>(Profile().m_VignetteSaveStateManager->GetSaveState(EStainedGlassWindow));
-  }
+  TWindowPuzzleSaveState& Record() { return ContentWorld::Record<TWindowPuzzleSaveState>(EStainedGlassWindow); }
   // The window built again from the record as it stands, and opened.
   TWindowPuzzleVignette* Reopen(std::unique_ptr<VignetteHost>& host) {
     host.reset();

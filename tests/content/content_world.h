@@ -15,8 +15,8 @@
 //                   CursorItem, Item, SoundsInPlayOrder/SoundPlayNumber, MusicLayer,
 //                   PendingScreenSet, AchievementDone, SketchesDone, GlintGroupActive,
 //                   SkipsUsed, Log/LogCount, Record<R>(kind) (a close-up's record in the
-//                   profile, typed), Built<V>(kind) (the close-up of the kind the manager
-//                   holds, typed; null when none). Profile(), Vignettes() and GiveItem(name,
+//                   profile, typed), LevelRecord<R>(slot) (a level's), Built<V>(kind) (the
+//                   close-up of the kind the manager holds, typed; null when none). Profile(), Vignettes() and GiveItem(name,
 //                   onCursor) reach the profile, the close-up manager and the inventory;
 //                   RebuildCloseUps(levelFile) frees a level file's close-ups and builds
 //                   them again from their records, as the screen set's loading does.
@@ -446,6 +446,11 @@ class ContentWorld : public ::testing::Test {
   template <class R = TVignetteBaseSaveState>
   R& Record(int32_t kind) {
     return *dynamic_cast<R*>(Profile().m_VignetteSaveStateManager->GetSaveState(kind));
+  }
+  // The profile's record of the level slot, as its own class R.
+  template <class R>
+  R& LevelRecord(int32_t slot) {
+    return *dynamic_cast<R*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(slot));
   }
   // The close-up of the kind the manager holds, as its own class; null when none is built.
   template <class V>

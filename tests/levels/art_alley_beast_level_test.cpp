@@ -52,8 +52,7 @@ class BeastWorld : public ContentWorld {
     return dynamic_cast<TArtAlleyBeastLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());
   }
   TArtAlleyBeastLevelSaveState& Record() {
-    return *dynamic_cast<TArtAlleyBeastLevelSaveState*>(
-        Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EArtAlleyBeast));
+    return LevelRecord<TArtAlleyBeastLevelSaveState>(EArtAlleyBeast);
   }
   bool SoundPlaying(const std::string& name) {
     TSoundWrp* sound = GameEngine->SoundManager()->GetEvent(name);

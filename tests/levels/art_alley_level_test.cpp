@@ -52,7 +52,7 @@ class ArtAlleyWorld : public ContentWorld {
   }
 
   TArtAlleySaveState& Record() {
-    return *static_cast<TArtAlleySaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EArtAlley));
+    return LevelRecord<TArtAlleySaveState>(EArtAlley);
   }
   TArtAlleyLevel& Alley() {
     auto* level = dynamic_cast<TArtAlleyLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

@@ -43,7 +43,7 @@ class CellDoorWorld : public ContentWorld {
     return *level;
   }
   TCellDoorSaveState& Record() {
-    return *static_cast<TCellDoorSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(ECellDoor));
+    return LevelRecord<TCellDoorSaveState>(ECellDoor);
   }
   void Call(const std::string& name) {
     std::string result = "untouched";

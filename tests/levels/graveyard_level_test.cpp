@@ -45,7 +45,7 @@ class GraveyardWorld : public ContentWorld {
     return *level;
   }
   TGraveyardSaveState& Record() {
-    return *static_cast<TGraveyardSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EGraveyard));
+    return LevelRecord<TGraveyardSaveState>(EGraveyard);
   }
   // The catalogue's item in the inventory, held on the cursor ("debug" only on the cursor).
   void Hold(const std::string& name) {

@@ -169,7 +169,7 @@ class PirateCardActors : public ContentWorld {
     return *level;
   }
   TPirateCardLevelSaveState& Record() {
-    return *static_cast<TPirateCardLevelSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EPirateCard));
+    return LevelRecord<TPirateCardLevelSaveState>(EPirateCard);
   }
   // A bare item of the name in the inventory, held on the cursor.
   void Hold(const std::string& name) {

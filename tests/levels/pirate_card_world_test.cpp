@@ -39,7 +39,7 @@ class PirateCardWorld : public ContentWorld {
     return *level;
   }
   TPirateCardLevelSaveState& Record() {
-    return *static_cast<TPirateCardLevelSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EPirateCard));
+    return LevelRecord<TPirateCardLevelSaveState>(EPirateCard);
   }
   bool CloudGlint() { return GameEngine->GlintManager()->FindGlint("PirateShipCloud", "") != nullptr; }
   // A bare item of the name in the inventory, held on the cursor.

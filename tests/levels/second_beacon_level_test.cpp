@@ -53,7 +53,7 @@ class SecondBeaconWorld : public ContentWorld {
     return *level;
   }
   TSecondBeaconSaveState& Record() {
-    return *static_cast<TSecondBeaconSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(ESecondBeacon));
+    return LevelRecord<TSecondBeaconSaveState>(ESecondBeacon);
   }
   void Hold(const std::string& name) {
     if (name.empty()) return;

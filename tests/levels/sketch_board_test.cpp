@@ -128,10 +128,10 @@ class TraceCloseUpWorld : public ContentWorld {
     return *level;
   }
   TToadPosterCloseSaveState& ToadRecord() {
-    return *static_cast<TToadPosterCloseSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EToadPosterClose));
+    return LevelRecord<TToadPosterCloseSaveState>(EToadPosterClose);
   }
   TIrisPhoenixSaveState& IrisRecord() {
-    return *static_cast<TIrisPhoenixSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EIrisPhoenix));
+    return LevelRecord<TIrisPhoenixSaveState>(EIrisPhoenix);
   }
   void Call(TBaseLevelSceneGraph& level, const std::string& name) {
     std::string result = "untouched";

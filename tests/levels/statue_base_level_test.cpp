@@ -53,7 +53,7 @@ class StatueBaseWorld : public ContentWorld {
     return dynamic_cast<TStatueBaseLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());
   }
   TStatueBaseSaveState& Record() {
-    return *dynamic_cast<TStatueBaseSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EStatueBase));
+    return LevelRecord<TStatueBaseSaveState>(EStatueBase);
   }
   bool AreaOn(const std::string& key) { return Item(key).active && Item(key).visible; }
   bool AreaOff(const std::string& key) { return !Item(key).active && !Item(key).visible; }

@@ -84,10 +84,6 @@ class StoryWorld : public ContentWorld {
     TSoundWrp* sound = Sound(name);
     return sound != nullptr && sound->m_IsPlaying;
   }
-  template <class R>
-  R& Record(int32_t slot) {
-    return *dynamic_cast<R*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(slot));
-  }
 };
 
 }  // namespace
@@ -268,7 +264,7 @@ TEST_F(StoryWorld, TheBridgeBuildsOnceThenFloatsOnEveryVisit) {
   EXPECT_EQ(result, "");
   EXPECT_TRUE(Playing(bridge->m_BridgeBuildVideo));
   EXPECT_TRUE(bridge->SaveState()->m_BridgeCreated);
-  EXPECT_TRUE(Record<TLBookBridgeSaveState>(ELBookBridge).m_BridgeCreated) << "the profile's own record";
+  EXPECT_TRUE(LevelRecord<TLBookBridgeSaveState>(ELBookBridge).m_BridgeCreated) << "the profile's own record";
   EXPECT_FLOAT_EQ(GlobalValue("G_BookBridgeDone"), 1.0f);
   EXPECT_GE(SoundPlayNumber("SFX_BridgeAppear"), 0);
   EXPECT_FALSE(SoundPlaying("SFX_BookFloating"));
@@ -337,7 +333,7 @@ class AlleyEntryTable : public StoryWorld, public ::testing::WithParamInterface<
 
 TEST_P(AlleyEntryTable, EntryFollowsTheBeastAndTheFirstBeacon) {
   const AlleyEntry& row = GetParam();
-  auto& record = Record<TLibraryAlleyLevelSaveState>(ELibraryAlley);
+  auto& record = LevelRecord<TLibraryAlleyLevelSaveState>(ELibraryAlley);
   record.m_SmokeEntered = row.entered;
   record.m_SmokeExitPlayed = row.exitPlayed;
   SetGlobalFriendlyValue("FirstBeaconLit", row.beaconLit);

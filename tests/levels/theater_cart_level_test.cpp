@@ -92,7 +92,7 @@ class TheaterCartWorld : public ContentWorld {
     return *level;
   }
   TTheaterCartLevelSaveState& Record() {
-    return *static_cast<TTheaterCartLevelSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(ETheaterCart));
+    return LevelRecord<TTheaterCartLevelSaveState>(ETheaterCart);
   }
   void StartCartTune() {
     TMusicManager* music = GameEngine->MusicManager();

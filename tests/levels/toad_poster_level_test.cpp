@@ -78,7 +78,7 @@ class ToadPosterWorld : public ContentWorld {
     return *level;
   }
   TToadPosterSaveState& Record() {
-    return *static_cast<TToadPosterSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EToadPoster));
+    return LevelRecord<TToadPosterSaveState>(EToadPoster);
   }
   void PressTuber(int32_t index) {
     TTPTuber* tuber = Cave().m_tubers[static_cast<size_t>(index)];

@@ -89,7 +89,7 @@ class TreeRoomWorld : public ContentWorld {
   }
 
   TLTreeRoomSaveState& Record() {
-    return *static_cast<TLTreeRoomSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(ELTreeRoom));
+    return LevelRecord<TLTreeRoomSaveState>(ELTreeRoom);
   }
   TLTreeRoomVignette& Room() {
     auto* level = dynamic_cast<TLTreeRoomVignette*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());

@@ -45,7 +45,7 @@ class UndertakerWorld : public ContentWorld {
     return *level;
   }
   TUndertakerSaveState& Record() {
-    return *static_cast<TUndertakerSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EUndertaker));
+    return LevelRecord<TUndertakerSaveState>(EUndertaker);
   }
   static bool Shown(TBaseSceneNode* node) { return node->Transform()->Visible(); }
   void Hold(const std::string& name) {

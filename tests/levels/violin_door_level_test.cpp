@@ -45,7 +45,7 @@ class ViolinDoorWorld : public ContentWorld {
     return dynamic_cast<TViolinDoorLevel*>(GameEngine->LevelSceneGraphManager()->GetCurrentLevel());
   }
   TViolinDoorSaveState& Record() {
-    return *dynamic_cast<TViolinDoorSaveState*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EViolinDoor));
+    return LevelRecord<TViolinDoorSaveState>(EViolinDoor);
   }
   static void Call(TViolinDoorLevel* door, const std::string& name) {
     std::string result = "x";

@@ -171,12 +171,10 @@ class WindmillCityWorld : public ContentWorld {
     return *level;
   }
   TWindmillCityGardenerLevelSaveState& GardenerRecord() {
-    return *static_cast<TWindmillCityGardenerLevelSaveState*>(
-        Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EWindmillCityGardener));
+    return LevelRecord<TWindmillCityGardenerLevelSaveState>(EWindmillCityGardener);
   }
   TWCSunMoonDoorLevelSaveState& DoorRecord() {
-    return *static_cast<TWCSunMoonDoorLevelSaveState*>(
-        Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(EWindmillCitySunMoonDoor));
+    return LevelRecord<TWCSunMoonDoorLevelSaveState>(EWindmillCitySunMoonDoor);
   }
   // A bare item of the name in the inventory, held on the cursor.
   void Hold(const std::string& name) {

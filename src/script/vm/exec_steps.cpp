@@ -1422,7 +1422,11 @@ void TypeChainCompare(const TMicroFrame& F, TMicro* M) {
   auto bits = [](uint8_t Op, uint32_t Shift) {
     return Op == scAdd ? 0u : Op == scSubtract ? 1u << Shift : 4u << Shift;
   };
-  M->Mask = static_cast<uint8_t>(CompareMask(static_cast<uint8_t>(M->K)) | bits(M->Sub, 3) |
+  // The comparison's result per order of the chain against E: with the chain
+  // on the right, below and above change places.
+  uint32_t order = CompareMask(static_cast<uint8_t>(M->K));
+  if ((M->Field & kChainLeft) == 0) order = ((order & 1u) << 2) | (order & 2u) | ((order >> 2) & 1u);
+  M->Mask = static_cast<uint8_t>(order | bits(M->Sub, 3) |
                                  (two ? bits(M->Sub2, 4) : 0u));
   M->Op = muIntChainCompareI;
 }
@@ -2239,8 +2243,8 @@ dispatch:
                   }
                 }
                 const int32_t sx = static_cast<int32_t>(x);
-                const uint32_t order = (shape & kChainLeft) != 0 ? ST_ORDER(sx, o->ts32) : ST_ORDER(o->ts32, sx);
-                const bool v = ((mask >> order) & 1u) != 0;
+                // Mask is turned around where the chain is the right side.
+                const bool v = ((mask >> ST_ORDER(sx, o->ts32)) & 1u) != 0;
                 if ((shape & kChainTemp) == 0) {
                   TScVariant* d = MicroVar(f, m->D.Place, m->D.N, m->D.P);
                   if (d == nullptr || d->FType != m->T2) goto chain_compare_general;

@@ -1395,8 +1395,13 @@ SC_VM_INLINE TScVariant* MicroFieldByIndex(const TMicroFrame& F, const TMicro& M
 // Turns muIntChainCompare M, which has just run its common case, into its
 // typed kind where its shape allows (see muIntChainCompareI): operands at
 // fixed places holding values of one S32 type themselves (no pointer between),
-// additions and subtractions, a known comparison, its result the popped
-// temporary or a small integer at a fixed place.
+// a known comparison, its result the popped temporary or a small integer at a
+// fixed place or in the frame. Kept out of the step loop's code: it runs once
+// per micro-op, and inlined there it changed how the compiler laid out the
+// loop's other kinds (a task that never runs it took 5 - 10 % longer).
+#if defined(__GNUC__)
+__attribute__((noinline, cold))
+#endif
 void TypeChainCompare(const TMicroFrame& F, TMicro* M) {
   const bool two = (M->Field & 3) == 2;
   // Tried once: a shape it cannot take stays with the general kind.

@@ -1186,6 +1186,58 @@ begin
   end;
 end.
 )"},
+    {"integer chains compared after they turn typed: every comparison, both sides, adding, subtracting and other operators, wrapping, results in variables and in the frame", R"(
+var
+  i, j, k, n, s: Integer;
+  b: Byte;
+  f, g: Boolean;
+begin
+  n := 7;
+  for i := -3 to 3 do
+    for j := -2 to 4 do
+    begin
+      if i + j > 2 then s := s + 1;
+      if i - j >= 0 then s := s + 2;
+      if j - i < -1 then s := s + 3;
+      if i + j <= n - 9 then s := s + 5;
+      if i - j - 1 <> 0 then s := s + 7;
+      if 0 = i + j + 1 then s := s + 11;
+      if j < n - i - 6 then s := s + 41;
+      if n - i - j < 3 then s := s * 3 mod 10007;
+      if (i * j) mod 4 = 1 then s := s + 13;
+      if (i + 5) div 2 > j then s := s - 17;
+      if (i xor j) - 1 > 0 then s := s + 19;
+      f := i + j > 1;
+      g := n - 2 - i < j;
+      if f and not g then s := s + 23;
+    end;
+  k := 2147483647;
+  for i := 0 to 3 do
+    if k + i < 0 then s := s + 29;
+  k := -2147483647 - 1;
+  for i := 0 to 3 do
+    if k - i > 0 then s := s + 31;
+  for i := 0 to 3 do
+    for j := 0 to n - 2 - i do s := s + j;
+  for i := 3 downto 0 do
+    for j := n - i downto i - 2 do s := s - j;
+  b := 3;
+  for i := 0 to 4 do
+    if i + b > 5 then s := s + 37;
+end.
+)"},
+    {"a typed integer chain meets a zero divisor: stops", R"(
+var
+  i, k, s: Integer;
+begin
+  k := 3;
+  for i := 0 to 5 do
+  begin
+    if (i + 3) mod k = 1 then s := s + 1;
+    k := k - 1;
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -280,6 +280,14 @@ enum TMicroOp : uint8_t {
   // kept in T3) at a constant or an S32 variable: the array and the element
   // checked by identity, anything else runs the general micro-op again.
   muAssignElemT,
+  // Typed kind of muIntChainCompare, once it has run with its operands (A, B,
+  // C of a two-step chain, E) all at fixed places and of one S32 type (kept in
+  // T3), and its result either the popped temporary or a cell at a fixed
+  // place or in the frame (its type kept in T2): every cell
+  // checked by identity, the operators and the comparison read from Mask
+  // (additions and subtractions computed without a branch), anything else
+  // runs the general kind again.
+  muIntChainCompareI,
   muCount        // number of micro-op kinds
 };
 
@@ -296,6 +304,12 @@ struct TMicro {
   uint8_t Index = 0;
   uint8_t Sub2 = 0;
   uint8_t Skip = 0;  // fused micro-ops: how many micro-ops they stand for
+  // muIntChainCompareI: bits 0-2 the comparison's result per order (below,
+  // equal, above; as TStep::Mask), bit 3 the first calculation subtracts, bit
+  // 4 the second does, bit 5 the first is another operator than these two,
+  // bit 6 the second is (else they add); muIntChainCompare: kChainTyped once
+  // it has tried to turn typed.
+  uint8_t Mask = 0;
   TScTypeRec* T = nullptr;
   TScTypeRec* T2 = nullptr;
   TScTypeRec* T3 = nullptr;  // typed kinds; muElemField: the field pointer's type
@@ -312,6 +326,7 @@ struct TMicro {
 // the flag, is never written).
 constexpr uint32_t kElemResultTemp = 4;
 constexpr uint32_t kChainLeft = 4, kChainFlag = 8, kChainFlagNot = 16, kChainTemp = 32, kChainJump = 64;
+constexpr uint8_t kChainTyped = 0x80;
 
 // Most temporaries a sequence step keeps in the executer's cells.
 constexpr uint32_t kSeqTemps = 16;

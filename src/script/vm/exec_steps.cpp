@@ -1392,6 +1392,50 @@ SC_VM_INLINE TScVariant* MicroFieldByIndex(const TMicroFrame& F, const TMicro& M
   return b == btPointer || b == btVariant ? nullptr : c;
 }
 
+// Turns muIntChainCompare M, which has just run its common case, into its
+// typed kind where its shape allows (see muIntChainCompareI): operands at
+// fixed places holding values of one S32 type themselves (no pointer between),
+// a known comparison, its result the popped temporary or a small integer at a
+// fixed place or in the frame. Kept out of the step loop's code: it runs once
+// per micro-op, and inlined there it changed how the compiler laid out the
+// loop's other kinds (a task that never runs it took 5 - 10 % longer).
+#if defined(__GNUC__)
+__attribute__((noinline, cold))
+#endif
+void TypeChainCompare(const TMicroFrame& F, TMicro* M) {
+  const bool two = (M->Field & 3) == 2;
+  // Tried once: a shape it cannot take stays with the general kind.
+  M->Mask = kChainTyped;
+  if (M->K > 5) return;
+  if (M->A.Place >= mFrame || M->B.Place >= mFrame || M->E.Place >= mFrame || (two && M->C.Place >= mFrame)) return;
+  TScTypeRec* t = (*M->A.P)->FType;
+  if (t == nullptr || t->BaseType != btS32 || (*M->B.P)->FType != t || (*M->E.P)->FType != t ||
+      (two && (*M->C.P)->FType != t))
+    return;
+  TScTypeRec* dt = nullptr;
+  if ((M->Field & kChainTemp) == 0) {
+    // The result cell: at a fixed place, or a stack slot of the frame.
+    if (M->D.Place > mFrame) return;
+    const TScVariant* d = M->D.Place < mFrame ? *M->D.P : MicroVar(F, mFrame, M->D.N, nullptr);
+    if (d == nullptr) return;
+    dt = d->FType;
+    if (dt == nullptr || !IsSmallInt(dt->BaseType)) return;
+  }
+  M->T3 = t;
+  M->T2 = dt;
+  // Per calculation: subtracts (bit 3, 4), or neither adds nor subtracts (bit 5, 6).
+  auto bits = [](uint8_t Op, uint32_t Shift) {
+    return Op == scAdd ? 0u : Op == scSubtract ? 1u << Shift : 4u << Shift;
+  };
+  // The comparison's result per order of the chain against E: with the chain
+  // on the right, below and above change places.
+  uint32_t order = CompareMask(static_cast<uint8_t>(M->K));
+  if ((M->Field & kChainLeft) == 0) order = ((order & 1u) << 2) | (order & 2u) | ((order >> 2) & 1u);
+  M->Mask = static_cast<uint8_t>(order | bits(M->Sub, 3) |
+                                 (two ? bits(M->Sub2, 4) : 0u));
+  M->Op = muIntChainCompareI;
+}
+
 // The typed kinds of muElemAssign and muElemCompareFlag (T the value type,
 // T3 the array's type): item I of array cell B when B is of type T3 itself
 // (no pointer between) and the item of type T; null for anything else. Where
@@ -1848,7 +1892,7 @@ dispatch:
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
                                          &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
-                                         &&L_muAssignElemT};
+                                         &&L_muAssignElemT, &&L_muIntChainCompareI};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -2138,7 +2182,8 @@ dispatch:
                 m += m->Skip - 1;
                 MU_NEXT();
               }
-              MU_CASE(muIntChainCompare) {
+              MU_CASE(muIntChainCompare)
+              chain_compare_general: {
                 const TScVariant* a = MicroOfBase(f, m->A, btS32);
                 if (a == nullptr) MU_NEXT();
                 const TScVariant* b = MicroOfBase(f, m->B, btS32);
@@ -2162,10 +2207,56 @@ dispatch:
                   if (!IsSmallInt(db)) MU_NEXT();
                   StoreBool(d, db, v);
                 }
+                if (m->Op == muIntChainCompare && m->Mask == 0) TypeChainCompare(f, const_cast<TMicro*>(m));
                 const uint32_t shape = m->Field;
                 if ((shape & kChainFlag) != 0) FJumpFlag = (shape & kChainFlagNot) == 0 ? v : !v;
                 m += m->Skip;
                 // With kChainJump, m is the jump on the result now.
+                if ((shape & kChainJump) != 0 && v == (m->Sub != 0)) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                MU_NEXT();
+              }
+              MU_CASE(muIntChainCompareI) {
+                // Nothing is written before every cell has passed its check.
+                const TScVariant* a = *m->A.P;
+                const TScVariant* b = *m->B.P;
+                const TScVariant* o = *m->E.P;
+                const TScTypeRec* t = m->T3;
+                if (a->FType != t || b->FType != t || o->FType != t) goto chain_compare_general;
+                const uint32_t mask = m->Mask;
+                // An addition or subtraction without a branch (y negated by its
+                // two's complement where it subtracts); the other operators as
+                // the general kind computes them, a zero divisor left to it.
+                uint32_t x = a->tu32;
+                if ((mask & 32u) == 0) {
+                  const uint32_t neg = 0u - ((mask >> 3) & 1u);
+                  x += (b->tu32 ^ neg) - neg;
+                } else if (!CalcInt32(x, b->tu32, m->Sub, false)) {
+                  goto chain_compare_general;
+                }
+                const uint32_t shape = m->Field;
+                if ((shape & 3) == 2) {
+                  const TScVariant* c = *m->C.P;
+                  if (c->FType != t) goto chain_compare_general;
+                  if ((mask & 64u) == 0) {
+                    const uint32_t neg = 0u - ((mask >> 4) & 1u);
+                    x += (c->tu32 ^ neg) - neg;
+                  } else if (!CalcInt32(x, c->tu32, m->Sub2, false)) {
+                    goto chain_compare_general;
+                  }
+                }
+                const int32_t sx = static_cast<int32_t>(x);
+                // Mask is turned around where the chain is the right side.
+                const bool v = ((mask >> ST_ORDER(sx, o->ts32)) & 1u) != 0;
+                if ((shape & kChainTemp) == 0) {
+                  TScVariant* d = MicroVar(f, m->D.Place, m->D.N, m->D.P);
+                  if (d == nullptr || d->FType != m->T2) goto chain_compare_general;
+                  StoreBool(d, m->T2->BaseType, v);
+                }
+                if ((shape & kChainFlag) != 0) FJumpFlag = (shape & kChainFlagNot) == 0 ? v : !v;
+                m += m->Skip;
                 if ((shape & kChainJump) != 0 && v == (m->Sub != 0)) {
                   FSeqExit = true;
                   goto seq_stop;

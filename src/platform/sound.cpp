@@ -90,6 +90,9 @@ void InitSound(const std::string& driver) {
   const bool opened = Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) == 0;
   if (!opened) LogError(std::string("Sound device cannot open: ") + Mix_GetError(), "InitSound");
   if (opened) Mix_AllocateChannels(SoundChannelCount);
+  // The mixer marks a paused channel with the tick count at the pause, so a pause within
+  // the first millisecond of SDL's clock would read as none: the clock is let pass it.
+  while (opened && SDL_GetTicks() == 0) SDL_Delay(1);
   MusicPlaying = false;
   SoundEnabled = opened;
   FinishedChannels = 0;

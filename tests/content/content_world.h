@@ -14,10 +14,12 @@
 //                   Readers: TipShown, DialogsQueued, TaskStepDone, Global*, Inventory,
 //                   CursorItem, Item, SoundsInPlayOrder/SoundPlayNumber, MusicLayer,
 //                   PendingScreenSet, AchievementDone, SketchesDone, GlintGroupActive,
-//                   SkipsUsed, Log/LogCount, Record<R>(kind) (a close-up's record in the
-//                   profile, typed), LevelRecord<R>(slot) (a level's), Built<V>(kind) (the
-//                   close-up of the kind the manager holds, typed; null when none). Profile(), Vignettes() and GiveItem(name,
-//                   onCursor) reach the profile, the close-up manager and the inventory;
+//                   SkipsUsed, Log/LogCount, Has(item), Hold(item) (given unless held, on
+//                   the cursor), Record<R>(kind) (a close-up's record in the profile,
+//                   typed), LevelRecord<R>(slot) (a level's), Built<V>(kind) (the close-up
+//                   of the kind the manager holds, typed; null when none). Profile(),
+//                   Vignettes() and GiveItem(name, onCursor) reach the profile, the
+//                   close-up manager and the inventory;
 //                   RebuildCloseUps(levelFile) frees a level file's close-ups and builds
 //                   them again from their records, as the screen set's loading does.
 //                   TearDown empties the cursor and the inventory before the engine goes.
@@ -479,6 +481,15 @@ class ContentWorld : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& item : Profile().m_InventoryManager->Inventory()) names.push_back(item->Name());
     return names;
+  }
+  bool Has(const std::string& item) {
+    const std::vector<std::string> items = Inventory();
+    return std::find(items.begin(), items.end(), item) != items.end();
+  }
+  // The item on the cursor, given first unless the inventory has it.
+  void Hold(const std::string& item) {
+    if (!Has(item)) GiveItem(item);
+    Profile().m_InventoryManager->SetItemOnCursor(item, false);
   }
   std::string CursorItem() { return Profile().m_InventoryManager->GetItemOnCursorName(); }
   TSceneItemState Item(const std::string& key) const {

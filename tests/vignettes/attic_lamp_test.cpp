@@ -102,14 +102,6 @@ class AtticWorld : public ContentWorld {
     LaunchVignette("CRAttic", "SCENEGRAPH");
     ContentClock::Step(50);
   }
-  void Hold(const std::string& item) {
-    if (!Has(item)) GiveItem(item);
-    Profile().m_InventoryManager->SetItemOnCursor(item, false);
-  }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   bool Glinting() { return Attic()->m_glintManager->IsGlintGroupActive("LAMPU-lighter"); }
   static void Click(const TSpot& spot) { ContentMouse::Click(spot.x, spot.y); }
   bool Playing() { return Attic()->m_lampVideo->Video()->IsPlaying(); }

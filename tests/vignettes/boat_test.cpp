@@ -58,14 +58,6 @@ class BoatWorld : public ContentWorld {
     ContentClock::Step(400);
   }
   bool IsOpen() { return Boat() != nullptr && Boat()->m_Open; }
-  void Hold(const std::string& item) {
-    if (!Has(item)) GiveItem(item);
-    Profile().m_InventoryManager->SetItemOnCursor(item, false);
-  }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   static void ClickPicture(TSceneNode* node) {
     const TVec3 at = node->WorldMatrix().GetTransform(
         TVec3(node->GetCurrentVisualWidth() / 2.0f, node->GetCurrentVisualHeight() / 2.0f, 0));

@@ -63,10 +63,6 @@ class CartDrawerWorld : public ContentWorld {
   static void ClickPicture(TSceneNode* node) {
     ClickAt(node, node->GetCurrentVisualWidth() / 2.0f, node->GetCurrentVisualHeight() / 2.0f);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
 };
 
 // One piece: its node, flag, task step and the flicker light that goes with it.

@@ -112,10 +112,6 @@ class StatuesWorld : public ContentWorld {
     if (!Has(item)) GiveItem(item);
     Profile().m_InventoryManager->SetItemOnCursor(item, false);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   void Reset() {
     Profile().m_InventoryManager->SetItemOnCursor(nullptr, false);
     Profile().m_InventoryManager->ClearInventory();

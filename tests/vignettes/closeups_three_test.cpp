@@ -64,10 +64,6 @@ class CloseUpsThreeWorld : public ContentWorld {
     if (inventory.GetItem(name) == nullptr) GiveItem(name);
     inventory.SetItemOnCursor(inventory.GetItem(name), false);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   static void Open(VignetteHost& host, const std::string& name) {
     host.Open(name);
     ContentClock::Step(400);

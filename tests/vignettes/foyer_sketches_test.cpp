@@ -51,10 +51,6 @@ class SketchesWorld : public ContentWorld {
         TVec3(node->GetCurrentVisualWidth() / 2.0f, node->GetCurrentVisualHeight() / 2.0f, 0));
     ContentMouse::Click(static_cast<int>(at.m_X + 0.5f), static_cast<int>(at.m_Y + 0.5f));
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   // Which objects take the mouse: lamp, note, scarecrow, shovel.
   std::vector<bool> Clickable() {
     TTFSketchesVignette* wall = Wall();

@@ -62,10 +62,6 @@ class FrogPondWorld : public ContentWorld {
     GiveItem(item);
     Profile().m_InventoryManager->SetItemOnCursor(item, false);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   void PlaceAllFrogs() {
     for (int32_t pad = 0; pad < 8; ++pad) State().SetFrogPlaced(pad, true);
   }

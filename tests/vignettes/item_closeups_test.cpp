@@ -65,10 +65,6 @@ class CloseUpsWorld : public ContentWorld {
     }
     inventory.SetItemOnCursor(inventory.GetItem(name), false);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   // Opens the close-up and waits out its fade.
   static void Open(VignetteHost& host, const std::string& name) {
     host.Open(name);

@@ -58,10 +58,6 @@ class JournalWorld : public ContentWorld {
     GiveItem(item);
     Profile().m_InventoryManager->SetItemOnCursor(item, false);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   // Each page shows fully or not at all, the given one showing.
   void ExpectPageShown(int32_t page) {
     for (int32_t i = 0; i < 3; ++i)

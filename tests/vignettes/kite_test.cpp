@@ -73,15 +73,7 @@ class KiteWorld : public ContentWorld {
         TVec3(node->GetCurrentVisualWidth() / 2.0f, node->GetCurrentVisualHeight() / 2.0f, 0));
     ContentMouse::Click(static_cast<int>(at.m_X + 0.5f), static_cast<int>(at.m_Y + 0.5f));
   }
-  void Hold(const std::string& item) {
-    if (!Has(item)) GiveItem(item);
-    Profile().m_InventoryManager->SetItemOnCursor(item, false);
-  }
   void Drop() { Profile().m_InventoryManager->SetItemOnCursor(nullptr, false); }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   static std::set<std::string> ActiveGroups(TKBKiteVignette* kite) {
     std::set<std::string> out;
     for (const char* group : kGroups)

@@ -61,14 +61,6 @@ class LionEyeWorld : public ContentWorld {
         TVec3(node->GetCurrentVisualWidth() / 2.0f, node->GetCurrentVisualHeight() / 2.0f, 0));
     ContentMouse::Click(static_cast<int>(at.m_X + 0.5f), static_cast<int>(at.m_Y + 0.5f));
   }
-  void Hold(const std::string& item) {
-    if (!Has(item)) GiveItem(item);
-    Profile().m_InventoryManager->SetItemOnCursor(item, false);
-  }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   TLionEyeTear* Tear(int32_t id) { return id == 0 ? Eye()->m_leftTear : Eye()->m_rightTear; }
 };
 

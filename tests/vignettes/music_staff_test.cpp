@@ -52,10 +52,6 @@ class StaffWorld : public ContentWorld {
     }
     inventory.SetItemOnCursor(inventory.GetItem(name), false);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   // Opens it and lets three frames pass (the playhead's first tick is 500 ms away).
   static void Open(VignetteHost& host) {
     host.Open("MusicStaff");

@@ -89,14 +89,6 @@ class SeasonBooksWorld : public ContentWorld {
         TVec3(node->GetCurrentVisualWidth() / 2.0f, node->GetCurrentVisualHeight() / 2.0f, 0));
     ContentMouse::Click(static_cast<int>(at.m_X + 0.5f), static_cast<int>(at.m_Y + 0.5f));
   }
-  void Hold(const std::string& item) {
-    if (!Has(item)) GiveItem(item);
-    Profile().m_InventoryManager->SetItemOnCursor(item, false);
-  }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   // Clicks every shown dialog away (a first click may only finish the text).
   void ClickDialogsAway() {
     for (int i = 0; i < 20 && (Dialogs().IsDialogUp() || !Dialogs().DialogQueue().empty()); ++i) {

@@ -57,10 +57,6 @@ class SmallCloseUpsWorld : public ContentWorld {
     Vignettes().UnloadVignettesFromVRAM(file);
     Vignettes().UnloadVignettesFromRAM(file);
   }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
 };
 
 // ---- the candle solution sketch ------------------------------------------------------

@@ -75,14 +75,6 @@ class SundialWorld : public ContentWorld {
     record.m_RingPieceCompleted.fill(false);
   }
   bool IsOpen() { return Dial() != nullptr && Dial()->m_Open; }
-  void Hold(const std::string& item) {
-    if (!Has(item)) GiveItem(item);
-    Profile().m_InventoryManager->SetItemOnCursor(item, false);
-  }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   // The screen point of a picture's middle (its anchor, for the centred ones).
   static void PictureCentre(TSceneNode* node, int& x, int& y) {
     const TVec3 at = node->WorldMatrix().GetTransform(

@@ -85,14 +85,6 @@ class UndergroundPuzzles : public ContentWorld {
     LaunchVignette(name, "SCENEGRAPH");
     ContentClock::Step(400);
   }
-  void Hold(const std::string& item) {
-    if (!Has(item)) GiveItem(item);
-    Profile().m_InventoryManager->SetItemOnCursor(item, false);
-  }
-  bool Has(const std::string& item) {
-    const std::vector<std::string> items = Inventory();
-    return std::find(items.begin(), items.end(), item) != items.end();
-  }
   // The tune playing at its first layer.
   void StartTune() {
     TMusicManager* music = GameEngine->MusicManager();

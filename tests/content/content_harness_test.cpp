@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "content/content_world.h"
 #include "content/record_table.h"
+#include "core/records/chapter1_more_records.h"
 #include "levels/windmill_city_level.h"
 
 namespace content_test {
@@ -93,6 +95,16 @@ TEST_F(BelfryWorld, ALevelHostBuildsTheFactorysRowWithTheProfilesRecord) {
     host.Exit();
   }
   EXPECT_EQ(levels.GetLevel(file, "WINDMILLCITY"), nullptr) << "freed with the host";
+}
+
+// A record read through the harness that is missing, or of another class than asked, fails
+// the test that reads it rather than the whole test program.
+TEST_F(BelfryWorld, ARecordMissingOrOfAnotherClassFailsOnlyItsReader) {
+  EXPECT_EQ(&Record<TBellVignetteSaveState>(EBellVignette),
+            Profile().m_VignetteSaveStateManager->GetSaveState(EBellVignette));
+  EXPECT_THROW(Record<TBellVignetteSaveState>(ECRAttic), std::runtime_error);
+  EXPECT_THROW(Record(-1), std::runtime_error);
+  EXPECT_THROW(LevelRecord<TBaseLevelSceneGraphSaveState>(-1), std::runtime_error);
 }
 
 // Each record the profile keeps has its row: the fresh record writes the row's bytes,

@@ -55,6 +55,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
@@ -447,12 +448,22 @@ class ContentWorld : public ::testing::Test {
   // every close-up record shares).
   template <class R = TVignetteBaseSaveState>
   R& Record(int32_t kind) {
-    return *dynamic_cast<R*>(Profile().m_VignetteSaveStateManager->GetSaveState(kind));
+    return Typed<R>(Profile().m_VignetteSaveStateManager->GetSaveState(kind), "close-up kind", kind);
   }
   // The profile's record of the level slot, as its own class R.
   template <class R>
   R& LevelRecord(int32_t slot) {
-    return *dynamic_cast<R*>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(slot));
+    return Typed<R>(Profile().m_LevelSceneGraphSaveStateManager->GetSaveState(slot), "level slot", slot);
+  }
+  // A missing record or one of another class fails the test that reads it (GoogleTest
+  // reports the exception) instead of crashing the whole test program.
+  template <class R, class B>
+  static R& Typed(B* record, const char* what, int32_t key) {
+    R* typed = dynamic_cast<R*>(record);
+    if (typed == nullptr)
+      throw std::runtime_error(std::string("no record of the expected class for ") + what + " " +
+                               std::to_string(key));
+    return *typed;
   }
   // The close-up of the kind the manager holds, as its own class; null when none is built.
   template <class V>

@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define RASTER_SSSE3 1
+#endif
 
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
@@ -228,6 +232,66 @@ void GatherRow(TRowGather& g, const TSprite& s, int32_t n, int32_t r, int64_t u,
   }
 }
 
+#if defined(RASTER_SSSE3)
+// A 1:1 row of the normal and tinted modes in one pass, sixteen pixels (48 bytes) at a
+// time: the effective alphas are the texel alphas less the transparency (0..255, a
+// saturating byte subtraction), spread to the three bytes of each pixel by a shuffle,
+// and blended as BlendBytes does (a full 255 weighs 256). The pixels past the last
+// whole sixteen are blended one by one with the same arithmetic.
+__attribute__((target("ssse3"))) void BlendDirectSsse3(uint8_t* d, uint8_t* plane, const uint8_t* colours,
+                                                        const uint8_t* alphas, int32_t n, int32_t transparency,
+                                                        const uint16_t (&tint)[3][16]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  const __m128i opaque = _mm_set1_epi16(255);
+  const __m128i less = _mm_set1_epi8(static_cast<char>(transparency));
+  // Byte j of the k-th 16 bytes belongs to pixel (16k + j) / 3.
+  const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                             _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                             _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  __m128i tintLo[3], tintHi[3];
+  for (int k = 0; k < 3; ++k) {
+    tintLo[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tint[k]));
+    tintHi[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tint[k] + 8));
+  }
+  // A weight of 255 becomes 256: subtracting the all-ones of the comparison adds one.
+  const auto weight = [&](__m128i a) { return _mm_sub_epi16(a, _mm_cmpeq_epi16(a, opaque)); };
+  const auto blend = [&](__m128i dv, __m128i sv, __m128i w) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dv, _mm_sub_epi16(full, w)), _mm_mullo_epi16(sv, w)), 8);
+  };
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alphas + i)), less);
+    if (plane != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + i), a);
+    for (int k = 0; k < 3; ++k) {
+      const __m128i e = _mm_shuffle_epi8(a, spread[k]);
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + 3 * i + 16 * k));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 3 * i + 16 * k));
+      // The tint: (c * tint) >> 8 per byte; a white tint weighs 256 and leaves it.
+      const __m128i sLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), tintLo[k]), 8);
+      const __m128i sHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), tintHi[k]), 8);
+      const __m128i lo = blend(_mm_unpacklo_epi8(dv, zero), sLo, weight(_mm_unpacklo_epi8(e, zero)));
+      const __m128i hi = blend(_mm_unpackhi_epi8(dv, zero), sHi, weight(_mm_unpackhi_epi8(e, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * i + 16 * k), _mm_packus_epi16(lo, hi));
+    }
+  }
+  for (; i < n; ++i) {
+    const int32_t a = std::max(alphas[i] - transparency, 0);
+    const int32_t w = a == 255 ? 256 : a;
+    if (plane != nullptr) plane[i] = static_cast<uint8_t>(a);
+    for (int c = 0; c < 3; ++c) {
+      const int32_t sc = (colours[3 * i + c] * tint[0][c]) >> 8;
+      d[3 * i + c] = static_cast<uint8_t>((d[3 * i + c] * (256 - w) + sc * w) >> 8);
+    }
+  }
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 template <bool Tinted>
 void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_t xs, int32_t xe, int32_t dy0,
                int32_t dh, int32_t srcY0, int32_t srcH, int64_t u0, int64_t stepU, bool inside, int32_t transparency,
@@ -239,6 +303,28 @@ void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32
     gather.weight.resize(3 * static_cast<size_t>(n) + 1);
     gather.plane.resize(static_cast<size_t>(n));
   }
+#if defined(RASTER_SSSE3)
+  if (inside && stepU == 65536 && transparency >= 0 && transparency <= 255 && HasSsse3()) {
+    // The tint's multipliers in the order of the bytes of each 16 (blue, green, red, ...);
+    // without a tint 256, which keeps each byte.
+    uint16_t factors[3][16];
+    const uint16_t channel[3] = {static_cast<uint16_t>(Tinted ? tint.b : 256),
+                                 static_cast<uint16_t>(Tinted ? tint.g : 256),
+                                 static_cast<uint16_t>(Tinted ? tint.r : 256)};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 16; ++j) factors[k][j] = channel[(16 * k + j) % 3];
+    const int64_t first = u0 >> 16;
+    for (int32_t y = ys; y <= ye; ++y) {
+      const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
+      if (r < 0 || r >= s.Height) continue;
+      const size_t texel = static_cast<size_t>(r) * s.Width + static_cast<size_t>(first);
+      BlendDirectSsse3(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3,
+                       t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr,
+                       s.ColorData + 3 * texel, s.AlphaData + texel, n, transparency, factors);
+    }
+    return;
+  }
+#endif
   gather.SetTransparency(transparency);
   // At 1:1 without a tint the columns are consecutive texels of the row: no copy.
   const bool direct = !Tinted && inside && stepU == 65536;

@@ -184,6 +184,8 @@ struct TRowGather {
   std::vector<uint8_t> source;
   std::vector<uint16_t> weight;  // one slot more than the row needs: see GatherRow
   std::vector<uint8_t> plane;
+  std::vector<uint8_t> alphas;     // the texel alphas of a gathered row (the SSSE3 rows)
+  std::vector<uint32_t> columns;   // the texel column of each pixel of a row (the same)
   // Per texel alpha, for the call's transparency: the effective alpha (the alpha
   // plane's byte) and the three colour bytes' weights (the fourth lane is zero).
   uint8_t planeOf[256];
@@ -233,7 +235,7 @@ void GatherRow(TRowGather& g, const TSprite& s, int32_t n, int32_t r, int64_t u,
 }
 
 #if defined(RASTER_SSSE3)
-// A 1:1 row of the normal and tinted modes in one pass, sixteen pixels (48 bytes) at a
+// A row of the normal and tinted modes from consecutive texels, in one pass, sixteen pixels (48 bytes) at a
 // time: the effective alphas are the texel alphas less the transparency (0..255, a
 // saturating byte subtraction), spread to the three bytes of each pixel by a shuffle,
 // and blended as BlendBytes does (a full 255 weighs 256). The pixels past the last
@@ -304,7 +306,7 @@ void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32
     gather.plane.resize(static_cast<size_t>(n));
   }
 #if defined(RASTER_SSSE3)
-  if (inside && stepU == 65536 && transparency >= 0 && transparency <= 255 && HasSsse3()) {
+  if (transparency >= 0 && transparency <= 255 && HasSsse3()) {
     // The tint's multipliers in the order of the bytes of each 16 (blue, green, red, ...);
     // without a tint 256, which keeps each byte.
     uint16_t factors[3][16];
@@ -313,14 +315,58 @@ void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32
                                  static_cast<uint16_t>(Tinted ? tint.r : 256)};
     for (int k = 0; k < 3; ++k)
       for (int j = 0; j < 16; ++j) factors[k][j] = channel[(16 * k + j) % 3];
+    // At 1:1 the row's texels are read where they stand. Otherwise the texels at the
+    // call's columns (held to the sprite's edge) are gathered into a row of their own,
+    // once per source row, and blended as a 1:1 row.
+    const bool direct = inside && stepU == 65536;
     const int64_t first = u0 >> 16;
+    if (!direct) {
+      if (gather.columns.size() < static_cast<size_t>(n)) {
+        gather.columns.resize(static_cast<size_t>(n));
+        gather.alphas.resize(static_cast<size_t>(n));
+      }
+      const int64_t last = s.Width - 1;
+      int64_t u = u0;
+      for (int32_t i = 0; i < n; ++i, u += stepU)
+        gather.columns[i] = static_cast<uint32_t>(std::clamp<int64_t>(u >> 16, 0, last));
+    }
+    int64_t gathered = -1;
     for (int32_t y = ys; y <= ye; ++y) {
       const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
       if (r < 0 || r >= s.Height) continue;
-      const size_t texel = static_cast<size_t>(r) * s.Width + static_cast<size_t>(first);
+      const uint8_t* colours;
+      const uint8_t* alphas;
+      if (direct) {
+        const size_t texel = static_cast<size_t>(r) * s.Width + static_cast<size_t>(first);
+        colours = s.ColorData + 3 * texel;
+        alphas = s.AlphaData + texel;
+      } else {
+        if (r != gathered) {
+          const uint8_t* colourRow = s.ColorData + static_cast<size_t>(r) * s.Width * 3;
+          const uint8_t* alphaRow = s.AlphaData + static_cast<size_t>(r) * s.Width;
+          const uint32_t* column = gather.columns.data();
+          uint8_t* c = gather.source.data();
+          uint8_t* a = gather.alphas.data();
+          // Each texel read into locals first: a byte store may alias anything, which
+          // would have every column and pointer read again after it.
+          for (int32_t i = 0; i < n; ++i) {
+            const uint32_t at = column[i];
+            const uint8_t* texel = colourRow + 3 * static_cast<size_t>(at);
+            const uint8_t b0 = texel[0], b1 = texel[1], b2 = texel[2], ta = alphaRow[at];
+            c[0] = b0;
+            c[1] = b1;
+            c[2] = b2;
+            c += 3;
+            a[i] = ta;
+          }
+          gathered = r;
+        }
+        colours = gather.source.data();
+        alphas = gather.alphas.data();
+      }
       BlendDirectSsse3(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3,
-                       t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr,
-                       s.ColorData + 3 * texel, s.AlphaData + texel, n, transparency, factors);
+                       t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr, colours,
+                       alphas, n, transparency, factors);
     }
     return;
   }

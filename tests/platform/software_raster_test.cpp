@@ -639,6 +639,8 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
     bool axisAligned;  // a quad of two triangles, as particles are drawn
     float alpha;
     int red, green, blue;
+    float alphaStep = 0;  // the alpha changes by this much from corner to corner
+    float largest = 0.4f;  // of the quad's side, as a fraction of the target
   };
   const Case cases[] = {
       {"axis-aligned quad, opaque", true, 1.0f, 255, 255, 255},
@@ -648,13 +650,19 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
       {"axis-aligned quad, tinted", true, 0.9f, 60, 200, 255},
       {"turned quad, translucent", false, 0.7f, 255, 255, 255},
       {"turned quad, additive tinted", false, -0.6f, 200, 255, 100},
+      // Alphas that differ along each row, and texels several to a pixel (the samples
+      // half a step on and back fall beyond the sprite's edges).
+      {"turned quad, alpha per corner", false, 0.95f, 255, 255, 255, -0.2f},
+      {"turned quad, additive, alpha per corner", false, -0.3f, 255, 255, 255, -0.2f},
+      {"turned quad, shrunk", false, 0.8f, 255, 255, 255, 0, 0.06f},
+      {"axis-aligned quad, shrunk", true, -0.7f, 255, 255, 255, 0, 0.06f},
   };
   for (const Case& c : cases) {
     for (int round = 0; round < 8; ++round) {
       SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
       Randomize(4 + Next(28), 4 + Next(28), 80, 60);
       const float x0 = NextFloat(-0.2f, 0.9f), y0 = NextFloat(-0.2f, 0.9f);
-      const float w = NextFloat(0.02f, 0.4f), h = NextFloat(0.02f, 0.4f);
+      const float w = NextFloat(0.02f, c.largest), h = NextFloat(0.02f, c.largest);
       // Texture coordinates that now and then run past the sprite.
       const float u0 = NextFloat(-0.2f, 0.3f), v0 = NextFloat(-0.2f, 0.3f), u1 = NextFloat(0.6f, 1.2f),
                   v1 = NextFloat(0.6f, 1.2f);
@@ -670,12 +678,13 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
       const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
       const int tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
       for (const auto& t : tri) {
-        const float corners[3][5] = {{k[t[0]][0], k[t[0]][1], uv[t[0]][0], uv[t[0]][1], c.alpha},
-                                     {k[t[1]][0], k[t[1]][1], uv[t[1]][0], uv[t[1]][1], c.alpha},
-                                     {k[t[2]][0], k[t[2]][1], uv[t[2]][0], uv[t[2]][1], c.alpha}};
-        TextureMapTriangleFlatFiltering(corners[0][0], corners[0][1], corners[0][2], corners[0][3], c.alpha,
-                                        corners[1][0], corners[1][1], corners[1][2], corners[1][3], c.alpha,
-                                        corners[2][0], corners[2][1], corners[2][2], corners[2][3], c.alpha,
+        const auto alpha = [&](int corner) { return c.alpha + c.alphaStep * static_cast<float>(corner); };
+        const float corners[3][5] = {{k[t[0]][0], k[t[0]][1], uv[t[0]][0], uv[t[0]][1], alpha(t[0])},
+                                     {k[t[1]][0], k[t[1]][1], uv[t[1]][0], uv[t[1]][1], alpha(t[1])},
+                                     {k[t[2]][0], k[t[2]][1], uv[t[2]][0], uv[t[2]][1], alpha(t[2])}};
+        TextureMapTriangleFlatFiltering(corners[0][0], corners[0][1], corners[0][2], corners[0][3], corners[0][4],
+                                        corners[1][0], corners[1][1], corners[1][2], corners[1][3], corners[1][4],
+                                        corners[2][0], corners[2][1], corners[2][2], corners[2][3], corners[2][4],
                                         static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
                                         static_cast<uint8_t>(c.blue), &source);
         plain::FilterTriangle(pic, src, corners, c.red, c.green, c.blue);

@@ -627,11 +627,37 @@ void FilteringRowsIn(const TTarget& t, const TSprite& s, const TTriangleRows& tr
       }
       continue;
     }
+#if defined(__SSE2__)
+    // A turned row: the three samples' columns, rows and alpha offsets side by side in
+    // the lanes of three vectors (the middle, half a step on, half a step back), limited
+    // and rounded together. Each lane is the same single-precision sum and the same
+    // limit as SampleAt's; the conversion rounds in the current mode as Round does.
+    const __m128 zero = _mm_setzero_ps(), highU = _mm_set1_ps(maxU), highV = _mm_set1_ps(maxV);
+    const __m128 halfU = _mm_setr_ps(0, dU / 2, -(dU / 2), 0), halfV = _mm_setr_ps(0, dV / 2, -(dV / 2), 0),
+                 halfT = _mm_setr_ps(0, dT / 2, -(dT / 2), 0);
+    const size_t width = static_cast<size_t>(s.Width);
+    for (int32_t x = xs; x <= xe; ++x) {
+      if (U >= 0 && U <= maxU && V >= 0 && V <= maxV) {
+        alignas(16) int32_t column[4], row[4], offset[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(column),
+                        _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(U), halfU), zero), highU)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(row),
+                        _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(V), halfV), zero), highV)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offset), _mm_cvtps_epi32(_mm_add_ps(_mm_set1_ps(T), halfT)));
+        const auto sample = [&](int k) -> TSample {
+          const size_t index = static_cast<size_t>(row[k]) * width + static_cast<size_t>(column[k]);
+          const uint8_t* c = s.ColorData + 3 * index;
+          return {c[0], c[1], c[2], Clamp255(s.AlphaData[index] - offset[k])};
+        };
+        PutFiltered<Additive, Tinted>(d, da, sample(0), sample(1), sample(2), tint);
+      }
+#else
     for (int32_t x = xs; x <= xe; ++x) {
       if (U >= 0 && U <= maxU && V >= 0 && V <= maxV) {
         PutFiltered<Additive, Tinted>(d, da, SampleAt(s, U, V, T), SampleAt(s, U + dU / 2, V + dV / 2, T + dT / 2),
                                       SampleAt(s, U - dU / 2, V - dV / 2, T - dT / 2), tint);
       }
+#endif
       U += dU;
       V += dV;
       T += dT;

@@ -301,7 +301,7 @@ void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32
   static TRowGather gather;  // main thread only; keeps its storage between calls
   const int32_t n = xe - xs + 1;
   if (gather.plane.size() < static_cast<size_t>(n)) {
-    gather.source.resize(3 * static_cast<size_t>(n));
+    gather.source.resize(3 * static_cast<size_t>(n) + 1);  // a spare byte: see the gathered rows
     gather.weight.resize(3 * static_cast<size_t>(n) + 1);
     gather.plane.resize(static_cast<size_t>(n));
   }
@@ -347,17 +347,30 @@ void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32
           const uint32_t* column = gather.columns.data();
           uint8_t* c = gather.source.data();
           uint8_t* a = gather.alphas.data();
-          // Each texel read into locals first: a byte store may alias anything, which
-          // would have every column and pointer read again after it.
-          for (int32_t i = 0; i < n; ++i) {
-            const uint32_t at = column[i];
-            const uint8_t* texel = colourRow + 3 * static_cast<size_t>(at);
-            const uint8_t b0 = texel[0], b1 = texel[1], b2 = texel[2], ta = alphaRow[at];
-            c[0] = b0;
-            c[1] = b1;
-            c[2] = b2;
-            c += 3;
-            a[i] = ta;
+          if (r + 1 < s.Height) {
+            // Four bytes moved a texel, the fourth (the next texel's, or the next row's
+            // first) overwritten by the next pixel or left in the spare slot: a row
+            // below this one keeps the read inside the sprite.
+            for (int32_t i = 0; i < n; ++i) {
+              const uint32_t at = column[i];
+              uint32_t texel;
+              std::memcpy(&texel, colourRow + 3 * static_cast<size_t>(at), sizeof texel);
+              const uint8_t ta = alphaRow[at];
+              std::memcpy(c + 3 * static_cast<size_t>(i), &texel, sizeof texel);
+              a[i] = ta;
+            }
+          } else {
+            // Each texel read into locals first: a byte store may alias anything, which
+            // would have every column and pointer read again after it.
+            for (int32_t i = 0; i < n; ++i) {
+              const uint32_t at = column[i];
+              const uint8_t* texel = colourRow + 3 * static_cast<size_t>(at);
+              const uint8_t b0 = texel[0], b1 = texel[1], b2 = texel[2], ta = alphaRow[at];
+              c[3 * i] = b0;
+              c[3 * i + 1] = b1;
+              c[3 * i + 2] = b2;
+              a[i] = ta;
+            }
           }
           gathered = r;
         }

@@ -465,10 +465,33 @@ TCorner MakeCorner(const TTarget& t, const TSprite& s, float x, float y, float u
           static_cast<float>((1.0 - std::fabs(static_cast<double>(alpha))) * 256.0)};
 }
 
+// An edge from corner a to corner b, with what every row's point on it needs: a's values
+// and b's less a's, in double precision (the same sums each row would make).
+struct TEdge {
+  double aY = 0, dY = 0;
+  double X = 0, T = 0, U = 0, V = 0;
+  double dX = 0, dT = 0, dU = 0, dV = 0;
+  bool level = false;  // both ends round to one row: the edge stands for corner a
+};
+
+TEdge MakeEdge(const TCorner& a, const TCorner& b) {
+  TEdge e;
+  e.aY = a.Y;
+  e.dY = static_cast<double>(b.Y) - a.Y;
+  e.X = a.X, e.T = a.T, e.U = a.U, e.V = a.V;
+  e.dX = static_cast<double>(b.X) - a.X;
+  e.dT = static_cast<double>(b.T) - a.T;
+  e.dU = static_cast<double>(b.U) - a.U;
+  e.dV = static_cast<double>(b.V) - a.V;
+  e.level = Round(a.Y) == Round(b.Y);
+  return e;
+}
+
 // The three corners sorted by Y, the rows to fill and the middle row; false when the
-// triangle is skipped.
+// triangle is skipped. Edges: corner 1 to 2, 2 to 3 and 1 to 3.
 struct TTriangleRows {
   TCorner c[3];
+  TEdge e[3];
   int32_t yS = 0, yE = 0, yM = 0;
   bool translucent = false;
 };
@@ -489,6 +512,9 @@ bool PrepareTriangle(const TTarget& t, const TSprite& s, const float (&corner)[3
   if (out.yE > t.clipBottom) out.yE = t.clipBottom;
   if (out.yE <= out.yS) return false;
   out.yM = Round(out.c[1].Y);
+  out.e[0] = MakeEdge(out.c[0], out.c[1]);
+  out.e[1] = MakeEdge(out.c[1], out.c[2]);
+  out.e[2] = MakeEdge(out.c[0], out.c[2]);
   // Rows outside the target are never written.
   out.yS = std::max(out.yS, 0);
   out.yE = std::min(out.yE, t.height - 1);
@@ -500,21 +526,18 @@ struct TEdgePoint {
   double X, T, U, V;
 };
 
-TEdgePoint EdgeAt(const TCorner& a, const TCorner& b, int32_t y) {
-  if (Round(a.Y) == Round(b.Y)) return {a.X, a.T, a.U, a.V};
-  double f = (y - static_cast<double>(a.Y)) / (static_cast<double>(b.Y) - a.Y);
+inline TEdgePoint EdgeAt(const TEdge& e, int32_t y) {
+  if (e.level) return {e.X, e.T, e.U, e.V};
+  double f = (y - e.aY) / e.dY;
   f = std::clamp(f, 0.0, 1.0);
-  return {a.X + f * (static_cast<double>(b.X) - a.X), a.T + f * (static_cast<double>(b.T) - a.T),
-          a.U + f * (static_cast<double>(b.U) - a.U), a.V + f * (static_cast<double>(b.V) - a.V)};
+  return {e.X + f * e.dX, e.T + f * e.dT, e.U + f * e.dU, e.V + f * e.dV};
 }
 
 // The edge points of row y: the short edge (corner 1 to 2 down to the middle row, then 2 to
 // 3) and the long edge (1 to 3), left one first.
-void RowEdges(const TTriangleRows& tri, int32_t y, TEdgePoint& left, TEdgePoint& right) {
-  const TEdgePoint shortEdge = y <= tri.yM ? EdgeAt(tri.c[0], tri.c[1], y) : EdgeAt(tri.c[1], tri.c[2], y);
-  const TEdgePoint longEdge = EdgeAt(tri.c[0], tri.c[2], y);
-  left = shortEdge;
-  right = longEdge;
+inline void RowEdges(const TTriangleRows& tri, int32_t y, TEdgePoint& left, TEdgePoint& right) {
+  left = EdgeAt(tri.e[y <= tri.yM ? 0 : 1], y);
+  right = EdgeAt(tri.e[2], y);
   if (right.X < left.X) std::swap(left, right);
 }
 
@@ -522,8 +545,8 @@ template <EPixelMode M>
 void FlatRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri, const TTint& tint) {
   const int64_t maxU = static_cast<int64_t>(s.Width - 1) * 65536, maxV = static_cast<int64_t>(s.Height - 1) * 65536;
   for (int32_t y = tri.yS; y <= tri.yE; ++y) {
-    const TEdgePoint shortEdge = y <= tri.yM ? EdgeAt(tri.c[0], tri.c[1], y) : EdgeAt(tri.c[1], tri.c[2], y);
-    const TEdgePoint longEdge = EdgeAt(tri.c[0], tri.c[2], y);
+    const TEdgePoint shortEdge = EdgeAt(tri.e[y <= tri.yM ? 0 : 1], y);
+    const TEdgePoint longEdge = EdgeAt(tri.e[2], y);
     // The flat filler works on whole numbers: each edge value is rounded.
     int32_t a[4] = {Round(shortEdge.X), Round(shortEdge.T), Round(shortEdge.U), Round(shortEdge.V)};
     int32_t b[4] = {Round(longEdge.X), Round(longEdge.T), Round(longEdge.U), Round(longEdge.V)};

@@ -50,6 +50,7 @@ class SoftwareRasterTest : public ::testing::Test {
     DisposeSprite(source);
     ChannelRed = ChannelGreen = ChannelBlue = true;
     RendererType = tNone;
+    SoftwareRasterVectors = bestVectors;
   }
   void MakeSource(int w, int h, const std::function<TBgra(int, int)>& pixel, bool noAlpha = false) {
     DisposeSprite(source);
@@ -84,6 +85,7 @@ class SoftwareRasterTest : public ::testing::Test {
   }
   TSprite target;
   TSprite source;
+  const int bestVectors = SoftwareRasterVectors;  // a test may lower it
 };
 
 TEST_F(SoftwareRasterTest, BlitPixelModes) {
@@ -616,19 +618,24 @@ TEST_F(RasterRowPathTest, ScaledAndTranslucentBlitsMatchThePlainBlend) {
       {"mirrored, scaled 1.2", 1.2f, 0.7f, 255, 255, 255, true},
       {"mirrored, tinted", 1.0f, 1.0f, 200, 200, 255, true},
   };
-  for (const Case& c : cases) {
-    for (int round = 0; round < 6; ++round) {
-      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
-      const int sw = 5 + Next(40), sh = 3 + Next(30);
-      Randomize(sw, sh, 96, 64);
-      // Placements that reach past every edge of the target now and then.
-      const float w = sw * c.scale / 96, h = sh * c.scale / 64;
-      const float x = NextFloat(-0.3f, 1.0f), y = NextFloat(-0.3f, 1.0f);
-      const float sx = c.mirrored ? 1 : 0, swf = c.mirrored ? -1 : 1;
-      RenderSprite_Software(x, y, w, h, sx, 0, swf, 1, c.alpha, static_cast<uint8_t>(c.red),
-                            static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue), &source);
-      plain::Blit(pic, src, x, y, w, h, sx, 0, swf, 1, c.alpha, c.red, c.green, c.blue);
-      ASSERT_EQ(FirstDifference(), "");
+  // Every kind of row this processor runs: the widest vectors it has down to none.
+  for (int vectors = bestVectors; vectors >= 0; --vectors) {
+    SoftwareRasterVectors = vectors;
+    for (const Case& c : cases) {
+      for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round) + ", vectors " +
+                     std::to_string(vectors));
+        const int sw = 5 + Next(40), sh = 3 + Next(30);
+        Randomize(sw, sh, 96, 64);
+        // Placements that reach past every edge of the target now and then.
+        const float w = sw * c.scale / 96, h = sh * c.scale / 64;
+        const float x = NextFloat(-0.3f, 1.0f), y = NextFloat(-0.3f, 1.0f);
+        const float sx = c.mirrored ? 1 : 0, swf = c.mirrored ? -1 : 1;
+        RenderSprite_Software(x, y, w, h, sx, 0, swf, 1, c.alpha, static_cast<uint8_t>(c.red),
+                              static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue), &source);
+        plain::Blit(pic, src, x, y, w, h, sx, 0, swf, 1, c.alpha, c.red, c.green, c.blue);
+        ASSERT_EQ(FirstDifference(), "");
+      }
     }
   }
 }

@@ -648,6 +648,7 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
     int red, green, blue;
     float alphaStep = 0;  // the alpha changes by this much from corner to corner
     float largest = 0.4f;  // of the quad's side, as a fraction of the target
+    int wide = 0;          // a sprite this wide (and 3 high) instead of a random size
   };
   const Case cases[] = {
       {"axis-aligned quad, opaque", true, 1.0f, 255, 255, 255},
@@ -663,11 +664,13 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
       {"turned quad, additive, alpha per corner", false, -0.3f, 255, 255, 255, -0.2f},
       {"turned quad, shrunk", false, 0.8f, 255, 255, 255, 0, 0.06f},
       {"axis-aligned quad, shrunk", true, -0.7f, 255, 255, 255, 0, 0.06f},
+      {"turned quad, sprite wider than 32,767 texels", false, 0.8f, 255, 255, 255, 0, 0.4f, 33000},
   };
   for (const Case& c : cases) {
     for (int round = 0; round < 8; ++round) {
       SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
-      Randomize(4 + Next(28), 4 + Next(28), 80, 60);
+      if (c.wide > 0) Randomize(c.wide, 3, 80, 60);
+      else Randomize(4 + Next(28), 4 + Next(28), 80, 60);
       const float x0 = NextFloat(-0.2f, 0.9f), y0 = NextFloat(-0.2f, 0.9f);
       const float w = NextFloat(0.02f, c.largest), h = NextFloat(0.02f, c.largest);
       // Texture coordinates that now and then run past the sprite.

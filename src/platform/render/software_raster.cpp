@@ -731,17 +731,28 @@ void FilteringRowsIn(const TTarget& t, const TSprite& s, const TTriangleRows& tr
     const __m128 zero = _mm_setzero_ps(), highU = _mm_set1_ps(maxU), highV = _mm_set1_ps(maxV);
     const __m128 halfU = _mm_setr_ps(0, dU / 2, -(dU / 2), 0), halfV = _mm_setr_ps(0, dV / 2, -(dV / 2), 0),
                  halfT = _mm_setr_ps(0, dT / 2, -(dT / 2), 0);
-    const size_t width = static_cast<size_t>(s.Width);
+    // Columns and rows of a sprite under 32,768 texels a side fit 16-bit halves.
+    const bool narrow = s.Width < 32768 && s.Height < 32768;
+    const __m128i rowStep = _mm_set1_epi32(narrow ? static_cast<int32_t>(1u | static_cast<uint32_t>(s.Width) << 16) : 0);
     for (int32_t x = xs; x <= xe; ++x) {
       if (U >= 0 && U <= maxU && V >= 0 && V <= maxV) {
-        alignas(16) int32_t column[4], row[4], offset[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(column),
-                        _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(U), halfU), zero), highU)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(row),
-                        _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(V), halfV), zero), highV)));
+        alignas(16) int32_t texel[4], offset[4];
+        const __m128i column =
+            _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(U), halfU), zero), highU));
+        const __m128i row = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(V), halfV), zero), highV));
+        if (narrow) {
+          // column + row * width in one multiply-add of 16-bit halves.
+          _mm_store_si128(reinterpret_cast<__m128i*>(texel),
+                          _mm_madd_epi16(_mm_or_si128(column, _mm_slli_epi32(row, 16)), rowStep));
+        } else {
+          alignas(16) int32_t c[4], r[4];
+          _mm_store_si128(reinterpret_cast<__m128i*>(c), column);
+          _mm_store_si128(reinterpret_cast<__m128i*>(r), row);
+          for (int k = 0; k < 3; ++k) texel[k] = r[k] * s.Width + c[k];
+        }
         _mm_store_si128(reinterpret_cast<__m128i*>(offset), _mm_cvtps_epi32(_mm_add_ps(_mm_set1_ps(T), halfT)));
         const auto sample = [&](int k) -> TSample {
-          const size_t index = static_cast<size_t>(row[k]) * width + static_cast<size_t>(column[k]);
+          const size_t index = static_cast<size_t>(texel[k]);
           const uint8_t* c = s.ColorData + 3 * index;
           return {c[0], c[1], c[2], Clamp255(s.AlphaData[index] - offset[k])};
         };

@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
+#include <tmmintrin.h>
 #define RASTER_VECTORS 1
 #endif
 
@@ -260,12 +260,6 @@ void BlendDirectTail(uint8_t* d, uint8_t* plane, const uint8_t* colours, const u
   }
 }
 
-// Byte j of the k-th 16 bytes of sixteen pixels belongs to pixel (16k + j) / 3.
-#define RASTER_SPREAD                                                      \
-  {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),         \
-   _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),       \
-   _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)}
-
 // A row of the normal and tinted modes from consecutive texels, in one pass, sixteen
 // pixels (48 bytes) at a time: the effective alphas are the texel alphas less the
 // transparency (0..255, a saturating byte subtraction), spread to the three bytes of
@@ -279,7 +273,10 @@ __attribute__((target("ssse3"))) void BlendDirectSsse3(uint8_t* d, uint8_t* plan
   const __m128i full = _mm_set1_epi16(256);
   const __m128i opaque = _mm_set1_epi16(255);
   const __m128i less = _mm_set1_epi8(static_cast<char>(transparency));
-  const __m128i spread[3] = RASTER_SPREAD;
+  // Byte j of the k-th 16 bytes of sixteen pixels belongs to pixel (16k + j) / 3.
+  const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                             _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                             _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
   __m128i tintLo[3], tintHi[3];
   for (int k = 0; k < 3; ++k) {
     tintLo[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tint[k]));
@@ -312,44 +309,8 @@ __attribute__((target("ssse3"))) void BlendDirectSsse3(uint8_t* d, uint8_t* plan
   BlendDirectTail<Tinted>(d, plane, colours, alphas, i, n, transparency, tint);
 }
 
-// The same row with each 16 bytes widened to sixteen 16-bit lanes of one AVX2 register.
-template <bool Tinted>
-__attribute__((target("avx2"))) void BlendDirectAvx2(uint8_t* d, uint8_t* plane, const uint8_t* colours,
-                                                      const uint8_t* alphas, int32_t n, int32_t transparency,
-                                                      const uint16_t (&tint)[3][16]) {
-  const __m256i full = _mm256_set1_epi16(256);
-  const __m256i opaque = _mm256_set1_epi16(255);
-  const __m128i less = _mm_set1_epi8(static_cast<char>(transparency));
-  const __m128i spread[3] = RASTER_SPREAD;
-  __m256i factor[3];
-  for (int k = 0; k < 3; ++k) factor[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tint[k]));
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alphas + i)), less);
-    if (plane != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + i), a);
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-      const __m256i e = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, spread[k]));
-      const __m256i w = _mm256_sub_epi16(e, _mm256_cmpeq_epi16(e, opaque));
-      __m256i sv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + 3 * i + 16 * k)));
-      if constexpr (Tinted) sv = _mm256_srli_epi16(_mm256_mullo_epi16(sv, factor[k]), 8);
-      uint8_t* out = d + 3 * i + 16 * k;
-      const __m256i dv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
-      const __m256i r = _mm256_srli_epi16(
-          _mm256_add_epi16(_mm256_mullo_epi16(dv, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(sv, w)), 8);
-      // The pack works within each 128-bit half: bytes 0..7 land in the low quarter and
-      // 8..15 in the third; the permutation brings them together.
-      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    }
-  }
-  BlendDirectTail<Tinted>(d, plane, colours, alphas, i, n, transparency, tint);
-}
-#undef RASTER_SPREAD
-
 int BestVectors() {
   __builtin_cpu_init();  // runs among the static initialisers, maybe before libgcc's
-  if (__builtin_cpu_supports("avx2")) return 2;
   return __builtin_cpu_supports("ssse3") ? 1 : 0;
 }
 #endif
@@ -437,7 +398,7 @@ void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32
         colours = gather.source.data();
         alphas = gather.alphas.data();
       }
-      (SoftwareRasterVectors >= 2 ? BlendDirectAvx2<Tinted> : BlendDirectSsse3<Tinted>)(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3,
+      BlendDirectSsse3<Tinted>(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3,
                        t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr, colours,
                        alphas, n, transparency, factors);
     }

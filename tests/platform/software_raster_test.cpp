@@ -50,6 +50,7 @@ class SoftwareRasterTest : public ::testing::Test {
     DisposeSprite(source);
     ChannelRed = ChannelGreen = ChannelBlue = true;
     RendererType = tNone;
+    SoftwareRasterVectors = bestVectors;
   }
   void MakeSource(int w, int h, const std::function<TBgra(int, int)>& pixel, bool noAlpha = false) {
     DisposeSprite(source);
@@ -84,6 +85,7 @@ class SoftwareRasterTest : public ::testing::Test {
   }
   TSprite target;
   TSprite source;
+  const int bestVectors = SoftwareRasterVectors;  // a test may lower it
 };
 
 TEST_F(SoftwareRasterTest, BlitPixelModes) {
@@ -607,25 +609,33 @@ TEST_F(RasterRowPathTest, ScaledAndTranslucentBlitsMatchThePlainBlend) {
       {"1:1, full opacity", 1.0f, 1.0f, 255, 255, 255, false},
       {"1:1, translucent", 1.0f, 0.6f, 255, 255, 255, false},
       {"1:1, tinted", 1.0f, 1.0f, 250, 180, 90, false},
+      {"1:1, tinted, translucent", 1.0f, 0.45f, 30, 140, 255, false},
+      {"1:1, fully transparent", 1.0f, 0.0f, 255, 255, 255, false},
+      {"1:1, tinted, alpha above one", 1.0f, 1.5f, 90, 255, 200, false},
       {"scaled up 1.5, translucent", 1.5f, 0.8f, 255, 255, 255, false},
       {"scaled up 2.3, tinted", 2.3f, 0.9f, 100, 255, 30, false},
       {"scaled down 0.7", 0.7f, 1.0f, 255, 255, 255, false},
       {"mirrored, scaled 1.2", 1.2f, 0.7f, 255, 255, 255, true},
       {"mirrored, tinted", 1.0f, 1.0f, 200, 200, 255, true},
   };
-  for (const Case& c : cases) {
-    for (int round = 0; round < 6; ++round) {
-      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
-      const int sw = 5 + Next(40), sh = 3 + Next(30);
-      Randomize(sw, sh, 96, 64);
-      // Placements that reach past every edge of the target now and then.
-      const float w = sw * c.scale / 96, h = sh * c.scale / 64;
-      const float x = NextFloat(-0.3f, 1.0f), y = NextFloat(-0.3f, 1.0f);
-      const float sx = c.mirrored ? 1 : 0, swf = c.mirrored ? -1 : 1;
-      RenderSprite_Software(x, y, w, h, sx, 0, swf, 1, c.alpha, static_cast<uint8_t>(c.red),
-                            static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue), &source);
-      plain::Blit(pic, src, x, y, w, h, sx, 0, swf, 1, c.alpha, c.red, c.green, c.blue);
-      ASSERT_EQ(FirstDifference(), "");
+  // Every kind of row this processor runs: the widest vectors it has down to none.
+  for (int vectors = bestVectors; vectors >= 0; --vectors) {
+    SoftwareRasterVectors = vectors;
+    for (const Case& c : cases) {
+      for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round) + ", vectors " +
+                     std::to_string(vectors));
+        const int sw = 5 + Next(40), sh = 3 + Next(30);
+        Randomize(sw, sh, 96, 64);
+        // Placements that reach past every edge of the target now and then.
+        const float w = sw * c.scale / 96, h = sh * c.scale / 64;
+        const float x = NextFloat(-0.3f, 1.0f), y = NextFloat(-0.3f, 1.0f);
+        const float sx = c.mirrored ? 1 : 0, swf = c.mirrored ? -1 : 1;
+        RenderSprite_Software(x, y, w, h, sx, 0, swf, 1, c.alpha, static_cast<uint8_t>(c.red),
+                              static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue), &source);
+        plain::Blit(pic, src, x, y, w, h, sx, 0, swf, 1, c.alpha, c.red, c.green, c.blue);
+        ASSERT_EQ(FirstDifference(), "");
+      }
     }
   }
 }
@@ -636,6 +646,9 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
     bool axisAligned;  // a quad of two triangles, as particles are drawn
     float alpha;
     int red, green, blue;
+    float alphaStep = 0;  // the alpha changes by this much from corner to corner
+    float largest = 0.4f;  // of the quad's side, as a fraction of the target
+    int wide = 0;          // a sprite this wide (and 3 high) instead of a random size
   };
   const Case cases[] = {
       {"axis-aligned quad, opaque", true, 1.0f, 255, 255, 255},
@@ -645,13 +658,21 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
       {"axis-aligned quad, tinted", true, 0.9f, 60, 200, 255},
       {"turned quad, translucent", false, 0.7f, 255, 255, 255},
       {"turned quad, additive tinted", false, -0.6f, 200, 255, 100},
+      // Alphas that differ along each row, and texels several to a pixel (the samples
+      // half a step on and back fall beyond the sprite's edges).
+      {"turned quad, alpha per corner", false, 0.95f, 255, 255, 255, -0.2f},
+      {"turned quad, additive, alpha per corner", false, -0.3f, 255, 255, 255, -0.2f},
+      {"turned quad, shrunk", false, 0.8f, 255, 255, 255, 0, 0.06f},
+      {"axis-aligned quad, shrunk", true, -0.7f, 255, 255, 255, 0, 0.06f},
+      {"turned quad, sprite wider than 32,767 texels", false, 0.8f, 255, 255, 255, 0, 0.4f, 33000},
   };
   for (const Case& c : cases) {
     for (int round = 0; round < 8; ++round) {
       SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
-      Randomize(4 + Next(28), 4 + Next(28), 80, 60);
+      if (c.wide > 0) Randomize(c.wide, 3, 80, 60);
+      else Randomize(4 + Next(28), 4 + Next(28), 80, 60);
       const float x0 = NextFloat(-0.2f, 0.9f), y0 = NextFloat(-0.2f, 0.9f);
-      const float w = NextFloat(0.02f, 0.4f), h = NextFloat(0.02f, 0.4f);
+      const float w = NextFloat(0.02f, c.largest), h = NextFloat(0.02f, c.largest);
       // Texture coordinates that now and then run past the sprite.
       const float u0 = NextFloat(-0.2f, 0.3f), v0 = NextFloat(-0.2f, 0.3f), u1 = NextFloat(0.6f, 1.2f),
                   v1 = NextFloat(0.6f, 1.2f);
@@ -667,12 +688,13 @@ TEST_F(RasterRowPathTest, FilteredQuadsAndTrianglesMatchThePlainFilter) {
       const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
       const int tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
       for (const auto& t : tri) {
-        const float corners[3][5] = {{k[t[0]][0], k[t[0]][1], uv[t[0]][0], uv[t[0]][1], c.alpha},
-                                     {k[t[1]][0], k[t[1]][1], uv[t[1]][0], uv[t[1]][1], c.alpha},
-                                     {k[t[2]][0], k[t[2]][1], uv[t[2]][0], uv[t[2]][1], c.alpha}};
-        TextureMapTriangleFlatFiltering(corners[0][0], corners[0][1], corners[0][2], corners[0][3], c.alpha,
-                                        corners[1][0], corners[1][1], corners[1][2], corners[1][3], c.alpha,
-                                        corners[2][0], corners[2][1], corners[2][2], corners[2][3], c.alpha,
+        const auto alpha = [&](int corner) { return c.alpha + c.alphaStep * static_cast<float>(corner); };
+        const float corners[3][5] = {{k[t[0]][0], k[t[0]][1], uv[t[0]][0], uv[t[0]][1], alpha(t[0])},
+                                     {k[t[1]][0], k[t[1]][1], uv[t[1]][0], uv[t[1]][1], alpha(t[1])},
+                                     {k[t[2]][0], k[t[2]][1], uv[t[2]][0], uv[t[2]][1], alpha(t[2])}};
+        TextureMapTriangleFlatFiltering(corners[0][0], corners[0][1], corners[0][2], corners[0][3], corners[0][4],
+                                        corners[1][0], corners[1][1], corners[1][2], corners[1][3], corners[1][4],
+                                        corners[2][0], corners[2][1], corners[2][2], corners[2][3], corners[2][4],
                                         static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
                                         static_cast<uint8_t>(c.blue), &source);
         plain::FilterTriangle(pic, src, corners, c.red, c.green, c.blue);

@@ -10,11 +10,24 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define RASTER_VECTORS 1
+#endif
 
 #include "platform/render/render_state.h"
 #include "platform/render/renderer.h"
 #include "platform/render/software_frame.h"
 #include "platform/render/sprite.h"
+
+#if defined(RASTER_VECTORS)
+namespace {
+int BestVectors();
+}
+int SoftwareRasterVectors = BestVectors();
+#else
+int SoftwareRasterVectors = 0;
+#endif
 
 namespace {
 
@@ -180,6 +193,8 @@ struct TRowGather {
   std::vector<uint8_t> source;
   std::vector<uint16_t> weight;  // one slot more than the row needs: see GatherRow
   std::vector<uint8_t> plane;
+  std::vector<uint8_t> alphas;     // the texel alphas of a gathered row (the SSSE3 rows)
+  std::vector<uint32_t> columns;   // the texel column of each pixel of a row (the same)
   // Per texel alpha, for the call's transparency: the effective alpha (the alpha
   // plane's byte) and the three colour bytes' weights (the fourth lane is zero).
   uint8_t planeOf[256];
@@ -228,6 +243,78 @@ void GatherRow(TRowGather& g, const TSprite& s, int32_t n, int32_t r, int64_t u,
   }
 }
 
+#if defined(RASTER_VECTORS)
+// The pixels of a row past its last whole sixteen, one by one, with the arithmetic of the
+// vector rows below.
+template <bool Tinted>
+void BlendDirectTail(uint8_t* d, uint8_t* plane, const uint8_t* colours, const uint8_t* alphas, int32_t i, int32_t n,
+                     int32_t transparency, const uint16_t (&tint)[3][16]) {
+  for (; i < n; ++i) {
+    const int32_t a = std::max(alphas[i] - transparency, 0);
+    const int32_t w = a == 255 ? 256 : a;
+    if (plane != nullptr) plane[i] = static_cast<uint8_t>(a);
+    for (int c = 0; c < 3; ++c) {
+      const int32_t sc = Tinted ? (colours[3 * i + c] * tint[0][c]) >> 8 : colours[3 * i + c];
+      d[3 * i + c] = static_cast<uint8_t>((d[3 * i + c] * (256 - w) + sc * w) >> 8);
+    }
+  }
+}
+
+// A row of the normal and tinted modes from consecutive texels, in one pass, sixteen
+// pixels (48 bytes) at a time: the effective alphas are the texel alphas less the
+// transparency (0..255, a saturating byte subtraction), spread to the three bytes of
+// each pixel by a shuffle, and blended as BlendBytes does (a full 255 weighs 256); a
+// tinted texel byte is (c * tint) >> 8 first. tint holds each 16 bytes' multipliers.
+template <bool Tinted>
+__attribute__((target("ssse3"))) void BlendDirectSsse3(uint8_t* d, uint8_t* plane, const uint8_t* colours,
+                                                        const uint8_t* alphas, int32_t n, int32_t transparency,
+                                                        const uint16_t (&tint)[3][16]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  const __m128i opaque = _mm_set1_epi16(255);
+  const __m128i less = _mm_set1_epi8(static_cast<char>(transparency));
+  // Byte j of the k-th 16 bytes of sixteen pixels belongs to pixel (16k + j) / 3.
+  const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                             _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                             _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  __m128i tintLo[3], tintHi[3];
+  for (int k = 0; k < 3; ++k) {
+    tintLo[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tint[k]));
+    tintHi[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tint[k] + 8));
+  }
+  // A weight of 255 becomes 256: subtracting the all-ones of the comparison adds one.
+  const auto weight = [&](__m128i a) { return _mm_sub_epi16(a, _mm_cmpeq_epi16(a, opaque)); };
+  const auto blend = [&](__m128i dv, __m128i sv, __m128i w) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dv, _mm_sub_epi16(full, w)), _mm_mullo_epi16(sv, w)), 8);
+  };
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alphas + i)), less);
+    if (plane != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(plane + i), a);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      const __m128i e = _mm_shuffle_epi8(a, spread[k]);
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + 3 * i + 16 * k));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 3 * i + 16 * k));
+      __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
+      if constexpr (Tinted) {
+        sLo = _mm_srli_epi16(_mm_mullo_epi16(sLo, tintLo[k]), 8);
+        sHi = _mm_srli_epi16(_mm_mullo_epi16(sHi, tintHi[k]), 8);
+      }
+      const __m128i lo = blend(_mm_unpacklo_epi8(dv, zero), sLo, weight(_mm_unpacklo_epi8(e, zero)));
+      const __m128i hi = blend(_mm_unpackhi_epi8(dv, zero), sHi, weight(_mm_unpackhi_epi8(e, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * i + 16 * k), _mm_packus_epi16(lo, hi));
+    }
+  }
+  BlendDirectTail<Tinted>(d, plane, colours, alphas, i, n, transparency, tint);
+}
+
+int BestVectors() {
+  __builtin_cpu_init();  // runs among the static initialisers, maybe before libgcc's
+  return __builtin_cpu_supports("ssse3") ? 1 : 0;
+}
+#endif
+
 template <bool Tinted>
 void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_t xs, int32_t xe, int32_t dy0,
                int32_t dh, int32_t srcY0, int32_t srcH, int64_t u0, int64_t stepU, bool inside, int32_t transparency,
@@ -235,10 +322,89 @@ void BlendRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32
   static TRowGather gather;  // main thread only; keeps its storage between calls
   const int32_t n = xe - xs + 1;
   if (gather.plane.size() < static_cast<size_t>(n)) {
-    gather.source.resize(3 * static_cast<size_t>(n));
+    gather.source.resize(3 * static_cast<size_t>(n) + 1);  // a spare byte: see the gathered rows
     gather.weight.resize(3 * static_cast<size_t>(n) + 1);
     gather.plane.resize(static_cast<size_t>(n));
   }
+#if defined(RASTER_VECTORS)
+  if (transparency >= 0 && transparency <= 255 && SoftwareRasterVectors >= 1) {
+    // The tint's multipliers in the order of the bytes of each 16 (blue, green, red, ...);
+    // without a tint 256, which keeps each byte.
+    uint16_t factors[3][16];
+    const uint16_t channel[3] = {static_cast<uint16_t>(Tinted ? tint.b : 256),
+                                 static_cast<uint16_t>(Tinted ? tint.g : 256),
+                                 static_cast<uint16_t>(Tinted ? tint.r : 256)};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 16; ++j) factors[k][j] = channel[(16 * k + j) % 3];
+    // At 1:1 the row's texels are read where they stand. Otherwise the texels at the
+    // call's columns (held to the sprite's edge) are gathered into a row of their own,
+    // once per source row, and blended as a 1:1 row.
+    const bool direct = inside && stepU == 65536;
+    const int64_t first = u0 >> 16;
+    if (!direct) {
+      if (gather.columns.size() < static_cast<size_t>(n)) {
+        gather.columns.resize(static_cast<size_t>(n));
+        gather.alphas.resize(static_cast<size_t>(n));
+      }
+      const int64_t last = s.Width - 1;
+      int64_t u = u0;
+      for (int32_t i = 0; i < n; ++i, u += stepU)
+        gather.columns[i] = static_cast<uint32_t>(std::clamp<int64_t>(u >> 16, 0, last));
+    }
+    int64_t gathered = -1;
+    for (int32_t y = ys; y <= ye; ++y) {
+      const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
+      if (r < 0 || r >= s.Height) continue;
+      const uint8_t* colours;
+      const uint8_t* alphas;
+      if (direct) {
+        const size_t texel = static_cast<size_t>(r) * s.Width + static_cast<size_t>(first);
+        colours = s.ColorData + 3 * texel;
+        alphas = s.AlphaData + texel;
+      } else {
+        if (r != gathered) {
+          const uint8_t* colourRow = s.ColorData + static_cast<size_t>(r) * s.Width * 3;
+          const uint8_t* alphaRow = s.AlphaData + static_cast<size_t>(r) * s.Width;
+          const uint32_t* column = gather.columns.data();
+          uint8_t* c = gather.source.data();
+          uint8_t* a = gather.alphas.data();
+          if (r + 1 < s.Height) {
+            // Four bytes moved a texel, the fourth (the next texel's, or the next row's
+            // first) overwritten by the next pixel or left in the spare slot: a row
+            // below this one keeps the read inside the sprite.
+            for (int32_t i = 0; i < n; ++i) {
+              const uint32_t at = column[i];
+              uint32_t texel;
+              std::memcpy(&texel, colourRow + 3 * static_cast<size_t>(at), sizeof texel);
+              const uint8_t ta = alphaRow[at];
+              std::memcpy(c + 3 * static_cast<size_t>(i), &texel, sizeof texel);
+              a[i] = ta;
+            }
+          } else {
+            // Each texel read into locals first: a byte store may alias anything, which
+            // would have every column and pointer read again after it.
+            for (int32_t i = 0; i < n; ++i) {
+              const uint32_t at = column[i];
+              const uint8_t* texel = colourRow + 3 * static_cast<size_t>(at);
+              const uint8_t b0 = texel[0], b1 = texel[1], b2 = texel[2], ta = alphaRow[at];
+              c[3 * i] = b0;
+              c[3 * i + 1] = b1;
+              c[3 * i + 2] = b2;
+              a[i] = ta;
+            }
+          }
+          gathered = r;
+        }
+        colours = gather.source.data();
+        alphas = gather.alphas.data();
+      }
+      BlendDirectSsse3<Tinted>(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(xs) * 3,
+                       t.alpha != nullptr ? t.alpha + static_cast<ptrdiff_t>(y) * t.width + xs : nullptr, colours,
+                       alphas, n, transparency, factors);
+    }
+    return;
+  }
+#endif
   gather.SetTransparency(transparency);
   // At 1:1 without a tint the columns are consecutive texels of the row: no copy.
   const bool direct = !Tinted && inside && stepU == 65536;
@@ -320,10 +486,33 @@ TCorner MakeCorner(const TTarget& t, const TSprite& s, float x, float y, float u
           static_cast<float>((1.0 - std::fabs(static_cast<double>(alpha))) * 256.0)};
 }
 
+// An edge from corner a to corner b, with what every row's point on it needs: a's values
+// and b's less a's, in double precision (the same sums each row would make).
+struct TEdge {
+  double aY = 0, dY = 0;
+  double X = 0, T = 0, U = 0, V = 0;
+  double dX = 0, dT = 0, dU = 0, dV = 0;
+  bool level = false;  // both ends round to one row: the edge stands for corner a
+};
+
+TEdge MakeEdge(const TCorner& a, const TCorner& b) {
+  TEdge e;
+  e.aY = a.Y;
+  e.dY = static_cast<double>(b.Y) - a.Y;
+  e.X = a.X, e.T = a.T, e.U = a.U, e.V = a.V;
+  e.dX = static_cast<double>(b.X) - a.X;
+  e.dT = static_cast<double>(b.T) - a.T;
+  e.dU = static_cast<double>(b.U) - a.U;
+  e.dV = static_cast<double>(b.V) - a.V;
+  e.level = Round(a.Y) == Round(b.Y);
+  return e;
+}
+
 // The three corners sorted by Y, the rows to fill and the middle row; false when the
-// triangle is skipped.
+// triangle is skipped. Edges: corner 1 to 2, 2 to 3 and 1 to 3.
 struct TTriangleRows {
   TCorner c[3];
+  TEdge e[3];
   int32_t yS = 0, yE = 0, yM = 0;
   bool translucent = false;
 };
@@ -344,6 +533,9 @@ bool PrepareTriangle(const TTarget& t, const TSprite& s, const float (&corner)[3
   if (out.yE > t.clipBottom) out.yE = t.clipBottom;
   if (out.yE <= out.yS) return false;
   out.yM = Round(out.c[1].Y);
+  out.e[0] = MakeEdge(out.c[0], out.c[1]);
+  out.e[1] = MakeEdge(out.c[1], out.c[2]);
+  out.e[2] = MakeEdge(out.c[0], out.c[2]);
   // Rows outside the target are never written.
   out.yS = std::max(out.yS, 0);
   out.yE = std::min(out.yE, t.height - 1);
@@ -355,21 +547,18 @@ struct TEdgePoint {
   double X, T, U, V;
 };
 
-TEdgePoint EdgeAt(const TCorner& a, const TCorner& b, int32_t y) {
-  if (Round(a.Y) == Round(b.Y)) return {a.X, a.T, a.U, a.V};
-  double f = (y - static_cast<double>(a.Y)) / (static_cast<double>(b.Y) - a.Y);
+inline TEdgePoint EdgeAt(const TEdge& e, int32_t y) {
+  if (e.level) return {e.X, e.T, e.U, e.V};
+  double f = (y - e.aY) / e.dY;
   f = std::clamp(f, 0.0, 1.0);
-  return {a.X + f * (static_cast<double>(b.X) - a.X), a.T + f * (static_cast<double>(b.T) - a.T),
-          a.U + f * (static_cast<double>(b.U) - a.U), a.V + f * (static_cast<double>(b.V) - a.V)};
+  return {e.X + f * e.dX, e.T + f * e.dT, e.U + f * e.dU, e.V + f * e.dV};
 }
 
 // The edge points of row y: the short edge (corner 1 to 2 down to the middle row, then 2 to
 // 3) and the long edge (1 to 3), left one first.
-void RowEdges(const TTriangleRows& tri, int32_t y, TEdgePoint& left, TEdgePoint& right) {
-  const TEdgePoint shortEdge = y <= tri.yM ? EdgeAt(tri.c[0], tri.c[1], y) : EdgeAt(tri.c[1], tri.c[2], y);
-  const TEdgePoint longEdge = EdgeAt(tri.c[0], tri.c[2], y);
-  left = shortEdge;
-  right = longEdge;
+inline void RowEdges(const TTriangleRows& tri, int32_t y, TEdgePoint& left, TEdgePoint& right) {
+  left = EdgeAt(tri.e[y <= tri.yM ? 0 : 1], y);
+  right = EdgeAt(tri.e[2], y);
   if (right.X < left.X) std::swap(left, right);
 }
 
@@ -377,8 +566,8 @@ template <EPixelMode M>
 void FlatRows(const TTarget& t, const TSprite& s, const TTriangleRows& tri, const TTint& tint) {
   const int64_t maxU = static_cast<int64_t>(s.Width - 1) * 65536, maxV = static_cast<int64_t>(s.Height - 1) * 65536;
   for (int32_t y = tri.yS; y <= tri.yE; ++y) {
-    const TEdgePoint shortEdge = y <= tri.yM ? EdgeAt(tri.c[0], tri.c[1], y) : EdgeAt(tri.c[1], tri.c[2], y);
-    const TEdgePoint longEdge = EdgeAt(tri.c[0], tri.c[2], y);
+    const TEdgePoint shortEdge = EdgeAt(tri.e[y <= tri.yM ? 0 : 1], y);
+    const TEdgePoint longEdge = EdgeAt(tri.e[2], y);
     // The flat filler works on whole numbers: each edge value is rounded.
     int32_t a[4] = {Round(shortEdge.X), Round(shortEdge.T), Round(shortEdge.U), Round(shortEdge.V)};
     int32_t b[4] = {Round(longEdge.X), Round(longEdge.T), Round(longEdge.U), Round(longEdge.V)};
@@ -495,11 +684,48 @@ void FilteringRowsIn(const TTarget& t, const TSprite& s, const TTriangleRows& tr
       }
       continue;
     }
+#if defined(__SSE2__)
+    // A turned row: the three samples' columns, rows and alpha offsets side by side in
+    // the lanes of three vectors (the middle, half a step on, half a step back), limited
+    // and rounded together. Each lane is the same single-precision sum and the same
+    // limit as SampleAt's; the conversion rounds in the current mode as Round does.
+    const __m128 zero = _mm_setzero_ps(), highU = _mm_set1_ps(maxU), highV = _mm_set1_ps(maxV);
+    const __m128 halfU = _mm_setr_ps(0, dU / 2, -(dU / 2), 0), halfV = _mm_setr_ps(0, dV / 2, -(dV / 2), 0),
+                 halfT = _mm_setr_ps(0, dT / 2, -(dT / 2), 0);
+    // Columns and rows of a sprite under 32,768 texels a side fit 16-bit halves.
+    const bool narrow = s.Width < 32768 && s.Height < 32768;
+    const __m128i rowStep = _mm_set1_epi32(narrow ? static_cast<int32_t>(1u | static_cast<uint32_t>(s.Width) << 16) : 0);
+    for (int32_t x = xs; x <= xe; ++x) {
+      if (U >= 0 && U <= maxU && V >= 0 && V <= maxV) {
+        alignas(16) int32_t texel[4], offset[4];
+        const __m128i column =
+            _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(U), halfU), zero), highU));
+        const __m128i row = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_set1_ps(V), halfV), zero), highV));
+        if (narrow) {
+          // column + row * width in one multiply-add of 16-bit halves.
+          _mm_store_si128(reinterpret_cast<__m128i*>(texel),
+                          _mm_madd_epi16(_mm_or_si128(column, _mm_slli_epi32(row, 16)), rowStep));
+        } else {
+          alignas(16) int32_t c[4], r[4];
+          _mm_store_si128(reinterpret_cast<__m128i*>(c), column);
+          _mm_store_si128(reinterpret_cast<__m128i*>(r), row);
+          for (int k = 0; k < 3; ++k) texel[k] = r[k] * s.Width + c[k];
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(offset), _mm_cvtps_epi32(_mm_add_ps(_mm_set1_ps(T), halfT)));
+        const auto sample = [&](int k) -> TSample {
+          const size_t index = static_cast<size_t>(texel[k]);
+          const uint8_t* c = s.ColorData + 3 * index;
+          return {c[0], c[1], c[2], Clamp255(s.AlphaData[index] - offset[k])};
+        };
+        PutFiltered<Additive, Tinted>(d, da, sample(0), sample(1), sample(2), tint);
+      }
+#else
     for (int32_t x = xs; x <= xe; ++x) {
       if (U >= 0 && U <= maxU && V >= 0 && V <= maxV) {
         PutFiltered<Additive, Tinted>(d, da, SampleAt(s, U, V, T), SampleAt(s, U + dU / 2, V + dV / 2, T + dT / 2),
                                       SampleAt(s, U - dU / 2, V - dV / 2, T - dT / 2), tint);
       }
+#endif
       U += dU;
       V += dV;
       T += dT;

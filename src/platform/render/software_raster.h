@@ -29,6 +29,10 @@ void TextureMapTriangleFlat(float x1, float y1, float u1, float v1, float alpha1
 void TextureMapTriangleFlatFiltering(float x1, float y1, float u1, float v1, float alpha1, float x2, float y2,
                                      float u2, float v2, float alpha2, float x3, float y3, float u3, float v3,
                                      float alpha3, uint8_t red, uint8_t green, uint8_t blue, const TSprite* sprite);
+// The vector instructions the sprite rows use: 1 SSSE3, 0 none beyond SSE2 (rows
+// gathered and blended as before). The processor's best at start; the pixel tests lower
+// it to check both kinds of row.
+extern int SoftwareRasterVectors;
 // The filtering filler's sample: the texel nearest (x, y), limited to the sprite, with its
 // alpha less round(t), limited to 0..255.
 void getSourcePixel(const TSprite& sprite, float x, float y, float t, uint16_t& blue, uint16_t& green, uint16_t& red,

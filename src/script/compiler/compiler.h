@@ -306,7 +306,8 @@ class TScPascalCompiler {
 
   // Asks FOnExportCheck about every script procedure; true without a handler.
   bool CheckExports();
-  // Writes the container of the compiled script into FOutput.
+  // Writes the container of the compiled script into FOutput. Each script
+  // procedure's code moves into it: its Data is empty afterwards.
   void MakeOutput();
 
   // Declarations, constants and the compile driver.

@@ -84,8 +84,9 @@ uint32_t ReadProceduralType(TScPascalCompiler& C, const std::string& Name, TScPa
   P->Next();
   auto typeByName = [&](uint32_t& Out) {
     if (P->CurrTokenID() != TK_Identifier) return ErrorAt(C, P, ecIdentifierExpected);
-    Out = C.FindAvailableType(P->GetToken());
-    if (Out == kScNoType) return ErrorAt(C, P, ecUnknownType, P->GetToken());
+    const std::string name(P->GetToken());
+    Out = C.FindAvailableType(name);
+    if (Out == kScNoType) return ErrorAt(C, P, ecUnknownType, name);
     P->Next();
     return true;
   };
@@ -106,7 +107,7 @@ uint32_t ReadProceduralType(TScPascalCompiler& C, const std::string& Name, TScPa
         std::vector<std::string> group;
         for (;;) {
           if (P->CurrTokenID() != TK_Identifier) return TypeError(C, P, ecIdentifierExpected);
-          group.push_back(P->GetToken());
+          group.emplace_back(P->GetToken());
           P->Next();
           if (P->CurrTokenID() != TK_Comma) break;
           P->Next();
@@ -147,7 +148,7 @@ uint32_t ReadEnumeration(TScPascalCompiler& C, const std::string& Name, TScPasca
   P->Next();
   for (uint32_t ordinal = 0;; ++ordinal) {
     if (P->CurrTokenID() != TK_Identifier) return TypeError(C, P, ecIdentifierExpected);
-    std::string value = P->GetToken();
+    std::string value(P->GetToken());
     if (C.IsDuplicate(value)) return TypeError(C, P, ecDuplicateIdentifier, value);
     C.AddConstant(value, no)->Value.Value = Le32(ordinal);
     t->Ext = ordinal;
@@ -168,7 +169,7 @@ uint32_t ReadArray(TScPascalCompiler& C, const std::string& Name, TScPascalParse
   if (P->CurrTokenID() != KW_of) return TypeError(C, P, ecOfExpected);
   P->Next();
   uint32_t element = C.ReadType("", P);
-  if (element == kScNoType) return TypeError(C, P, ecUnknownIdentifier, P->GetToken());
+  if (element == kScNoType) return TypeError(C, P, ecUnknownIdentifier, std::string(P->GetToken()));
   if (Name.empty()) {
     const TScType* et = C.FAvailableTypes->ItemAs<TScType>(element);
     if (et->Used) {
@@ -204,7 +205,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
     if (P->CurrTokenID() != TK_Colon) return TypeError(C, P, ecColonExpected);
     P->Next();
     field->FType = C.ReadType("", P);
-    if (field->FType == kScNoType) return TypeError(C, P, ecUnknownIdentifier, P->GetToken());
+    if (field->FType == kScNoType) return TypeError(C, P, ecUnknownIdentifier, std::string(P->GetToken()));
     if (P->CurrTokenID() != TK_SemiColon) return TypeError(C, P, ecSemicolonExpected);
     P->Next();
     fields.push_back(std::move(field));
@@ -227,7 +228,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
 
 // An existing type by name; an alias stands for the type it names.
 uint32_t ReadNamedType(TScPascalCompiler& C, const std::string& Name, TScPascalParser* P) {
-  std::string typeName = P->GetToken();
+  std::string typeName(P->GetToken());
   uint32_t n = C.FindAvailableType(typeName);
   if (n == kScNoType) return TypeError(C, P, ecUnknownType, typeName);
   TScType* real = TScPascalCompiler::GetTypeCopyLink(C.FAvailableTypes->ItemAs<TScType>(n));
@@ -309,7 +310,7 @@ bool ParsePrototype(const std::string& Proto, TScPrototypeShape& Shape) {
         }
         for (;;) {
           if (p.CurrTokenID() != TK_Identifier) return false;
-          group.Names.push_back(p.GetToken());
+          group.Names.emplace_back(p.GetToken());
           p.Next();
           if (p.CurrTokenID() != TK_Comma) break;
           p.Next();
@@ -486,7 +487,7 @@ bool TScPascalCompiler::DoTypeBlock() {
   FParser->Next();
   for (;;) {
     if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-    std::string name = FParser->GetToken();
+    std::string name(FParser->GetToken());
     uint32_t position = FParser->GetCurrTokenPos();
     if (IsDuplicate(name)) return ErrorAt(*this, FParser, ecDuplicateIdentifier, name);
     FParser->Next();
@@ -507,7 +508,7 @@ bool TScPascalCompiler::DoVarBlock(TScProcedure* Proc) {
     std::vector<std::string> names;
     for (;;) {
       if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-      std::string name = FParser->GetToken();
+      std::string name(FParser->GetToken());
       if (IsVarDuplicate(*this, name, names, Proc)) return ErrorAt(*this, FParser, ecDuplicateIdentifier, name);
       names.push_back(name);
       FParser->Next();
@@ -549,7 +550,7 @@ bool TScPascalCompiler::ProcessLabel(TScProcedure* Proc) {
   std::vector<std::string> params = ParamNames(Proc->Decl);
   for (;;) {
     if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-    std::string name = FParser->GetToken();
+    std::string name(FParser->GetToken());
     uint32_t hash = MakeHash(name);
     if (name == kResultName || name == Proc->Name || IsDuplicate(name) || Contains(params, name) ||
         NamesLocal(Proc, name, hash) || NamesLabel(Proc, name, hash))
@@ -569,7 +570,7 @@ bool TScPascalCompiler::ProcessFunction() {
   bool isFunction = FParser->CurrTokenID() == KW_function;
   FParser->Next();
   if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-  std::string name = FParser->GetToken();
+  std::string name(FParser->GetToken());
   uint32_t namePosition = FParser->GetCurrTokenPos();
   if (IsDuplicate(name)) return ErrorAt(*this, FParser, ecDuplicateIdentifier, name);
   FParser->Next();
@@ -587,7 +588,7 @@ bool TScPascalCompiler::ProcessFunction() {
       std::vector<std::string> group;
       for (;;) {
         if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-        std::string param = FParser->GetToken();
+        std::string param(FParser->GetToken());
         if (param == kResultName || param == name || IsDuplicate(param) || Contains(paramNames, param) ||
             Contains(group, param))
           return ErrorAt(*this, FParser, ecDuplicateIdentifier, param);

@@ -41,7 +41,7 @@ bool TScPascalCompiler::IsVarInCompatible(uint32_t A, uint32_t B) {
 
 TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
   // The token list stays as it is for the whole compile.
-  const std::string& name = FParser->GetToken();
+  const std::string name(FParser->GetToken());
   const uint32_t pos = FParser->GetCurrTokenPos();
   TScValue* v = nullptr;
 
@@ -171,7 +171,7 @@ bool TScPascalCompiler::CheckFurther(TScValue*& V) {
         return false;
       }
       FParser->Next();
-      const uint32_t idx = FParser->CurrTokenID() == TK_Identifier ? FindSubR(FParser->GetToken(), t->RecordSubVals)
+      const uint32_t idx = FParser->CurrTokenID() == TK_Identifier ? FindSubR(std::string(FParser->GetToken()), t->RecordSubVals)
                                                                   : kScNoType;
       if (idx == kScNoType) {
         MakeError("", ecUnknownIdentifier, "");

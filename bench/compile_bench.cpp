@@ -233,6 +233,15 @@ int main(int argc, char** argv) {
                 ok ? "compiled" : "not compiled", c.GetMsgCount(), t * 1e3, CountLines(src) / t);
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "repeat") {
+    // "repeat PATH N": N compiles of a script file, for a profiler.
+    std::ifstream in(argv[2], std::ios::binary);
+    const std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int n = std::atoi(argv[3]);
+    for (int i = 0; i < n; ++i) c.Compile(src);
+    std::printf("%s: %d compiles, %u messages\n", argv[2], n, c.GetMsgCount());
+    return 0;
+  }
   if (argc == 4 && std::string(argv[1]) == "print") {
     // "print lines N" / "print long N": writes the generated script to standard
     // output, to time the same text with "file PATH" in another build.

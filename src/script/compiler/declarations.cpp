@@ -674,5 +674,8 @@ bool TScPascalCompiler::ProcessFunction() {
     if (!v->Used && !v->VarName.empty()) MakeHint("", ehVariableNotUsed, v->VarName)->Position = v->DeclarePosition;
   }
   if (isFunction && !proc->ResUsed) MakeHint("", ehVariableNotUsed, kResultName)->Position = namePosition;
-  return ProcessLabelForwards(proc);
+  if (!ProcessLabelForwards(proc)) return false;
+  // Nothing after the body reads its locals or labels.
+  proc->ReleaseBodyTables();
+  return true;
 }

@@ -2,6 +2,7 @@
 // script's TYPE, VAR and LABEL blocks and procedure headers.
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "script/bytecode/opcodes.h"
@@ -66,13 +67,34 @@ std::vector<std::string> ParamNames(const std::string& Decl) {
   return names;
 }
 
+// The names of one variable declaration, in order. A long list (hundreds of
+// locals declared at once) finds its names through a set, so that checking each
+// new name against the earlier ones does not grow with the square of the list.
+class TNameGroup {
+ public:
+  bool Contains(const std::string& Name) const {
+    return FNames.size() < kScanned ? ::Contains(FNames, Name) : FSet.count(Name) != 0;
+  }
+  void Add(const std::string& Name) {
+    FNames.push_back(Name);
+    if (FNames.size() == kScanned) FSet.insert(FNames.begin(), FNames.end());
+    else if (FNames.size() > kScanned) FSet.insert(Name);
+  }
+  const std::vector<std::string>& Names() const { return FNames; }
+
+ private:
+  static constexpr size_t kScanned = 16;
+  std::vector<std::string> FNames;
+  std::unordered_set<std::string> FSet;
+};
+
 // Variable rule: RESULT, an available type, a procedure, a constant, a name
 // earlier in the same declaration, then the globals (Proc nullptr) or the
 // procedure's locals. Locals may repeat a global's or a parameter's name.
-bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const std::vector<std::string>& Earlier,
+bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const TNameGroup& Earlier,
                     TScProcedure* Proc) {
   if (Name == kResultName || C.FindAvailableType(Name) != kScNoType || NamesProcedure(C, Name) ||
-      C.FindConstant(Name) != kScNoType || Contains(Earlier, Name))
+      C.FindConstant(Name) != kScNoType || Earlier.Contains(Name))
     return true;
   return Proc == nullptr ? C.FindGlobal(Name) != kScNoType : NamesLocal(Proc, Name, MakeHash(Name));
 }
@@ -505,12 +527,12 @@ bool TScPascalCompiler::DoTypeBlock() {
 bool TScPascalCompiler::DoVarBlock(TScProcedure* Proc) {
   FParser->Next();
   for (;;) {
-    std::vector<std::string> names;
+    TNameGroup names;
     for (;;) {
       if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
       std::string name(FParser->GetToken());
       if (IsVarDuplicate(*this, name, names, Proc)) return ErrorAt(*this, FParser, ecDuplicateIdentifier, name);
-      names.push_back(name);
+      names.Add(name);
       FParser->Next();
       if (FParser->CurrTokenID() != TK_Comma) break;
       FParser->Next();
@@ -523,7 +545,7 @@ bool TScPascalCompiler::DoVarBlock(TScProcedure* Proc) {
     uint32_t used = AT2UT(t);
     uint32_t position = FParser->GetCurrTokenPos();
     if (FParser->CurrTokenID() != TK_SemiColon) return ErrorAt(*this, FParser, ecSemicolonExpected);
-    for (const std::string& name : names) {
+    for (const std::string& name : names.Names()) {
       if (Proc == nullptr) {
         auto* v = new TScVar;
         v->Name = name;

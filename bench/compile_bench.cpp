@@ -233,6 +233,40 @@ int main(int argc, char** argv) {
                 ok ? "compiled" : "not compiled", c.GetMsgCount(), t * 1e3, CountLines(src) / t);
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "repeat") {
+    // "repeat PATH N": N compiles of a script file, for a profiler.
+    std::ifstream in(argv[2], std::ios::binary);
+    const std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int n = std::atoi(argv[3]);
+    for (int i = 0; i < n; ++i) c.Compile(src);
+    std::printf("%s: %d compiles, %u messages\n", argv[2], n, c.GetMsgCount());
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "print") {
+    // "print lines N" / "print long N": writes the generated script to standard
+    // output, to time the same text with "file PATH" in another build.
+    const std::string shape = argv[2];
+    const int n = std::atoi(argv[3]);
+    const std::string src = shape == "long" ? LongProcSource(n) : shape == "chain" ? ChainSource(n) : PascalSource(n);
+    std::fwrite(src.data(), 1, src.size(), stdout);
+    return 0;
+  }
+  if (mode == "tokens") {
+    // "tokens N": the tokenizer alone on the script of N lines in 20 long
+    // procedures, three times with one parser; prints the best time.
+    const std::string src = LongProcSource(std::atoi(argv[2]));
+    TScPascalParser parser;
+    TScParserError error;
+    double best = 1e30;
+    for (int r = 0; r < 3; ++r) {
+      const double t0 = CpuSeconds();
+      if (!parser.SetText(src, error)) return 1;
+      best = std::min(best, CpuSeconds() - t0);
+    }
+    std::printf("tokens %s: %u tokens, %d lines, %.2f ms\n", argv[2], parser.FTokens.Count(), CountLines(src),
+                best * 1e3);
+    return 0;
+  }
   if (mode == "empty" || mode == "small" || mode == "chain" || mode == "lines" || mode == "long") {
     const int n = std::atoi(argv[2]);
     if (mode == "empty") {

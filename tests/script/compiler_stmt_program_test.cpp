@@ -177,6 +177,54 @@ TEST(CompilerStmtProgram, ManyLocalsAreFoundByName) {
   }
 }
 
+// One var list of many names: a name repeated inside the list is refused at the
+// repeat, whether it comes early in the list or after hundreds of names, for
+// locals and for globals alike; a long list without repeats compiles.
+TEST(CompilerStmtProgram, RepeatsInsideALongVarListAreRefusedAtTheRepeat) {
+  // Names N0 .. N(Count-1), with the name at Repeat (if any) spelt as the name at Of.
+  auto list = [](int Count, int Repeat, int Of) {
+    std::string names;
+    for (int i = 0; i < Count; ++i)
+      names += (i > 0 ? ", n" : "n") + std::to_string(i == Repeat ? Of : i);
+    return names + ": Integer;\n";
+  };
+  struct TRow {
+    const char* What;
+    int Count, Repeat, Of;
+  };
+  const TRow rows[] = {
+      {"early in a short list", 8, 5, 2},
+      {"the last of the names compared one by one", 16, 15, 0},
+      {"the first past them", 17, 16, 3},
+      {"far down a long list", 300, 299, 150},
+      {"a repeat of a name past the first sixteen", 300, 200, 40},
+  };
+  for (const TRow& row : rows) {
+    for (const bool local : {true, false}) {
+      SCOPED_TRACE(std::string(row.What) + (local ? ", locals" : ", globals"));
+      const std::string head = local ? "procedure P;\nvar " : "var ";
+      const std::string tail = local ? "begin\nend;\nbegin\nend.\n" : "begin\nend.\n";
+      const std::string source = head + list(row.Count, row.Repeat, row.Of) + tail;
+      TScPascalCompiler c;
+      const TResult r = CompileText(c, source);
+      EXPECT_FALSE(r.Ok);
+      EXPECT_EQ(r.Error, ecDuplicateIdentifier);
+      EXPECT_EQ(r.Param, "N" + std::to_string(row.Of));
+      // The error stands at the repeated name: the first occurrence of
+      // ", nOf" after the original, or after "var " when Of is 0.
+      const std::string spelt = "n" + std::to_string(row.Of);
+      const size_t first = source.find(row.Of == 0 ? "var " + spelt : ", " + spelt + ",");
+      ASSERT_NE(first, std::string::npos);
+      const size_t repeat = source.find(", " + spelt, first + 2) + 2;
+      EXPECT_EQ(r.Position, repeat);
+    }
+  }
+  TScPascalCompiler c;
+  const TResult ok = CompileText(c, "procedure P;\nvar " + list(300, -1, 0) + "begin\nend;\nvar " +
+                                        list(300, -1, 0) + "begin\nend.\n");
+  EXPECT_TRUE(ok.Ok) << ok.Error << " " << ok.Param;
+}
+
 TEST(CompilerStmtProgram, JumpChecksWithManyLabels) {
   // Labels L0 .. L29, of which the rows place some; the others are placed at the end.
   auto source = [](const std::string& Body, const std::string& Placed) {

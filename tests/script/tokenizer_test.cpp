@@ -25,7 +25,7 @@ std::vector<Tok> Tokens(const std::string& text) {
   EXPECT_TRUE(p.SetText(text, e)) << "error kind " << int(e.Kind) << " at " << e.Position;
   std::vector<Tok> out;
   for (uint32_t i = 0; i < p.FTokens.Count(); ++i) {
-    out.push_back({p.CurrTokenID(), p.GetToken(), p.GetCurrTokenPos()});
+    out.push_back({p.CurrTokenID(), std::string(p.GetToken()), p.GetCurrTokenPos()});
     p.Next();
   }
   return out;

@@ -16,7 +16,14 @@ void WriteText32(std::string& s, const std::string& text) {
 }  // namespace
 
 std::string ScWriteContainer(const TScContainer& C, std::vector<uint32_t>* ProcEntryOffsets) {
+  // The procedures' code is most of a large container: room for all of it up
+  // front spares the copies of a text that would grow by doubling.
+  size_t room = 28;
+  for (const TScContainerType& t : C.Types) room += 9 + 4 * t.Fields.size() + t.ExportName.size();
+  for (const TScContainerProc& p : C.Procs) room += 13 + p.Name.size() + p.Decl.size() + p.Code.size();
+  for (const TScContainerVar& v : C.Vars) room += 9 + v.ExportName.size();
   std::string s;
+  s.reserve(room);
   ScWriteU32(s, kScMagic);
   ScWriteU32(s, kScBuildNumber);
   ScWriteU32(s, static_cast<uint32_t>(C.Types.size()));

@@ -1,5 +1,7 @@
 #include "script/compiler/compiler.h"
 
+#include <utility>
+
 #include "script/bytecode/container.h"
 
 namespace {
@@ -339,13 +341,15 @@ void TScPascalCompiler::MakeOutput() {
     TScProcBase* p = FProcs->ItemAs<TScProcBase>(i);
     TScContainerProc cp;
     if (p->Internal) {
-      const auto* proc = static_cast<const TScProcedure*>(p);
+      auto* proc = static_cast<TScProcedure*>(p);
       if (proc->FExport != 0) {
         cp.Flags = kScProcExported;
         cp.Name = proc->Name;
         if (proc->FExport >= 2) cp.Decl = MakeExportDecl(proc->Decl);
       }
-      cp.Code = proc->Data;
+      // The code moves into the output (the procedure keeps none): a large
+      // script's code is copied once, into the container, instead of twice.
+      cp.Code = std::move(proc->Data);
       if (c.MainProc == kScNoMainProc && proc->Name == "!MAIN") c.MainProc = i;
     } else {
       const TScRegProc* rp = static_cast<const TScUsedRegProc*>(p)->RP;

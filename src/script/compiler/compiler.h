@@ -101,15 +101,19 @@ class TScNameIndex {
   }
 
  private:
-  // An open-addressing table (linear probing, at most half full) of the names
-  // with their hash: one hash per lookup serves the own table and the base,
-  // and a probe reads neighbouring slots instead of following list nodes,
-  // which keeps large indexes (tens of thousands of procedures or globals) quick.
+  // An open-addressing table (linear probing, at most half full) of the names'
+  // hashes: one hash per lookup serves the own table and the base, and a probe
+  // reads neighbouring slots instead of following list nodes. A slot is 16
+  // bytes and the names are kept apart, in the order taken in, and read only
+  // when the hash matches: the table of tens of thousands of procedures or
+  // globals stays small enough for the processor's caches, where most lookups
+  // (a library function looked for among the script's procedures) end in an
+  // empty slot.
   struct TSlot {
     uint32_t Hash = 0;
     uint32_t First = kNone;  // kNone: the slot is free
     uint32_t Last = kNone;
-    std::string Name;
+    uint32_t NameNo = 0;     // the name in FNames
   };
   static uint32_t HashOf(const std::string& Name) {
     uint32_t h = 2166136261u;
@@ -122,7 +126,7 @@ class TScNameIndex {
     for (size_t i = H & mask;; i = (i + 1) & mask) {
       const TSlot& s = FSlots[i];
       if (s.First == kNone) return nullptr;
-      if (s.Hash == H && s.Name == Name) return &s;
+      if (s.Hash == H && FNames[s.NameNo] == Name) return &s;
     }
   }
   void Insert(const std::string& Name, uint32_t H, uint32_t At) {
@@ -134,11 +138,12 @@ class TScNameIndex {
         s.Hash = H;
         s.First = At;
         s.Last = At;
-        s.Name = Name;
+        s.NameNo = static_cast<uint32_t>(FNames.size());
+        FNames.push_back(Name);
         ++FCount;
         return;
       }
-      if (s.Hash == H && s.Name == Name) {
+      if (s.Hash == H && FNames[s.NameNo] == Name) {
         s.Last = At;
         return;
       }
@@ -149,11 +154,11 @@ class TScNameIndex {
     old.swap(FSlots);
     FSlots.resize(old.empty() ? 16 : old.size() * 2);
     const size_t mask = FSlots.size() - 1;
-    for (TSlot& o : old) {
+    for (const TSlot& o : old) {
       if (o.First == kNone) continue;
       size_t i = o.Hash & mask;
       while (FSlots[i].First != kNone) i = (i + 1) & mask;
-      FSlots[i] = std::move(o);
+      FSlots[i] = o;
     }
   }
   void Clear() {
@@ -162,16 +167,16 @@ class TScNameIndex {
     // on every later compile.
     if (FSlots.size() > kKeptSlots) {
       std::vector<TSlot>().swap(FSlots);
+      std::vector<std::string>().swap(FNames);
     } else {
-      for (TSlot& s : FSlots) {
-        s.First = kNone;
-        s.Name.clear();
-      }
+      for (TSlot& s : FSlots) s.First = kNone;
+      FNames.clear();
     }
     FCount = 0;
   }
   static constexpr size_t kKeptSlots = 1024;
   std::vector<TSlot> FSlots;
+  std::vector<std::string> FNames;  // one per slot in use
   size_t FCount = 0;
   uint32_t FIndexed = 0;
   const TScNameIndex* FBase = nullptr;
@@ -306,7 +311,8 @@ class TScPascalCompiler {
 
   // Asks FOnExportCheck about every script procedure; true without a handler.
   bool CheckExports();
-  // Writes the container of the compiled script into FOutput.
+  // Writes the container of the compiled script into FOutput. Each script
+  // procedure's code moves into it: its Data is empty afterwards.
   void MakeOutput();
 
   // Declarations, constants and the compile driver.

@@ -349,7 +349,7 @@ TScRVariant* TScPascalCompiler::ReadConstantExpression(TScPasToken Terminator) {
         break;
       }
       case TK_Identifier: {
-        std::string name = FParser->GetToken();
+        std::string name(FParser->GetToken());
         const uint32_t constNo = FindConstant(name);
         const TScConstant* found = constNo != kScNoType ? FConstants->GetItem(constNo) : nullptr;
         if (found == nullptr) {
@@ -413,7 +413,7 @@ bool TScPascalCompiler::DoConstBlock() {
       MakeError("", ecIdentifierExpected, "");
       return false;
     }
-    std::string name = FParser->GetToken();
+    std::string name(FParser->GetToken());
     if (IsDuplicate(name)) {
       MakeError("", ecDuplicateIdentifier, name);
       return false;

@@ -17,6 +17,21 @@ TScProcedure::~TScProcedure() {
   for (uint32_t i = 0; i < ProcVars.Count(); ++i) delete ProcVars.ItemAs<TScProcVar>(i);
 }
 
+void TScProcedure::ReleaseBodyTables() {
+  for (uint32_t i = 0; i < ProcVars.Count(); ++i) delete ProcVars.ItemAs<TScProcVar>(i);
+  ProcVars.Clear();
+  FLabels.Clear();
+  FGotos.Clear();
+  std::unordered_map<std::string, uint32_t>().swap(FLocalIndex);
+  FNamedEnd = 0;
+  FNamedLast = nullptr;
+  FNamedLastName.clear();
+  std::unordered_map<std::string, uint32_t>().swap(FLabelIndex);
+  FLabelIndexed = 0;
+  std::vector<std::pair<uint32_t, uint32_t>>().swap(PlacedLabels);
+  std::vector<uint32_t>().swap(GotosPerLabel);
+}
+
 int32_t TScProcedure::FindLocal(const std::string& Name, uint32_t Hash) {
   const uint32_t count = ProcVars.Count();
   auto named = [&](uint32_t i) {

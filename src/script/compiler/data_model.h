@@ -270,6 +270,10 @@ struct TScProcedure : TScProcBase {
   // True when a goto inside the code offsets Start..End jumps to a label outside
   // them (or to one not placed yet), or a goto outside them jumps to a label inside.
   bool JumpsAcross(uint32_t Start, uint32_t End) const;
+  // Frees the locals, labels, gotos and their indexes once the body is compiled
+  // and checked: a compile of many procedures then reuses that memory while it
+  // is still in the processor's caches instead of freeing it all, cold, at the end.
+  void ReleaseBodyTables();
 
  private:
   std::unordered_map<std::string, uint32_t> FLocalIndex;

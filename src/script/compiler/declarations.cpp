@@ -2,6 +2,7 @@
 // script's TYPE, VAR and LABEL blocks and procedure headers.
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "script/bytecode/opcodes.h"
@@ -66,13 +67,34 @@ std::vector<std::string> ParamNames(const std::string& Decl) {
   return names;
 }
 
+// The names of one variable declaration, in order. A long list (hundreds of
+// locals declared at once) finds its names through a set, so that checking each
+// new name against the earlier ones does not grow with the square of the list.
+class TNameGroup {
+ public:
+  bool Contains(const std::string& Name) const {
+    return FNames.size() < kScanned ? ::Contains(FNames, Name) : FSet.count(Name) != 0;
+  }
+  void Add(const std::string& Name) {
+    FNames.push_back(Name);
+    if (FNames.size() == kScanned) FSet.insert(FNames.begin(), FNames.end());
+    else if (FNames.size() > kScanned) FSet.insert(Name);
+  }
+  const std::vector<std::string>& Names() const { return FNames; }
+
+ private:
+  static constexpr size_t kScanned = 16;
+  std::vector<std::string> FNames;
+  std::unordered_set<std::string> FSet;
+};
+
 // Variable rule: RESULT, an available type, a procedure, a constant, a name
 // earlier in the same declaration, then the globals (Proc nullptr) or the
 // procedure's locals. Locals may repeat a global's or a parameter's name.
-bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const std::vector<std::string>& Earlier,
+bool IsVarDuplicate(const TScPascalCompiler& C, const std::string& Name, const TNameGroup& Earlier,
                     TScProcedure* Proc) {
   if (Name == kResultName || C.FindAvailableType(Name) != kScNoType || NamesProcedure(C, Name) ||
-      C.FindConstant(Name) != kScNoType || Contains(Earlier, Name))
+      C.FindConstant(Name) != kScNoType || Earlier.Contains(Name))
     return true;
   return Proc == nullptr ? C.FindGlobal(Name) != kScNoType : NamesLocal(Proc, Name, MakeHash(Name));
 }
@@ -84,8 +106,9 @@ uint32_t ReadProceduralType(TScPascalCompiler& C, const std::string& Name, TScPa
   P->Next();
   auto typeByName = [&](uint32_t& Out) {
     if (P->CurrTokenID() != TK_Identifier) return ErrorAt(C, P, ecIdentifierExpected);
-    Out = C.FindAvailableType(P->GetToken());
-    if (Out == kScNoType) return ErrorAt(C, P, ecUnknownType, P->GetToken());
+    const std::string name(P->GetToken());
+    Out = C.FindAvailableType(name);
+    if (Out == kScNoType) return ErrorAt(C, P, ecUnknownType, name);
     P->Next();
     return true;
   };
@@ -106,7 +129,7 @@ uint32_t ReadProceduralType(TScPascalCompiler& C, const std::string& Name, TScPa
         std::vector<std::string> group;
         for (;;) {
           if (P->CurrTokenID() != TK_Identifier) return TypeError(C, P, ecIdentifierExpected);
-          group.push_back(P->GetToken());
+          group.emplace_back(P->GetToken());
           P->Next();
           if (P->CurrTokenID() != TK_Comma) break;
           P->Next();
@@ -147,7 +170,7 @@ uint32_t ReadEnumeration(TScPascalCompiler& C, const std::string& Name, TScPasca
   P->Next();
   for (uint32_t ordinal = 0;; ++ordinal) {
     if (P->CurrTokenID() != TK_Identifier) return TypeError(C, P, ecIdentifierExpected);
-    std::string value = P->GetToken();
+    std::string value(P->GetToken());
     if (C.IsDuplicate(value)) return TypeError(C, P, ecDuplicateIdentifier, value);
     C.AddConstant(value, no)->Value.Value = Le32(ordinal);
     t->Ext = ordinal;
@@ -168,7 +191,7 @@ uint32_t ReadArray(TScPascalCompiler& C, const std::string& Name, TScPascalParse
   if (P->CurrTokenID() != KW_of) return TypeError(C, P, ecOfExpected);
   P->Next();
   uint32_t element = C.ReadType("", P);
-  if (element == kScNoType) return TypeError(C, P, ecUnknownIdentifier, P->GetToken());
+  if (element == kScNoType) return TypeError(C, P, ecUnknownIdentifier, std::string(P->GetToken()));
   if (Name.empty()) {
     const TScType* et = C.FAvailableTypes->ItemAs<TScType>(element);
     if (et->Used) {
@@ -204,7 +227,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
     if (P->CurrTokenID() != TK_Colon) return TypeError(C, P, ecColonExpected);
     P->Next();
     field->FType = C.ReadType("", P);
-    if (field->FType == kScNoType) return TypeError(C, P, ecUnknownIdentifier, P->GetToken());
+    if (field->FType == kScNoType) return TypeError(C, P, ecUnknownIdentifier, std::string(P->GetToken()));
     if (P->CurrTokenID() != TK_SemiColon) return TypeError(C, P, ecSemicolonExpected);
     P->Next();
     fields.push_back(std::move(field));
@@ -227,7 +250,7 @@ uint32_t ReadRecord(TScPascalCompiler& C, const std::string& Name, TScPascalPars
 
 // An existing type by name; an alias stands for the type it names.
 uint32_t ReadNamedType(TScPascalCompiler& C, const std::string& Name, TScPascalParser* P) {
-  std::string typeName = P->GetToken();
+  std::string typeName(P->GetToken());
   uint32_t n = C.FindAvailableType(typeName);
   if (n == kScNoType) return TypeError(C, P, ecUnknownType, typeName);
   TScType* real = TScPascalCompiler::GetTypeCopyLink(C.FAvailableTypes->ItemAs<TScType>(n));
@@ -309,7 +332,7 @@ bool ParsePrototype(const std::string& Proto, TScPrototypeShape& Shape) {
         }
         for (;;) {
           if (p.CurrTokenID() != TK_Identifier) return false;
-          group.Names.push_back(p.GetToken());
+          group.Names.emplace_back(p.GetToken());
           p.Next();
           if (p.CurrTokenID() != TK_Comma) break;
           p.Next();
@@ -486,7 +509,7 @@ bool TScPascalCompiler::DoTypeBlock() {
   FParser->Next();
   for (;;) {
     if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-    std::string name = FParser->GetToken();
+    std::string name(FParser->GetToken());
     uint32_t position = FParser->GetCurrTokenPos();
     if (IsDuplicate(name)) return ErrorAt(*this, FParser, ecDuplicateIdentifier, name);
     FParser->Next();
@@ -504,12 +527,12 @@ bool TScPascalCompiler::DoTypeBlock() {
 bool TScPascalCompiler::DoVarBlock(TScProcedure* Proc) {
   FParser->Next();
   for (;;) {
-    std::vector<std::string> names;
+    TNameGroup names;
     for (;;) {
       if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-      std::string name = FParser->GetToken();
+      std::string name(FParser->GetToken());
       if (IsVarDuplicate(*this, name, names, Proc)) return ErrorAt(*this, FParser, ecDuplicateIdentifier, name);
-      names.push_back(name);
+      names.Add(name);
       FParser->Next();
       if (FParser->CurrTokenID() != TK_Comma) break;
       FParser->Next();
@@ -522,7 +545,7 @@ bool TScPascalCompiler::DoVarBlock(TScProcedure* Proc) {
     uint32_t used = AT2UT(t);
     uint32_t position = FParser->GetCurrTokenPos();
     if (FParser->CurrTokenID() != TK_SemiColon) return ErrorAt(*this, FParser, ecSemicolonExpected);
-    for (const std::string& name : names) {
+    for (const std::string& name : names.Names()) {
       if (Proc == nullptr) {
         auto* v = new TScVar;
         v->Name = name;
@@ -549,7 +572,7 @@ bool TScPascalCompiler::ProcessLabel(TScProcedure* Proc) {
   std::vector<std::string> params = ParamNames(Proc->Decl);
   for (;;) {
     if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-    std::string name = FParser->GetToken();
+    std::string name(FParser->GetToken());
     uint32_t hash = MakeHash(name);
     if (name == kResultName || name == Proc->Name || IsDuplicate(name) || Contains(params, name) ||
         NamesLocal(Proc, name, hash) || NamesLabel(Proc, name, hash))
@@ -569,7 +592,7 @@ bool TScPascalCompiler::ProcessFunction() {
   bool isFunction = FParser->CurrTokenID() == KW_function;
   FParser->Next();
   if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-  std::string name = FParser->GetToken();
+  std::string name(FParser->GetToken());
   uint32_t namePosition = FParser->GetCurrTokenPos();
   if (IsDuplicate(name)) return ErrorAt(*this, FParser, ecDuplicateIdentifier, name);
   FParser->Next();
@@ -587,7 +610,7 @@ bool TScPascalCompiler::ProcessFunction() {
       std::vector<std::string> group;
       for (;;) {
         if (FParser->CurrTokenID() != TK_Identifier) return ErrorAt(*this, FParser, ecIdentifierExpected);
-        std::string param = FParser->GetToken();
+        std::string param(FParser->GetToken());
         if (param == kResultName || param == name || IsDuplicate(param) || Contains(paramNames, param) ||
             Contains(group, param))
           return ErrorAt(*this, FParser, ecDuplicateIdentifier, param);
@@ -673,5 +696,8 @@ bool TScPascalCompiler::ProcessFunction() {
     if (!v->Used && !v->VarName.empty()) MakeHint("", ehVariableNotUsed, v->VarName)->Position = v->DeclarePosition;
   }
   if (isFunction && !proc->ResUsed) MakeHint("", ehVariableNotUsed, kResultName)->Position = namePosition;
-  return ProcessLabelForwards(proc);
+  if (!ProcessLabelForwards(proc)) return false;
+  // Nothing after the body reads its locals or labels.
+  proc->ReleaseBodyTables();
+  return true;
 }

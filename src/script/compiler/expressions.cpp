@@ -231,7 +231,7 @@ TScValue* TScPascalCompiler::ReadOperand() {
         MakeError("", ecIdentifierExpected, "");
         return nullptr;
       }
-      const std::string name = FParser->GetToken();
+      const std::string name(FParser->GetToken());
       const uint32_t procNo = FindProc(name);
       if (procNo == kScNoType) {
         MakeError("", ecUnknownIdentifier, name);
@@ -341,7 +341,8 @@ TScValue* TScPascalCompiler::ReadOperand() {
         }
         FParser->Next();
         uint32_t type = kScNoType;
-        const uint32_t avail = FParser->CurrTokenID() == TK_Identifier ? FindType(FParser->GetToken()) : kScNoType;
+        const uint32_t avail =
+            FParser->CurrTokenID() == TK_Identifier ? FindType(std::string(FParser->GetToken())) : kScNoType;
         if (avail != kScNoType) {
           FParser->Next();
           if (GetTypeCopyLink(FAvailableTypes->ItemAs<TScType>(avail))->BaseType != btEnum) return mismatch(nullptr);

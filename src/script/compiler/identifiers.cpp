@@ -40,8 +40,8 @@ bool TScPascalCompiler::IsVarInCompatible(uint32_t A, uint32_t B) {
 }
 
 TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
-  // The token list stays as it is for the whole compile.
-  const std::string& name = FParser->GetToken();
+  // A copy of the name (a short one stays inside the string): the lookups below take strings.
+  const std::string name(FParser->GetToken());
   const uint32_t pos = FParser->GetCurrTokenPos();
   TScValue* v = nullptr;
 
@@ -171,8 +171,9 @@ bool TScPascalCompiler::CheckFurther(TScValue*& V) {
         return false;
       }
       FParser->Next();
-      const uint32_t idx = FParser->CurrTokenID() == TK_Identifier ? FindSubR(FParser->GetToken(), t->RecordSubVals)
-                                                                  : kScNoType;
+      const uint32_t idx = FParser->CurrTokenID() == TK_Identifier
+                               ? FindSubR(std::string(FParser->GetToken()), t->RecordSubVals)
+                               : kScNoType;
       if (idx == kScNoType) {
         MakeError("", ecUnknownIdentifier, "");
         DisposePValue(V);

@@ -5,7 +5,7 @@
 #include "script/compiler/tokenizer.h"
 #include "script/support/sc_lists.h"
 
-bool ScParseIntegerLiteral(const std::string& Text, uint64_t& Value) {
+bool ScParseIntegerLiteral(std::string_view Text, uint64_t& Value) {
   size_t p = 0;
   unsigned base = 10;
   if (!Text.empty() && Text[0] == '$') {
@@ -28,7 +28,7 @@ bool ScParseIntegerLiteral(const std::string& Text, uint64_t& Value) {
   return true;
 }
 
-bool ScParseRealLiteral(const std::string& Text, long double& Value) {
+bool ScParseRealLiteral(std::string_view Text, long double& Value) {
   // The tokenizer only lets digits and one '.' through; the conversion below
   // relies on that, so check it again.
   if (Text.empty()) return false;
@@ -45,8 +45,8 @@ bool ScParseRealLiteral(const std::string& Text, long double& Value) {
   // decimal point the same under every locale, so the process-wide decimal
   // separator cannot change how a literal reads.
   size_t dot = Text.find('.');
-  std::string whole = Text.substr(0, dot);
-  std::string frac = dot == std::string::npos ? std::string() : Text.substr(dot + 1);
+  std::string whole(Text.substr(0, dot));
+  std::string frac(dot == std::string_view::npos ? std::string_view() : Text.substr(dot + 1));
   std::string mantissa = whole + frac;
   if (mantissa.empty()) return false;
   std::string form = mantissa + "e-" + std::to_string(frac.size());
@@ -57,8 +57,8 @@ bool ScParseRealLiteral(const std::string& Text, long double& Value) {
   return true;
 }
 
-uint8_t ScCharCodeByte(const std::string& Text) {
-  std::string digits = !Text.empty() && Text[0] == '#' ? Text.substr(1) : Text;
+uint8_t ScCharCodeByte(std::string_view Text) {
+  std::string_view digits = !Text.empty() && Text[0] == '#' ? Text.substr(1) : Text;
   // StrToInt answers -1 for a code that does not convert, which is byte 255.
   return static_cast<uint8_t>(static_cast<uint32_t>(StrToInt(digits)) & 0xFFu);
 }
@@ -68,7 +68,7 @@ std::string ScReadStringLiteral(TScPascalParser& Parser) {
   for (;;) {
     TScPasToken kind = Parser.CurrTokenID();
     if (kind == TK_String) {
-      std::string data = Parser.GetToken();
+      std::string_view data = Parser.GetToken();
       if (data.size() >= 2) out += data.substr(1, data.size() - 2);
       Parser.Next();
       if (Parser.CurrTokenID() == TK_String) out += '\'';

@@ -4,19 +4,20 @@
 // callers decide which type numbering the values carry.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TScPascalParser;
 
 // Value of an integer (decimal) or '$' hexadecimal literal as written, at most
 // 2^64 - 1. False when the text does not convert (no digits, a bad digit, too large).
-bool ScParseIntegerLiteral(const std::string& Text, uint64_t& Value);
+bool ScParseIntegerLiteral(std::string_view Text, uint64_t& Value);
 
 // Value of a real literal ("1.5", "3."). False when the text does not convert.
-bool ScParseRealLiteral(const std::string& Text, long double& Value);
+bool ScParseRealLiteral(std::string_view Text, long double& Value);
 
 // The byte of a character-code token ("#65", "#$4A"): its number modulo 256;
 // a code that does not convert gives 255.
-uint8_t ScCharCodeByte(const std::string& Text);
+uint8_t ScCharCodeByte(std::string_view Text);
 
 // Joins the run of string and character-code tokens that starts at the parser's
 // current token into one text and leaves the cursor on the first other token. A

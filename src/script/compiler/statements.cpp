@@ -105,7 +105,7 @@ bool TScPascalCompiler::ProcessLabelForwards(TScProcedure* Proc) {
 }
 
 bool TScPascalCompiler::ProcessLabelDef() {
-  const int32_t idx = FindLabel(FParser->GetToken());
+  const int32_t idx = FindLabel(std::string(FParser->GetToken()));
   std::string l = FCurrProc->FLabels.GetItem(static_cast<uint32_t>(idx));
   SetU32(l, 0, static_cast<uint32_t>(FCurrProc->Data.size()));
   FCurrProc->FLabels.SetItem(static_cast<uint32_t>(idx), l);
@@ -125,9 +125,9 @@ bool TScPascalCompiler::ProcessGoto() {
     MakeError("", ecIdentifierExpected, "");
     return false;
   }
-  const int32_t idx = FindLabel(FParser->GetToken());
+  const int32_t idx = FindLabel(std::string(FParser->GetToken()));
   if (idx < 0) {
-    MakeError("", ecUnknownIdentifier, FParser->GetToken());
+    MakeError("", ecUnknownIdentifier, std::string(FParser->GetToken()));
     return false;
   }
   const uint32_t after = WriteJumpPlaceholder(opGoto);
@@ -505,7 +505,7 @@ bool TScPascalCompiler::ProcessBlock(TSubOptType FType, uint32_t ProcNo, TScProc
         ended = true;
         break;
       case TK_Identifier:
-        if (FindLabel(FParser->GetToken()) >= 0) {
+        if (FindLabel(std::string(FParser->GetToken())) >= 0) {
           if (!ProcessLabelDef()) return done(false);
         } else {
           if (!ProcessIdentifier()) return done(false);

@@ -233,8 +233,14 @@ void TScPascalParser::Clear() {
 
 bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
   Clear();
-  // Scripts average more than five bytes a token.
-  FTokens.Reserve(Text.size() / 5 + 1);
+  // A token and the space or sign after it take two bytes at least in most
+  // scripts (generated ones average under three): room for that many tokens
+  // spares the copies of a growing list; only the part filled is touched.
+  std::vector<TScToken>& items = FTokens.FItems;
+  items.reserve(Text.size() / 2 + 1);
+  // Data is read from the list's copy of the text, where names are upper-cased.
+  std::string& copy = FTokens.FText;
+  copy.assign(Text);
   TSource s{reinterpret_cast<const unsigned char*>(Text.data()), Text.size()};
   size_t p = 0;
   for (;;) {
@@ -247,37 +253,30 @@ bool TScPascalParser::SetText(const std::string& Text, TScParserError& E) {
     }
     if (t.Kind == TK_EOF) break;
     if (t.Kind != TKINT_Comment && t.Kind != TKINT_WhiteSpace) {
-      TScToken& tok = FTokens.AddNew();
+      TScToken& tok = items.emplace_back();
       tok.Pos = static_cast<uint32_t>(p);
       tok.Token = t.Kind;
       if (t.Kind == TK_Identifier) {
-        const char* word = Text.data() + p;
+        char* word = copy.data() + p;
         const TScPasToken kw = LookupReservedBytes(word, t.Length);
         if (kw != TK_Identifier) {
           tok.Token = kw;
         } else {
-          // The token's string is new and empty: appending is the plainest copy.
-          tok.Data.append(word, t.Length);
-          for (char& c : tok.Data) c = kBytes.Upper[static_cast<unsigned char>(c)];
+          tok.DataLength = static_cast<uint32_t>(t.Length);
+          for (size_t k = 0; k < t.Length; ++k) word[k] = kBytes.Upper[static_cast<unsigned char>(word[k])];
         }
       } else if (t.Kind == TK_Integer || t.Kind == TK_Real || t.Kind == TK_String || t.Kind == TK_Char ||
                  t.Kind == TK_HexInt) {
-        tok.Data.append(Text.data() + p, t.Length);
+        tok.DataLength = static_cast<uint32_t>(t.Length);
       }
     }
     p += t.Length;
   }
-  TScToken eof;
+  TScToken& eof = items.emplace_back();
   eof.Pos = static_cast<uint32_t>(p);
   eof.Token = TK_EOF;
-  FTokens.Add(std::move(eof));
   FCurrToken = 0;
   E.Kind = iNoError;
   E.Position = 0;
   return true;
-}
-
-const std::string& TScPascalParser::EmptyData() {
-  static const std::string kEmpty;
-  return kEmpty;
 }

@@ -6,6 +6,7 @@
 // literals keep their exact bytes. Positions are byte offsets into the text.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/support/sc_lists.h"
@@ -105,29 +106,36 @@ enum TScPasToken : uint8_t {
   KW_Ord,  // 90
 };
 
-// One stored token, allocated and owned by the parser.
+// One stored token. Its data is a view of the token list's copy of the text.
 struct TScToken {
   uint32_t Pos = 0;             // byte offset of the first character, from 0
+  // Length of the data at Pos: identifiers (upper-cased in the copy), TK_Integer,
+  // TK_Real, TK_String (quotes included), TK_Char and TK_HexInt ('$' included).
+  // 0 for every other kind, whose data is empty.
+  uint32_t DataLength = 0;
   TScPasToken Token = TK_EOF;   // kind
-  // Identifiers: upper-cased spelling. TK_Integer, TK_Real, TK_String (quotes
-  // included), TK_Char and TK_HexInt ('$' included): the source text. Else empty.
-  std::string Data;
 };
 
-// The tokens of one text, held by value.
+// The tokens of one text, held by value, with the copy of the text their data
+// is read from: identifiers are upper-cased in the copy, every other byte is kept.
+// A token is 12 bytes and owns nothing, so a list of a large script is a
+// fraction of the text's size in tokens and is emptied without a pass over it.
 class TScTokenList {
  public:
   uint32_t Count() const { return static_cast<uint32_t>(FItems.size()); }
   // The token at I, or nullptr when I is not below Count().
   const TScToken* GetItem(uint32_t I) const { return I < FItems.size() ? &FItems[I] : nullptr; }
-  void Add(TScToken&& T) { FItems.push_back(std::move(T)); }
-  // Appends an empty token for the caller to fill.
-  TScToken& AddNew() { return FItems.emplace_back(); }
-  void Clear() { FItems.clear(); }
-  void Reserve(size_t N) { FItems.reserve(N); }
+  // The data of a token of this list (empty for kinds without data).
+  std::string_view Data(const TScToken& T) const { return {FText.data() + T.Pos, T.DataLength}; }
+  void Clear() {
+    FItems.clear();
+    FText.clear();
+  }
 
  private:
+  friend class TScPascalParser;
   std::vector<TScToken> FItems;
+  std::string FText;
 };
 
 enum TScParserErrorKind : uint8_t {
@@ -170,10 +178,11 @@ class TScPascalParser {
     const TScToken* t = Current();
     return t != nullptr ? t->Token : TK_EOF;
   }
-  // Data of the current token, or the empty string.
-  const std::string& GetToken() const {
+  // Data of the current token, or the empty string. The view stays valid until
+  // the next SetText or Clear of this parser.
+  std::string_view GetToken() const {
     const TScToken* t = Current();
-    return t != nullptr ? t->Data : EmptyData();
+    return t != nullptr ? FTokens.Data(*t) : std::string_view();
   }
   // Offset of the current token, or 0 when the cursor is not on a token.
   uint32_t GetCurrTokenPos() const {
@@ -189,5 +198,4 @@ class TScPascalParser {
  private:
   // The tokens are read at every step of the compiler: these stay inline.
   const TScToken* Current() const { return FTokens.GetItem(FCurrToken); }
-  static const std::string& EmptyData();
 };

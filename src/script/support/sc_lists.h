@@ -81,6 +81,7 @@ class TScStringList {
     if (I < FItems.size()) FItems[I] = S;
   }
   uint32_t Count() const { return static_cast<uint32_t>(FItems.size()); }
+  void Clear() { FItems.clear(); }
 
  private:
   std::vector<std::string> FItems;

@@ -902,6 +902,134 @@ begin
     end;
 end.
 )"},
+    {"fields copied after they turn typed: five widths and texts, global and local arrays, Byte and shifted indexes, VAR destinations, an array that grows and shrinks", R"(
+type
+  TBody = record
+    X: Double;
+    N: Integer;
+    B: Byte;
+    S: Single;
+    W: SmallInt;
+    T: string;
+  end;
+var
+  bs: array of TBody;
+  i, k, n, hits: Integer;
+  j: Byte;
+  d: Double;
+  s: Single;
+  w: SmallInt;
+  b: Byte;
+  t: string;
+
+procedure Take(var V: Double; var M: Integer);
+begin
+  V := bs[M].X;
+  bs[M].X := V;
+  M := bs[M].N;
+end;
+
+function Local(Len, Start: Integer): Double;
+var
+  ls: array of TBody;
+  q: Integer;
+  r: Double;
+begin
+  SetArrayLength(ls, Len);
+  for q := 0 to Len - 1 do
+  begin
+    ls[q].X := q * 0.25 + Start;
+    r := ls[q].X;
+    ls[q].X := r * 2.0;
+    ls[q].N := q + Start;
+  end;
+  for q := 0 to Len - 1 do
+  begin
+    r := ls[q].X;
+    Result := Result + r;
+  end;
+end;
+
+begin
+  SetArrayLength(bs, 5);
+  for k := 1 to 4 do
+  begin
+    for i := 0 to GetArrayLength(bs) - 1 do
+    begin
+      d := i * 0.5 + k;
+      bs[i].X := d;
+      d := bs[i].X;
+      bs[i].X := d * 3.0;
+      n := bs[i].N;
+      bs[i].N := n + i - k;
+      b := bs[i].B;
+      bs[i].B := b + 100;
+      s := bs[i].S;
+      bs[i].S := s + 0.5;
+      w := bs[i].W;
+      bs[i].W := w - 300;
+      t := bs[i].T;
+      bs[i].T := t + 'a';
+      j := i;
+      if j > 0 then
+      begin
+        d := bs[j - 1].X;
+        bs[j - 1].X := d + bs[j].X;
+        n := bs[j].N;
+        bs[j - 1].N := n;
+        d := bs[i - 1].X;
+        bs[i - 1].X := d - 0.75;
+        w := bs[i - 1].W;
+        bs[i + 1 - 2].W := w + bs[i].W;
+      end;
+      n := i;
+      Take(d, n);
+      hits := hits + n;
+    end;
+    SetArrayLength(bs, GetArrayLength(bs) + 3 - 2 * (k mod 2) * 2);
+    d := Local(k + 1, k);
+    hits := hits + Trunc(d);
+  end;
+end.
+)"},
+    {"a typed field copy meets an index past the end after the array shrinks: stops", R"(
+type
+  TCell = record
+    V: Integer;
+    D: Double;
+  end;
+var
+  cells: array of TCell;
+  i, t: Integer;
+  x: Double;
+begin
+  SetArrayLength(cells, 6);
+  for i := 0 to 5 do
+  begin
+    x := cells[i].D;
+    cells[i].D := x + i;
+    if i = 3 then SetArrayLength(cells, 4);
+  end;
+end.
+)"},
+    {"a typed field copy meets a negative index: stops", R"(
+type
+  TCell = record
+    V: Integer;
+    D: Double;
+  end;
+var
+  cells: array of TCell;
+  i, t: Integer;
+begin
+  SetArrayLength(cells, 4);
+  for i := 3 downto -2 do
+  begin
+    t := cells[i].V;
+    cells[i].V := t + i;
+  end;
+end.
+)"},
     {"a field compared on the right at an index past the end stops", R"(
 type
   TCell = record

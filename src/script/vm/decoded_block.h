@@ -288,6 +288,12 @@ enum TMicroOp : uint8_t {
   // (additions and subtractions computed without a branch), anything else
   // runs the general kind again.
   muIntChainCompareI,
+  // Typed kind of muFieldUse for its two copies (Sub2 1 and 2), once it has
+  // run with its base an array cell itself (its type kept in T3) at an index
+  // of base S32 and a field of type T (a plain scalar): the array, the
+  // element (of T3's element type), the field and the other operand checked
+  // by identity; anything else runs the general kind again.
+  muFieldUseI,
   muCount        // number of micro-op kinds
 };
 

@@ -1478,6 +1478,36 @@ SC_VM_INLINE TScTypeRec* ElemArrayType(const TMicroFrame& F, const TMicro& M, co
   return b != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
 }
 
+// The field cell of a muFieldUseI: as MicroFieldByIndex, with the array cell,
+// the element and the field checked by identity against the kept types (see
+// there); null for anything else, which the general kind then takes.
+SC_VM_INLINE TScVariant* TypedFieldByIndex(const TMicroFrame& F, const TMicro& M) {
+  const TScVariant* x = MicroOfBase(F, M.D, btS32);
+  if (x == nullptr) return nullptr;
+  const TScVariant* b = MicroVar(F, M.C.BasePlace, M.C.N, M.C.P);
+  if (b == nullptr || b->FType != M.T3) return nullptr;
+  const TValueRecord* rec = b->trecord;
+  const uint32_t i = CutSmallInt(M.T2->BaseType, x->tu32 + M.K);
+  if (rec == nullptr || i >= rec->FieldCount()) return nullptr;
+  const TScVariant* e = rec->Items[i];
+  if (e == nullptr || e->FType != M.T3->ElementType) return nullptr;
+  rec = e->trecord;
+  if (rec == nullptr || M.Field >= rec->FieldCount()) return nullptr;
+  TScVariant* c = rec->Items[M.Field];
+  return c != nullptr && c->FType == M.T ? c : nullptr;
+}
+
+// Turns muFieldUse M, which has just copied field cell FC, into muFieldUseI
+// where its base is an array cell itself indexed by an S32 value. Kept out of
+// the step loop's code: it runs once per micro-op.
+__attribute__((noinline)) void TypeFieldUse(const TMicroFrame& F, TMicro* M, const TScVariant* FC) {
+  TScTypeRec* at = ElemArrayType(F, *M, M->C);
+  if (at == nullptr || at->ElementType == nullptr) return;
+  M->T = FC->FType;
+  M->T3 = at;
+  M->Op = muFieldUseI;
+}
+
 // Whether R is an element whose index variable is cell X.
 SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
   return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
@@ -1892,7 +1922,7 @@ dispatch:
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
                                          &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
-                                         &&L_muAssignElemT, &&L_muIntChainCompareI};
+                                         &&L_muAssignElemT, &&L_muIntChainCompareI, &&L_muFieldUseI};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -2418,7 +2448,18 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muFieldUse) {
+              MU_CASE(muFieldUseI) {
+                TScVariant* fc = TypedFieldByIndex(f, *m);
+                if (fc == nullptr) goto field_use_general;
+                TScVariant* o = MicroTyped(f, m->Sub2 == 1 ? m->A : m->B, m->T);
+                if (o == nullptr) goto field_use_general;
+                if (m->Sub2 == 1) CopyScalar(o, fc, m->T->BaseType);
+                else CopyScalar(fc, o, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muFieldUse)
+              field_use_general: {
                 // The first case of the micro-op it takes the place of; anything
                 // else goes on with the muElemField, nothing written yet.
                 TScVariant* fc = MicroFieldByIndex(f, *m);
@@ -2431,6 +2472,7 @@ dispatch:
                     const TScVariant* a = m->Sub2 == 1 ? fc : MicroValue(f, m->B);
                     if (d == nullptr || a == nullptr || d->FType != a->FType || !IsPlainScalar(fb)) MU_NEXT();
                     CopyScalar(d, a, fb);
+                    if (m->Op == muFieldUse) TypeFieldUse(f, const_cast<TMicro*>(m), fc);
                     break;
                   }
                   case 3:

@@ -992,6 +992,58 @@ begin
   end;
 end.
 )"},
+    {"integer chains of three calculations: every operator, Cardinals, wrap-around, locals and VAR parameters, stores into other types, four calculations, chains compared", R"(
+var
+  i, j, k, s, t: Integer;
+  c, u: Cardinal;
+  b: Byte;
+  a: array of Integer;
+
+procedure Mix(var X, Y: Integer; P, Q: Integer);
+var
+  r: Integer;
+begin
+  X := (X + P) mod 1000;
+  Y := (Y + Q + X) mod 997;
+  r := Y - P * Q - X;
+  X := X xor r and 255 or Q;
+  Y := (Y shl 2) div (P + 1) - X;
+end;
+
+begin
+  SetArrayLength(a, 3);
+  for i := -4 to 6 do
+  begin
+    j := i * 7 + 3;
+    k := 2147483600 + i * 11;
+    s := (s + j + i) mod 1013;
+    t := k + j + 40 - i;
+    t := t - j * i + k;
+    s := s + t div 3 mod 1000 - j;
+    b := s + j + i - 5;
+    a[i mod 3 + 2 - 2] := j + i + s mod 7;
+    c := 4294967200 + i;
+    u := c + 90 + i * 3;
+    u := u div 7 + c mod 13;
+    if s + j + i - 1 > 0 then t := t + 1;
+    t := t + j - i + s - b;
+    Mix(s, j, i + 5, 3);
+    Mix(j, t, 2, i + 6);
+  end;
+end.
+)"},
+    {"an integer chain of three calculations meets a zero divisor in its last one: stops", R"(
+var
+  i, j, s: Integer;
+begin
+  j := 3;
+  for i := 0 to 6 do
+  begin
+    s := (s + i + 7) div j;
+    j := j - 1;
+  end;
+end.
+)"},
     {"a typed field copy meets an index past the end after the array shrinks: stops", R"(
 type
   TCell = record

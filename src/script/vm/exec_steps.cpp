@@ -513,6 +513,11 @@ TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
       f.Sub2 = Run[K + 3].Sub;
       f.C = Run[K + 3].B;
       f.Field = 2;
+      if (K + 4 < n && IntoTemp(Run[K + 4], muCalc, d)) {
+        f.Mask = Run[K + 4].Sub;
+        f.E = Run[K + 4].B;
+        f.Field = 3;
+      }
     }
     f.Skip = static_cast<uint8_t>(2 + f.Field);
     // ... opAssign D t, the temporary popped behind it: stored into D directly.
@@ -707,7 +712,7 @@ TMicro FuseChainCompare(const std::vector<TMicro>& Run, size_t K, size_t& End) {
                     Run[k + 1].Op == muPushType && Run[k + 1].Depth == Run[k].Depth + 1;
   if (temp) ++k;
   const TMicro chain = FuseExpression(Run, k);
-  if (chain.Skip == 0 || chain.Op != muIntChain || chain.T->BaseType != btS32) return f;
+  if (chain.Skip == 0 || chain.Op != muIntChain || chain.T->BaseType != btS32 || chain.Field > 2) return f;
   const uint32_t u = chain.Depth;
   size_t j = k + chain.Skip;
   if (j >= n) return f;
@@ -2174,9 +2179,13 @@ dispatch:
                 if (b == nullptr) MU_NEXT();
                 uint32_t x = a->tu32;
                 if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
-                if (m->Field == 2) {
+                if (m->Field >= 2) {
                   const TScVariant* c = MicroOfBase(f, m->C, tb);
                   if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                  if (m->Field == 3) {
+                    c = MicroOfBase(f, m->E, tb);
+                    if (c == nullptr || !CalcInt32(x, c->tu32, m->Mask, tb == btU32)) MU_NEXT();
+                  }
                 }
                 TScVariant& t = FSeqTemps[m->Depth];
                 t.FType = m->T;
@@ -2193,9 +2202,13 @@ dispatch:
                 if (b == nullptr) MU_NEXT();
                 uint32_t x = a->tu32;
                 if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
-                if (m->Field == 2) {
+                if (m->Field >= 2) {
                   const TScVariant* c = MicroOfBase(f, m->C, tb);
                   if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                  if (m->Field == 3) {
+                    c = MicroOfBase(f, m->E, tb);
+                    if (c == nullptr || !CalcInt32(x, c->tu32, m->Mask, tb == btU32)) MU_NEXT();
+                  }
                 }
                 // The store's common case: a destination of the temporary's own type.
                 TScVariant* dst = MicroTyped(f, m->D, m->T);

@@ -1044,6 +1044,83 @@ begin
   end;
 end.
 )"},
+    {"texts compared for a jump after they turn typed: all six comparisons, elements on either side, two arrays, prefixes, empty texts, a local array", R"(
+var
+  keys, more: array of string;
+  i, j, hits: Integer;
+  key, t: string;
+
+function Find(N: Integer; K: string): Integer;
+var
+  ws: array of string;
+  q: Integer;
+begin
+  SetArrayLength(ws, N);
+  for q := 0 to N - 1 do ws[q] := 'w' + IntToStr(q * 2);
+  Result := -1;
+  for q := 0 to N - 1 do
+    if ws[q] = K then Result := q;
+end;
+
+begin
+  SetArrayLength(keys, 8);
+  SetArrayLength(more, 8);
+  for i := 0 to 7 do
+  begin
+    keys[i] := 'item_' + IntToStr(i * 3);
+    more[i] := 'item_' + IntToStr(i * 2);
+  end;
+  keys[5] := '';
+  more[6] := 'item_1';
+  for i := 0 to 13 do
+  begin
+    key := 'item_' + IntToStr(i);
+    if i = 12 then key := '';
+    if i = 13 then key := 'item_18 and more';
+    for j := 0 to 7 do
+    begin
+      if keys[j] = key then hits := hits + 1;
+      if key <> keys[j] then hits := hits + 2;
+      if keys[j] < key then hits := hits + 4;
+      if key <= keys[j] then hits := hits + 8;
+      if keys[j] > more[j] then hits := hits + 16;
+      if more[j] >= keys[j] then hits := hits * 3 mod 100003;
+      if keys[j] = more[7 - j] then hits := hits + 32;
+      if keys[j] = keys[(j + 1) mod 8] then hits := hits + 64;
+      if 'item_9' = keys[j] then hits := hits + 128;
+      t := keys[j];
+      if t = key then hits := hits - 1;
+    end;
+    hits := hits + Find(i mod 5 + 1, 'w' + IntToStr(i));
+  end;
+end.
+)"},
+    {"a typed text comparison meets an index past the end: stops", R"(
+var
+  keys: array of string;
+  i, hits: Integer;
+  key: string;
+begin
+  SetArrayLength(keys, 4);
+  key := 'b';
+  for i := 0 to 3 do keys[i] := Chr(97 + i);
+  for i := 0 to 6 do
+    if keys[i] = key then hits := hits + i;
+end.
+)"},
+    {"a typed text comparison with the element on the right meets an index past the end: stops", R"(
+var
+  keys: array of string;
+  i, hits: Integer;
+  key: string;
+begin
+  SetArrayLength(keys, 4);
+  key := 'c';
+  for i := 0 to 3 do keys[i] := Chr(97 + i);
+  for i := 0 to 6 do
+    if key >= keys[i] then hits := hits + i;
+end.
+)"},
     {"a typed field copy meets an index past the end after the array shrinks: stops", R"(
 type
   TCell = record

@@ -295,6 +295,11 @@ enum TMicroOp : uint8_t {
   // element (of T3's element type), the field and the other operand checked
   // by identity; anything else runs the general kind again.
   muFieldUseI,
+  // Typed kind of muPushCompareFlag, once it has run on two texts of one
+  // String type (T), each a variable or an element of an array cell itself
+  // (its type kept in T3) at a constant or an S32 variable: every cell checked
+  // by identity, anything else runs the general kind again.
+  muPushCompareFlagS,
   muCount        // number of micro-op kinds
 };
 

@@ -1513,6 +1513,33 @@ __attribute__((noinline)) void TypeFieldUse(const TMicroFrame& F, TMicro* M, con
   M->Op = muFieldUseI;
 }
 
+// The array type of operand R of a typed kind: the type of its base where R
+// is an element of an array cell itself at a constant or an S32 variable, null
+// for any other element; T for an operand that is no element.
+TScTypeRec* TypedOperandArray(const TMicroFrame& F, const TMicroRef& R, TScTypeRec* T) {
+  if (R.Place != mElem) return T;
+  if (R.IdxPlace != mConst) {
+    const TScVariant* iv = MicroVar(F, R.IdxPlace, R.Idx, R.IdxP);
+    if (iv == nullptr || iv->FType == nullptr || iv->FType->BaseType != btS32) return nullptr;
+  }
+  const TScVariant* b = MicroVar(F, R.BasePlace, R.N, R.P);
+  return b != nullptr && b->FType != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
+}
+
+// Turns muPushCompareFlag M, which has just compared two texts of type T,
+// into muPushCompareFlagS where its element operands (if any) are elements of
+// array cells of one type. Kept out of the step loop's code.
+__attribute__((noinline)) void TypePushCompareFlag(const TMicroFrame& F, TMicro* M, TScTypeRec* T) {
+  TScTypeRec* lb = TypedOperandArray(F, M->B, T);
+  TScTypeRec* rb = TypedOperandArray(F, M->C, T);
+  if (lb == nullptr || rb == nullptr) return;
+  TScTypeRec* at = lb != T ? lb : rb;
+  if ((lb != T && lb != at) || (rb != T && rb != at)) return;
+  M->T = T;
+  M->T3 = at;
+  M->Op = muPushCompareFlagS;
+}
+
 // Whether R is an element whose index variable is cell X.
 SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
   return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
@@ -1927,7 +1954,8 @@ dispatch:
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
                                          &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
-                                         &&L_muAssignElemT, &&L_muIntChainCompareI, &&L_muFieldUseI};
+                                         &&L_muAssignElemT, &&L_muIntChainCompareI, &&L_muFieldUseI,
+                                         &&L_muPushCompareFlagS};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -2509,13 +2537,31 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muPushCompareFlag) {
+              MU_CASE(muPushCompareFlag)
+              push_compare_flag_general: {
                 const TScVariant* l = MicroValue(f, m->B);
                 if (l == nullptr) MU_NEXT();
                 const TScVariant* r = MicroValue(f, m->C);
                 if (r == nullptr) MU_NEXT();
                 bool v;
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                if (m->Op == muPushCompareFlag && l->FType == r->FType && l->FType->BaseType == btString)
+                  TypePushCompareFlag(f, const_cast<TMicro*>(m), l->FType);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muPushCompareFlagS) {
+                const TScVariant* l = TypedValue(f, *m, m->B);
+                if (l == nullptr) goto push_compare_flag_general;
+                const TScVariant* r = TypedValue(f, *m, m->C);
+                if (r == nullptr) goto push_compare_flag_general;
+                const std::string_view lt(l->tstring), rt(r->tstring);
+                bool v;
+                if (m->Sub == scEqual || m->Sub == scNotEqual)
+                  v = (lt.size() == rt.size() && SameBytes(lt.data(), rt.data(), lt.size())) == (m->Sub == scEqual);
+                else
+                  v = CompareReal(m->Sub, lt, rt);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();

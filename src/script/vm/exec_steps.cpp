@@ -2489,16 +2489,6 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muFieldUseI) {
-                TScVariant* fc = TypedFieldByIndex(f, *m);
-                if (fc == nullptr) goto field_use_general;
-                TScVariant* o = MicroTyped(f, m->Sub2 == 1 ? m->A : m->B, m->T);
-                if (o == nullptr) goto field_use_general;
-                if (m->Sub2 == 1) CopyScalar(o, fc, m->T->BaseType);
-                else CopyScalar(fc, o, m->T->BaseType);
-                m += m->Skip;
-                MU_NEXT();
-              }
               MU_CASE(muFieldUse)
               field_use_general: {
                 // The first case of the micro-op it takes the place of; anything
@@ -2547,21 +2537,6 @@ dispatch:
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
                 if (m->Op == muPushCompareFlag && l->FType == r->FType && l->FType->BaseType == btString)
                   TypePushCompareFlag(f, const_cast<TMicro*>(m), l->FType);
-                FJumpFlag = m->Sub2 == 0 ? v : !v;
-                m += m->Skip;
-                MU_NEXT();
-              }
-              MU_CASE(muPushCompareFlagS) {
-                const TScVariant* l = TypedValue(f, *m, m->B);
-                if (l == nullptr) goto push_compare_flag_general;
-                const TScVariant* r = TypedValue(f, *m, m->C);
-                if (r == nullptr) goto push_compare_flag_general;
-                const std::string_view lt(l->tstring), rt(r->tstring);
-                bool v;
-                if (m->Sub == scEqual || m->Sub == scNotEqual)
-                  v = (lt.size() == rt.size() && SameBytes(lt.data(), rt.data(), lt.size())) == (m->Sub == scEqual);
-                else
-                  v = CompareReal(m->Sub, lt, rt);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();
@@ -2662,6 +2637,31 @@ dispatch:
                 TScVariant* target = MicroCell(f, m->B);
                 if (target == nullptr) MU_NEXT();
                 p.tPointer = target;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muFieldUseI) {
+                TScVariant* fc = TypedFieldByIndex(f, *m);
+                if (fc == nullptr) goto field_use_general;
+                TScVariant* o = MicroTyped(f, m->Sub2 == 1 ? m->A : m->B, m->T);
+                if (o == nullptr) goto field_use_general;
+                if (m->Sub2 == 1) CopyScalar(o, fc, m->T->BaseType);
+                else CopyScalar(fc, o, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muPushCompareFlagS) {
+                const TScVariant* l = TypedValue(f, *m, m->B);
+                if (l == nullptr) goto push_compare_flag_general;
+                const TScVariant* r = TypedValue(f, *m, m->C);
+                if (r == nullptr) goto push_compare_flag_general;
+                const std::string_view lt(l->tstring), rt(r->tstring);
+                bool v;
+                if (m->Sub == scEqual || m->Sub == scNotEqual)
+                  v = (lt.size() == rt.size() && SameBytes(lt.data(), rt.data(), lt.size())) == (m->Sub == scEqual);
+                else
+                  v = CompareReal(m->Sub, lt, rt);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();
               }

@@ -902,6 +902,263 @@ begin
     end;
 end.
 )"},
+    {"fields copied after they turn typed: five widths and texts, global and local arrays, Byte and shifted indexes, VAR destinations, an array that grows and shrinks", R"(
+type
+  TBody = record
+    X: Double;
+    N: Integer;
+    B: Byte;
+    S: Single;
+    W: SmallInt;
+    T: string;
+  end;
+var
+  bs: array of TBody;
+  i, k, n, hits: Integer;
+  j: Byte;
+  d: Double;
+  s: Single;
+  w: SmallInt;
+  b: Byte;
+  t: string;
+
+procedure Take(var V: Double; var M: Integer);
+begin
+  V := bs[M].X;
+  bs[M].X := V;
+  M := bs[M].N;
+end;
+
+function Local(Len, Start: Integer): Double;
+var
+  ls: array of TBody;
+  q: Integer;
+  r: Double;
+begin
+  SetArrayLength(ls, Len);
+  for q := 0 to Len - 1 do
+  begin
+    ls[q].X := q * 0.25 + Start;
+    r := ls[q].X;
+    ls[q].X := r * 2.0;
+    ls[q].N := q + Start;
+  end;
+  for q := 0 to Len - 1 do
+  begin
+    r := ls[q].X;
+    Result := Result + r;
+  end;
+end;
+
+begin
+  SetArrayLength(bs, 5);
+  for k := 1 to 4 do
+  begin
+    for i := 0 to GetArrayLength(bs) - 1 do
+    begin
+      d := i * 0.5 + k;
+      bs[i].X := d;
+      d := bs[i].X;
+      bs[i].X := d * 3.0;
+      n := bs[i].N;
+      bs[i].N := n + i - k;
+      b := bs[i].B;
+      bs[i].B := b + 100;
+      s := bs[i].S;
+      bs[i].S := s + 0.5;
+      w := bs[i].W;
+      bs[i].W := w - 300;
+      t := bs[i].T;
+      bs[i].T := t + 'a';
+      j := i;
+      if j > 0 then
+      begin
+        d := bs[j - 1].X;
+        bs[j - 1].X := d + bs[j].X;
+        n := bs[j].N;
+        bs[j - 1].N := n;
+        d := bs[i - 1].X;
+        bs[i - 1].X := d - 0.75;
+        w := bs[i - 1].W;
+        bs[i + 1 - 2].W := w + bs[i].W;
+      end;
+      n := i;
+      Take(d, n);
+      hits := hits + n;
+    end;
+    SetArrayLength(bs, GetArrayLength(bs) + 3 - 2 * (k mod 2) * 2);
+    d := Local(k + 1, k);
+    hits := hits + Trunc(d);
+  end;
+end.
+)"},
+    {"integer chains of three calculations: every operator, Cardinals, wrap-around, locals and VAR parameters, stores into other types, four calculations, chains compared", R"(
+var
+  i, j, k, s, t: Integer;
+  c, u: Cardinal;
+  b: Byte;
+  a: array of Integer;
+
+procedure Mix(var X, Y: Integer; P, Q: Integer);
+var
+  r: Integer;
+begin
+  X := (X + P) mod 1000;
+  Y := (Y + Q + X) mod 997;
+  r := Y - P * Q - X;
+  X := X xor r and 255 or Q;
+  Y := (Y shl 2) div (P + 1) - X;
+end;
+
+begin
+  SetArrayLength(a, 3);
+  for i := -4 to 6 do
+  begin
+    j := i * 7 + 3;
+    k := 2147483600 + i * 11;
+    s := (s + j + i) mod 1013;
+    t := k + j + 40 - i;
+    t := t - j * i + k;
+    s := s + t div 3 mod 1000 - j;
+    b := s + j + i - 5;
+    a[i mod 3 + 2 - 2] := j + i + s mod 7;
+    c := 4294967200 + i;
+    u := c + 90 + i * 3;
+    u := u div 7 + c mod 13;
+    if s + j + i - 1 > 0 then t := t + 1;
+    t := t + j - i + s - b;
+    Mix(s, j, i + 5, 3);
+    Mix(j, t, 2, i + 6);
+  end;
+end.
+)"},
+    {"an integer chain of three calculations meets a zero divisor in its last one: stops", R"(
+var
+  i, j, s: Integer;
+begin
+  j := 3;
+  for i := 0 to 6 do
+  begin
+    s := (s + i + 7) div j;
+    j := j - 1;
+  end;
+end.
+)"},
+    {"texts compared for a jump after they turn typed: all six comparisons, elements on either side, two arrays, prefixes, empty texts, a local array", R"(
+var
+  keys, more: array of string;
+  i, j, hits: Integer;
+  key, t: string;
+
+function Find(N: Integer; K: string): Integer;
+var
+  ws: array of string;
+  q: Integer;
+begin
+  SetArrayLength(ws, N);
+  for q := 0 to N - 1 do ws[q] := 'w' + IntToStr(q * 2);
+  Result := -1;
+  for q := 0 to N - 1 do
+    if ws[q] = K then Result := q;
+end;
+
+begin
+  SetArrayLength(keys, 8);
+  SetArrayLength(more, 8);
+  for i := 0 to 7 do
+  begin
+    keys[i] := 'item_' + IntToStr(i * 3);
+    more[i] := 'item_' + IntToStr(i * 2);
+  end;
+  keys[5] := '';
+  more[6] := 'item_1';
+  for i := 0 to 13 do
+  begin
+    key := 'item_' + IntToStr(i);
+    if i = 12 then key := '';
+    if i = 13 then key := 'item_18 and more';
+    for j := 0 to 7 do
+    begin
+      if keys[j] = key then hits := hits + 1;
+      if key <> keys[j] then hits := hits + 2;
+      if keys[j] < key then hits := hits + 4;
+      if key <= keys[j] then hits := hits + 8;
+      if keys[j] > more[j] then hits := hits + 16;
+      if more[j] >= keys[j] then hits := hits * 3 mod 100003;
+      if keys[j] = more[7 - j] then hits := hits + 32;
+      if keys[j] = keys[(j + 1) mod 8] then hits := hits + 64;
+      if 'item_9' = keys[j] then hits := hits + 128;
+      t := keys[j];
+      if t = key then hits := hits - 1;
+    end;
+    hits := hits + Find(i mod 5 + 1, 'w' + IntToStr(i));
+  end;
+end.
+)"},
+    {"a typed text comparison meets an index past the end: stops", R"(
+var
+  keys: array of string;
+  i, hits: Integer;
+  key: string;
+begin
+  SetArrayLength(keys, 4);
+  key := 'b';
+  for i := 0 to 3 do keys[i] := Chr(97 + i);
+  for i := 0 to 6 do
+    if keys[i] = key then hits := hits + i;
+end.
+)"},
+    {"a typed text comparison with the element on the right meets an index past the end: stops", R"(
+var
+  keys: array of string;
+  i, hits: Integer;
+  key: string;
+begin
+  SetArrayLength(keys, 4);
+  key := 'c';
+  for i := 0 to 3 do keys[i] := Chr(97 + i);
+  for i := 0 to 6 do
+    if key >= keys[i] then hits := hits + i;
+end.
+)"},
+    {"a typed field copy meets an index past the end after the array shrinks: stops", R"(
+type
+  TCell = record
+    V: Integer;
+    D: Double;
+  end;
+var
+  cells: array of TCell;
+  i, t: Integer;
+  x: Double;
+begin
+  SetArrayLength(cells, 6);
+  for i := 0 to 5 do
+  begin
+    x := cells[i].D;
+    cells[i].D := x + i;
+    if i = 3 then SetArrayLength(cells, 4);
+  end;
+end.
+)"},
+    {"a typed field copy meets a negative index: stops", R"(
+type
+  TCell = record
+    V: Integer;
+    D: Double;
+  end;
+var
+  cells: array of TCell;
+  i, t: Integer;
+begin
+  SetArrayLength(cells, 4);
+  for i := 3 downto -2 do
+  begin
+    t := cells[i].V;
+    cells[i].V := t + i;
+  end;
+end.
+)"},
     {"a field compared on the right at an index past the end stops", R"(
 type
   TCell = record

@@ -195,10 +195,11 @@ enum TMicroOp : uint8_t {
   // and checks every case first, computes into locals and writes only when
   // all of it is the common case; else it goes on with those micro-ops.
   //
-  // opPushType T; opAssign t A; opCalculate op t B; [opCalculate op2 t C]:
-  // temporary Depth := A op B (op2 C) for 32-bit integers (T, A, B and C of
-  // T's base type, S32 or U32; any operator, a zero divisor left to the
-  // micro-ops). Field: the number of calculations (1 or 2).
+  // opPushType T; opAssign t A; opCalculate op t B; [opCalculate op2 t C;
+  // [opCalculate op3 t E]]: temporary Depth := A op B (op2 C (op3 E)) for
+  // 32-bit integers (T, A, B, C and E of T's base type, S32 or U32; any
+  // operator, a zero divisor left to the micro-ops). Field: the number of
+  // calculations (1 to 3); the third one's operator is kept in Mask.
   muIntChain,
   // A comparison into a temporary (Sub) followed by opSetFlag on it (mode
   // Sub2): both, for the operand pairs FastCompare takes.
@@ -288,6 +289,17 @@ enum TMicroOp : uint8_t {
   // (additions and subtractions computed without a branch), anything else
   // runs the general kind again.
   muIntChainCompareI,
+  // Typed kind of muFieldUse for its two copies (Sub2 1 and 2), once it has
+  // run with its base an array cell itself (its type kept in T3) at an index
+  // of base S32 and a field of type T (a plain scalar): the array, the
+  // element (of T3's element type), the field and the other operand checked
+  // by identity; anything else runs the general kind again.
+  muFieldUseI,
+  // Typed kind of muPushCompareFlag, once it has run on two texts of one
+  // String type (T), each a variable or an element of an array cell itself
+  // (its type kept in T3) at a constant or an S32 variable: every cell checked
+  // by identity, anything else runs the general kind again.
+  muPushCompareFlagS,
   muCount        // number of micro-op kinds
 };
 

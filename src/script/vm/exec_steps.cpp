@@ -513,6 +513,11 @@ TMicro FuseExpression(const std::vector<TMicro>& Run, size_t K) {
       f.Sub2 = Run[K + 3].Sub;
       f.C = Run[K + 3].B;
       f.Field = 2;
+      if (K + 4 < n && IntoTemp(Run[K + 4], muCalc, d)) {
+        f.Mask = Run[K + 4].Sub;
+        f.E = Run[K + 4].B;
+        f.Field = 3;
+      }
     }
     f.Skip = static_cast<uint8_t>(2 + f.Field);
     // ... opAssign D t, the temporary popped behind it: stored into D directly.
@@ -707,7 +712,7 @@ TMicro FuseChainCompare(const std::vector<TMicro>& Run, size_t K, size_t& End) {
                     Run[k + 1].Op == muPushType && Run[k + 1].Depth == Run[k].Depth + 1;
   if (temp) ++k;
   const TMicro chain = FuseExpression(Run, k);
-  if (chain.Skip == 0 || chain.Op != muIntChain || chain.T->BaseType != btS32) return f;
+  if (chain.Skip == 0 || chain.Op != muIntChain || chain.T->BaseType != btS32 || chain.Field > 2) return f;
   const uint32_t u = chain.Depth;
   size_t j = k + chain.Skip;
   if (j >= n) return f;
@@ -1478,6 +1483,63 @@ SC_VM_INLINE TScTypeRec* ElemArrayType(const TMicroFrame& F, const TMicro& M, co
   return b != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
 }
 
+// The field cell of a muFieldUseI: as MicroFieldByIndex, with the array cell,
+// the element and the field checked by identity against the kept types (see
+// there); null for anything else, which the general kind then takes.
+SC_VM_INLINE TScVariant* TypedFieldByIndex(const TMicroFrame& F, const TMicro& M) {
+  const TScVariant* x = MicroOfBase(F, M.D, btS32);
+  if (x == nullptr) return nullptr;
+  const TScVariant* b = MicroVar(F, M.C.BasePlace, M.C.N, M.C.P);
+  if (b == nullptr || b->FType != M.T3) return nullptr;
+  const TValueRecord* rec = b->trecord;
+  const uint32_t i = CutSmallInt(M.T2->BaseType, x->tu32 + M.K);
+  if (rec == nullptr || i >= rec->FieldCount()) return nullptr;
+  const TScVariant* e = rec->Items[i];
+  if (e == nullptr || e->FType != M.T3->ElementType) return nullptr;
+  rec = e->trecord;
+  if (rec == nullptr || M.Field >= rec->FieldCount()) return nullptr;
+  TScVariant* c = rec->Items[M.Field];
+  return c != nullptr && c->FType == M.T ? c : nullptr;
+}
+
+// Turns muFieldUse M, which has just copied field cell FC, into muFieldUseI
+// where its base is an array cell itself indexed by an S32 value. Kept out of
+// the step loop's code: it runs once per micro-op.
+__attribute__((noinline)) void TypeFieldUse(const TMicroFrame& F, TMicro* M, const TScVariant* FC) {
+  TScTypeRec* at = ElemArrayType(F, *M, M->C);
+  if (at == nullptr || at->ElementType == nullptr) return;
+  M->T = FC->FType;
+  M->T3 = at;
+  M->Op = muFieldUseI;
+}
+
+// The array type of operand R of a typed kind: the type of its base where R
+// is an element of an array cell itself at a constant or an S32 variable, null
+// for any other element; T for an operand that is no element.
+TScTypeRec* TypedOperandArray(const TMicroFrame& F, const TMicroRef& R, TScTypeRec* T) {
+  if (R.Place != mElem) return T;
+  if (R.IdxPlace != mConst) {
+    const TScVariant* iv = MicroVar(F, R.IdxPlace, R.Idx, R.IdxP);
+    if (iv == nullptr || iv->FType == nullptr || iv->FType->BaseType != btS32) return nullptr;
+  }
+  const TScVariant* b = MicroVar(F, R.BasePlace, R.N, R.P);
+  return b != nullptr && b->FType != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
+}
+
+// Turns muPushCompareFlag M, which has just compared two texts of type T,
+// into muPushCompareFlagS where its element operands (if any) are elements of
+// array cells of one type. Kept out of the step loop's code.
+__attribute__((noinline)) void TypePushCompareFlag(const TMicroFrame& F, TMicro* M, TScTypeRec* T) {
+  TScTypeRec* lb = TypedOperandArray(F, M->B, T);
+  TScTypeRec* rb = TypedOperandArray(F, M->C, T);
+  if (lb == nullptr || rb == nullptr) return;
+  TScTypeRec* at = lb != T ? lb : rb;
+  if ((lb != T && lb != at) || (rb != T && rb != at)) return;
+  M->T = T;
+  M->T3 = at;
+  M->Op = muPushCompareFlagS;
+}
+
 // Whether R is an element whose index variable is cell X.
 SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
   return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
@@ -1892,7 +1954,8 @@ dispatch:
                                          &&L_muElemCompareFlag, &&L_muCompareLogic, &&L_muCompareLogicI,
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
                                          &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
-                                         &&L_muAssignElemT, &&L_muIntChainCompareI};
+                                         &&L_muAssignElemT, &&L_muIntChainCompareI, &&L_muFieldUseI,
+                                         &&L_muPushCompareFlagS};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -2144,9 +2207,13 @@ dispatch:
                 if (b == nullptr) MU_NEXT();
                 uint32_t x = a->tu32;
                 if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
-                if (m->Field == 2) {
+                if (m->Field >= 2) {
                   const TScVariant* c = MicroOfBase(f, m->C, tb);
                   if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                  if (m->Field == 3) {
+                    c = MicroOfBase(f, m->E, tb);
+                    if (c == nullptr || !CalcInt32(x, c->tu32, m->Mask, tb == btU32)) MU_NEXT();
+                  }
                 }
                 TScVariant& t = FSeqTemps[m->Depth];
                 t.FType = m->T;
@@ -2163,9 +2230,13 @@ dispatch:
                 if (b == nullptr) MU_NEXT();
                 uint32_t x = a->tu32;
                 if (!CalcInt32(x, b->tu32, m->Sub, tb == btU32)) MU_NEXT();
-                if (m->Field == 2) {
+                if (m->Field >= 2) {
                   const TScVariant* c = MicroOfBase(f, m->C, tb);
                   if (c == nullptr || !CalcInt32(x, c->tu32, m->Sub2, tb == btU32)) MU_NEXT();
+                  if (m->Field == 3) {
+                    c = MicroOfBase(f, m->E, tb);
+                    if (c == nullptr || !CalcInt32(x, c->tu32, m->Mask, tb == btU32)) MU_NEXT();
+                  }
                 }
                 // The store's common case: a destination of the temporary's own type.
                 TScVariant* dst = MicroTyped(f, m->D, m->T);
@@ -2418,7 +2489,8 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muFieldUse) {
+              MU_CASE(muFieldUse)
+              field_use_general: {
                 // The first case of the micro-op it takes the place of; anything
                 // else goes on with the muElemField, nothing written yet.
                 TScVariant* fc = MicroFieldByIndex(f, *m);
@@ -2431,6 +2503,7 @@ dispatch:
                     const TScVariant* a = m->Sub2 == 1 ? fc : MicroValue(f, m->B);
                     if (d == nullptr || a == nullptr || d->FType != a->FType || !IsPlainScalar(fb)) MU_NEXT();
                     CopyScalar(d, a, fb);
+                    if (m->Op == muFieldUse) TypeFieldUse(f, const_cast<TMicro*>(m), fc);
                     break;
                   }
                   case 3:
@@ -2454,13 +2527,16 @@ dispatch:
                 m += m->Skip;
                 MU_NEXT();
               }
-              MU_CASE(muPushCompareFlag) {
+              MU_CASE(muPushCompareFlag)
+              push_compare_flag_general: {
                 const TScVariant* l = MicroValue(f, m->B);
                 if (l == nullptr) MU_NEXT();
                 const TScVariant* r = MicroValue(f, m->C);
                 if (r == nullptr) MU_NEXT();
                 bool v;
                 if (!FastCompare(l, r, m->Sub, v)) MU_NEXT();
+                if (m->Op == muPushCompareFlag && l->FType == r->FType && l->FType->BaseType == btString)
+                  TypePushCompareFlag(f, const_cast<TMicro*>(m), l->FType);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();
@@ -2561,6 +2637,31 @@ dispatch:
                 TScVariant* target = MicroCell(f, m->B);
                 if (target == nullptr) MU_NEXT();
                 p.tPointer = target;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muFieldUseI) {
+                TScVariant* fc = TypedFieldByIndex(f, *m);
+                if (fc == nullptr) goto field_use_general;
+                TScVariant* o = MicroTyped(f, m->Sub2 == 1 ? m->A : m->B, m->T);
+                if (o == nullptr) goto field_use_general;
+                if (m->Sub2 == 1) CopyScalar(o, fc, m->T->BaseType);
+                else CopyScalar(fc, o, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muPushCompareFlagS) {
+                const TScVariant* l = TypedValue(f, *m, m->B);
+                if (l == nullptr) goto push_compare_flag_general;
+                const TScVariant* r = TypedValue(f, *m, m->C);
+                if (r == nullptr) goto push_compare_flag_general;
+                const std::string_view lt(l->tstring), rt(r->tstring);
+                bool v;
+                if (m->Sub == scEqual || m->Sub == scNotEqual)
+                  v = (lt.size() == rt.size() && SameBytes(lt.data(), rt.data(), lt.size())) == (m->Sub == scEqual);
+                else
+                  v = CompareReal(m->Sub, lt, rt);
+                FJumpFlag = m->Sub2 == 0 ? v : !v;
                 m += m->Skip;
                 MU_NEXT();
               }

@@ -211,6 +211,19 @@ double LuaLoadMs(const std::string& Source) {
   return ms;
 }
 
+// The best of three tokenizations of the text with one parser, in seconds; negative when
+// the text does not tokenize.
+double BestTokenizeSeconds(TScPascalParser& Parser, const std::string& Source) {
+  TScParserError error;
+  double best = 1e30;
+  for (int r = 0; r < 3; ++r) {
+    const double t0 = CpuSeconds();
+    if (!Parser.SetText(Source, error)) return -1;
+    best = std::min(best, CpuSeconds() - t0);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,13 +269,8 @@ int main(int argc, char** argv) {
     // procedures, three times with one parser; prints the best time.
     const std::string src = LongProcSource(std::atoi(argv[2]));
     TScPascalParser parser;
-    TScParserError error;
-    double best = 1e30;
-    for (int r = 0; r < 3; ++r) {
-      const double t0 = CpuSeconds();
-      if (!parser.SetText(src, error)) return 1;
-      best = std::min(best, CpuSeconds() - t0);
-    }
+    const double best = BestTokenizeSeconds(parser, src);
+    if (best < 0) return 1;
     std::printf("tokens %s: %u tokens, %d lines, %.2f ms\n", argv[2], parser.FTokens.Count(), CountLines(src),
                 best * 1e3);
     return 0;
@@ -315,13 +323,8 @@ int main(int argc, char** argv) {
   for (int lines : {10000, 200000}) {
     const std::string src = LongProcSource(lines);
     TScPascalParser parser;
-    TScParserError error;
-    double best = 1e30;
-    for (int r = 0; r < 3; ++r) {
-      const double t0 = CpuSeconds();
-      if (!parser.SetText(src, error)) return 1;
-      best = std::min(best, CpuSeconds() - t0);
-    }
+    const double best = BestTokenizeSeconds(parser, src);
+    if (best < 0) return 1;
     const double perLine = best / CountLines(src);
     if (firstTokens == 0) firstTokens = perLine;
     std::printf("tokenizer, %6d lines in 20 procedures: %8.2f ms (x%.2f of the 10,000-line time per line)\n",

@@ -1509,8 +1509,10 @@ SC_VM_INLINE bool TypedElemPair(const TMicro& M, const TMicroRef& R, TScVariant*
 // Turns a typed muElemAssignI or muElemCompareFlagI M into its pair kind Op
 // where its other operand R is an element of the same global array at the
 // same global index variable as its element side EL. Kept out of the step
-// loop's code: it runs once per micro-op.
-__attribute__((noinline, cold)) void TypeElemPair(TMicro* M, const TMicroRef& El, const TMicroRef& R, uint8_t Op) {
+// loop's code: it runs once per micro-op. Not marked cold: in the cold section
+// in front of all code it moved the byte loop's code, and the event and text
+// tasks took 5 % longer for it.
+__attribute__((noinline)) void TypeElemPair(TMicro* M, const TMicroRef& El, const TMicroRef& R, uint8_t Op) {
   if (R.Place != mElem || R.BasePlace != mGlobal || R.IdxPlace != mGlobal) return;
   if (El.BasePlace != mGlobal || El.P != R.P || M->D.Place != mGlobal || M->D.P != R.IdxP) return;
   M->Op = Op;

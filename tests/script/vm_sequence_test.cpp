@@ -619,6 +619,82 @@ begin
   a[h + 1] := t;
 end.
 )"},
+    {"neighbouring elements of one array at one index: every comparison, both sides, shifts, widths", R"(
+var
+  a, b: array of Integer;
+  y: array of Byte;
+  d: array of Double;
+  j, k, t, hits, n: Integer;
+  flag: Boolean;
+begin
+  n := 10;
+  SetArrayLength(a, n);
+  SetArrayLength(b, n);
+  SetArrayLength(y, n);
+  SetArrayLength(d, n);
+  for j := 0 to n - 1 do
+  begin
+    a[j] := (j * 7) mod 5 - 2;
+    b[j] := 3 - j;
+    y[j] := j * 30;
+    d[j] := j * 0.5 - 1.25;
+  end;
+  a[4] := 2147483647;
+  a[5] := -2147483647 - 1;
+  for k := 1 to 3 do
+    for j := 1 to n - 3 do
+    begin
+      if a[j] < a[j + 1] then hits := hits + 1;
+      if a[j] <= a[j + 2] then hits := hits + 10;
+      if a[j] = a[j - 1] then hits := hits + 100;
+      if a[j] <> a[j + 1] then hits := hits + 1000;
+      if a[j] >= a[j - 1] then hits := hits + 10000;
+      if a[j + 1] > a[j] then hits := hits + 100000;
+      if a[j + 2] < a[j] then hits := hits - 7;
+      if a[j] > b[j + 1] then hits := hits + 3;
+      if a[k] > a[j + 1] then hits := hits + 5;
+      flag := a[j] > a[j + 1];
+      if flag then hits := hits - 1;
+      a[j] := a[j + 1];
+      a[j - 1] := a[j + 1];
+      a[j + 2] := a[j];
+      y[j] := y[j + 1];
+      y[j + 1] := y[j - 1];
+      d[j] := d[j + 2];
+      d[j - 1] := d[j];
+      b[j] := a[j + 1];
+      a[j] := a[j + 1] + k;
+    end;
+end.
+)"},
+    {"neighbouring elements of an array emptied under the loop: the comparison stops", R"(
+var
+  a: array of Integer;
+  j, hits: Integer;
+begin
+  SetArrayLength(a, 8);
+  for j := 0 to 6 do
+  begin
+    a[j] := 7 - j;
+    if a[j] > a[j + 1] then hits := hits + 1;
+    a[j] := a[j + 1];
+    if j = 4 then SetArrayLength(a, 0);
+  end;
+end.
+)"},
+    {"neighbouring elements copied: the copy stops at an index past the end", R"(
+var
+  a: array of Integer;
+  j, t: Integer;
+begin
+  SetArrayLength(a, 6);
+  for j := 0 to 6 do
+  begin
+    a[j] := a[j + 1];
+    t := t + a[j];
+  end;
+end.
+)"},
     {"an element read at a shifted index past the end stops in a comparison", R"(
 var
   a: array of Integer;

@@ -300,6 +300,13 @@ enum TMicroOp : uint8_t {
   // (its type kept in T3) at a constant or an S32 variable: every cell checked
   // by identity, anything else runs the general kind again.
   muPushCompareFlagS,
+  // muElemAssignI and muElemCompareFlagI whose other operand is an element of
+  // the same global array at the same global index variable (`a[j] > a[j +
+  // 1]`, `a[j] := a[j + 1]`): the array, its bounds and the index read once
+  // for both elements, each checked as the typed kind checks it; anything else
+  // runs the general kind again.
+  muElemAssignP,
+  muElemCompareFlagP,
   muCount        // number of micro-op kinds
 };
 

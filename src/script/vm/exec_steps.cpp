@@ -1483,6 +1483,41 @@ SC_VM_INLINE TScTypeRec* ElemArrayType(const TMicroFrame& F, const TMicro& M, co
   return b != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
 }
 
+// The two elements of a muElemAssignP or muElemCompareFlagP: V the one its
+// other operand R names (at the index variable itself), E the one at that
+// variable plus M.K cut to M.T2's width (the element side). The array cell,
+// the index and each element are checked as TypedValue and TypedElemByIndex
+// check them, the array's bounds once for both; false for anything else,
+// which the general kind then takes.
+SC_VM_INLINE bool TypedElemPair(const TMicro& M, const TMicroRef& R, TScVariant*& V, TScVariant*& E) {
+  const TScVariant* b = *R.P;
+  const TScVariant* x = *M.D.P;
+  if (b->FType != M.T3 || x->FType == nullptr || x->FType->BaseType != btS32) return false;
+  const TValueRecord* rec = b->trecord;
+  if (rec == nullptr) return false;
+  const uint32_t n = rec->FieldCount();
+  const uint32_t i = x->tu32, k = CutSmallInt(M.T2->BaseType, x->tu32 + M.K);
+  if (i >= n || k >= n) return false;
+  TScVariant* v = rec->Items[i];
+  TScVariant* e = rec->Items[k];
+  if (v == nullptr || e == nullptr || v->FType != M.T || e->FType != M.T) return false;
+  V = v;
+  E = e;
+  return true;
+}
+
+// Turns a typed muElemAssignI or muElemCompareFlagI M into its pair kind Op
+// where its other operand R is an element of the same global array at the
+// same global index variable as its element side EL. Kept out of the step
+// loop's code: it runs once per micro-op. Not marked cold: in the cold section
+// in front of all code it moved the byte loop's code, and the event and text
+// tasks took 5 % longer for it.
+__attribute__((noinline)) void TypeElemPair(TMicro* M, const TMicroRef& El, const TMicroRef& R, uint8_t Op) {
+  if (R.Place != mElem || R.BasePlace != mGlobal || R.IdxPlace != mGlobal) return;
+  if (El.BasePlace != mGlobal || El.P != R.P || M->D.Place != mGlobal || M->D.P != R.IdxP) return;
+  M->Op = Op;
+}
+
 // The field cell of a muFieldUseI: as MicroFieldByIndex, with the array cell,
 // the element and the field checked by identity against the kept types (see
 // there); null for anything else, which the general kind then takes.
@@ -1955,7 +1990,8 @@ dispatch:
                                          &&L_muPushCompareFlag, &&L_muIntChainStore, &&L_muFieldUse,
                                          &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
                                          &&L_muAssignElemT, &&L_muIntChainCompareI, &&L_muFieldUseI,
-                                         &&L_muPushCompareFlagS};
+                                         &&L_muPushCompareFlagS, &&L_muElemAssignP,
+                                         &&L_muElemCompareFlagP};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -2419,6 +2455,7 @@ dispatch:
                     q->T = d->FType;
                     q->T3 = at;
                     q->Op = muElemAssignI;
+                    TypeElemPair(q, m->Field == 1 ? m->A : m->B, m->Field == 1 ? m->B : m->A, muElemAssignP);
                   }
                 }
                 m += m->Skip;
@@ -2465,6 +2502,7 @@ dispatch:
                     q->T = l->FType;
                     q->T3 = at;
                     q->Op = muElemCompareFlagI;
+                    TypeElemPair(q, side == 1 ? m->B : m->C, side == 1 ? m->C : m->B, muElemCompareFlagP);
                   }
                 }
                 m += m->Skip;
@@ -2662,6 +2700,33 @@ dispatch:
                 else
                   v = CompareReal(m->Sub, lt, rt);
                 FJumpFlag = m->Sub2 == 0 ? v : !v;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemAssignP) {
+                TScVariant* v;
+                TScVariant* e;
+                if (!TypedElemPair(*m, m->Field == 1 ? m->B : m->A, v, e)) goto elem_assign_general;
+                if (m->Field == 1) CopyScalar(e, v, m->T->BaseType);
+                else CopyScalar(v, e, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemCompareFlagP) {
+                TScVariant* d = nullptr;
+                uint8_t db = 0;
+                if ((m->Field & kElemResultTemp) == 0) {
+                  d = *m->A.P;
+                  db = d->FType->BaseType;
+                  if (!IsSmallInt(db)) goto elem_compare_general;
+                }
+                const uint32_t side = m->Field & 3;
+                TScVariant* v;
+                TScVariant* e;
+                if (!TypedElemPair(*m, side == 1 ? m->C : m->B, v, e)) goto elem_compare_general;
+                const bool r = side == 1 ? CompareS32(m->Sub, e->ts32, v->ts32) : CompareS32(m->Sub, v->ts32, e->ts32);
+                if (d != nullptr) StoreBool(d, db, r);
+                FJumpFlag = m->Sub2 == 0 ? r : !r;
                 m += m->Skip;
                 MU_NEXT();
               }

@@ -1575,6 +1575,16 @@ __attribute__((noinline)) void TypePushCompareFlag(const TMicroFrame& F, TMicro*
   M->Op = muPushCompareFlagS;
 }
 
+// The result cell of an element comparison: none where the result is the
+// popped temporary (kElemResultTemp), else the variable A with its base type;
+// false where that variable is no small integer (not the common case).
+SC_VM_INLINE bool ElemCompareResult(const TMicro& M, TScVariant*& D, uint8_t& Db) {
+  if ((M.Field & kElemResultTemp) != 0) return true;
+  D = *M.A.P;
+  Db = D->FType->BaseType;
+  return IsSmallInt(Db);
+}
+
 // Whether R is an element whose index variable is cell X.
 SC_VM_INLINE bool IndexCellIs(const TMicroFrame& F, const TMicroRef& R, const TScVariant* X) {
   return R.Place == mElem && R.IdxPlace != mConst && MicroVar(F, R.IdxPlace, R.Idx, R.IdxP) == X;
@@ -2481,11 +2491,7 @@ dispatch:
                 // With kElemResultTemp the result temporary is not even pushed.
                 TScVariant* d = nullptr;
                 uint8_t db = 0;
-                if ((m->Field & kElemResultTemp) == 0) {
-                  d = *m->A.P;
-                  db = d->FType->BaseType;
-                  if (!IsSmallInt(db)) MU_NEXT();
-                }
+                if (!ElemCompareResult(*m, d, db)) MU_NEXT();
                 const uint32_t side = m->Field & 3;
                 const TScVariant* l = side == 1 ? MicroElemByIndex(f, *m, m->B) : MicroValue(f, m->B);
                 if (l == nullptr) MU_NEXT();
@@ -2511,11 +2517,7 @@ dispatch:
               MU_CASE(muElemCompareFlagI) {
                 TScVariant* d = nullptr;
                 uint8_t db = 0;
-                if ((m->Field & kElemResultTemp) == 0) {
-                  d = *m->A.P;
-                  db = d->FType->BaseType;
-                  if (!IsSmallInt(db)) goto elem_compare_general;
-                }
+                if (!ElemCompareResult(*m, d, db)) goto elem_compare_general;
                 const uint32_t side = m->Field & 3;
                 const TScVariant* l = side == 1 ? TypedElemByIndex(f, *m, m->B) : TypedValue(f, *m, m->B);
                 if (l == nullptr) goto elem_compare_general;
@@ -2715,11 +2717,7 @@ dispatch:
               MU_CASE(muElemCompareFlagP) {
                 TScVariant* d = nullptr;
                 uint8_t db = 0;
-                if ((m->Field & kElemResultTemp) == 0) {
-                  d = *m->A.P;
-                  db = d->FType->BaseType;
-                  if (!IsSmallInt(db)) goto elem_compare_general;
-                }
+                if (!ElemCompareResult(*m, d, db)) goto elem_compare_general;
                 const uint32_t side = m->Field & 3;
                 TScVariant* v;
                 TScVariant* e;

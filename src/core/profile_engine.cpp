@@ -35,6 +35,13 @@ bool FolderHoldsAnything(const fs::path& folder) {
   return !ec && it != fs::directory_iterator();
 }
 
+// The profile's entry below "profile/" is a symbolic link: what is written or deleted
+// through it would land outside the storage folder.
+bool IsLinkedFolder(const std::string& name) {
+  std::error_code ec;
+  return fs::is_symlink(ProfilesFolder() + name, ec);
+}
+
 }  // namespace
 
 TProfileEngine::TProfileEngine() {
@@ -71,8 +78,10 @@ std::string TProfileEngine::ListedName(const std::string& name) const {
 bool TProfileEngine::HasSavedGame(const std::string& name) const {
   const std::string listed = ListedName(name);
   const std::string folderName = listed.empty() ? name : listed;
-  std::error_code ec;
-  return IsValidProfileName(folderName) && fs::is_regular_file(ProfileFolderOf(folderName) + "progress.save", ec);
+  // Any file counts, not only progress.save: the screen-set copies of a profile whose
+  // progress.save has gone are still the player's.
+  return IsValidProfileName(folderName) && !IsLinkedFolder(folderName) &&
+         FolderHoldsAnything(ProfileFolderOf(folderName));
 }
 
 TProfileEngine::~TProfileEngine() { SetCurrentProfile(nullptr); }
@@ -89,7 +98,8 @@ void TProfileEngine::GetProfilesList() {
   for (fs::directory_iterator it(ProfilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
     if (profileList.size() >= kMaxListedProfiles) break;
     std::error_code typeError;
-    if (!it->is_directory(typeError)) continue;
+    // A link is no profile folder, even when it leads to one.
+    if (!it->is_directory(typeError) || it->is_symlink(typeError)) continue;
     // A folder whose name cannot be a profile's is not one: cutting its name would make
     // a name that leads to no folder (or to another profile's).
     const std::string candidate = it->path().filename().string();
@@ -108,6 +118,10 @@ bool TProfileEngine::IsListed(const std::string& name) const { return Holds(prof
 void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   if (!IsValidProfileName(name)) {
     LogError("Refused profile name \"" + name + "\"", kSource);
+    return;
+  }
+  if (IsLinkedFolder(name)) {
+    LogError("Refused profile " + name + ": its folder is a link", kSource);
     return;
   }
   std::error_code ec;
@@ -132,6 +146,10 @@ void TProfileEngine::DeleteProfile(const std::string& name) {
     LogError("Refused profile name \"" + name + "\"", kSource);
     return;
   }
+  if (IsLinkedFolder(name)) {
+    LogError("Refused to delete profile " + name + ": its folder is a link", kSource);
+    return;
+  }
   if (currProfile != nullptr && currProfile->name == name) SetCurrentProfile(nullptr);
   const std::string folder = ProfileFolderOf(name);
   std::vector<std::string> files = {"progress.save", "achievement.save"};
@@ -153,8 +171,14 @@ bool TProfileEngine::LoadProfile(const std::string& requested, bool checkVersion
   const std::string listed = ListedName(requested);
   const std::string name = listed.empty() ? requested : listed;
   std::error_code ec;
-  if (!IsValidProfileName(name) || !fs::is_regular_file(ProfileFolderOf(name) + "progress.save", ec)) {
+  if (!IsValidProfileName(name) || IsLinkedFolder(name) ||
+      !fs::is_regular_file(ProfileFolderOf(name) + "progress.save", ec)) {
     LogStatus("Profile path doesnt exist", kSource);
+    // Its files may still be the player's (the copies of a game whose progress.save has
+    // gone): nothing replaces them, and the player chooses what becomes of them.
+    if (IsValidProfileName(name) && !IsLinkedFolder(name) && FolderHoldsAnything(ProfileFolderOf(name)))
+      LogError("Profile " + name + " has no progress.save: it is not loaded and its files are left as they are",
+               kSource);
     return true;
   }
   GetProfilesList();
@@ -208,6 +232,10 @@ void TProfileEngine::RepairOutOfDateProfile() {
 
 void TProfileEngine::SaveCurrentProfile() {
   if (currProfile == nullptr || TutorialPlaying || currProfile->m_BadVersion) return;
+  if (IsLinkedFolder(currProfile->name)) {
+    LogError("The profile " + currProfile->name + " is not saved: its folder is a link", kSource);
+    return;
+  }
   // Without its world the profile holds no screen set: saving it would replace the
   // player's game with an empty one.
   if (WorldDefinition.numberOfScreenSets <= 0) {

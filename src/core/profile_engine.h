@@ -36,14 +36,15 @@ class TProfileEngine {
   TProfileEngine& operator=(const TProfileEngine&) = delete;
 
   // Rebuilds the list from the non-empty folders whose names are valid profile names
-  // (at most 6, compared without regard to case; other folders are left out).
+  // (at most 6, compared without regard to case; links and other folders are left out).
   virtual void GetProfilesList();
   // True when the list holds the name (without regard to case).
   bool IsListed(const std::string& name) const;
   // The listed name equal to name without regard to case, or "".
   std::string ListedName(const std::string& name) const;
-  // Whether the profile (its listed folder, in any letter case) has a progress.save on
-  // disk: a saved game that a new game must not replace.
+  // Whether the profile's folder (the listed one, in any letter case) holds any file: a
+  // saved game, or what is left of one, that a new game must not replace. A folder that
+  // is a link holds no profile.
   bool HasSavedGame(const std::string& name) const;
   // A new game for a new current profile; the scene files are copied when asked.
   virtual void CreateProfile(const std::string& name, bool copyLevels);
@@ -53,7 +54,8 @@ class TProfileEngine {
   // Makes the named profile (the listed folder of that name in any letter case) current
   // and loads it. False when the data was unusable and
   // the "LOAD_SNAPSHOT" dialog now waits to repair it; true otherwise, also when the
-  // profile has no progress.save (nothing changes then).
+  // profile has no progress.save (nothing changes then; a folder that still holds files
+  // is named in an error line and left as it is).
   virtual bool LoadProfile(const std::string& name, bool checkVersion);
   // The closing handler of "LOAD_SNAPSHOT": repairs the profile (RepairOutOfDateProfile),
   // then resumes the title's Play when Play was waiting for the answer.

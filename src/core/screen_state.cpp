@@ -104,13 +104,17 @@ void SaveProfile() {
 }
 
 // The default profile when no start profile could be loaded: a new game, unless a saved
-// game of that name lies on disk, which is loaded instead of being replaced. True when
-// the new game was made.
+// game of that name lies on disk, which is loaded instead of being replaced; when that
+// cannot be loaded either (its progress.save has gone), there is no profile and its files
+// stay as they are. True when the new game was made.
 bool StartDefaultProfile(TProfileEngine& profiles) {
   const char* const name = "Player";
   if (profiles.HasSavedGame(name)) {
     LogWarning(std::string("The start profile could not be loaded; the saved profile ") + name + " is loaded", kSource);
     profiles.LoadProfile(name, true);
+    if (profiles.currProfile == nullptr)
+      LogError(std::string("The saved profile ") + name + " cannot be loaded and is not replaced: no game is started",
+               kSource);
     return false;
   }
   profiles.CreateProfile(name, true);
@@ -200,6 +204,11 @@ void InitGame() {
       }
     }
     ProcessLevelToLaunch(CommandLineWords.size() > 1 ? UpperCaseAscii(CommandLineWords[1]) : std::string());
+    if (Profile() == nullptr) {
+      // No profile could be loaded or made: the title's Play lets the player choose one.
+      launchScreen(4);
+      return;
+    }
     ShowQueuedDialog();
     TutorialNudgeCountdown = TutorialNudgeDelay;
     return;

@@ -228,6 +228,67 @@ TEST_F(ProfileEngineTest, LoadingAProfileWithoutProgressChangesNothing) {
   EXPECT_NE(Log().find("Profile path doesnt exist"), std::string::npos);
 }
 
+// A folder that lost its progress.save still holds the player's screen-set copies: it is
+// no profile to load, yet a saved game that nothing may replace with a new one.
+TEST_F(ProfileEngineTest, AFolderOfCopiesWithoutProgressIsNotLoadedAndKeepsItsFiles) {
+  MakeFolder("Player", false);
+  WriteSceneCopy(Folder("Player") + "Study.level", 40);
+  WriteWholeFile(Folder("Player") + "achievement.save", "mine");
+  const std::string copy = ReadWholeFile(Folder("Player") + "Study.level");
+  TProfileEngine profiles;
+  EXPECT_TRUE(profiles.IsListed("Player"));
+  EXPECT_TRUE(profiles.HasSavedGame("player")) << "a new game must not replace it";
+  EXPECT_TRUE(profiles.LoadProfile("Player", true));
+  EXPECT_EQ(profiles.currProfile, nullptr);
+  EXPECT_NE(Log().find("Profile path doesnt exist"), std::string::npos);
+  EXPECT_NE(Log().find("Profile Player has no progress.save: it is not loaded and its files are left as they are"),
+            std::string::npos);
+  EXPECT_EQ(ReadWholeFile(Folder("Player") + "Study.level"), copy);
+  EXPECT_EQ(ReadWholeFile(Folder("Player") + "achievement.save"), "mine");
+  EXPECT_FALSE(fs::exists(Folder("Player") + "progress.save"));
+
+  // An empty folder and no folder at all hold no saved game.
+  MakeFolder("Bare", false);
+  EXPECT_FALSE(profiles.HasSavedGame("Bare"));
+  EXPECT_FALSE(profiles.HasSavedGame("Nobody"));
+}
+
+// A link below "profile/" leads out of the storage folder: it is not listed, and neither
+// loading, creating, saving nor deleting a profile of its name reaches what it leads to.
+TEST_F(ProfileEngineTest, ALinkInTheProfileFolderIsNoProfile) {
+  const fs::path outside = dir / "outside";
+  fs::create_directories(outside);
+  WriteWholeFile(outside / "progress.save", "theirs");
+  WriteWholeFile(outside / "achievement.save", "theirs");
+  WriteWholeFile(outside / "Study.level", "theirs");
+  fs::create_directories(dir / "profile");
+  fs::create_directory_symlink(outside, dir / "profile/Link");
+  const auto untouched = [&] {
+    for (const char* file : {"progress.save", "achievement.save", "Study.level"})
+      EXPECT_EQ(ReadWholeFile(outside / file), "theirs") << file;
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 3);
+  };
+  MakeFolder("Anna");
+  TProfileEngine profiles;
+  EXPECT_EQ(profiles.profileList, std::vector<std::string>{"Anna"});
+  EXPECT_FALSE(profiles.HasSavedGame("Link"));
+
+  EXPECT_TRUE(profiles.LoadProfile("Link", true));
+  EXPECT_EQ(profiles.currProfile, nullptr);
+  profiles.DeleteProfile("Link");
+  untouched();
+  EXPECT_TRUE(fs::is_symlink(dir / "profile/Link"));
+  profiles.CreateProfile("Link", true);
+  EXPECT_EQ(profiles.currProfile, nullptr);
+  untouched();
+
+  // A current profile whose folder became a link is not saved through it.
+  profiles.SetCurrentProfile(std::make_unique<TProfile>("Link"));
+  profiles.SaveCurrentProfile();
+  untouched();
+  EXPECT_NE(Log().find("The profile Link is not saved: its folder is a link"), std::string::npos);
+}
+
 TEST_F(ProfileEngineTest, ALoadSetsTheLensAndCountsAsLoaded) {
   {
     TProfileEngine profiles;

@@ -422,6 +422,39 @@ TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
   EXPECT_TRUE(log_.Has("No screen set -1 in the world definition"));
 }
 
+// The player's folder without its progress.save (its screen-set copies still there) is
+// neither loaded nor replaced by a new game when a level is launched, whether "Player"
+// is the start profile or only the default one; without a profile nothing is launched.
+TEST_F(ScreenFlowTest, ALevelLaunchNeverReplacesAPlayerFolderThatLostItsProgress) {
+  WriteWholeFile(content_ / "data/WorldDefinition.ini",
+                 "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
+                 "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
+  WriteWholeFile(content_ / "data/Study.level", "shipped study");
+  WriteWholeFile(content_ / "data/Garden.level", "shipped garden");
+  PublishEngine();
+  const std::string folder = StorageFolder + "profile/Player/";
+  for (const std::string& start : {std::string(), std::string("Player")}) {
+    SCOPED_TRACE("start profile \"" + start + "\"");
+    std::filesystem::remove_all(folder);
+    WriteWholeFile(folder + "Study.level", "the player's study");
+    WriteWholeFile(folder + "Garden.level", "the player's garden");
+    TProfileEngine& profiles = *GameEngine->ProfileEngine();
+    profiles.SetCurrentProfile(nullptr);
+    profiles.GetProfilesList();
+    ASSERT_EQ(profiles.profileList, std::vector<std::string>{"Player"});
+    StartProfileName = start;
+    CurrentScreen = 1;
+    log_.Restart();
+    ProcessLevelToLaunch("STUDY");
+    EXPECT_EQ(profiles.currProfile, nullptr);
+    EXPECT_EQ(CurrentScreen, 1) << "no scene without a profile";
+    EXPECT_EQ(ReadWholeFile(folder + "Study.level"), "the player's study");
+    EXPECT_EQ(ReadWholeFile(folder + "Garden.level"), "the player's garden");
+    EXPECT_FALSE(std::filesystem::exists(folder + "progress.save"));
+    EXPECT_TRUE(log_.Has("The saved profile Player cannot be loaded and is not replaced: no game is started"));
+  }
+}
+
 TEST_F(ScreenFlowTest, CommonTailAndStepCodes) {
   PublishEngine();
   TProfile& profile = GiveProfile("Ada");

@@ -7,6 +7,11 @@ void MakeSampleProfile(const std::string& sampleFolder, const std::string& stora
   WithSampleProfiles(sampleFolder, storageFolder, [&](TProfileEngine& profiles) { profiles.CreateProfile(name, false); });
 }
 
+void MakeSampleProfileWithCopies(const std::string& sampleFolder, const std::string& storageFolder,
+                                 const std::string& name) {
+  WithSampleProfiles(sampleFolder, storageFolder, [&](TProfileEngine& profiles) { profiles.CreateProfile(name, true); });
+}
+
 std::string ReadSampleProfile(const std::string& sampleFolder, const std::string& storageFolder,
                               const std::string& name) {
   std::string problem;

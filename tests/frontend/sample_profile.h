@@ -5,3 +5,6 @@
 #include <string>
 
 void MakeSampleProfile(const std::string& sampleFolder, const std::string& storageFolder, const std::string& name);
+// The same with the screen-set copies a new game puts into the profile's folder.
+void MakeSampleProfileWithCopies(const std::string& sampleFolder, const std::string& storageFolder,
+                                 const std::string& name);

@@ -179,9 +179,11 @@ void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int3
   Force16BitMode = ini.ReadBool("Setup", "Force16BitMode", false);
   SoundDriver = ini.ReadString("Setup", "SoundDriver", "autodetect");
   StartProfileName = ini.ReadString("Setup", "StartProfile", "");
-  const int32_t music = ini.ReadInteger("Setup", "MusicVolume", 50);
-  const int32_t sample = ini.ReadInteger("Setup", "SampleVolume", 70);
-  const int32_t stream = ini.ReadInteger("Setup", "StreamVolume", 70);
+  // Percentages: a hand-edited value outside 0..100 is taken as the nearest end, so it
+  // is neither heard louder than full nor saved back as it was.
+  const int32_t music = std::clamp(ini.ReadInteger("Setup", "MusicVolume", 50), 0, 100);
+  const int32_t sample = std::clamp(ini.ReadInteger("Setup", "SampleVolume", 70), 0, 100);
+  const int32_t stream = std::clamp(ini.ReadInteger("Setup", "StreamVolume", 70), 0, 100);
 
   std::string language = ini.ReadString("Setup", "Language", "-");
   if (language == "-" || !IsGameLanguageSupported(language)) language = DefaultLanguageCode;

@@ -72,7 +72,11 @@ std::string ResolveSoundFile(const std::string& fileName, bool persistent) {
 }  // namespace
 
 int32_t MixerVolume(float volume, float master) {
-  return static_cast<int32_t>(std::nearbyint(static_cast<double>(volume) * master * MIX_MAX_VOLUME));
+  // The mixer knows 0..128 (a negative value only asks for the current one); anything
+  // outside, or no number at all, must not reach the conversion, which would be undefined.
+  const double scaled = static_cast<double>(volume) * master * MIX_MAX_VOLUME;
+  if (!(scaled > 0)) return 0;
+  return static_cast<int32_t>(std::nearbyint(std::min(scaled, static_cast<double>(MIX_MAX_VOLUME))));
 }
 
 void InitSound(const std::string& driver) {

@@ -35,7 +35,8 @@ extern int32_t SoundQueueIndex;
 // The most mixer channels seen in use at once (shown by the developer overlay).
 extern int32_t MaxChannelsInUse;
 
-// A mixer volume: the product of the volumes times 128, rounded half to even.
+// A mixer volume: the product of the volumes times 128, rounded half to even, held to
+// 0..128 (0 for no number).
 int32_t MixerVolume(float volume, float master);
 
 // Opens the mixer (44,100 Hz, signed 16-bit stereo, 2,048-sample chunks, 32 channels)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include "platform/render/d3d9_setup.h"
 #include "platform/render/renderer.h"
 #include "platform/localisation.h"
@@ -287,6 +289,52 @@ TEST_F(SettingsTest, MusicVolumeSavedIsTheLargerOfNowAndBeforeFocusLoss) {
   EXPECT_EQ(value("StreamVolume"), "70");
   EXPECT_EQ(value("SampleVolume"), "70");
   InitSound("autodetect");
+}
+
+// Hand-edited volumes outside 0..100 (or no numbers at all) are read into their range:
+// that is what the mixer gets and what a save writes back.
+TEST_F(SettingsTest, HostileVolumesAreReadIntoTheirRangeAndSavedAsRead) {
+  struct Row {
+    const char* value;
+    int used;  // the percentage in force after the read
+  };
+  const std::vector<Row> rows = {
+      {"2147483647", 100}, {"-2147483648", 0}, {"-1", 0},   {"1000000", 100}, {"101", 100},
+      {"100", 100},        {"0", 0},           {"37", 37},  {"0x7FFFFFFF", 100}, {"-0x80000000", 0},
+      {"0xFFFFFFFF", 0},   {"2147483648", -1},  {"99999999999999999999", -1}, {"", -1}, {"1e3", -1},
+  };
+  const std::string file = dir / "GameSettings.ini";
+  const auto saved = [&](const std::string& key) {
+    const std::string text = ReadWholeFile(file);
+    const size_t at = text.find("\n" + key + "=");
+    return at == std::string::npos ? std::string("none")
+                                   : text.substr(at + key.size() + 2, text.find('\r', at + 1) - at - key.size() - 2);
+  };
+  struct Key {
+    const char* name;
+    int fallback;  // the default, for values that are no number
+    float (*get)();
+  };
+  const Key keys[] = {{"MusicVolume", 50, GetMusicVolume},
+                      {"SampleVolume", 70, GetSampleVolume},
+                      {"StreamVolume", 70, GetStreamVolume}};
+  for (const Key& key : keys) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(key.name) + "=" + row.value);
+      const int used = row.used < 0 ? key.fallback : row.used;
+      SetMusicVolume(0.5f);
+      SetSampleVolume(0.5f);
+      SetStreamVolume(0.5f);
+      WriteWholeFile(file, std::string("[Setup]\r\n") + key.name + "=" + row.value + "\r\n");
+      LoadGameOptionsFrom(file, 1920, 1080);
+      EXPECT_FLOAT_EQ(key.get(), used / 100.0f);
+      if (std::string(key.name) == "MusicVolume") {
+        EXPECT_EQ(Mix_VolumeMusic(-1), MixerVolume(used / 100.0f, 1.0f));
+      }
+      SaveGameOptionsTo(file);
+      EXPECT_EQ(saved(key.name), std::to_string(used));
+    }
+  }
 }
 
 // A start without a sound device reads the saved volumes and writes them back unchanged.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,23 @@ TEST(SoundOutputOffTest, MixerVolumeRoundsHalvesToEven) {
   EXPECT_EQ(MixerVolume(0.5f / 128, 1.0f), 0);  // 0.5 -> 0
   EXPECT_EQ(MixerVolume(1.5f / 128, 1.0f), 2);  // 1.5 -> 2
   EXPECT_EQ(MixerVolume(2.5f / 128, 1.0f), 2);  // 2.5 -> 2
+}
+
+// Volumes from outside (a settings file, a script) may be anything: the mixer's volume is
+// held to 0..128 and never comes from an out-of-range conversion.
+TEST(SoundOutputOffTest, MixerVolumeStaysInTheMixersRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float volume, master;
+    int32_t mixer;
+  } rows[] = {
+      {21474836.0f, 1.0f, 128}, {1.0f, 1000000.0f, 128}, {3.4e38f, 3.4e38f, 128}, {inf, 1.0f, 128},
+      {1.01f, 1.0f, 128},       {-1.0f, 1.0f, 0},        {-21474836.0f, 1.0f, 0}, {-inf, 1.0f, 0},
+      {1.0f, -0.5f, 0},         {nan, 1.0f, 0},          {1.0f, nan, 0},          {inf, 0.0f, 0},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(MixerVolume(row.volume, row.master), row.mixer) << row.volume << " x " << row.master;
 }
 
 TEST_F(SoundOutputTest, PlayedVolumeIsProductOfVolumesTimes128) {

@@ -1,5 +1,8 @@
 #include "frontend/profile_create_menu.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/game_engine.h"
 #include "frontend/menu_widgets.h"
 #include "frontend/profile_delete_menu.h"
@@ -157,6 +160,9 @@ void TCreateNewProfileMenu::UpdateOkButton() {
 }
 
 void TCreateNewProfileMenu::UpdateMenu(int32_t) {
+  // The keys first seen down in this frame act in the order they were pressed: several
+  // typed within one frame must not come out in the order of their codes.
+  std::vector<int32_t> pressed;
   for (int32_t k = 0; k < 256; ++k) {
     if (!GetKeyState(k)) {
       m_KeyPersistance[static_cast<size_t>(k)] = false;
@@ -164,6 +170,11 @@ void TCreateNewProfileMenu::UpdateMenu(int32_t) {
     }
     if (m_KeyPersistance[static_cast<size_t>(k)]) continue;  // acts once per press
     m_KeyPersistance[static_cast<size_t>(k)] = true;
+    pressed.push_back(k);
+  }
+  std::stable_sort(pressed.begin(), pressed.end(),
+                   [](int32_t a, int32_t b) { return KeyTable[a].PressOrder < KeyTable[b].PressOrder; });
+  for (const int32_t k : pressed) {
     const auto c = static_cast<char16_t>(k);
 
     if (IsBasicCharacter(k) && Fits(c) && !(c == u' ' && m_TextEntered.empty())) AddChar(std::u16string(1, c));

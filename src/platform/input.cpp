@@ -97,10 +97,12 @@ void OnButtonUp(uint8_t button) {
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& key) {
+  static uint32_t pressCount = 0;
   const uint16_t code = key.keysym.unicode;
   if (code < 256) {
     KeyTable[code].Pressed = true;
     KeyTable[code].ScanCode = key.keysym.scancode;
+    KeyTable[code].PressOrder = ++pressCount;
   }
   if (key.keysym.sym == SDLK_SPACE) MouseRightDown = true;
 }

@@ -23,6 +23,9 @@ struct TKeyBoard {
 struct TKeyTableEntry {
   bool Pressed = false;
   int32_t ScanCode = 0;  // the hardware scan code that produced this character
+  // Counts key-down events: of two characters first pressed in the same poll, the one
+  // with the lower number was typed first.
+  uint32_t PressOrder = 0;
 };
 
 // Written by the main thread's poll; other threads read it only through GetMouseInput.

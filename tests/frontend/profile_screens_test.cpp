@@ -142,6 +142,40 @@ TEST_F(ProfileScreens, TypingTable) {
   CurrentLanguageCode = "EN";
 }
 
+// Keys typed faster than the frames come in one poll: they act in the order they were
+// pressed (the order the input layer numbered their key-down events), not in the order of
+// their character codes; the same keys as when typed one per frame are taken.
+TEST_F(ProfileScreens, KeysPressedWithinOneFrameActInPressedOrder) {
+  struct Row {
+    const char* what;
+    std::string keys;  // pressed in this order, all within one frame
+    std::u16string expected;
+  };
+  const std::vector<Row> rows = {
+      {"six letters", "pLaYeR", u"pLaYeR"},
+      {"an erased letter", "Bob\bx", u"Box"},
+      {"signs are still ignored", "z-9!A", u"z9A"},
+  };
+  OpenScreen();
+  Screen()->ShowCreateNewProfileMenu();
+  MenuClock::Step(600);
+  uint32_t order = 1000;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Panel().Show(false);
+    for (char key : row.keys) {
+      TKeyTableEntry& entry = KeyTable[static_cast<unsigned char>(key)];
+      entry.Pressed = true;
+      entry.PressOrder = ++order;
+    }
+    MenuClock::Frame();
+    EXPECT_EQ(Typed(), row.expected);
+    MenuKeys::ReleaseAll();
+    MenuClock::Frame();
+    EXPECT_EQ(Typed(), row.expected);
+  }
+}
+
 TEST_F(ProfileScreens, TheNameStopsAtTheWidthOfTheEntry) {
   OpenScreen();
   Screen()->ShowCreateNewProfileMenu();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,32 @@ TEST_F(InputTest, KeysByCharacter) {
   Key(SDL_KEYDOWN, SDLK_WORLD_0, 90, 0x3042);
   PollEvents();
   for (int i = 0; i < 256; ++i) EXPECT_NE(KeyTable[i].ScanCode, 90) << i;
+}
+
+// Characters typed within one poll keep the order of their key-down events, which a
+// reader of the table needs: their codes say nothing of it.
+TEST_F(InputTest, KeysOfOnePollKeepTheOrderTheyWerePressed) {
+  const struct {
+    SDLKey sym;
+    uint8_t scancode;
+    uint16_t unicode;
+  } typed[] = {{SDLK_p, 33, 'p'}, {SDLK_l, 46, 'L'}, {SDLK_a, 38, 'a'},
+               {SDLK_y, 29, 'Y'}, {SDLK_e, 26, 'e'}, {SDLK_r, 27, 'R'}};
+  for (const auto& key : typed) Key(SDL_KEYDOWN, key.sym, key.scancode, key.unicode);
+  PollEvents();
+  for (size_t i = 0; i < std::size(typed); ++i) {
+    EXPECT_TRUE(GetKeyState(typed[i].unicode)) << static_cast<char>(typed[i].unicode);
+    if (i > 0) {
+      EXPECT_LT(KeyTable[typed[i - 1].unicode].PressOrder, KeyTable[typed[i].unicode].PressOrder) << i;
+    }
+  }
+  // Pressed again later, a key counts as pressed after the others.
+  Key(SDL_KEYUP, SDLK_p, 33, 0);
+  PollEvents();
+  PollEvents();
+  Key(SDL_KEYDOWN, SDLK_p, 33, 'p');
+  PollEvents();
+  EXPECT_GT(KeyTable['p'].PressOrder, KeyTable['R'].PressOrder);
 }
 
 TEST_F(InputTest, SpaceBarIsARightClick) {

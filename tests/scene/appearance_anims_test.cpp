@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +162,39 @@ TEST_F(AppearanceAnims, StepsValuesAndEvents) {
       EXPECT_EQ(anim->IsRunning(), s.running);
     }
     EXPECT_EQ(events, row.events);
+  }
+}
+
+// A colour fade ends exactly on its end colour whatever its duration, from none through
+// far less than a frame (rates too large for a float) to several frames, and whatever the
+// frame time; on the way each channel stays between its start and end.
+TEST_F(AppearanceAnims, EveryColourFadeEndsOnItsEndColour) {
+  const float durations[] = {0, 1e-40f, 1e-30f, 1e-6f, 0.5f, 1, 7.5f, 15.99f, 16, 16.01f, 31, 32, 40, 100, 1000};
+  const float frames[] = {16, 7.5f, 1000.0f / 60};
+  for (const float frameMs : frames) {
+    for (const float duration : durations) {
+      SCOPED_TRACE("fade of " + std::to_string(duration) + " ms in frames of " + std::to_string(frameMs) + " ms");
+      AnimationEngineScope scope;
+      TSceneNode node;
+      node.Transform()->SetRGB(1, 1, 1);
+      TColorFadeAnim fade(&node, duration, 1, 1, 1, 0.25f, 0.5f, 1);
+      fade.StartAnimation();
+      scope.animations().Update(0);  // a frame without time changes nothing of the way
+      int steps = 0;
+      while (fade.IsRunning() && steps < 1000) {
+        const TTransform& t = *node.Transform();
+        EXPECT_TRUE(t.Red() >= 0.25f && t.Red() <= 1) << t.Red();
+        EXPECT_TRUE(t.Green() >= 0.5f && t.Green() <= 1) << t.Green();
+        scope.animations().Update(frameMs);
+        ++steps;
+      }
+      EXPECT_FALSE(fade.IsRunning());
+      // Its frames, and one more where their float sum falls a hair short of the duration.
+      EXPECT_LE(steps, std::max(1, static_cast<int>(std::ceil(duration / frameMs)) + 1));
+      EXPECT_EQ(node.Transform()->Red(), 0.25f);
+      EXPECT_EQ(node.Transform()->Green(), 0.5f);
+      EXPECT_EQ(node.Transform()->Blue(), 1.0f);
+    }
   }
 }
 

@@ -507,10 +507,14 @@ void TColorFadeAnim::OnStartAnimation() {
     m_DurationLeft = 0;
     return;
   }
-  if (!(m_Duration > 0)) {
-    // No time to fade over: the node takes the end colour at once and the
-    // first step finishes (rates of 0), where dividing by the duration would
-    // give infinite or undefined rates and a black node.
+  const float seconds = m_Duration / 1000;
+  const float rateR = (m_EndColorR - m_StartColorR) / seconds;
+  const float rateG = (m_EndColorG - m_StartColorG) / seconds;
+  const float rateB = (m_EndColorB - m_StartColorB) / seconds;
+  if (!(m_Duration > 0) || !std::isfinite(rateR) || !std::isfinite(rateG) || !std::isfinite(rateB)) {
+    // No time to fade over (or so little that a rate overflows): the node takes the end
+    // colour at once and the first step finishes (rates of 0), where the rates would
+    // give an infinite or undefined colour and a black node.
     m_DurationLeft = 0;
     if (m_sceneNode != nullptr) {
       TTransform& t = *m_sceneNode->Transform();
@@ -520,18 +524,25 @@ void TColorFadeAnim::OnStartAnimation() {
     }
     return;
   }
-  const float seconds = m_Duration / 1000;
-  m_ChangePerSecR = (m_EndColorR - m_StartColorR) / seconds;
-  m_ChangePerSecG = (m_EndColorG - m_StartColorG) / seconds;
-  m_ChangePerSecB = (m_EndColorB - m_StartColorB) / seconds;
+  m_ChangePerSecR = rateR;
+  m_ChangePerSecG = rateG;
+  m_ChangePerSecB = rateB;
 }
 
 bool TColorFadeAnim::Run(float dt) {
   if (m_ChangePerSecR == 0 && m_ChangePerSecG == 0 && m_ChangePerSecB == 0) return true;
   TTransform& t = *m_sceneNode->Transform();
+  m_DurationLeft -= dt;
+  if (m_DurationLeft <= 0) {
+    // The last step may be longer than the time left (a fade shorter than a frame is all
+    // of it): adding a whole step's change would go past the end colour, so it is set.
+    t.SetRed(m_EndColorR);
+    t.SetGreen(m_EndColorG);
+    t.SetBlue(m_EndColorB);
+    return true;
+  }
   t.SetRed(t.Red() + m_ChangePerSecR * dt / 1000);
   t.SetGreen(t.Green() + m_ChangePerSecG * dt / 1000);
   t.SetBlue(t.Blue() + m_ChangePerSecB * dt / 1000);
-  m_DurationLeft -= dt;
-  return m_DurationLeft <= 0;
+  return false;
 }

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+// Complete here, not only declared: Own's conversion to the owning pointer needs its
+// destructor wherever this header is read, and clang looks it up at once.
+#include "scene/animation/base_animation.h"
 #include "vignettes/chalkboard_scene.h"
 
 class TAlphaAnim;
 class TAnimationPath;
-class TBaseAnimation;
 class TBlinkAnim;
 class TC1SplineAnimation;
 class TCHBalloon;

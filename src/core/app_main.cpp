@@ -326,6 +326,8 @@ void ToggleFullScreen() {
   }
 }
 
+}  // namespace
+
 void ResumeAfterFocus() {
   PausedByFocusLoss = false;
   // The click that gave focus back does nothing.
@@ -341,6 +343,9 @@ void ResumeAfterFocus() {
   SetMusicVolume(SavedMusicVolume);
   if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
     engine->MusicManager()->SetVolume(SavedMusicVolume);
+  // Back in force, the volume is the current one again: kept, it would outweigh a lower
+  // volume chosen later in every save of the options.
+  SavedMusicVolume = 0.0f;
   ApplyGameGamma();
 }
 
@@ -356,6 +361,8 @@ void PauseForFocus() {
   if (TGameEngine* engine = PublishedGameEngine(); engine != nullptr && engine->MusicManager() != nullptr)
     engine->MusicManager()->SetVolume(0.0f);
 }
+
+namespace {
 
 void GameFrame() {
   TGameEngine* engine = PublishedGameEngine();

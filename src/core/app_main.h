@@ -56,6 +56,11 @@ void ApplyCommandLine(const std::vector<std::string>& words);
 // "DIRECT3D"; any other word becomes "DIRECT3D".
 std::string NormalizeRendererWord(const std::string& word);
 
+// The main loop's focus handling, once per change of focus. Losing it pauses the videos
+// and the sounds and mutes the music, keeping its volume; regaining it resumes them,
+// restores that volume and the gamma, and makes the click that gave focus back do nothing.
+void PauseForFocus();
+void ResumeAfterFocus();
 // Silences running sound fades when the window loses focus: each fade runs one 16 ms
 // step, then its sound's volume becomes 0.
 void FloorFaderVolume();

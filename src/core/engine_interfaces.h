@@ -60,6 +60,8 @@ class IMenuEngine {
   // When the main menu exists, it chooses the label of its play button (after the bonus
   // ending the game offers the collector's content).
   virtual void CheckPlayCollectorsEdition() {}
+  // The title screen (the main menu) when it has been created, else none.
+  virtual TBaseSceneNode* TitleScreenNode() const { return nullptr; }
   // The pause, options and help menus exist and are shown fully opaque: the scene
   // behind them is not drawn.
   virtual bool IsPauseOptionsOrHelpActiveVisible() const = 0;

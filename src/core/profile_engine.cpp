@@ -11,6 +11,7 @@
 #include "platform/file_io.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
+#include "platform/render/frame_draw.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_manager.h"
 #include "services/ui_bar.h"
@@ -201,6 +202,13 @@ bool PlayAfterSnapshot = false;
 TProfileHooks ProfileHooks;
 
 void TProfileEngine::ExecuteLoadSnapshot() {
+  // Play waits on this answer: a black frame covers the title while the profile is
+  // repaired and the game starts.
+  if (PlayAfterSnapshot && currProfile != nullptr) {
+    BeginRendering();
+    ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
+    EndRendering();
+  }
   RepairOutOfDateProfile();
   // Only Play's own wait resumes play: a profile repaired at start-up or elsewhere does
   // not start the game by itself.

@@ -41,6 +41,7 @@
 #include "services/tasks.h"
 #include "services/achievements.h"
 #include "services/ui_bar.h"
+#include "services/video.h"
 
 int32_t CurrentScreen = 0;
 bool CutsceneRunning = false;
@@ -229,6 +230,9 @@ void TitleScreen() {
     UpdateWorld(0.0f);
     WorldLive = false;
   }
+  // A scene's video would stay frozen on the title (it is updated on the scene screen
+  // only) and keep new videos from starting.
+  if (GlobalVideo != nullptr && GlobalVideo->IsPlaying()) GlobalVideo->Stop();
   clearLevelCache();
   LogStatus("On title Screen Show", kSource);
   IMenuEngine* menus = Engine() != nullptr ? Engine()->MenuSystem() : nullptr;
@@ -403,13 +407,15 @@ void StatisticsLine(const std::string& line) {
   LogStatus(line, "ManageCutsceneFrame");
 }
 
-void GameEnd(const std::string& ended) {
+// The game's end after the credits or the bonus ending. False when no profile is loaded:
+// the cut-scene's target and name are then left as they are.
+bool GameEnd(const std::string& ended) {
   if (Engine() != nullptr && Engine()->VignetteManager() != nullptr) Engine()->VignetteManager()->UnloadVignettes();
   SaveProfile();
   launchScreen(4);
   if (TSoundManager* sounds = Sounds()) sounds->GlobalStopAll(500.0f);
   TProfile* profile = Profile();
-  if (profile == nullptr) return;
+  if (profile == nullptr) return false;
   TAchievementManager* achievements = profile->m_AchievementManager.get();
   const auto award = [achievements](const char* name) {
     if (achievements != nullptr) achievements->CompleteAchievement(name);
@@ -428,7 +434,7 @@ void GameEnd(const std::string& ended) {
   StatisticsLine("Number of Skips: " + std::to_string(profile->m_NumSkipsUsed));
   StatisticsLine("Number of Hints: " + std::to_string(profile->m_NumHintsUsed));
   StatisticsLine("Number of Smart Guide Uses: " + std::to_string(profile->m_NumSmartGuideUsed));
-  if (ended != kBonusEnding) return;
+  if (ended != kBonusEnding) return true;
   const bool unaided = profile->m_NumHintsUsed == 0 && profile->m_NumSkipsUsed == 0 && profile->m_NumSmartGuideUsed == 0;
   if (unaided && profile->m_GameTimePlayed <= 14400000.0f) award("SpeedDemon");
   if (unaided) award("WelcomeToTheTeam");
@@ -437,6 +443,7 @@ void GameEnd(const std::string& ended) {
   profile->Reset();
   profile->SetDifficultyMode(1);
   if (IMenuEngine* menus = Engine() != nullptr ? Engine()->MenuSystem() : nullptr) menus->CheckPlayCollectorsEdition();
+  return true;
 }
 
 }  // namespace
@@ -578,7 +585,7 @@ void ManageCutsceneFrame() {
     return;
   }
   if (UpperCaseAscii(ended) == UpperCaseAscii(kCredits) || ended == kBonusEnding) {
-    GameEnd(ended);
+    if (!GameEnd(ended)) return;
   } else {
     launchScreen(CutsceneNextScreen);
   }

@@ -18,6 +18,7 @@
 #include "platform/main_thread.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/utilities.h"
+#include "scene/nodes/base_scene_node.h"
 #include "script/host/script_events.h"
 #include "script/host/script_host.h"
 #include "services/cutscene_player.h"
@@ -121,6 +122,11 @@ void UpdateCutsceneFrame() {
         UpperCaseAscii(CurrentCutsceneName) != UpperCaseAscii("DATA\\Cutscenes\\Credits.cutscene")) {
       profile->m_NumCutscenesSkipped += 1;
     }
+    // The credits that the title's extras started are skipped back to the title: its
+    // buttons take the mouse again.
+    IMenuEngine* menus = engine != nullptr ? engine->MenuSystem() : nullptr;
+    if (TBaseSceneNode* title = menus != nullptr ? menus->TitleScreenNode() : nullptr)
+      title->m_ChildrenMouseEventsDisabled = false;
   }
   if (CutsceneIsMovie) {
     UpdateCutsceneVideoFrame();

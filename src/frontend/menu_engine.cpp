@@ -114,6 +114,8 @@ void TMenuEngine::CheckPlayCollectorsEdition() {
   if (m_MainMenu != nullptr) m_MainMenu->CheckPlayCollectorsEdition();
 }
 
+TBaseSceneNode* TMenuEngine::TitleScreenNode() const { return m_MainMenu; }
+
 void TMenuEngine::ShowMainMenu() {
   LogStatus("Menu System: Start", kSource);
   if (m_MainMenu == nullptr) {

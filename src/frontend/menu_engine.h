@@ -50,6 +50,7 @@ class TMenuEngine : public IMenuEngine {
   // The title's play label follows the profile (after the bonus ending it offers the
   // collector's content); nothing when the title is not built.
   void CheckPlayCollectorsEdition() override;
+  TBaseSceneNode* TitleScreenNode() const override;
 
   void ShowMainMenu() override;
   void UnloadMainMenu();

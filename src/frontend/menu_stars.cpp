@@ -82,10 +82,8 @@ void TMenuStars::Hide() {
   m_PathUp->StartAnimation();
 }
 
-// Stopping the descent on the way (Hide) runs this too: the stars then turn back from
-// where they are instead of jumping to the stop.
-void TMenuStars::OnPathDownEnd() {
-  if (m_PathDown->m_Destination.Equals(Transform()->m_Position, 0.0001f)) Transform()->m_Position.SetY(kDescentStopY);
-}
+// Every end of the descent, a Hide on the way included, leaves the stars at the stop; an
+// ascent then starts from there.
+void TMenuStars::OnPathDownEnd() { Transform()->m_Position.SetY(kDescentStopY); }
 
 void TMenuStars::OnPathUpEnd() { Transform()->SetVisible(false); }

@@ -69,14 +69,26 @@ void TMenuButton::OnMouseOut(TObject*) {
   if (TMenuButton::m_Over != nullptr) TMenuButton::m_Over->Transform()->SetVisible(false);
 }
 
+TMenuButton::~TMenuButton() {
+  if (m_FreedDuringPress != nullptr) *m_FreedDuringPress = true;
+}
+
 void TMenuButton::OnMouseLeftButtonPress(TObject* sender) {
-  // The callback may free the screen and the button with it: the rollover is hidden
-  // first, which leaves the same look.
-  if (TMenuButton::m_Over != nullptr) TMenuButton::m_Over->Transform()->SetVisible(false);
+  // The callback sees the button as pressed under the mouse; the rollover goes after it,
+  // unless the callback freed the screen and the button with it.
+  bool freed = false;
+  bool* const outerPress = m_FreedDuringPress;
+  m_FreedDuringPress = &freed;
   if (m_OnPressCallback) {
     TPressCallBack callBack = m_OnPressCallback;
     callBack(sender);
   }
+  if (freed) {
+    if (outerPress != nullptr) *outerPress = true;
+    return;
+  }
+  m_FreedDuringPress = outerPress;
+  if (TMenuButton::m_Over != nullptr) TMenuButton::m_Over->Transform()->SetVisible(false);
 }
 
 // --- TMenuOkButton ------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class TMenuButton : public TBaseSceneNode {
   // Image nodes "Normal" and "Over" read from the files; an empty name gives no node.
   TMenuButton(const std::string& normalFile, const std::string& overFile, TBoundingVolume* hitVolume,
               TPressCallBack onPress);
+  ~TMenuButton() override;
 
   // Without a hit volume the button takes no mouse events until its screen gives it one.
   void Init(TBaseSceneNode* normal, TBaseSceneNode* over, TBoundingVolume* hitVolume, TPressCallBack onPress);
@@ -48,6 +49,11 @@ class TMenuButton : public TBaseSceneNode {
  protected:
   // For subclasses that build their nodes first and then call Init.
   TMenuButton() = default;
+
+ private:
+  // Set while a press runs its callback: the destructor marks it, so that a press whose
+  // callback freed the button touches nothing of it afterwards.
+  bool* m_FreedDuringPress = nullptr;
 };
 
 class TTextSceneNode;

@@ -279,6 +279,10 @@ TU2DragonCarvingVignette::TU2DragonCarvingVignette(TU2DragonCarvingSaveState* sa
 
 TU2DragonCarvingVignette::~TU2DragonCarvingVignette() = default;
 
+void TU2DragonCarvingVignette::OnLoadToVRAM() { m_Deferred.Run(); }
+
+void TU2DragonCarvingVignette::OnVignetteOpened() { m_Deferred.Run(); }
+
 void TU2DragonCarvingVignette::OnPiecePressed() {
   if (!UsesTool(m_VignetteType, "TOOL_U2Chisel")) return;
   const std::string held = GetItemNameOnCursor();
@@ -296,8 +300,13 @@ void TU2DragonCarvingVignette::OnPiecePressed() {
 void TU2DragonCarvingVignette::TakePiece(bool restoring) {
   GlintOff(*this, "DragonPie");
   ShowNode(m_dragonPie, false);
-  // Restoring runs on the loading thread and leaves the scene's items alone.
-  if (!restoring) SetItemActiveVisible("AMB_HFlameInDragon", false);
+  // Restoring runs on the loading thread, which leaves the scene's items to the main
+  // thread: the flame goes out there.
+  if (restoring) {
+    m_Deferred.Add([] { SetItemActiveVisible("AMB_HFlameInDragon", false); });
+  } else {
+    SetItemActiveVisible("AMB_HFlameInDragon", false);
+  }
   m_saveState->m_dragonTaken = true;
   m_saveState->SetCompleted(true);
 }

@@ -15,6 +15,7 @@
 // keeps a private one, so it still works and remembers for as long as it lives.
 #include <memory>
 
+#include "core/deferred_effects.h"
 #include "core/records/chapter1_closeup_records.h"
 #include "vignettes/vignette_frames.h"
 
@@ -90,6 +91,10 @@ class TU2DragonCarvingVignette : public TCircleVignette {
  public:
   explicit TU2DragonCarvingVignette(TU2DragonCarvingSaveState* saveState);
   ~TU2DragonCarvingVignette() override;
+  // The flame of a carving rebuilt as taken goes out here, on the main thread, once its
+  // screen set is current (or at the first open).
+  void OnLoadToVRAM() override;
+  void OnVignetteOpened() override;
 
   void OnPiecePressed();
   // The piece leaves the carving: the glint, the node, the flame of the scene behind.
@@ -103,6 +108,7 @@ class TU2DragonCarvingVignette : public TCircleVignette {
  private:
   TU2DragonCarvingVignette(TU2DragonCarvingSaveState* saveState, TSceneNode* background);
   std::unique_ptr<TU2DragonCarvingSaveState> m_ownRecord;
+  TDeferredEffects m_Deferred;
 };
 
 // Kind 14, "TFFoyerNote": a letter in the player's language; no record.

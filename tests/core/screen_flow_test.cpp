@@ -38,7 +38,9 @@
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
 #include "services/tasks.h"
+#include "services/video.h"
 #include "sound_test_support.h"
+#include "video_clip_support.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -250,6 +252,51 @@ TEST_F(ScreenFlowTest, EndOfTheCutscenes) {
   CutsceneNextScreen = 101;
   ManageCutsceneFrame();
   EXPECT_EQ(Launches(log_), (std::vector<int>{3, 4, 101}));
+}
+
+// The game's end reads the profile: without one it stops before the cut-scene's target
+// and name are forgotten; with one they are emptied.
+TEST_F(ScreenFlowTest, AGameEndWithoutAProfileKeepsTheCutscenesTargetAndName) {
+  PublishEngine();
+  WindowActive = true;
+  const std::string credits = "DATA\\Cutscenes\\Credits.cutscene";
+  for (const bool withProfile : {false, true}) {
+    SCOPED_TRACE(withProfile ? "with a profile" : "without a profile");
+    if (withProfile) {
+      GiveProfile("Ada").m_LevelsCopied = true;
+    } else {
+      GameEngine->ProfileEngine()->SetCurrentProfile(nullptr);
+    }
+    CutsceneTargetScreenSet = "data\\Garden.level";
+    CutsceneTargetLocation = "Gate";
+    CurrentCutsceneName = credits;
+    CurrentScreen = 3;
+    ManageCutsceneFrame();
+    EXPECT_EQ(CurrentScreen, 4);
+    EXPECT_EQ(CutsceneTargetScreenSet, withProfile ? "" : "data\\Garden.level");
+    EXPECT_EQ(CutsceneTargetLocation, withProfile ? "" : "Gate");
+    EXPECT_EQ(CurrentCutsceneName, withProfile ? "" : credits);
+  }
+  CutsceneTargetScreenSet.clear();
+  CutsceneTargetLocation.clear();
+}
+
+// A script's title launch while the scene's video plays: the video stops, where it would
+// otherwise stay frozen (it is stepped on the scene screen only) and refuse new videos.
+TEST_F(ScreenFlowTest, TheTitleStopsThePlayingSceneVideo) {
+  ASSERT_TRUE(WriteClip(content_ / "data/Videos/clip.mp4", 25)) << "ffmpeg could not write the clip";
+  PublishEngine();
+  const TRendererType savedRenderer = RendererType;
+  RendererType = tNone;
+  GlobalVideo = std::make_unique<TVideo>("data\\Videos\\clip.mp4", "", false);
+  GlobalVideo->Play();
+  ASSERT_TRUE(GlobalVideo->IsPlaying());
+  CurrentScreen = 2;
+  launchScreen(4);
+  EXPECT_EQ(CurrentScreen, 4);
+  EXPECT_FALSE(GlobalVideo->IsPlaying());
+  GlobalVideo.reset();
+  RendererType = savedRenderer;
 }
 
 // A menu engine that only counts the main menu's play-label checks.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/app_main.h"
 #include "core/game_settings.h"
 #include "core/world.h"
 #include "frontend/help_menu.h"
@@ -291,6 +292,36 @@ TEST_F(CountedMenus, DraggingTheMusicKnobAppliesWhileDraggingAndBackSavesIt) {
   MenuClock::Step(600);
   EXPECT_EQ(Menus().OptionsMenu(), nullptr);
   EXPECT_EQ(NumMenusOpen, 0);
+}
+
+TEST_F(CountedMenus, AMusicVolumeLoweredAfterTheFocusCameBackIsTheOneSaved) {
+  SetMusicVolume(0.8f);
+  SetSampleVolume(0.6f);
+  SetStreamVolume(0.4f);
+  // The window loses the focus and gets it back, as the main loop handles it.
+  PauseForFocus();
+  EXPECT_FLOAT_EQ(GetSetMusicVolume(), 0.0f) << "muted while the window is inactive";
+  ResumeAfterFocus();
+  EXPECT_FLOAT_EQ(GetSetMusicVolume(), 0.8f);
+
+  TOptionsMenu& options = OpenOptions();
+  TVolumeSlider& music = *options.VolumeSlider();
+  PressAndDrag(KnobX(music), kMusicKnobY, 409 + kKnobGrip);
+  Release();
+  EXPECT_FLOAT_EQ(GetSetMusicVolume(), 0.0f);
+  MenuMouse::Click(kBackX, kBackY);
+  const std::string saved = Settings();
+  EXPECT_NE(saved.find("MusicVolume=0\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("SampleVolume=60\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("StreamVolume=40\r\n"), std::string::npos) << saved;
+  MenuClock::Step(600);
+
+  // Saved while the window is inactive (a quit from the task bar): the volume from before.
+  SetMusicVolume(0.3f);
+  PauseForFocus();
+  SaveGameOptions();
+  EXPECT_NE(Settings().find("MusicVolume=30\r\n"), std::string::npos) << Settings();
+  ResumeAfterFocus();
 }
 
 TEST_F(CountedMenus, BrightnessAtTheLeftEndStoresNothingButAppliesTheFloor) {

@@ -220,13 +220,17 @@ TEST_F(MenuEngineTest, StarsDescendToTwoHundredEightyAndPlayTheirSoundOncePerSho
   MenuClock::Step(1000);
   EXPECT_FLOAT_EQ(stars.Transform()->m_Position.Y(), 280.0f);
 
-  // A hide during the descent turns it around without a jump to the stop.
+  // A hide during the descent ends the descent too: the stars take the stop and rise
+  // from there.
   stars.Transform()->m_Position.SetY(-38.0f);
   Menus().ShowStars();
   MenuClock::Step(160);
-  const float falling = stars.Transform()->m_Position.Y();
+  EXPECT_LT(stars.Transform()->m_Position.Y(), 100.0f);
   Menus().HideStars();
-  EXPECT_FLOAT_EQ(stars.Transform()->m_Position.Y(), falling);
+  EXPECT_FLOAT_EQ(stars.Transform()->m_Position.Y(), 280.0f);
+  MenuClock::Step(100);
+  EXPECT_LT(stars.Transform()->m_Position.Y(), 280.0f);
+  EXPECT_GT(stars.Transform()->m_Position.Y(), 200.0f);
   MenuClock::Step(2000);
   EXPECT_FALSE(stars.Transform()->Visible());
   EXPECT_FLOAT_EQ(stars.Transform()->m_Position.Y(), -38.0f);

@@ -58,6 +58,34 @@ TEST_F(MenuWidgetsTest, AButtonHighlightsUnderTheMouseAndCallsOnceOnAPress) {
   EXPECT_EQ(listed, 0);
 }
 
+// The press callback runs with the button still lit; the idle look comes after it, also
+// over a rollover that the callback showed, and a callback that frees the button ends the
+// press without touching it.
+TEST_F(MenuWidgetsTest, APressHidesTheRolloverAfterItsCallbackUnlessTheCallbackFreedTheButton) {
+  TMenuButton* button = PlaceButton("DATA\\Art\\UI\\OK.png", "DATA\\Art\\UI\\OK_rollover.png", false);
+  std::vector<bool> litDuringCallback;
+  button->m_OnPressCallback = [&litDuringCallback, button](TObject*) {
+    litDuringCallback.push_back(Shows(button->OverNode()));
+    button->OverNode()->Transform()->SetVisible(true);
+  };
+  MenuMouse::MoveTo(250, 220);
+  MenuMouse::Click(250, 220);
+  EXPECT_EQ(litDuringCallback, std::vector<bool>{true});
+  EXPECT_FALSE(Shows(button->OverNode()));
+
+  int freed = 0;
+  button->m_OnPressCallback = [&freed, button](TObject*) {
+    ++freed;
+    delete button;
+  };
+  MenuMouse::MoveTo(50, 50);
+  MenuMouse::MoveTo(250, 220);
+  const size_t before = Menus().Root()->Children().size();
+  MenuMouse::Click(250, 220);
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(Menus().Root()->Children().size(), before - 1) << "freed and detached";
+}
+
 TEST_F(MenuWidgetsTest, AnInactiveButtonNeitherHighlightsNorCallsAlsoWhenAnAncestorDisablesIt) {
   for (const bool byAncestor : {false, true}) {
     SCOPED_TRACE(byAncestor);

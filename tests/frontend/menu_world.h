@@ -58,27 +58,35 @@ const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class RecordingProfileEngine : public TProfileEngine {
  public:
   void GetProfilesList() override {
-    calls.push_back("GetProfilesList");
+    Record("GetProfilesList");
     TProfileEngine::GetProfilesList();
   }
   void CreateProfile(const std::string& name, bool copyLevels) override {
-    calls.push_back("CreateProfile " + name);
+    Record("CreateProfile " + name);
     TProfileEngine::CreateProfile(name, copyLevels);
   }
   void DeleteProfile(const std::string& name) override {
-    calls.push_back("DeleteProfile " + name);
+    Record("DeleteProfile " + name);
     TProfileEngine::DeleteProfile(name);
   }
   bool LoadProfile(const std::string& name, bool checkVersion) override {
-    calls.push_back("LoadProfile " + name);
+    Record("LoadProfile " + name);
     return TProfileEngine::LoadProfile(name, checkVersion);
   }
   void SaveCurrentProfile() override {
-    calls.push_back("SaveCurrentProfile");
+    Record("SaveCurrentProfile");
     TProfileEngine::SaveCurrentProfile();
   }
   int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
   std::vector<std::string> calls;
+  // Told each call as it starts, when set (to look at the screen at that moment).
+  std::function<void(const std::string& call)> onCall;
+
+ private:
+  void Record(const std::string& call) {
+    calls.push_back(call);
+    if (onCall) onCall(call);
+  }
 };
 
 // A picture the world writes, by content path, with its size and colour.

@@ -5,6 +5,8 @@
 #include "core/loading_frames.h"
 #include "frontend/menu_widgets.h"
 #include "menu_world.h"
+#include "platform/render/frame_draw.h"
+#include "platform/render/renderer.h"
 #include "services/check_list.h"
 #include "services/ui_bar.h"
 
@@ -128,6 +130,65 @@ TEST_F(PlayTest, ClosingTheOutOfDateQuestionRunsPlayOnce) {
   ASSERT_NE(profiles->currProfile, nullptr);
   EXPECT_EQ(profiles->currProfile->name, "Anna");
   EXPECT_FALSE(profiles->currProfile->m_BadVersion);
+}
+
+// The answer that Play waits on covers the title with one black frame before the profile
+// is repaired; an answer nobody waits on draws nothing.
+TEST_F(PlayTest, TheAwaitedAnswerDrawsABlackFrameBeforeTheRepair) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_TRUE(InitializeRenderer(1024, 768, 0, 0, -1, false, "play", tSoftware));
+  SDL_Surface* screen = SDL_GetVideoSurface();
+  ASSERT_NE(screen, nullptr);
+  // The middle pixel's colour bytes as the screen holds them now.
+  const auto middle = [screen] {
+    SDL_LockSurface(screen);
+    const uint8_t* p = static_cast<const uint8_t*>(screen->pixels) + (screen->h / 2) * screen->pitch +
+                       (screen->w / 2) * screen->format->BytesPerPixel;
+    const std::string bytes(reinterpret_cast<const char*>(p), screen->format->BytesPerPixel);
+    SDL_UnlockSurface(screen);
+    return bytes;
+  };
+  const auto paintRed = [] {
+    BeginRendering();
+    ClearScreen(1.0f, 0.0f, 0.0f, 1.0f);
+    EndRendering();
+  };
+  std::vector<std::string> seenAtRepair;
+  const std::string black(static_cast<size_t>(screen->format->BytesPerPixel), '\0');
+  for (const bool awaited : {true, false}) {
+    SCOPED_TRACE(awaited ? "awaited by Play" : "not awaited");
+    TearDown();
+    SetUp();
+    SaveProfile("Anna");
+    MakeOutOfDate("Anna");
+    ShowTitle();
+    if (awaited) {
+      PressPlay();
+      ASSERT_TRUE(PlayAfterSnapshot);
+    } else {
+      ASSERT_FALSE(profiles->LoadProfile("Anna", true));
+    }
+    paintRed();
+    ASSERT_NE(middle(), black);
+    // The repair's own call; a new game that Play starts afterwards makes the profile
+    // again on the loading thread.
+    seenAtRepair.clear();
+    profiles->onCall = [&](const std::string& call) {
+      if (call == "CreateProfile Anna" && seenAtRepair.empty()) seenAtRepair.push_back(middle());
+    };
+    profiles->ExecuteLoadSnapshot();
+    ASSERT_EQ(seenAtRepair.size(), 1u) << "recreated: the saved progression was 0";
+    if (awaited) {
+      EXPECT_EQ(seenAtRepair[0], black) << "the black frame comes before the repair";
+    } else {
+      EXPECT_NE(seenAtRepair[0], black);
+    }
+  }
+  profiles->onCall = nullptr;
+  UnInitializeRenderer();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  RendererType = tNone;
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(PlayTest, AnAnswerNotAwaitedByPlayStartsNothing) {

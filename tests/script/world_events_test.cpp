@@ -8,8 +8,10 @@
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
 #include "core/world_events.h"
+#include "core/engine_interfaces.h"
 #include "host_test_support.h"
 #include "platform/utilities.h"
+#include "scene/nodes/base_scene_node.h"
 #include "services/cutscene_player.h"
 
 namespace {
@@ -196,6 +198,51 @@ TEST_F(WorldEventsTest, EscapeSkipsAndCountsAllButTheCredits) {
   CutsceneRunning = true;
   UpdateCutsceneFrame();
   EXPECT_FALSE(CutsceneRunning);
+}
+
+// A menu engine with a title screen whose buttons are deaf, as the extras leave them when
+// their credits start.
+class TitleMenus : public IMenuEngine {
+ public:
+  void Update(float) override {}
+  void OnLanguageChanged() override {}
+  void ShowPauseMenu() override {}
+  void ShowMainMenu() override {}
+  void OnTitleScreenShow() override {}
+  void OnTitleScreenExit() override {}
+  bool IsPauseOptionsOrHelpActiveVisible() const override { return false; }
+  TBaseSceneNode* TitleScreenNode() const override { return title; }
+  TBaseSceneNode* title = nullptr;
+};
+
+// Only a skip gives the title back the mouse; a cut-scene that runs out leaves that to
+// the title's own screens, and without a title the skip touches nothing.
+TEST_F(WorldEventsTest, ASkipMakesTheTitlesButtonsTakeTheMouseAgain) {
+  TBaseSceneNode title;
+  auto menus = std::make_unique<TitleMenus>();
+  TitleMenus& menu = *menus;
+  engine.m_MenuSystem = std::move(menus);
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skipped" : "ran out");
+    menu.title = &title;
+    title.m_ChildrenMouseEventsDisabled = true;
+    CurrentCutsceneName = "DATA\\Cutscenes\\Credits.cutscene";
+    CutsceneFrames = {{100, 0}};
+    CutsceneIsMovie = false;
+    CutsceneRunning = true;
+    CutsceneFrameIndex = 0;
+    CutsceneFrameTime = 0.0f;
+    FrameDuration = 500;
+    FrameKeyReleased[27] = skip;
+    UpdateCutsceneFrame();
+    EXPECT_FALSE(CutsceneRunning);
+    EXPECT_EQ(title.m_ChildrenMouseEventsDisabled, !skip);
+  }
+  menu.title = nullptr;
+  CutsceneRunning = true;
+  UpdateCutsceneFrame();
+  EXPECT_FALSE(CutsceneRunning);
+  engine.m_MenuSystem.reset();
 }
 
 TEST_F(WorldEventsTest, MovieEndsInTheFirstStepAfterItsVideoStops) {

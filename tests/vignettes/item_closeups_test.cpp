@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/content_world.h"
@@ -14,6 +15,7 @@
 #include "levels/inventory_item_scene_node.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
+#include "script/api/item_state_api.h"
 #include "services/dialogs.h"
 #include "vignettes/item_closeups.h"
 #include "vignettes/vignette_factory.h"
@@ -251,6 +253,37 @@ TEST_F(CloseUpsWorld, TheChiselFreesTheDragonPieceOnceAndTheCompletedCarvingIsNo
     EXPECT_TRUE(FactoryBuilds(ETFFoyerNoteVignette, Profile().m_VignetteSaveStateManager.get()));
     EXPECT_NE(dynamic_cast<TTFFoyerNoteVignette*>(BuildVignette(ETFFoyerNoteVignette, nullptr).get()), nullptr);
   }
+}
+
+// A record that holds the piece as taken but the carving not yet completed (a save cut
+// between the two) builds the carving again: the build repeats the taking, and the flame
+// of the scene goes out on the main thread once the carving is uploaded with its screen
+// set, not on the loading thread.
+TEST_F(CloseUpsWorld, ACarvingRebuiltAsTakenPutsTheScenesFlameOutOnTheMainThread) {
+  ASSERT_TRUE(Item("AMB_HFlameInDragon").active);
+  Vignettes().UnloadVignettesFromVRAM("data\\Underground2.level");
+  Vignettes().UnloadVignettesFromRAM("data\\Underground2.level");
+  TU2DragonCarvingSaveState& record = Record<TU2DragonCarvingSaveState>(EU2DragonCarving);
+  record.m_dragonTaken = true;
+  record.m_Completed = false;
+
+  std::thread loader([this] { Vignettes().AddVignette(EU2DragonCarving); });
+  loader.join();
+  auto* dragon = dynamic_cast<TU2DragonCarvingVignette*>(Vignettes().GetVignette(EU2DragonCarving));
+  ASSERT_NE(dragon, nullptr);
+  EXPECT_TRUE(record.m_Completed);
+  EXPECT_EQ(dragon->m_dragonPie->Transform()->Alpha(), 0.0f);
+  EXPECT_TRUE(Item("AMB_HFlameInDragon").active) << "the loading thread leaves the scene alone";
+  dragon->LoadToVRAM();
+  EXPECT_FALSE(Item("AMB_HFlameInDragon").active);
+  EXPECT_FALSE(Item("AMB_HFlameInDragon").visible);
+  // Once: the flame lit again by the scene stays lit when the carving opens.
+  SetItemActiveVisible("AMB_HFlameInDragon", true);
+  LaunchVignette("U2DragonCarving", "SCENEGRAPH");
+  ContentClock::Step(400);
+  EXPECT_TRUE(Item("AMB_HFlameInDragon").active);
+  Vignettes().CloseVignette(EU2DragonCarving, true);
+  ContentClock::Step(500);
 }
 
 TEST_F(CloseUpsWorld, TheLionMouthKeepsItsSparkleUntilBothAreTakenAndShowsWhatIsLeft) {

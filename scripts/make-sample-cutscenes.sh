@@ -31,10 +31,15 @@ mkdir -p "$slides"
 [ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" "$slides/AtticSlides.cutscene"
 
 # The intro a new player sees once the profile is made: two seconds of a labelled colour.
+# The game plays it at (0, 128) at its own size in design units, so it is 1024 x 512: the
+# design screen's width, in the middle of its height. (A clip of another size, as earlier
+# versions of this script made, is made again.)
 intro=sample/data/Cutscenes/Intro
 mkdir -p "$intro"
-if [ ! -s "$intro/qx2_intro_full.mp4" ]; then
-  ff -f lavfi -i "color=c=#3a2a60:s=640x360:d=2:r=25,drawtext=text='intro':fontcolor=white:fontsize=28:x=(w-tw)/2:y=(h-th)/2" \
+size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 \
+  "$intro/qx2_intro_full.mp4" 2>/dev/null || true)
+if [ ! -s "$intro/qx2_intro_full.mp4" ] || [ "$size" != 1024x512 ]; then
+  ff -f lavfi -i "color=c=#3a2a60:s=1024x512:d=2:r=25,drawtext=text='intro':fontcolor=white:fontsize=44:x=(w-tw)/2:y=(h-th)/2" \
     -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$intro/qx2_intro_full.tmp.mp4"
   mv "$intro/qx2_intro_full.tmp.mp4" "$intro/qx2_intro_full.mp4"
 fi

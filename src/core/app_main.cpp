@@ -772,11 +772,12 @@ int RunApplication(int argc, char** argv) {
   BaseFolder = ProgramFolder;
   CommandLineWords.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   // 3, taken before the log opens: a second copy must not empty the running copy's log,
-  // so it reports on standard error and opens no log of its own.
+  // so it reports on standard error and opens no log of its own. A refused start is a
+  // failure to whoever started it (a launcher, a script), so it ends with a failing status.
   if (!AcquireSingleInstance(SingleInstanceName)) {
     ShowMouse(true);
     std::fprintf(stderr, "** ERROR **:Application already running, exiting ...\n");
-    return 0;
+    return 1;
   }
   InitializeLogger(argc > 0 ? argv[0] : "scrivel");
   // 2

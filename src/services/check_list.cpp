@@ -37,6 +37,14 @@ std::string Word(const std::string& label) { return WideToAnsi(GetLabel(label));
 
 int32_t* HintsUsed() { return UIBarHooks.HintsUsed ? UIBarHooks.HintsUsed() : nullptr; }
 
+// Whether the task is one of the list's (compared by address only: a task of a list that
+// has been read again since may be gone).
+bool HoldsTask(const TTaskList& tasks, const TTask* task) {
+  for (int32_t i = 0; i < tasks.Count(); ++i)
+    if (tasks.Task(i) == task) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -207,8 +215,20 @@ TCheckList::~TCheckList() {
 
 void TCheckList::UpdateList() {
   TTaskList* tasks = UIBarHooks.TaskList ? UIBarHooks.TaskList() : nullptr;
-  TTask* task = tasks != nullptr ? tasks->GetFirstActiveTask() : nullptr;
-  if (task == nullptr) return;
+  if (tasks == nullptr) return;
+  TTask* task = tasks->GetFirstActiveTask();
+  if (task == nullptr) {
+    // Every task is complete: the board keeps the task it shows, whose hint then answers
+    // that nothing is left to do. A board that shows no task of this list (the game was
+    // loaded after the last task was done, or a load replaced the tasks the board
+    // pointed at) shows the list's last task, the one a game played through completes
+    // last, so a saved game looks the same after a restart as it did before. The text is
+    // set again either way: a task read anew may sit where the board's old one was.
+    TTask* shown = m_CheckListItem->m_Task;
+    if (!HoldsTask(*tasks, shown)) shown = tasks->Count() > 0 ? tasks->Task(tasks->Count() - 1) : nullptr;
+    m_CheckListItem->SetTask(shown);
+    return;
+  }
   m_CheckListItem->SetTask(task);
   if (m_ObjectiveShowing) return;
   m_HintText->Hide();

@@ -90,7 +90,8 @@ class TCheckList : public TBaseSceneNode {
   ~TCheckList() override;
 
   // Shows the first active task; brings the objective back when the hint is showing.
-  // Nothing without a current profile or an active task.
+  // Nothing without a current profile. With every task complete the board keeps its
+  // task, or shows the list's last one when its task is not of this list.
   void UpdateList();
   void Reset();
   void OnChalkBoardMousePress();

@@ -103,7 +103,7 @@ TEST(StartupProcess, StartsRunsAndShutsDownOnWindowClose) {
 
   // A second copy meanwhile ends at once with the error, leaving the first one's log alone.
   const Process second = Start(kSample, home.path());
-  EXPECT_EQ(WaitFor(second.pid, 10000), 0);
+  EXPECT_EQ(WaitFor(second.pid, 10000), 1);
   EXPECT_NE(ReadWholeFile(second.stderrPath).find("Application already running, exiting ..."), std::string::npos);
 
   usleep(500000);  // some frames

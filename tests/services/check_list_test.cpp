@@ -195,4 +195,42 @@ TEST_F(CheckListTest, UpdateListBringsTheObjectiveBackWhenTheHintShows) {
   EXPECT_TRUE(BoardTakesTheMouse());
 }
 
+// A saved game whose tasks are all done, loaded into a board that has shown nothing yet
+// (the first load after the program starts), and a load that replaces the list the board
+// pointed at: the board shows what it showed when the last task was completed, the list's
+// last task, and its hint says that nothing is left.
+TEST_F(CheckListTest, WithEveryTaskCompleteAFreshOrReloadedBoardShowsTheLastTaskAndNoTaskLeft) {
+  tasks_.AddTask(std::make_unique<TTask>("TASK_B"));
+  tasks_.CompleteFirstActiveTask();
+  Board().UpdateList();
+  ASSERT_EQ(Objective(), "TASK_B");
+  tasks_.CompleteFirstActiveTask();
+  Board().UpdateList();
+  EXPECT_EQ(Objective(), "TASK_B") << "the board as it was when the last task was done";
+  EXPECT_EQ(Board().m_CheckListItem->GetHintLabel(), "NO_TASK");
+
+  // A board of its own that has shown nothing, over the same list.
+  TUIBar fresh(&layer_);
+  ASSERT_EQ(Narrow(fresh.m_Checklist->m_CheckListItem->m_Text), "");
+  fresh.m_Checklist->UpdateList();
+  EXPECT_EQ(Narrow(fresh.m_Checklist->m_CheckListItem->m_Text), "TASK_B");
+  EXPECT_EQ(fresh.m_Checklist->m_CheckListItem->GetHintLabel(), "NO_TASK");
+
+  // The list read again, as a load does: the board takes the new list's task, never the
+  // freed one.
+  tasks_.Clear();
+  auto task = std::make_unique<TTask>("TASK_A");
+  task->CompleteTask();
+  TTask* reread = task.get();
+  tasks_.AddTask(std::move(task));
+  Board().UpdateList();
+  EXPECT_EQ(Board().m_CheckListItem->m_Task, reread);
+  EXPECT_EQ(Objective(), "Mend the fence");
+  // And a list without tasks leaves no task on the board.
+  tasks_.Clear();
+  Board().UpdateList();
+  EXPECT_EQ(Board().m_CheckListItem->m_Task, nullptr);
+  EXPECT_EQ(Objective(), "");
+}
+
 }  // namespace

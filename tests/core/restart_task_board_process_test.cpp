@@ -1,0 +1,184 @@
+// The toolbar's task board across a restart of the program, played as a new player on
+// the sample: the title, Play, a typed name, the intro and the study; the board shows the
+// study's task and each click on it flips to the next hint and back. After the program is
+// ended and started again, Play resumes the saved game, and the board shows the same task
+// and hands out the hints the saved list holds, as they were before the restart.
+//
+// What the board shows is read back from the display: the task's text in its pale colour,
+// a hint's text in white, each compared as a picture of the board's slate.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Last: the X11 headers define macros that clash with the engine's names.
+#include "program_process.h"
+#include "frontend/fake_keyboard.h"
+
+namespace {
+
+// The title picture's placeholder blue.
+bool TitleShown(Display* display) { return Near(RootPixel(display, 500, 250), 86, 114, 239, 12); }
+// The study's plain teal corner.
+bool StudyShown(Display* display) { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }
+// The gold rim along the top of the toolbar's panel.
+bool ToolbarShows(Display* display) { return Near(RootPixel(display, 700, 677), 217, 173, 64, 40); }
+
+// The board's slate, one flag a pixel: whether it is text of the kind asked for.
+struct Slate {
+  std::vector<bool> text;
+  int Count() const { return static_cast<int>(std::count(text.begin(), text.end(), true)); }
+};
+constexpr int kLeft = 15, kTop = 641 + 44, kWidth = 250, kHeight = 76;
+
+Slate ReadSlate(Display* display, bool white) {
+  Slate slate;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), kLeft, kTop, kWidth, kHeight, AllPlanes, ZPixmap);
+  if (image == nullptr) return slate;
+  for (int row = 0; row < kHeight; ++row)
+    for (int column = 0; column < kWidth; ++column) {
+      const unsigned long p = XGetPixel(image, column, row);
+      const int r = static_cast<int>((p >> 16) & 255), g = static_cast<int>((p >> 8) & 255),
+                b = static_cast<int>(p & 255);
+      // White: the hint. Pale (blue high): any text, the objective's pale blue included.
+      slate.text.push_back(white ? (r > 235 && g > 235 && b > 235) : b > 170);
+    }
+  XDestroyImage(image);
+  return slate;
+}
+
+// The share of text pixels the two pictures do not have in common (0: the same text).
+double Difference(const Slate& a, const Slate& b) {
+  if (a.text.size() != b.text.size() || a.text.empty()) return 1.0;
+  int differ = 0, either = 0;
+  for (size_t i = 0; i < a.text.size(); ++i) {
+    differ += a.text[i] != b.text[i] ? 1 : 0;
+    either += a.text[i] || b.text[i] ? 1 : 0;
+  }
+  return either == 0 ? 0.0 : static_cast<double>(differ) / either;
+}
+
+// The slate once it has stopped changing (a fade or the typewriter has run out).
+Slate SettledSlate(Display* display, bool white) {
+  Slate last = ReadSlate(display, white);
+  for (int tries = 0; tries < 100 * kProgramSlowdown; ++tries) {
+    usleep(250000);
+    Slate now = ReadSlate(display, white);
+    if (Difference(last, now) == 0.0) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+class RestartTaskBoardProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+    if (!pointer.Ready() || !keyboard.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+    WriteDesignScreenWindowSettings(home.path());
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    if (process.pid > 0) WaitFor(process.pid, 0);
+    if (display != nullptr) XCloseDisplay(display);
+  }
+
+  // From the start of the program to the title, then Play.
+  void StartAndPlay() {
+    process = Start(kSample, home.path());
+    ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 60000)) << ReadWholeFile(process.stderrPath);
+    ASSERT_TRUE(WaitUntilTrue(30000, [&] { return TitleShown(display); })) << "the title is shown";
+    usleep(300000);
+    pointer.Click(display, 512, 629);
+  }
+  // The toolbar brought up with the pointer at the bottom edge, off the board.
+  void BringUpTheToolbar() {
+    ASSERT_TRUE(WaitUntilTrue(60000, [&] { return StudyShown(display); })) << "the study";
+    pointer.MoveTo(display, 512, 300);
+    usleep(600000);
+    pointer.MoveTo(display, 600, 762);
+    ASSERT_TRUE(WaitUntilTrue(5000, [&] { return ToolbarShows(display); })) << "the toolbar comes up";
+  }
+  // A click on the board, the pointer back off it, and the new face once it has settled.
+  Slate Flip(bool toHint) {
+    pointer.Click(display, 140, 721);
+    pointer.MoveTo(display, 600, 762);
+    usleep(400000);
+    return SettledSlate(display, toHint);
+  }
+  void StopProgram() {
+    ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+    process.pid = -1;
+  }
+
+  PrivateXServer server;
+  FakePointer pointer;
+  FakeKeyboard keyboard;
+  TempDir home;
+  Display* display = nullptr;
+  Process process;
+};
+
+TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
+  // A new player: the profile screen, a typed name, the intro, then the study.
+  ASSERT_NO_FATAL_FAILURE(StartAndPlay());
+  ASSERT_TRUE(WaitForLog(home.path(), "Launch Profile select menu from play button", 10000));
+  usleep(800000);
+  keyboard.Type(display, "Anna");
+  keyboard.Tap(display, XK_Return);
+  ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
+
+  const Slate task = SettledSlate(display, false);
+  ASSERT_GT(task.Count(), 40) << "the study's task on the board";
+  // The task's first step has two hints: the first click gives the first, the next
+  // request (after the flip back) the second; each shows as white text of its own.
+  const Slate firstHint = Flip(true);
+  ASSERT_GT(firstHint.Count(), 40) << "a hint typed out in white";
+  EXPECT_LT(Difference(Flip(false), task), 0.05) << "the task again";
+  const Slate secondHint = Flip(true);
+  ASSERT_GT(secondHint.Count(), 40);
+  EXPECT_GT(Difference(firstHint, secondHint), 0.3) << "the step's second hint, not the first again";
+  EXPECT_LT(Difference(Flip(false), task), 0.05);
+  ASSERT_NO_FATAL_FAILURE(StopProgram());
+
+  // The restart: Play resumes the saved game in the study, with the same task, and the
+  // requests go round the two unlocked hints from the first.
+  ASSERT_NO_FATAL_FAILURE(StartAndPlay());
+  ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
+  const Slate taskAfter = SettledSlate(display, false);
+  EXPECT_LT(Difference(taskAfter, task), 0.05) << "the same task on the board (" << taskAfter.Count()
+                                                << " text pixels, before " << task.Count() << ")";
+  EXPECT_LT(Difference(Flip(true), firstHint), 0.05) << "the first hint again";
+  EXPECT_LT(Difference(Flip(false), task), 0.05);
+
+  // The task done: the quill, then the bell that shows the lamp, then the lamp. The board
+  // keeps the task, and its hint says that nothing is left to do.
+  pointer.Click(display, 320, 464);
+  usleep(700000);
+  pointer.Click(display, 901, 300);
+  usleep(700000);
+  pointer.Click(display, 768, 422);
+  usleep(700000);
+  ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
+  EXPECT_LT(Difference(SettledSlate(display, false), task), 0.05) << "the board keeps the task";
+  const Slate nothingLeft = Flip(true);
+  ASSERT_GT(nothingLeft.Count(), 40) << "an answer typed out in white";
+  EXPECT_GT(Difference(nothingLeft, firstHint), 0.3) << "not a hint of the done task";
+  EXPECT_GT(Difference(nothingLeft, secondHint), 0.3);
+  EXPECT_LT(Difference(Flip(false), task), 0.05);
+  ASSERT_NO_FATAL_FAILURE(StopProgram());
+
+  // Another restart, on the game whose task is done: the same board, the same answer.
+  ASSERT_NO_FATAL_FAILURE(StartAndPlay());
+  ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
+  const Slate doneAfter = SettledSlate(display, false);
+  EXPECT_LT(Difference(doneAfter, task), 0.05) << "the task on the board (" << doneAfter.Count() << " text pixels)";
+  const Slate answerAfter = Flip(true);
+  EXPECT_LT(Difference(answerAfter, nothingLeft), 0.05) << "nothing left to do (" << answerAfter.Count() << " pixels)";
+  ASSERT_NO_FATAL_FAILURE(StopProgram());
+}
+
+}  // namespace

@@ -4,7 +4,8 @@
 // to shut-down, must hold no error, and none of the warnings that say the sample lacks
 // something it names (an inventory item listed twice, a sound event, a file). A few
 // screen sets make one test, so that CTest runs the groups side by side and a failure
-// names its screen sets.
+// names its screen sets. The new player's road from the title through the profile
+// screen and the intro into the study is held to the same clean log.
 #include <algorithm>
 #include <cstddef>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "core/program_process.h"
+#include "frontend/fake_keyboard.h"  // after it: it uses Xlib and the slowdown
 
 namespace {
 
@@ -90,6 +92,45 @@ TEST_P(SampleTour, EachScreenSetPlaysWithACleanLog) {
     for (const std::string& fault : faults) listed += "\n  " + fault;
     EXPECT_TRUE(faults.empty()) << "the log of " << set << " holds:" << listed;
   }
+}
+
+// The title picture's placeholder blue; the study's plain teal corner; the sample's intro
+// clip, a dark violet.
+bool TitleShown(Display* display) { return Near(RootPixel(display, 500, 250), 86, 114, 239, 12); }
+bool StudyShown(Display* display) { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }
+bool IntroShown(Display* display) { return Near(RootPixel(display, 100, 300), 58, 42, 96, 24); }
+
+TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
+  LaunchedProgram program;
+  FakeKeyboard keyboard;
+  ASSERT_FALSE(program.server.display.empty()) << "Xvfb started";
+  if (!program.pointer.Ready() || !keyboard.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  WriteDesignScreenWindowSettings(program.home.path());
+  program.display = XOpenDisplay(nullptr);
+  ASSERT_NE(program.display, nullptr);
+  Display* display = program.display;
+  program.process = Start(kSample, program.home.path());
+  ASSERT_TRUE(WaitForLog(program.home.path(), "Main Menu Create5", 60000)) << ReadWholeFile(program.process.stderrPath);
+  ASSERT_TRUE(WaitUntilTrue(20000, [&] { return TitleShown(display); })) << "the title is shown";
+  program.pointer.Click(display, 512, 629);  // Play
+  ASSERT_TRUE(WaitForLog(program.home.path(), "Launch Profile select menu from play button", 10000));
+  ASSERT_TRUE(WaitUntilTrue(10000, [&] { return !TitleShown(display); })) << "the profile screen covers the title";
+  usleep(300000 * kProgramSlowdown);  // the board's fade-in takes the keys only once it is up
+  keyboard.Type(display, "Anna");
+  keyboard.Tap(display, XK_Return);
+  EXPECT_TRUE(WaitForLog(program.home.path(), "Profile Select: Launch game", 10000));
+  EXPECT_TRUE(WaitUntilTrue(20000, [&] { return IntroShown(display); })) << "the intro plays";
+  EXPECT_TRUE(WaitUntilTrue(40000, [&] { return StudyShown(display); })) << "the study after the intro";
+  EXPECT_EQ(program.Stop(60000), 0) << "a normal end";
+  std::vector<std::string> faults = Faults(LogMessages(program.home.path()));
+  // A new profile calls out its name through the named sounds; the sample speaks no
+  // names, and a name is the player's to type, not content the sample lacks.
+  faults.erase(std::remove_if(faults.begin(), faults.end(),
+                              [](const std::string& f) { return f.find("Event Not Found:ANNA:") != std::string::npos; }),
+               faults.end());
+  std::string listed;
+  for (const std::string& fault : faults) listed += "\n  " + fault;
+  EXPECT_TRUE(faults.empty()) << "the log holds:" << listed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, SampleTour,

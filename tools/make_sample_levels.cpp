@@ -1517,7 +1517,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             giver("StarGiver", "TOOL_RedStar", 0.88f, 0.55f)},
            withVisuals({}), {"TOOL_GlassPiece", "TOOL_RedStar"}},
           // The crypt's interior, where the finished window leads: a door back out to the
-          // crypt's door, and the window's spot to look at it again.
+          // crypt's door, and one back to the stained-glass window.
           {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg",
            {exitTo("CryptExitDoor", "data\\CryptExt.level", "DOOR", 0.08f),
             exitTo("WindowDoor", "data\\StainedGlassWindow.level", "Main", 0.92f)},

@@ -43,6 +43,12 @@ if [ ! -s "$intro/qx2_intro_full.mp4" ] || [ "$size" != 1024x512 ]; then
     -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$intro/qx2_intro_full.tmp.mp4"
   mv "$intro/qx2_intro_full.tmp.mp4" "$intro/qx2_intro_full.mp4"
 fi
+# Its sound track, which the player reads beside the movie: a slow rising chord.
+if [ ! -s "$intro/qx2_intro_full.ogg" ]; then
+  ff -f lavfi -i "aevalsrc=exprs='0.2*(sin(2*PI*220*t)+sin(2*PI*277*t)+sin(2*PI*330*t))*(1-exp(-2*t))*exp(-0.4*t)':s=22050:d=2" \
+    -c:a libvorbis -q:a 2 "$intro/qx2_intro_full.tmp.ogg"
+  mv "$intro/qx2_intro_full.tmp.ogg" "$intro/qx2_intro_full.ogg"
+fi
 
 # The story levels' videos: tiny labelled clips of one colour each, at the content names
 # the levels play (the book bridge's build and float, the alley's smoke beast rising,

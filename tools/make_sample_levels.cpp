@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,10 @@ std::vector<std::pair<std::string, std::string>> ItemVisuals() {
 
 // The pictures that only the screen set being written stores, after the common ones.
 std::vector<std::pair<std::string, std::string>> ExtraVisuals;
+
+// The picture behind the backdrop of the screen set being written (under
+// data\Art\levels), or none.
+std::string BackgroundTile;
 
 int32_t VisualId(const std::string& name) {
   auto visuals = ItemVisuals();
@@ -429,6 +435,11 @@ bool Write(const std::string& file, const std::string& backdrop, const std::vect
   // No tiled backdrop: the location's main image is the backdrop.
   for (auto& column : level.backgroundLayer)
     for (TKeyWord& tile : column) tile = KW("", -1);
+  if (!BackgroundTile.empty()) {
+    const int32_t id = level.nbVisuals++;
+    level.visual[static_cast<size_t>(id)] = TVisualEntry{KW("Behind", id), "data\\Art\\levels\\" + BackgroundTile, false};
+    level.backgroundLayer[0][0] = KW("Behind", id);
+  }
   level.nbLocations = 1;
   level.location[0].key = KW(WrittenLocation, 0);
   level.location[0].mainLayer = KW("Backdrop", 0);
@@ -809,6 +820,40 @@ bool WriteCryptEmitters(const std::string& data) {
               0.55f, 0.5f, false, 3000}});
 }
 
+// The librarian's desk: the dragon's sparks and smoke, the griffin's sparkle and frosty
+// breath, and the burst over the candles once they are solved.
+bool WriteLibrarianDeskEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"FlameSparkle", "Desk_FlameSparkle", 20, 8, -1, 60, 0, 20, 50, 300, 600, 0.8f, 0.2f, 1.0f, 0.7f, 0.2f},
+             {"FlameSmoke", "Desk_FlameSmoke", 10, 10, -1, 30, 0, 10, 25, 1000, 1500, 1.0f, 2.5f, 0.5f, 0.45f, 0.4f},
+             {"SnowSparkle", "Desk_SnowSparkle", 20, 8, -1, 60, 0, 10, 30, 400, 700, 0.8f, 0.2f, 0.8f, 0.9f, 1.0f},
+             {"Snowbreath", "Desk_SnowBreath", 90, 10, -1, 30, 0, 120, 220, 400, 700, 2.0f, 1.0f, 0.85f, 0.95f, 1.0f},
+             {"LB_CandleFinish", "Desk_CandleFinish", 150, 40, -1, 360, 0, 40, 120, 500, 800, 2.0f, 0.5f, 1.0f, 0.9f,
+              0.5f, false, 300}});
+}
+
+// The second beacon: the rain pattering on its top, and the colour queen's rings, sparkle
+// and the two tendrils of light that grow from her.
+bool WriteSecondBeaconEmitters(const std::string& data) {
+  return AppendEmitters(
+      data, {{"SecondBeaconTopPatter", "Beacon2_TopPatter", 30, 60, 1, 20, 40, 60, 120, 300, 500, 0.5f, 0.3f, 0.7f,
+              0.8f, 0.95f},
+             {"ColorQueen_rings", "Beacon2_Rings", 4, 10, -1, 360, 0, 2, 6, 1200, 1600, 2.0f, 6.0f, 0.9f, 0.7f, 1.0f},
+             {"ColorQueen_Sparkle", "Beacon2_Sparkle", 20, 40, -1, 360, 0, 5, 20, 600, 1000, 1.0f, 0.2f, 1.0f, 0.9f,
+              0.7f},
+             {"ColorQueen_fTendril01", "Beacon2_Tendril1", 25, 6, 1, 15, 10, 40, 80, 900, 1300, 1.2f, 0.3f, 0.8f, 0.5f,
+              1.0f},
+             {"ColorQueen_fTendril02", "Beacon2_Tendril2", 25, 6, 1, 15, 10, 40, 80, 900, 1300, 1.2f, 0.3f, 0.5f, 0.8f,
+              1.0f}});
+}
+
+// The library pop-up book: the sparkle trail of the statue's tab as it slides out.
+bool WriteLibraryPopupTrail(const std::string& data) {
+  return AppendEmitters(
+      data, {{"Sparkle_trail", "LibraryPopup_SparkleTrail", 40, 8, -1, 360, 0, 5, 15, 400, 700, 0.8f, 0.1f, 1.0f, 0.95f,
+              0.7f}});
+}
+
 // The attic's motes, slow pale specks about the lamp, and the moths that flutter round it.
 bool WriteAtticEmitters(const std::string& data) {
   return AppendEmitters(
@@ -830,6 +875,9 @@ struct ContentScreenSet {
   std::vector<std::string> itemsToFind = {};  // the inventory items its level file lists
   // The icon all of them share (under data\Art\inventory); empty: each its own "<item>.png".
   std::string sharedIcon = {};
+  // A picture under data\Art\levels tiled behind the backdrop, seen through its open
+  // parts; empty: none.
+  std::string backgroundTile = {};
 };
 
 // The levels with a skip gauge of their own: the toad poster's cave (an item opens the
@@ -903,7 +951,9 @@ ContentScreenSet TraceScreenSet(const std::string& name) {
     poster.paths = {"COMPLETE_PAINTING"};
     ItemPlan ambience{"EMITTER_UndertakerPosterAmb", "TraceSwitch", 64, 64, 0, 0.40f, 0.08f, false, 0, idle};
     ambience.paths = {"STOP"};
-    ItemPlan note{"CRECT_Note", "TraceSwitch", 64, 64, 0, 0.85f, 0.20f, true, 0, idle};
+    // The note pinned beside the poster opens in its close-up; the level hides it.
+    ItemPlan note{"CRECT_Note", "TraceSwitch", 64, 64, 0, 0.85f, 0.20f, true, 13,
+                  click("  LaunchVignette('UndertakerNote', 'CRECT_Note');\r\n"), true};
     ItemPlan complete{"PosterCompleteSwitch", "TraceSwitch", 64, 64, 0, 0.95f, 0.25f, true, 14,
                       click("  SetGlobalFriendlyValue('G_UndertakerPosterComplete', 1.0);\r\n"), true};
     return {"UNDERTAKER_CLOSE", "Undertaker_Close.level", "UNDERTAKER", "undertaker_close.jpg",
@@ -929,9 +979,13 @@ ContentScreenSet TraceScreenSet(const std::string& name) {
   ItemPlan sketch{"TOOL_TPFrogSketch", "TOOL_TPFrogSketch", 160, 200, 0, 0.12f, 0.45f, false, 14,
                   click("  AddMeToPlayerInventory;\r\n"), true};
   sketch.paths = {"FADE_IN"};
+  // The poster's note, at the top left clear of the flap and the sketch.
+  ItemPlan note{"ToadNoteSpot", "CloseUpSpot", 72, 72, 0, 0.10f, 0.12f, true, 13,
+                click("  LaunchVignette('ToadPosterNote', 'ToadNoteSpot');\r\n"), true};
   return {"TOADCLOSE", "ToadClose.level", "CLOSE", "toadclose.jpg",
-          {still(flap), still(sketch), giver("TOOL_TFCharcoal", 0.90f)},
-          {giverVisual, {"ToadFlap", "data\\Art\\levels\\toad_flap.png"},
+          {still(flap), still(sketch), giver("TOOL_TFCharcoal", 0.90f), still(note)},
+          {giverVisual, {"CloseUpSpot", "data\\Art\\levels\\closeup_spot.png"},
+           {"ToadFlap", "data\\Art\\levels\\toad_flap.png"},
            {"TOOL_TPFrogSketch", "data\\Art\\inventory\\TOOL_TPFrogSketch.png"}},
           {"TOOL_TFCharcoal", "TOOL_TPFrogSketch"}};
 }
@@ -1090,6 +1144,13 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   auto handGiver = [&clickScript](const std::string& key, const std::string& tool, float x, float y) {
     ItemPlan plan{key, "ToolGiver", 64, 64, 0, x, y, true, 6,
                   clickScript("AddItemToPlayerInventoryNoAnim('" + tool + "');"), true};
+    plan.stillPath = true;
+    return plan;
+  };
+  // A door that leads to another screen set's location.
+  auto exitTo = [&clickScript](const std::string& key, const std::string& file, const std::string& location, float x) {
+    ItemPlan plan{key, "Door", 80, 180, 0, x, 0.66f, true, 12,
+                  clickScript("GotoScreenSet('" + file + "', '" + location + "');"), true};
     plan.stillPath = true;
     return plan;
   };
@@ -1308,7 +1369,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {"TOOL_WCHammer", "TOOL_KNails", "TOOL_CH2Plank", "TOOL_CH2KiteCloth", "TOOL_CH2NeedleThread"}},
           // The book bridge's basement: its lever, and a spot that opens the scroll game.
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg",
-           {lever, spot("ScrollSpot", "LBScrolls", 0.50f, 0.45f)},
+           {lever, spot("ScrollSpot", "LBScrolls", 0.50f, 0.45f), spot("BridgeNoteSpot", "LBookBridgeNote", 0.85f, 0.80f)},
            withVisuals({{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}})},
           {"LIBRARYALLEY", "LibraryAlley.level", "ALLEY", "libraryalley.jpg", {raven, beast, passage, boy, kite, starter, beacon},
            {{"Raven", "data\\Art\\levels\\raven.png"},
@@ -1455,12 +1516,18 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("WindowSpot", "StainedGlassWindow", 0.50f, 0.50f), giver("GlassGiver", "TOOL_GlassPiece", 0.12f, 0.55f),
             giver("StarGiver", "TOOL_RedStar", 0.88f, 0.55f)},
            withVisuals({}), {"TOOL_GlassPiece", "TOOL_RedStar"}},
-          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg", {}, withVisuals({})},
+          // The crypt's interior, where the finished window leads: a door back out to the
+          // crypt's door, and one back to the stained-glass window.
+          {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg",
+           {exitTo("CryptExitDoor", "data\\CryptExt.level", "DOOR", 0.08f),
+            exitTo("WindowDoor", "data\\StainedGlassWindow.level", "Main", 0.92f)},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
           // The library's pop-up book, opened by a spot; a switch on the left stands in for
           // the librarian's desk being won, which makes the book ready to open.
           // Givers at the right hand out the four season decals the opened floor takes.
           {"LIBRARYPOPUPBOOK", "LibraryPopupBook.level", "Main", "librarypopupbook.jpg",
            {spot("PopupBookSpot", "LBPopup", 0.50f, 0.50f), bookReady,
+            spot("PopupNoteSpot", "LBPopupNote", 0.15f, 0.20f), spot("PopupNote2Spot", "LBPopupNote2", 0.15f, 0.80f),
             giver("SpringDecalGiver", "TOOL_CRSpringBookDecal", 0.90f, 0.20f),
             giver("SummerDecalGiver", "TOOL_CRSummerBookDecal", 0.90f, 0.40f),
             giver("FallDecalGiver", "TOOL_CRFallBookDecal", 0.90f, 0.60f),
@@ -1479,13 +1546,19 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {"TOOL_TCKnife", "TOOL_TCDragonHead", "TOOL_TCLance", "TOOL_TCDragonWing", "TOOL_TCCrayon"}},
           // The chapter-2 hub: its sky turns behind a frame of scenery; one item stands for
           // the video after which the scripts fade the sky in, another lights the beacon
-          // (the sky is orange from the next visit on).
+          // (the sky is orange from the next visit on). Until the sky has faded in, a still
+          // dusk shows through the frame.
           {"CHAPTER2HUB", "Chapter2Hub.level", "HUB", "chapter2hub.png", {hubVideoDone, hubBeaconSwitch},
-           {{"VideoDone", "data\\Art\\levels\\closeup_spot.png"}, {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}}},
+           {{"VideoDone", "data\\Art\\levels\\closeup_spot.png"}, {"BeaconSwitch", "data\\Art\\levels\\beacon_switch.png"}},
+           {}, {}, "chapter2hub_dusk.jpg"},
           {"STATUEBASE", "StatueBase.level", "STATUEBASE", "statuebase.jpg", statueBaseItems, withVisuals({})},
           // The spiral stair below the library pop-up book, where its completed floor leads.
-          {"LIBRARYBASEMENTSTAIRS", "LibraryBasementStairs.level", "SPIRAL_DOWN", "librarybasementstairs.jpg", {},
-           withVisuals({})},
+          // A door at the top of the stair climbs back to the book, one at its foot goes on
+          // down to the book bridge's basement.
+          {"LIBRARYBASEMENTSTAIRS", "LibraryBasementStairs.level", "SPIRAL_DOWN", "librarybasementstairs.jpg",
+           {exitTo("StairsUpDoor", "data\\LibraryPopupBook.level", "Main", 0.08f),
+            exitTo("StairsDownDoor", "data\\LibraryBasement.level", "BOOK_BRIDGE", 0.92f)},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
           // The second beacon's foot: a spot opens the gate, a giver hands out its key.
           {"BEACON2BOTTOM", "Beacon2Bottom.level", "Main", "beacon2bottom.jpg",
            {spot("BeaconGateSpot", "BeaconGate", 0.50f, 0.50f), giver("GateKeyGiver", "TOOL_CPKey", 0.85f, 0.80f)},
@@ -1534,6 +1607,12 @@ bool WriteToadPosterBank(const std::string& data) {
   return true;
 }
 
+std::string UpperCaseOf(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 // Adds a [ScreenSet N] section for each content screen set the definition does not name
 // yet, and counts them in numberOfScreenSets; writes each one's levels\<NAME>.ini.
 bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentScreenSet>& sets) {
@@ -1558,12 +1637,34 @@ bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentSc
   std::ofstream out(path, std::ios::binary);
   out << text;
   bool ok = static_cast<bool>(out);
+  // The inventory catalogue reads the item lists in the definition's order and keeps the
+  // first definition of a name: an item that several screen sets use is listed once, by
+  // the first of them (the hand-written lists of the first screen sets included).
+  std::set<std::string> listed;
+  std::map<std::string, std::vector<std::string>> toList;
+  for (size_t at = text.find("\nname="); at != std::string::npos; at = text.find("\nname=", at + 1)) {
+    const size_t end = text.find_first_of("\r\n", at + 6);
+    const std::string name = text.substr(at + 6, end - at - 6);
+    const auto set = std::find_if(sets.begin(), sets.end(), [&](const ContentScreenSet& s) { return s.name == name; });
+    if (set == sets.end()) {
+      std::ifstream own(data + "levels/" + name + ".ini", std::ios::binary);
+      for (std::string line; std::getline(own, line);) {
+        if (line.rfind("ItemName=", 0) != 0) continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        listed.insert(UpperCaseOf(line.substr(9)));
+      }
+      continue;
+    }
+    for (const std::string& item : set->itemsToFind)
+      if (listed.insert(UpperCaseOf(item)).second) toList[name].push_back(item);
+  }
   // The launch by name starts the screen set through its level file.
   for (const ContentScreenSet& set : sets) {
     std::ofstream level(data + "levels/" + set.name + ".ini", std::ios::binary);
     level << "[General]\r\nStartScreenSet=data\\" << set.file << "\r\n";
-    for (size_t i = 0; i < set.itemsToFind.size(); ++i) {
-      const std::string& item = set.itemsToFind[i];
+    const std::vector<std::string>& items = toList[set.name];
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string& item = items[i];
       level << "\r\n[ItemToFind " << i << "]\r\nItemName=" << item << "\r\n\r\n[" << item
             << " Icon]\r\nFilePath=data\\Art\\inventory\\" << (set.sharedIcon.empty() ? item : set.sharedIcon)
             << ".png\r\n";
@@ -1581,11 +1682,14 @@ int main(int argc, char** argv) {
   const std::string data = std::string(argv[1]) + "/";
   const std::string hello = "begin\r\n  SetString(1, 'ready');\r\nend.\r\n";
   // Clicking the quill and the lamp completes the study task's steps and the sample's
-  // achievements (Data/Tasks.xml, Data/Achievements.xml).
+  // achievements (Data/Tasks.xml, Data/Achievements.xml). The quill is found: it leaves
+  // the room for the inventory (the study's item list names it TOOL_Quill).
   const std::string quill =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
       "  SetTaskStepComplete('TASK_STUDY', 'STEP_FINDQUILL');\r\n"
-      "  SetAchievementComplete('Archivist');\r\nend;\r\n\r\n" + hello;
+      "  SetAchievementComplete('Archivist');\r\n"
+      "  AddItemToPlayerInventory('TOOL_Quill');\r\n"
+      "  SetItemActiveVisible('Quill', false);\r\nend;\r\n\r\n" + hello;
   const std::string lamp =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
       "  SetTaskStepComplete('TASK_STUDY', 'STEP_LIGHTLAMP');\r\n"
@@ -1614,7 +1718,9 @@ int main(int argc, char** argv) {
   for (const ContentScreenSet& set : content) {
     ExtraVisuals = set.visuals;
     WrittenLocation = set.location;
+    BackgroundTile = set.backgroundTile;
     ok = Write(data + set.file, set.backdrop, set.items) && ok;
+    BackgroundTile.clear();
     ExtraVisuals.clear();
     WrittenLocation = "Main";
   }
@@ -1641,5 +1747,8 @@ int main(int argc, char** argv) {
   ok = WriteCryptEmitters(data) && ok;
   ok = WriteAtticEmitters(data) && ok;
   ok = WriteCloseUpEffectEmitters(data) && ok;
+  ok = WriteLibrarianDeskEmitters(data) && ok;
+  ok = WriteSecondBeaconEmitters(data) && ok;
+  ok = WriteLibraryPopupTrail(data) && ok;
   return ok ? 0 : 1;
 }

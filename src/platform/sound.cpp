@@ -124,7 +124,10 @@ Mix_Chunk* LoadSound(const std::string& fileName) {
   if (!SoundEnabled) return nullptr;
   const std::string path = pck_LoadFile(fileName, false);
   Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
-  if (chunk == nullptr) LogError(fileName + ": " + Mix_GetError(), "LoadSound");
+  // A file the data does not have leaves the mixer's error text empty (or stale): say so.
+  if (chunk == nullptr) {
+    LogError(fileName + ": " + (path.empty() ? std::string("file not found") : std::string(Mix_GetError())), "LoadSound");
+  }
   return chunk;
 }
 

@@ -148,7 +148,9 @@ TSoundEvent* TSoundManager::GetEventDefinition(const std::string& listName, cons
 int32_t TSoundManager::PlayEvent(const std::string& eventName, float volume) {
   const std::string screenSet = FileNamePart(CurrentScreenSetFile());
   std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
-  TSoundEvent* event = GetEventDefinition(screenSet, eventName);
+  // Before any screen set (the title and its menus) there is no screen set's list to
+  // miss; the lookup starts with the named sounds.
+  TSoundEvent* event = screenSet.empty() ? nullptr : GetEventDefinition(screenSet, eventName);
   if (event == nullptr) event = GetEventDefinition(kNamesList, eventName);
   if (event == nullptr) event = GetEventDefinition(kGlobalList, eventName);
   if (event == nullptr) {

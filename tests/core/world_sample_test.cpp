@@ -1,9 +1,13 @@
 // The sample's own screen sets: the moving items as the world update steps them (the
 // study's quill walks its looping path, the garden's key turns), every item with a click
-// procedure has a hit area, and every label the sample asks for has a text.
+// procedure has a hit area, every label the sample asks for has a text, and every close-up
+// that a screen set hosts is opened by one of its items.
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include "platform/os/content_path.h"
 #include "platform/os/utf16_reader.h"
 #include "test_support.h"
+#include "vignettes/vignette_manager.h"
 
 namespace {
 
@@ -122,6 +127,49 @@ TEST_F(WorldSampleTest, EveryItemWithAClickProcedureHasAHitArea) {
 
 namespace {
 
+// The screen sets of the sample's world definition, in its order: (name, level file).
+std::vector<std::pair<std::string, std::string>> WorldScreenSets() {
+  std::vector<std::pair<std::string, std::string>> sets;
+  std::istringstream in(ReadWholeFile(std::string(ENGINE_SOURCE_DIR) + "/sample/data/WorldDefinition.ini"));
+  std::string name;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("name=", 0) == 0) name = line.substr(5);
+    if (line.rfind("file=", 0) == 0) sets.emplace_back(name, line.substr(5));
+  }
+  return sets;
+}
+
+// The scripts of the screen set's items, one text.
+std::string ItemScripts(const std::string& file) {
+  std::string all;
+  EXPECT_TRUE(LoadScreenSetFromFile(file)) << file;
+  for (const TItemCoreStuff& item : CurrentScreenSet.item)
+    all += std::string(item.source.script.begin(), item.source.script.end()) + "\n";
+  return all;
+}
+
+// Every close-up kind that a sample screen set hosts can be opened there: an item's script
+// launches it by name, or the screen set's level opens it from its own scene (the pirate's
+// note, the tree room's key sketch).
+TEST_F(WorldSampleTest, EveryCloseUpAScreenSetHostsIsOpenedThere) {
+  const std::set<std::string> openedByTheLevel = {"EPirateCardNote", "LKeySketch"};
+  const auto sets = WorldScreenSets();
+  ASSERT_GE(sets.size(), 50u);
+  int hosted = 0;
+  for (const auto& [name, file] : sets) {
+    const std::string scripts = ItemScripts(file);
+    for (const int32_t kind : TVignetteManager::GetVignetteTypes(file)) {
+      ++hosted;
+      const std::string closeUp = TVignetteManager::ConvertVignetteTypeToString(kind);
+      if (openedByTheLevel.count(closeUp) == 1) continue;
+      EXPECT_NE(scripts.find("LaunchVignette('" + closeUp + "'"), std::string::npos)
+          << name << " hosts " << closeUp << " but no item of it opens it";
+    }
+  }
+  EXPECT_GE(hosted, 50) << "the screen sets' close-ups were listed";
+}
+
 // Every first argument of the calls that match in the text.
 void AddMatches(std::set<std::string>& keys, const std::string& text, const std::regex& pattern) {
   for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) keys.insert((*it)[1].str());
@@ -136,8 +184,9 @@ TEST_F(WorldSampleTest, EveryLabelTheSampleAsksForHasAText) {
   std::set<std::string> keys = {"WINDOW_TITLE", "WIN256_ERROR", "tutorial_gentlenudge", "UI_SMARTGUIDE", "UI_Hint",
                                 "UI_Objective", "UI_AchievementComplete", "UI_HELP", "UI_MENU", "NO_HINT", "NO_TASK"};
   const std::regex shown("(?:ShowDialog|ShowDialogInfo|ShowDialogDetailed|ShowTip)\\s*\\(\\s*'([^']*)'");
-  for (const char* file : {"Study.level", "Garden.level", "Attic.level"}) {
-    ASSERT_TRUE(LoadScreenSetFromFile(std::string("data\\") + file));
+  // Every screen set of the world: what a tour of the sample can reach.
+  for (const auto& [name, file] : WorldScreenSets()) {
+    ASSERT_TRUE(LoadScreenSetFromFile(file)) << name;
     for (const TItemCoreStuff& item : CurrentScreenSet.item) {
       const std::string script(item.source.script.begin(), item.source.script.end());
       AddMatches(keys, script, shown);
@@ -160,6 +209,7 @@ TEST_F(WorldSampleTest, EveryLabelTheSampleAsksForHasAText) {
   EXPECT_GE(keys.size(), 20u) << "the lists were read";
   EXPECT_TRUE(keys.count("STUDY_ChestLockedKeyHeld") == 1 && keys.count("TOOL_Key") == 1);
   EXPECT_EQ(keys.count("TIP_PirateCard_Sun"), 1u) << "the levels' sources were read";
+  EXPECT_EQ(keys.count("TIP_PEDESTAL_CLOSED"), 1u) << "every screen set's scripts were read";
 
   InitializeLanguages();
   CurrentLanguageCode = "EN";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/content_path.h"
+#include "render_test_support.h"
 #include "platform/sound.h"
 #include "sound_test_support.h"
 #include "test_support.h"
@@ -111,6 +112,15 @@ TEST_F(SoundChannelTest, EndSoundCompletesEveryWaitingOwner) {
   SetChannelFinishedCallBack(second, &b_, [&runs] { ++runs; });
   EndSound();
   EXPECT_EQ(runs, 2);
+}
+
+// A sound file that the data does not have: the error line names the file and says what
+// went wrong, even when the mixer has no error text of its own.
+TEST_F(SoundChannelTest, AMissingFileIsLoggedAsNotFound) {
+  TestLog log;
+  Mix_SetError("%s", "");
+  EXPECT_EQ(LoadSound("data\\sfx\\missing.ogg"), nullptr);
+  EXPECT_TRUE(log.Has("data\\sfx\\missing.ogg: file not found\r\n")) << log.Text();
 }
 
 TEST(SoundSampleVolume, TheInstalledHookHearsEveryChange) {

@@ -63,6 +63,13 @@ TEST_F(SoundManagerTest, EventsAreLookedUpInTheScreenSetThenNamesThenGlobal) {
   EXPECT_EQ(manager.PlayEvent("E1", 1.0f), 3);
   EXPECT_EQ(manager.GetOneShotSound("E1")->m_FileName, "names1.ogg");
   EXPECT_TRUE(log.Has("EventDefList Not Find:Attic.level\r\n")) << log.Text();
+
+  // Before any screen set (the title and its menus) there is no list to miss: the sound
+  // plays from the named and global lists and no error is logged.
+  screenSetFile_ = "";
+  log.Restart();
+  EXPECT_EQ(manager.PlayEvent("E1", 1.0f), 4);
+  EXPECT_EQ(log.Text().find("EventDefList Not Find"), std::string::npos) << log.Text();
 }
 
 TEST_F(SoundManagerTest, TheCounterNumbersThePlaysFromZero) {

@@ -62,13 +62,28 @@ double Difference(const Slate& a, const Slate& b) {
 // The slate once it has stopped changing (a fade or the typewriter has run out).
 Slate SettledSlate(Display* display, bool white) {
   Slate last = ReadSlate(display, white);
+  int stable = 0;
   for (int tries = 0; tries < 100 * kProgramSlowdown; ++tries) {
     usleep(250000);
     Slate now = ReadSlate(display, white);
-    if (Difference(last, now) == 0.0) return now;
+    // Unchanged over a second: a frame or two that the busy machine did not draw is
+    // not the end of a fade or of the typewriter.
+    stable = Difference(last, now) == 0.0 ? stable + 1 : 0;
+    if (stable == 4) return now;
     last = std::move(now);
   }
   return last;
+}
+
+// The face the board turns to, once it shows and has settled: a hint's white text, or
+// text without white (the task's pale blue). Between two faces the board may show no
+// text at all for a while, which is no face yet.
+Slate Face(Display* display, bool hint, int milliseconds) {
+  WaitUntilTrue(milliseconds, [&] {
+    const int white = ReadSlate(display, true).Count();
+    return hint ? white > 40 : white < 10 && ReadSlate(display, false).Count() > 40;
+  });
+  return SettledSlate(display, hint);
 }
 
 class RestartTaskBoardProcess : public ::testing::Test {
@@ -103,10 +118,25 @@ class RestartTaskBoardProcess : public ::testing::Test {
   }
   // A click on the board, the pointer back off it, and the new face once it has settled.
   Slate Flip(bool toHint) {
-    pointer.Click(display, 140, 721);
-    pointer.MoveTo(display, 600, 762);
-    usleep(400000);
-    return SettledSlate(display, toHint);
+    // The board takes a click only while it shows a face to the end (a hint still being
+    // typed ignores it) and while the toolbar is fully shown (the pointer's leaving the
+    // board starts the toolbar's fade-out, its coming back the fade-in). A click that is
+    // taken starts the face's fade-out at once; one that is not leaves the picture as it
+    // was, and is made again.
+    const Slate before = ReadSlate(display, false);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      pointer.MoveTo(display, 140, 721);
+      WaitUntilTrue(5000, [&] {
+        const Rgb rim = RootPixel(display, 700, 677);
+        usleep(120000);
+        const Rgb again = RootPixel(display, 700, 677);
+        return ToolbarShows(display) && Near(rim, again.r, again.g, again.b, 2);
+      });
+      pointer.Click(display, 140, 721);
+      pointer.MoveTo(display, 600, 762);
+      if (WaitUntilTrue(4000, [&] { return Difference(ReadSlate(display, false), before) > 0.05; })) break;
+    }
+    return Face(display, toHint, 15000);
   }
   void StopProgram() {
     ASSERT_EQ(kill(process.pid, SIGTERM), 0);
@@ -131,7 +161,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   keyboard.Tap(display, XK_Return);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
 
-  const Slate task = SettledSlate(display, false);
+  const Slate task = Face(display, false, 15000);
   ASSERT_GT(task.Count(), 40) << "the study's task on the board";
   // The task's first step has two hints: the first click gives the first, the next
   // request (after the flip back) the second; each shows as white text of its own.
@@ -148,7 +178,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   // requests go round the two unlocked hints from the first.
   ASSERT_NO_FATAL_FAILURE(StartAndPlay());
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
-  const Slate taskAfter = SettledSlate(display, false);
+  const Slate taskAfter = Face(display, false, 15000);
   EXPECT_LT(Difference(taskAfter, task), 0.05) << "the same task on the board (" << taskAfter.Count()
                                                 << " text pixels, before " << task.Count() << ")";
   EXPECT_LT(Difference(Flip(true), firstHint), 0.05) << "the first hint again";
@@ -156,14 +186,38 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
 
   // The task done: the quill, then the bell that shows the lamp, then the lamp. The board
   // keeps the task, and its hint says that nothing is left to do.
+  // A click the world does not take (while an earlier one's effect still runs, on a busy
+  // machine) is made again: completing a step twice changes nothing, and the bell is rung
+  // again only while the lamp has not shown.
+  const auto lampArea = [&] {
+    std::vector<Rgb> area;
+    for (int dy = -32; dy <= 32; dy += 16)
+      for (int dx = -16; dx <= 16; dx += 16) area.push_back(RootPixel(display, 768 + dx, 422 + dy));
+    return area;
+  };
+  const std::vector<Rgb> withoutLamp = lampArea();
+  const auto lampShows = [&] {
+    const std::vector<Rgb> now = lampArea();
+    for (size_t i = 0; i < now.size(); ++i)
+      if (!Near(now[i], withoutLamp[i].r, withoutLamp[i].g, withoutLamp[i].b, 30)) return true;
+    return false;
+  };
   pointer.Click(display, 320, 464);
-  usleep(700000);
-  pointer.Click(display, 901, 300);
-  usleep(700000);
-  pointer.Click(display, 768, 422);
-  usleep(700000);
+  usleep(1500000);
+  for (int attempt = 0; attempt < 4 && !lampShows(); ++attempt) {
+    pointer.Click(display, 901, 300);
+    WaitUntilTrue(4000, lampShows);
+  }
+  ASSERT_TRUE(lampShows()) << "the bell shows the lamp";
+  for (int round = 0; round < 2; ++round) {
+    usleep(1500000);
+    pointer.Click(display, 320, 464);
+    usleep(1500000);
+    pointer.Click(display, 768, 422);
+  }
+  usleep(1000000);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
-  EXPECT_LT(Difference(SettledSlate(display, false), task), 0.05) << "the board keeps the task";
+  EXPECT_LT(Difference(Face(display, false, 15000), task), 0.05) << "the board keeps the task";
   const Slate nothingLeft = Flip(true);
   ASSERT_GT(nothingLeft.Count(), 40) << "an answer typed out in white";
   EXPECT_GT(Difference(nothingLeft, firstHint), 0.3) << "not a hint of the done task";
@@ -174,7 +228,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   // Another restart, on the game whose task is done: the same board, the same answer.
   ASSERT_NO_FATAL_FAILURE(StartAndPlay());
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
-  const Slate doneAfter = SettledSlate(display, false);
+  const Slate doneAfter = Face(display, false, 15000);
   EXPECT_LT(Difference(doneAfter, task), 0.05) << "the task on the board (" << doneAfter.Count() << " text pixels)";
   const Slate answerAfter = Flip(true);
   EXPECT_LT(Difference(answerAfter, nothingLeft), 0.05) << "nothing left to do (" << answerAfter.Count() << " pixels)";

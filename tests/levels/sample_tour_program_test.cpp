@@ -2,7 +2,7 @@
 // launched on its own (LAUNCH_LEVEL <name>) as a new player would see it, played until
 // its scene is up, and the program is then asked to end. The log of the whole run, start
 // to shut-down, must hold no error, and none of the warnings that say the sample lacks
-// something it names (an inventory item listed twice, a sound event, a file). A few
+// something it names (a sound event; a missing file is an error). A few
 // screen sets make one test, so that CTest runs the groups side by side and a failure
 // names its screen sets. The new player's road from the title through the profile
 // screen and the intro into the study is held to the same clean log.
@@ -46,7 +46,7 @@ std::vector<std::string> Group(size_t index) {
 // The lines of the log that a clean run does not write: every error, and the warnings of
 // content the sample names but does not have.
 std::vector<std::string> Faults(const std::vector<std::string>& messages) {
-  const char* const lacking[] = {"Duplicate Inventory Item Name", "Event Not Found"};
+  const char* const lacking[] = {"Event Not Found"};
   std::vector<std::string> faults;
   for (const std::string& message : messages) {
     // The one error of every start: SDL builds no colour cursor, so the game draws its own.

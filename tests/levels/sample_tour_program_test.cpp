@@ -8,6 +8,7 @@
 // screen and the intro into the study is held to the same clean log.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,9 +125,18 @@ TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
   EXPECT_EQ(program.Stop(60000), 0) << "a normal end";
   std::vector<std::string> faults = Faults(LogMessages(program.home.path()));
   // A new profile calls out its name through the named sounds; the sample speaks no
-  // names, and a name is the player's to type, not content the sample lacks.
+  // names, and a name is the player's to type, not content the sample lacks. The name
+  // panel's key sounds are left out of the sample on purpose: the panel polls the keys
+  // once a frame, and a sound loaded on the main thread at each letter makes a frame
+  // long enough on a busy machine for a typed letter to be missed.
+  const char* const allowed[] = {"Event Not Found:ANNA:", "Event Not Found:SFX_NameEntry:",
+                                 "Event Not Found:SFX_NameErase:"};
   faults.erase(std::remove_if(faults.begin(), faults.end(),
-                              [](const std::string& f) { return f.find("Event Not Found:ANNA:") != std::string::npos; }),
+                              [&](const std::string& f) {
+                                return std::any_of(std::begin(allowed), std::end(allowed), [&](const char* a) {
+                                  return f.find(a) != std::string::npos;
+                                });
+                              }),
                faults.end());
   std::string listed;
   for (const std::string& fault : faults) listed += "\n  " + fault;

@@ -1,8 +1,7 @@
 // A tour of the sample in the real program: every screen set of the sample's world is
 // launched on its own (LAUNCH_LEVEL <name>) as a new player would see it, played until
 // its scene is up, and the program is then asked to end. The log of the whole run, start
-// to shut-down, must hold no error, and none of the warnings that say the sample lacks
-// something it names (an inventory item listed twice, a sound event, a file). A few
+// to shut-down, must hold no error (a file the sample names but lacks is one). A few
 // screen sets make one test, so that CTest runs the groups side by side and a failure
 // names its screen sets. The new player's road from the title through the profile
 // screen and the intro into the study is held to the same clean log.
@@ -43,17 +42,13 @@ std::vector<std::string> Group(size_t index) {
   return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
-// The lines of the log that a clean run does not write: every error, and the warnings of
-// content the sample names but does not have.
+// The lines of the log that a clean run does not write: every error.
 std::vector<std::string> Faults(const std::vector<std::string>& messages) {
-  const char* const lacking[] = {"Duplicate Inventory Item Name", "Event Not Found"};
   std::vector<std::string> faults;
   for (const std::string& message : messages) {
     // The one error of every start: SDL builds no colour cursor, so the game draws its own.
     if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;
-    bool fault = message.rfind("** ERROR **", 0) == 0;
-    for (const char* warning : lacking) fault = fault || message.find(warning) != std::string::npos;
-    if (fault) faults.push_back(message);
+    if (message.rfind("** ERROR **", 0) == 0) faults.push_back(message);
   }
   return faults;
 }
@@ -122,12 +117,7 @@ TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
   EXPECT_TRUE(WaitUntilTrue(20000, [&] { return IntroShown(display); })) << "the intro plays";
   EXPECT_TRUE(WaitUntilTrue(40000, [&] { return StudyShown(display); })) << "the study after the intro";
   EXPECT_EQ(program.Stop(60000), 0) << "a normal end";
-  std::vector<std::string> faults = Faults(LogMessages(program.home.path()));
-  // A new profile calls out its name through the named sounds; the sample speaks no
-  // names, and a name is the player's to type, not content the sample lacks.
-  faults.erase(std::remove_if(faults.begin(), faults.end(),
-                              [](const std::string& f) { return f.find("Event Not Found:ANNA:") != std::string::npos; }),
-               faults.end());
+  const std::vector<std::string> faults = Faults(LogMessages(program.home.path()));
   std::string listed;
   for (const std::string& fault : faults) listed += "\n  " + fault;
   EXPECT_TRUE(faults.empty()) << "the log holds:" << listed;

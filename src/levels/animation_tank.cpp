@@ -7,15 +7,13 @@
 
 TAnimationTank::TAnimationTank() : m_animations(std::make_unique<tStringHash>(false, 10)) {}
 
-// Freeing the bank is a normal step of the toad poster level's end: its trace lines are
-// status lines, so that a clean shut-down logs no error.
 TAnimationTank::~TAnimationTank() {
-  LogStatus("Animation Tank Dispose");
+  LogError("Animation Tank Dispose");
   ClearAnimations(m_disposeAnimationsOnDestroy);
-  LogStatus("Animation Tank Dispose1");
+  LogError("Animation Tank Dispose1");
   m_animations.reset();
-  LogStatus("Animation Tank Dispose2");
-  LogStatus("Animation Tank Dispose3");
+  LogError("Animation Tank Dispose2");
+  LogError("Animation Tank Dispose3");
 }
 
 void TAnimationTank::LoadAnimationsBinary(const std::string& fileName) {

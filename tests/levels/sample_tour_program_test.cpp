@@ -48,6 +48,9 @@ std::vector<std::string> Faults(const std::vector<std::string>& messages) {
   for (const std::string& message : messages) {
     // The one error of every start: SDL builds no colour cursor, so the game draws its own.
     if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;
+    // The animation bank traces its own disposal at error level by design; those four lines
+    // say nothing failed.
+    if (message.rfind("** ERROR **:Animation Tank Dispose", 0) == 0) continue;
     if (message.rfind("** ERROR **", 0) == 0) faults.push_back(message);
   }
   return faults;

@@ -307,6 +307,14 @@ enum TMicroOp : uint8_t {
   // runs the general kind again.
   muElemAssignP,
   muElemCompareFlagP,
+  // muIntChainCompareI, muElemAssignP and muElemCompareFlagP with operands in
+  // the frame (a procedure's locals and parameters): the chain's operands,
+  // and the pair's array and index variable (both in the frame), may be
+  // stack slots; a slot outside the stack runs the general kind again, its
+  // cell is checked by identity as a fixed place's is.
+  muIntChainCompareIL,
+  muElemAssignPL,
+  muElemCompareFlagPL,
   muCount        // number of micro-op kinds
 };
 

@@ -353,6 +353,9 @@ struct TMicro {
 // the flag, is never written).
 constexpr uint32_t kElemResultTemp = 4;
 constexpr uint32_t kChainLeft = 4, kChainFlag = 8, kChainFlagNot = 16, kChainTemp = 32, kChainJump = 64;
+// muIntChainCompareIL: which of its operands A, B, C and E are stack slots of
+// the frame (the others are at fixed places).
+constexpr uint32_t kChainFrameA = 256, kChainFrameB = 512, kChainFrameC = 1024, kChainFrameE = 2048;
 constexpr uint8_t kChainTyped = 0x80;
 
 // Most temporaries a sequence step keeps in the executer's cells.

@@ -1444,6 +1444,10 @@ void TypeChainCompare(const TMicroFrame& F, TMicro* M) {
   if ((M->Field & kChainLeft) == 0) order = ((order & 1u) << 2) | (order & 2u) | ((order >> 2) & 1u);
   M->Mask = static_cast<uint8_t>(order | bits(M->Sub, 3) |
                                  (two ? bits(M->Sub2, 4) : 0u));
+  if (frame) {
+    M->Field |= (M->A.Place == mFrame ? kChainFrameA : 0u) | (M->B.Place == mFrame ? kChainFrameB : 0u) |
+                (two && M->C.Place == mFrame ? kChainFrameC : 0u) | (M->E.Place == mFrame ? kChainFrameE : 0u);
+  }
   M->Op = frame ? muIntChainCompareIL : muIntChainCompareI;
 }
 
@@ -2765,13 +2769,25 @@ dispatch:
               // The kinds for a procedure's locals, after all others so that
               // the code of the kinds before them keeps its place.
               MU_CASE(muIntChainCompareIL) {
-                // As muIntChainCompareI, each operand a fixed place or a stack slot.
-                const TScVariant* a = MicroVar(f, m->A.Place, m->A.N, m->A.P);
-                const TScVariant* b = MicroVar(f, m->B.Place, m->B.N, m->B.P);
-                const TScVariant* o = MicroVar(f, m->E.Place, m->E.N, m->E.P);
+                // As muIntChainCompareI, each operand a fixed place or (its bit
+                // in Field) a stack slot, which must lie inside the stack.
+                const uint32_t shape = m->Field;
+#define CHAIN_CELL(R, Bit, Out)                         \
+  if ((shape & (Bit)) == 0) {                           \
+    Out = *(R).P;                                       \
+  } else {                                              \
+    const uint32_t slot_ = f.Base + (R).N;              \
+    if (slot_ >= f.Size) goto chain_compare_general;    \
+    Out = f.Stack[slot_];                               \
+  }
+                const TScVariant* a;
+                const TScVariant* b;
+                const TScVariant* o;
+                CHAIN_CELL(m->A, kChainFrameA, a);
+                CHAIN_CELL(m->B, kChainFrameB, b);
+                CHAIN_CELL(m->E, kChainFrameE, o);
                 const TScTypeRec* t = m->T3;
-                if (a == nullptr || b == nullptr || o == nullptr || a->FType != t || b->FType != t || o->FType != t)
-                  goto chain_compare_general;
+                if (a->FType != t || b->FType != t || o->FType != t) goto chain_compare_general;
                 const uint32_t mask = m->Mask;
                 uint32_t x = a->tu32;
                 if ((mask & 32u) == 0) {
@@ -2780,10 +2796,11 @@ dispatch:
                 } else if (!CalcInt32(x, b->tu32, m->Sub, false)) {
                   goto chain_compare_general;
                 }
-                const uint32_t shape = m->Field;
                 if ((shape & 3) == 2) {
-                  const TScVariant* c = MicroVar(f, m->C.Place, m->C.N, m->C.P);
-                  if (c == nullptr || c->FType != t) goto chain_compare_general;
+                  const TScVariant* c;
+                  CHAIN_CELL(m->C, kChainFrameC, c);
+#undef CHAIN_CELL
+                  if (c->FType != t) goto chain_compare_general;
                   if ((mask & 64u) == 0) {
                     const uint32_t neg = 0u - ((mask >> 4) & 1u);
                     x += (c->tu32 ^ neg) - neg;

@@ -517,6 +517,16 @@ double LuaMs(const std::string& name, int Rounds, std::string& CheckOut) {
   return ms;
 }
 
+// Whether the VM's check value is its twin's: an integer of Lua's compared as
+// the VM's 32-bit Integer holds it (the loop task's sum wraps around).
+bool SameCheck(const std::string& Vm, const std::string& Lua) {
+  if (Vm == Lua) return true;
+  char* end = nullptr;
+  const long long v = std::strtoll(Lua.c_str(), &end, 10);
+  if (Lua.empty() || *end != '\0') return false;
+  return Vm == std::to_string(static_cast<int32_t>(static_cast<uint32_t>(v)));
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? -1 : v[v.size() / 2];
@@ -665,10 +675,10 @@ int main(int argc, char** argv) {
   for (const Row& r : rows) {
     const double vmMin = Min(r.vmMs), vmMed = Median(r.vmMs);
     const double luaMin = Min(r.luaMs), luaMed = Median(r.luaMs);
-    const char* checks = !withLua ? "" : r.vmCheck.empty() ? "not alike" : r.vmCheck == r.luaCheck ? "equal" : "DIFFER";
+    const char* checks = !withLua ? "" : r.vmCheck.empty() ? "not alike" : SameCheck(r.vmCheck, r.luaCheck) ? "equal" : "DIFFER";
     std::printf("%-11s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f  %s", r.name, vmMin, vmMed, luaMin, luaMed,
                 luaMin > 0 ? vmMin / luaMin : 0.0, luaMed > 0 ? vmMed / luaMed : 0.0, checks);
-    if (withLua && !r.vmCheck.empty() && r.vmCheck != r.luaCheck)
+    if (withLua && !r.vmCheck.empty() && !SameCheck(r.vmCheck, r.luaCheck))
       std::printf(" (vm %s, lua %s)", r.vmCheck.c_str(), r.luaCheck.c_str());
     std::printf("\n");
   }

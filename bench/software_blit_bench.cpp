@@ -9,6 +9,8 @@
 // engine's pixels against a plain per-pixel evaluation of d + floor((s - d) * a / 256).
 // Then opaque 1:1 blits of a 64 x 64 sprite tiled over the picture, against SDL's copy
 // between two 24-bit surfaces; checked first against the same tiles blended per pixel.
+// Last, opaque 1:1 copies of a full screen, of 200 x 150 and of 64 x 64 sprites against
+// memcpy of the same rows.
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/render/render_state.h"
@@ -197,6 +200,89 @@ int main(int argc, char** argv) {
   std::printf("SDL_BlitSurface 24-bit to 24-bit:              %8.1f Mpixel/s\n", sdlOpaque / 1e6);
   std::printf("ratio engine / SDL (opaque):                    %8.2f\n", engineOpaque / sdlOpaque);
 
+  // Opaque 1:1 copies of same-format rows against memcpy of the same rows: a sprite of
+  // each size tiled over the picture (one tile at full screen), drawn in the opaque mode;
+  // memcpy copies each tile row's bytes from the sprite row's start to the picture row the
+  // engine writes. Five rounds, engine and memcpy in turns; the ratio of their best and of
+  // their median times. Checked first against the same tiles blended per pixel.
+  struct CopySize {
+    int w, h;
+  };
+  const CopySize copySizes[] = {{kWidth, kHeight}, {200, 150}, {64, 64}};
+  std::printf("\nopaque 1:1 copy against memcpy per row (5 rounds in turns; best / median)\n");
+  bool copiesExact = true;
+  for (const CopySize& cs : copySizes) {
+    TSprite sprite;
+    CreateSprite(sprite);
+    ReserveSprite(cs.w, cs.h, sprite);
+    for (int i = 0; i < cs.w * cs.h; ++i) {
+      for (int c = 0; c < 3; ++c) sprite.ColorData[3 * i + c] = static_cast<uint8_t>(NextRandom(seed));
+      sprite.AlphaData[i] = 255;
+    }
+    const int tilesX = kWidth / cs.w, tilesY = kHeight / cs.h;
+    auto drawTiles = [&](float alpha) {
+      for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx)
+          RenderSprite_Software(static_cast<float>(tx * cs.w) / kWidth, static_cast<float>(ty * cs.h) / kHeight,
+                                static_cast<float>(cs.w) / kWidth, static_cast<float>(cs.h) / kHeight, 0, 0, 1, 1,
+                                alpha, 255, 255, 255, &sprite);
+    };
+    std::copy(background.begin(), background.end(), picture.ColorData);
+    drawTiles(1.0f);
+    const std::vector<uint8_t> viaBlend(picture.ColorData, picture.ColorData + kWidth * kHeight * 3);
+    std::copy(background.begin(), background.end(), picture.ColorData);
+    drawTiles(2.0f);
+    long differ = 0;
+    for (int i = 0; i < kWidth * kHeight * 3; ++i) differ += picture.ColorData[i] != viaBlend[i] ? 1 : 0;
+    copiesExact = copiesExact && differ == 0;
+    // The rows and columns the engine wrote: what memcpy is given.
+    struct Span {
+      int y, x, n, row;
+    };
+    std::vector<Span> spans;
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX; ++tx)
+        for (int r = 0; r < cs.h; ++r) {
+          const int y = ty * cs.h + r;
+          int x0 = -1, x1 = -1;
+          for (int x = tx * cs.w; x < std::min(kWidth, (tx + 1) * cs.w); ++x) {
+            const size_t at = (static_cast<size_t>(y) * kWidth + x) * 3;
+            if (std::equal(picture.ColorData + at, picture.ColorData + at + 3, background.begin() + at)) continue;
+            if (x0 < 0) x0 = x;
+            x1 = x;
+          }
+          if (x0 >= 0) spans.push_back({y, x0, x1 - x0 + 1, r});
+        }
+    long bytes = 0;
+    for (const Span& sp : spans) bytes += 3L * sp.n;
+    auto copyRows = [&] {
+      for (const Span& sp : spans)
+        std::memcpy(picture.ColorData + (static_cast<size_t>(sp.y) * kWidth + sp.x) * 3,
+                    sprite.ColorData + static_cast<size_t>(sp.row) * cs.w * 3, 3 * static_cast<size_t>(sp.n));
+    };
+    const int reps = std::max(1, static_cast<int>(iterations * 2.0 * kWidth * kHeight * 3 / 5 / std::max(1L, bytes)));
+    std::vector<double> engineTimes, memcpyTimes;
+    auto timed = [&](auto call) {
+      call();
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < reps; ++i) call();
+      return Seconds(std::chrono::steady_clock::now() - start);
+    };
+    for (int round = 0; round < 5; ++round) {
+      engineTimes.push_back(timed([&] { drawTiles(2.0f); }));
+      memcpyTimes.push_back(timed(copyRows));
+    }
+    std::sort(engineTimes.begin(), engineTimes.end());
+    std::sort(memcpyTimes.begin(), memcpyTimes.end());
+    const double mpix = static_cast<double>(bytes) / 3 * reps / 1e6;
+    std::printf("%4d x %-4d (%d tiles, %d runs): engine %8.1f / %8.1f Mpixel/s, memcpy %8.1f / %8.1f Mpixel/s, "
+                "engine / memcpy %5.0f %% / %5.0f %%, pixels exact: %s\n",
+                cs.w, cs.h, tilesX * tilesY, reps, mpix / engineTimes[0], mpix / engineTimes[2],
+                mpix / memcpyTimes[0], mpix / memcpyTimes[2], 100 * memcpyTimes[0] / engineTimes[0],
+                100 * memcpyTimes[2] / engineTimes[2], differ == 0 ? "yes" : "NO");
+    DisposeSprite(sprite);
+  }
+
   SDL_FreeSurface(sdlTile);
   DisposeSprite(tile);
   SDL_FreeSurface(sdlSource);
@@ -205,5 +291,5 @@ int main(int argc, char** argv) {
   StopRenderTarget(true);
   DisposeSprite(picture);
   DisposeSprite(source);
-  return wrong == 0 && wrongOpaque == 0 ? 0 : 2;
+  return wrong == 0 && wrongOpaque == 0 && copiesExact ? 0 : 2;
 }

@@ -14,11 +14,16 @@
 //   callmany   a million calls with three VAR and three value parameters
 //   recdouble  an array of 1000 records of Double fields, moved 1000 steps
 //   lookup     20000 keys made by concatenation, found by linear search among 100
+//   calls      a million rounds calling a function and two procedures with
+//              value and VAR parameters
+//   nestedproc the nested loops with their variables local to a procedure
+//   recordsproc the records task with its array and counters local to a procedure
 // and the same tasks in bench/lua/*.lua run by the lua5.4 interpreter
-// (scripts/setup-bench.sh installs it). Each side takes the best of five rounds,
-// in processor time; the two sides take turns three times, task by task, and
-// the best of the three turns is printed, so that a shared machine's slow
-// spells hit both sides alike.
+// (scripts/setup-bench.sh installs it). Times are processor time; the two sides
+// take five turns, task by task, one run each per turn, and the best and the
+// median turn of each side are printed with their ratios, so that a shared
+// machine's slow spells hit both sides alike. Each task's check value is
+// compared with its twin's.
 // "vm_bench dump" prints the compiled code of every task instead.
 #include <cstdio>
 #include <cstdlib>
@@ -315,6 +320,109 @@ begin
 end.
 )";
 
+// A loop calling a small function and two small procedures with value and VAR
+// parameters.
+const char* const kCallsSource = R"(
+var
+  total, a, b, i, res: Integer;
+
+function Add(X: Integer; Y: Integer): Integer;
+begin
+  Result := X + Y;
+end;
+
+procedure Bump(var X: Integer; D: Integer);
+begin
+  X := X + D;
+end;
+
+procedure Swap(var X: Integer; var Y: Integer);
+var
+  T: Integer;
+begin
+  T := X;
+  X := Y;
+  Y := T;
+end;
+
+begin
+  total := 0;
+  a := 1;
+  b := 2;
+  for i := 1 to 1000000 do
+  begin
+    total := Add(total, i) mod 1000;
+    Bump(a, i mod 3);
+    Swap(a, b);
+  end;
+  res := total + a + b;
+end.
+)";
+
+// The nested loops with their variables local to a procedure.
+const char* const kNestedProcSource = R"(
+var
+  res: Integer;
+
+function Run: Integer;
+var
+  i, j, s: Integer;
+begin
+  s := 0;
+  for i := 1 to 3000 do
+    for j := 1 to 3000 do
+      if (i + j) mod 3 = 0 then s := s + 3 else s := s - 1;
+  Result := s;
+end;
+
+begin
+  res := Run;
+end.
+)";
+
+// The records task with the array and the counters local to a procedure.
+const char* const kRecordsProcSource = R"(
+type
+  TBall = record
+    X: Integer;
+    Y: Integer;
+    VX: Integer;
+    VY: Integer;
+  end;
+var
+  res: Integer;
+
+function Run: Integer;
+var
+  balls: array of TBall;
+  i, k, sum: Integer;
+begin
+  SetArrayLength(balls, 500);
+  for i := 0 to 499 do
+  begin
+    balls[i].X := i;
+    balls[i].Y := 2 * i;
+    balls[i].VX := 1 + i mod 3;
+    balls[i].VY := 2 - i mod 5;
+  end;
+  for k := 1 to 2000 do
+    for i := 0 to 499 do
+    begin
+      balls[i].X := balls[i].X + balls[i].VX;
+      balls[i].Y := balls[i].Y + balls[i].VY;
+      if balls[i].X > 1000 then balls[i].VX := -3;
+      if balls[i].X < 0 then balls[i].VX := 3;
+    end;
+  sum := 0;
+  for i := 0 to 499 do sum := sum + balls[i].X + balls[i].Y;
+  Result := sum;
+end;
+
+begin
+  res := Run;
+end.
+)";
+
 bool DeclareHost(TScPascalCompiler* C, const std::string&) {
   RegisterStandardLibrary_C(C);
   C->AddFunction("procedure PlaySound(Name: string);");
@@ -391,17 +499,40 @@ void Check(TScExec& exec, const char* what) {
   }
 }
 
-// Runs bench/lua/<name>.lua and reads the best time it prints.
-double LuaMs(const std::string& name) {
+// Runs bench/lua/<name>.lua for Rounds rounds and reads the best time and the
+// check value it prints.
+double LuaMs(const std::string& name, int Rounds, std::string& CheckOut) {
   std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "lua" / (name + ".lua");
-  std::string cmd = "lua5.4 '" + script.string() + "'";
+  std::string cmd = "lua5.4 '" + script.string() + "' " + std::to_string(Rounds);
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return -1;
-  double ms = -1;
-  if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
+  char line[256] = "";
+  const bool read = std::fgets(line, sizeof line, p) != nullptr;
   pclose(p);
+  double ms = -1;
+  int used = 0;
+  if (!read || std::sscanf(line, "%lf %n", &ms, &used) < 1) return -1;
+  CheckOut = line + used;
+  while (!CheckOut.empty() && (CheckOut.back() == '\n' || CheckOut.back() == ' ')) CheckOut.pop_back();
   return ms;
 }
+
+// Whether the VM's check value is its twin's: an integer of Lua's compared as
+// the VM's 32-bit Integer holds it (the loop task's sum wraps around).
+bool SameCheck(const std::string& Vm, const std::string& Lua) {
+  if (Vm == Lua) return true;
+  char* end = nullptr;
+  const long long v = std::strtoll(Lua.c_str(), &end, 10);
+  if (Lua.empty() || *end != '\0') return false;
+  return Vm == std::to_string(static_cast<int32_t>(static_cast<uint32_t>(v)));
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+double Min(const std::vector<double>& v) { return v.empty() ? -1 : *std::min_element(v.begin(), v.end()); }
 
 // The value of a task's check variable as the Lua twin prints it.
 std::string CheckText(const TScVariant* v) {
@@ -432,6 +563,7 @@ int main(int argc, char** argv) {
       {"nested", kNestedSource, 2},      {"bubble", kBubbleSource, 0},    {"records", kRecordsSource, 3},
       {"real", kRealSource, 0},          {"varparams", kVarParamsSource, 1}, {"strbuild", kStrBuildSource, 2},
       {"callmany", kCallManySource, 4},  {"recdouble", kRecDoubleSource, 3}, {"lookup", kLookupSource, 6},
+      {"calls", kCallsSource, 4},        {"nestedproc", kNestedProcSource, 0}, {"recordsproc", kRecordsProcSource, 0},
   };
   const std::string event = Compile("event", kEventSource);
   std::vector<std::string> compiled;
@@ -458,9 +590,9 @@ int main(int argc, char** argv) {
   struct Row {
     const char* name;
     std::function<double()> vm;
-    std::function<void()> check;
-    double bestVm = 1e300;
-    double bestLua = 1e300;
+    std::function<std::string()> check;  // the VM's check value; empty where Lua's twin counts otherwise
+    std::vector<double> vmMs, luaMs;
+    std::string vmCheck, luaCheck;
   };
   std::vector<Row> rows;
 
@@ -487,7 +619,12 @@ int main(int argc, char** argv) {
                       Check(exec, "event");
                       std::printf("event check: visits %d name %s\n", exec.GetGlobalVar(1)->ts32,
                                   exec.GetGlobalVar(3)->tstring.c_str());
-                    }});
+                      return std::string();
+                    },
+                    {},
+                    {},
+                    {},
+                    {}});
   }
   // The other tasks read their globals after the run, so they are not reset.
   for (size_t i = 0; i < compiled.size(); ++i) {
@@ -504,27 +641,46 @@ int main(int argc, char** argv) {
                     },
                     [&exec, &t] {
                       Check(exec, t.name);
-                      std::printf("%s check: %s\n", t.name, CheckText(exec.GetGlobalVar(t.checkVar)).c_str());
-                    }});
+                      const std::string text = CheckText(exec.GetGlobalVar(t.checkVar));
+                      std::printf("%s check: %s\n", t.name, text.c_str());
+                      // The string task's twin sums the lengths of all its texts.
+                      return std::strcmp(t.name, "strings") == 0 ? std::string() : text;
+                    },
+                    {},
+                    {},
+                    {},
+                    {}});
   }
 
+  // Five turns (one with "one"); in each, task by task, one run of the VM and
+  // one of its Lua twin, so that a shared machine's slow spells hit both sides
+  // alike. Printed: the best and the median turn of each side and their ratios.
   const bool withLua = !vmOnly && only == nullptr;
-  const int turns = only != nullptr ? 1 : 3;
+  const int turns = only != nullptr ? 1 : 5;
   for (int turn = 0; turn < turns; ++turn) {
     for (Row& r : rows) {
-      r.bestVm = std::min(r.bestVm, r.vm());
-      if (turn == 0) r.check();
+      r.vmMs.push_back(r.vm());
+      if (turn == 0) r.vmCheck = r.check();
       if (withLua) {
-        const double lua = LuaMs(r.name);
-        if (lua > 0) r.bestLua = std::min(r.bestLua, lua);
+        std::string check;
+        const double lua = LuaMs(r.name, 1, check);
+        if (lua > 0) r.luaMs.push_back(lua);
+        if (turn == 0) r.luaCheck = check;
       }
     }
   }
 
-  std::printf("%-10s %10s %10s %7s\n", "task", "vm ms", "lua ms", "ratio");
+  std::printf("%-11s %9s %9s %9s %9s %7s %7s  %s\n", "task", "vm min", "vm med", "lua min", "lua med", "min", "median",
+              "checks");
   for (const Row& r : rows) {
-    const double lua = r.bestLua < 1e300 ? r.bestLua : -1;
-    std::printf("%-10s %10.1f %10.1f %7.2f\n", r.name, r.bestVm, lua, lua > 0 ? r.bestVm / lua : 0.0);
+    const double vmMin = Min(r.vmMs), vmMed = Median(r.vmMs);
+    const double luaMin = Min(r.luaMs), luaMed = Median(r.luaMs);
+    const char* checks = !withLua ? "" : r.vmCheck.empty() ? "not alike" : SameCheck(r.vmCheck, r.luaCheck) ? "equal" : "DIFFER";
+    std::printf("%-11s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f  %s", r.name, vmMin, vmMed, luaMin, luaMed,
+                luaMin > 0 ? vmMin / luaMin : 0.0, luaMed > 0 ? vmMed / luaMed : 0.0, checks);
+    if (withLua && !r.vmCheck.empty() && !SameCheck(r.vmCheck, r.luaCheck))
+      std::printf(" (vm %s, lua %s)", r.vmCheck.c_str(), r.luaCheck.c_str());
+    std::printf("\n");
   }
   return 0;
 }

@@ -254,6 +254,52 @@ TEST_F(SoftwareRasterTest, BlitClipsToTheRenderingRectangleAndTheTarget) {
   EXPECT_EQ(Text(Pixel(0, 0)), Text(marker));
 }
 
+// The opaque copy at 1:1 takes its rows without the per-row mapping; every geometry must
+// still show the texels the normal mode shows for the same fully opaque sprite: a part of
+// the sprite, a rectangle above or left of the target, clipping, a vertical stretch.
+TEST_F(SoftwareRasterTest, OpaqueCopiesShowTheTexelsOfTheBlend) {
+  struct Geometry {
+    const char* what;
+    float x, y, w, h, srcX, srcY, srcW, srcH;
+    int clipTop, clipBottom;
+  };
+  // A 24 x 16 target and a 12 x 8 sprite: w = 0.5, h = 0.5 is 1:1.
+  const Geometry geometries[] = {
+      {"whole sprite at 1:1", 0.25f, 0.25f, 0.5f, 0.5f, 0, 0, 1, 1, 0, 16},
+      {"lower part of the sprite", 0.25f, 0.0f, 0.5f, 0.25f, 0, 0.5f, 1, 0.5f, 0, 16},
+      {"middle rows and columns", 0.1f, 0.3f, 0.25f, 0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0, 16},
+      {"above and left of the target", -0.125f, -0.1875f, 0.5f, 0.5f, 0, 0, 1, 1, 0, 16},
+      {"below the target", 0.5f, 0.75f, 0.5f, 0.5f, 0, 0, 1, 1, 0, 16},
+      {"clipped rows", 0.25f, 0.25f, 0.5f, 0.5f, 0, 0, 1, 1, 6, 9},
+      {"stretched twice vertically", 0.25f, 0.0f, 0.5f, 1.0f, 0, 0, 1, 1, 0, 16},
+      {"shrunk vertically", 0.25f, 0.25f, 0.5f, 0.25f, 0, 0, 1, 1, 0, 16},
+  };
+  for (const Geometry& g : geometries) {
+    SCOPED_TRACE(g.what);
+    std::string shown[2];
+    int drawn = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      StartTarget(24, 16, {1, 2, 3, 4});
+      SetClip(0, g.clipTop, 24, g.clipBottom);
+      MakeSource(12, 8, [](int x, int y) { return TBgra{10 + x, 100 + y, 7 * x + 11 * y, 255}; });
+      // Pass 0 the opaque copy (alpha above 1), pass 1 the normal mode's blend.
+      RenderSprite_Software(g.x, g.y, g.w, g.h, g.srcX, g.srcY, g.srcW, g.srcH, pass == 0 ? 2.0f : 1.0f, 255, 255,
+                            255, &source);
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) {
+          const TBgra p = Pixel(x, y);
+          shown[pass] += Text({p.b, p.g, p.r, 0});
+          if (pass == 0 && p.g >= 100) ++drawn;
+        }
+        shown[pass] += "\n";
+      }
+      StopRenderTarget(true);
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_GT(drawn, 0) << "the sprite is drawn";
+  }
+}
+
 TEST_F(SoftwareRasterTest, MirroredBlitStaysInsideTheSprite) {
   StartTarget(8, 1, {0, 0, 0, 0});
   MakeSource(4, 1, [](int x, int) { return TBgra{10 * (x + 1), 0, 0, 255}; });

@@ -1571,6 +1571,184 @@ begin
   end;
 end.
 )"},
+    {"integer chains of a procedure's locals and parameters compared after they turn typed: every comparison, both sides, wrapping, a global among them, results in locals, VAR parameters beside them, three calls", R"(
+var
+  s, g: Integer;
+  f: Boolean;
+
+procedure Chains(n: Integer; var Total: Integer; m: Integer);
+var
+  i, j, k: Integer;
+  x, y: Boolean;
+begin
+  for i := -3 to 3 do
+    for j := -2 to 4 do
+    begin
+      if i + j > 2 then s := s + 1;
+      if i - j >= 0 then s := s + 2;
+      if j - i < -1 then s := s + 3;
+      if i + j <= n - 9 then s := s + 5;
+      if i - j - 1 <> 0 then s := s + 7;
+      if 0 = i + j + 1 then s := s + 11;
+      if j < n - i - 6 then s := s + 41;
+      if (i * j) mod 4 = 1 then s := s + 13;
+      if (i + 5) div 2 > j then s := s - 17;
+      if i + g > j then s := s + 43;
+      if Total + i > 1000 then s := s + 47;
+      if i - m < j then s := s + 53;
+      x := i + j > 1;
+      y := n - 2 - i < j;
+      if x and not y then s := s + 23;
+      f := m + j = i;
+      if f then s := s + 59;
+    end;
+  k := 2147483647;
+  for i := 0 to 3 do
+    if k + i < 0 then s := s + 29;
+  k := -2147483647 - 1;
+  for i := 0 to 3 do
+    if k - i > 0 then s := s + 31;
+  for i := 0 to 3 do
+    for j := 0 to n - 2 - i do s := s + j;
+  for i := 3 downto 0 do
+    for j := n - i downto i - 2 do s := s - j;
+  Total := Total + s;
+  g := g + 1;
+end;
+
+begin
+  g := -1;
+  Chains(7, s, 2);
+  Chains(9, g, -4);
+  Chains(3, s, 0);
+end.
+)"},
+    {"a typed integer chain of a procedure's locals meets a zero divisor: stops", R"(
+var
+  s: Integer;
+
+procedure Run(k: Integer);
+var
+  i: Integer;
+begin
+  for i := 0 to 5 do
+  begin
+    if (i + 3) mod k = 1 then s := s + 1;
+    k := k - 1;
+  end;
+end;
+
+begin
+  Run(9);
+  Run(3);
+end.
+)"},
+    {"neighbouring elements of a procedure's local arrays at a local index: every comparison, both sides, shifts, widths, pairs that must not pair, three calls", R"(
+var
+  hits, total: Integer;
+
+procedure Pairs(n: Integer; seed: Integer);
+var
+  a, b: array of Integer;
+  y: array of Byte;
+  d: array of Double;
+  j, k, t: Integer;
+  flag: Boolean;
+begin
+  SetArrayLength(a, n);
+  SetArrayLength(b, n);
+  SetArrayLength(y, n);
+  SetArrayLength(d, n);
+  for j := 0 to n - 1 do
+  begin
+    a[j] := (j * seed) mod 5 - 2;
+    b[j] := 3 - j;
+    y[j] := j * 30;
+    d[j] := j * 0.5 - 1.25;
+  end;
+  a[4] := 2147483647;
+  a[5] := -2147483647 - 1;
+  for k := 1 to 3 do
+    for j := 1 to n - 3 do
+    begin
+      if a[j] < a[j + 1] then hits := hits + 1;
+      if a[j] <= a[j + 2] then hits := hits + 10;
+      if a[j] = a[j - 1] then hits := hits + 100;
+      if a[j] <> a[j + 1] then hits := hits + 1000;
+      if a[j] >= a[j - 1] then hits := hits + 10000;
+      if a[j + 1] > a[j] then hits := hits + 100000;
+      if a[j + 2] < a[j] then hits := hits - 7;
+      if a[j] > b[j + 1] then hits := hits + 3;
+      if a[k] > a[j + 1] then hits := hits + 5;
+      flag := a[j] > a[j + 1];
+      if flag then hits := hits - 1;
+      a[j] := a[j + 1];
+      a[j - 1] := a[j + 1];
+      a[j + 2] := a[j];
+      y[j] := y[j + 1];
+      y[j + 1] := y[j - 1];
+      d[j] := d[j + 2];
+      d[j - 1] := d[j];
+      b[j] := a[j + 1];
+      a[k] := a[k + 1];
+      a[j] := a[j + 1] + k;
+    end;
+  for j := 0 to n - 1 do
+    total := total * 7 + a[j] + b[j] + y[j] + Trunc(d[j] * 4);
+end;
+
+begin
+  Pairs(10, 7);
+  Pairs(8, 3);
+  Pairs(12, 11);
+end.
+)"},
+    {"neighbouring elements of a procedure's local array emptied under the loop: the comparison stops", R"(
+var
+  hits: Integer;
+
+procedure Run(n: Integer);
+var
+  a: array of Integer;
+  j: Integer;
+begin
+  SetArrayLength(a, n);
+  for j := 0 to n - 2 do
+  begin
+    a[j] := 7 - j;
+    if a[j] > a[j + 1] then hits := hits + 1;
+    a[j] := a[j + 1];
+    if j = 4 then SetArrayLength(a, 0);
+  end;
+end;
+
+begin
+  Run(4);
+  Run(8);
+end.
+)"},
+    {"neighbouring elements of a procedure's local array copied: the copy stops at an index past the end", R"(
+var
+  t: Integer;
+
+procedure Run(n: Integer; m: Integer);
+var
+  a: array of Integer;
+  j: Integer;
+begin
+  SetArrayLength(a, n);
+  for j := 0 to m do
+  begin
+    a[j] := a[j + 1] + j;
+    t := t + a[j];
+  end;
+end;
+
+begin
+  Run(6, 3);
+  Run(6, 6);
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

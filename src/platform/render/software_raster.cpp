@@ -453,6 +453,17 @@ void BlitRows(const TTarget& t, const TSprite& s, int32_t ys, int32_t ye, int32_
                                        tint);
     return;
   }
+  if constexpr (M == EPixelMode::Opaque) {
+    // At scale 1:1 both ways row y shows source row y - dy0 + srcY0: no division per row,
+    // which cost small sprites as much as their copies.
+    if (inside && stepU == 65536 && srcH == dh) {
+      for (int32_t y = ys; y <= ye; ++y) {
+        const int64_t r = static_cast<int64_t>(y) - dy0 + srcY0;
+        if (r >= 0 && r < s.Height) CopyRow(t, s, y, xs, xe, static_cast<int32_t>(r), first);
+      }
+      return;
+    }
+  }
   for (int32_t y = ys; y <= ye; ++y) {
     const int64_t r = static_cast<int64_t>(y - dy0) * srcH / dh + srcY0;
     if (r < 0 || r >= s.Height) continue;

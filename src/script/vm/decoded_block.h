@@ -307,6 +307,14 @@ enum TMicroOp : uint8_t {
   // runs the general kind again.
   muElemAssignP,
   muElemCompareFlagP,
+  // muIntChainCompareI, muElemAssignP and muElemCompareFlagP with operands in
+  // the frame (a procedure's locals and parameters): the chain's operands,
+  // and the pair's array and index variable (both in the frame), may be
+  // stack slots; a slot outside the stack runs the general kind again, its
+  // cell is checked by identity as a fixed place's is.
+  muIntChainCompareIL,
+  muElemAssignPL,
+  muElemCompareFlagPL,
   muCount        // number of micro-op kinds
 };
 
@@ -345,6 +353,9 @@ struct TMicro {
 // the flag, is never written).
 constexpr uint32_t kElemResultTemp = 4;
 constexpr uint32_t kChainLeft = 4, kChainFlag = 8, kChainFlagNot = 16, kChainTemp = 32, kChainJump = 64;
+// muIntChainCompareIL: which of its operands A, B, C and E are stack slots of
+// the frame (the others are at fixed places).
+constexpr uint32_t kChainFrameA = 256, kChainFrameB = 512, kChainFrameC = 1024, kChainFrameE = 2048;
 constexpr uint8_t kChainTyped = 0x80;
 
 // Most temporaries a sequence step keeps in the executer's cells.

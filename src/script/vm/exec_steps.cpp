@@ -1412,11 +1412,17 @@ void TypeChainCompare(const TMicroFrame& F, TMicro* M) {
   // Tried once: a shape it cannot take stays with the general kind.
   M->Mask = kChainTyped;
   if (M->K > 5) return;
-  if (M->A.Place >= mFrame || M->B.Place >= mFrame || M->E.Place >= mFrame || (two && M->C.Place >= mFrame)) return;
-  TScTypeRec* t = (*M->A.P)->FType;
-  if (t == nullptr || t->BaseType != btS32 || (*M->B.P)->FType != t || (*M->E.P)->FType != t ||
-      (two && (*M->C.P)->FType != t))
-    return;
+  if (M->A.Place > mFrame || M->B.Place > mFrame || M->E.Place > mFrame || (two && M->C.Place > mFrame)) return;
+  const TScVariant* a = MicroVar(F, M->A.Place, M->A.N, M->A.P);
+  const TScVariant* b = MicroVar(F, M->B.Place, M->B.N, M->B.P);
+  const TScVariant* e = MicroVar(F, M->E.Place, M->E.N, M->E.P);
+  const TScVariant* c = two ? MicroVar(F, M->C.Place, M->C.N, M->C.P) : a;
+  if (a == nullptr || b == nullptr || c == nullptr || e == nullptr) return;
+  TScTypeRec* t = a->FType;
+  if (t == nullptr || t->BaseType != btS32 || b->FType != t || e->FType != t || c->FType != t) return;
+  // Operands in the frame take the kind that reads stack slots.
+  const bool frame =
+      M->A.Place == mFrame || M->B.Place == mFrame || M->E.Place == mFrame || (two && M->C.Place == mFrame);
   TScTypeRec* dt = nullptr;
   if ((M->Field & kChainTemp) == 0) {
     // The result cell: at a fixed place, or a stack slot of the frame.
@@ -1438,7 +1444,11 @@ void TypeChainCompare(const TMicroFrame& F, TMicro* M) {
   if ((M->Field & kChainLeft) == 0) order = ((order & 1u) << 2) | (order & 2u) | ((order >> 2) & 1u);
   M->Mask = static_cast<uint8_t>(order | bits(M->Sub, 3) |
                                  (two ? bits(M->Sub2, 4) : 0u));
-  M->Op = muIntChainCompareI;
+  if (frame) {
+    M->Field |= (M->A.Place == mFrame ? kChainFrameA : 0u) | (M->B.Place == mFrame ? kChainFrameB : 0u) |
+                (two && M->C.Place == mFrame ? kChainFrameC : 0u) | (M->E.Place == mFrame ? kChainFrameE : 0u);
+  }
+  M->Op = frame ? muIntChainCompareIL : muIntChainCompareI;
 }
 
 // The typed kinds of muElemAssign and muElemCompareFlag (T the value type,
@@ -1483,16 +1493,11 @@ SC_VM_INLINE TScTypeRec* ElemArrayType(const TMicroFrame& F, const TMicro& M, co
   return b != nullptr && b->FType->BaseType == btArray ? b->FType : nullptr;
 }
 
-// The two elements of a muElemAssignP or muElemCompareFlagP: V the one its
-// other operand R names (at the index variable itself), E the one at that
-// variable plus M.K cut to M.T2's width (the element side). The array cell,
-// the index and each element are checked as TypedValue and TypedElemByIndex
-// check them, the array's bounds once for both; false for anything else,
-// which the general kind then takes.
-SC_VM_INLINE bool TypedElemPair(const TMicro& M, const TMicroRef& R, TScVariant*& V, TScVariant*& E) {
-  const TScVariant* b = *R.P;
-  const TScVariant* x = *M.D.P;
-  if (b->FType != M.T3 || x->FType == nullptr || x->FType->BaseType != btS32) return false;
+// The elements of a pair kind once its array cell B (of type M.T3) and its S32
+// index cell X have passed their checks: V at X itself, E at X plus M.K cut to
+// M.T2's width, both inside the array and of type M.T.
+SC_VM_INLINE bool TypedElemPairOf(const TMicro& M, const TScVariant* b, const TScVariant* x, TScVariant*& V,
+                                  TScVariant*& E) {
   const TValueRecord* rec = b->trecord;
   if (rec == nullptr) return false;
   const uint32_t n = rec->FieldCount();
@@ -1506,6 +1511,32 @@ SC_VM_INLINE bool TypedElemPair(const TMicro& M, const TMicroRef& R, TScVariant*
   return true;
 }
 
+// The two elements of a muElemAssignP or muElemCompareFlagP: V the one its
+// other operand R names (at the index variable itself), E the one at that
+// variable plus M.K cut to M.T2's width (the element side). The array cell,
+// the index and each element are checked as TypedValue and TypedElemByIndex
+// check them, the array's bounds once for both; false for anything else,
+// which the general kind then takes.
+SC_VM_INLINE bool TypedElemPair(const TMicro& M, const TMicroRef& R, TScVariant*& V, TScVariant*& E) {
+  const TScVariant* b = *R.P;
+  const TScVariant* x = *M.D.P;
+  if (b->FType != M.T3 || x->FType == nullptr || x->FType->BaseType != btS32) return false;
+  return TypedElemPairOf(M, b, x, V, E);
+}
+
+// TypedElemPair of a pair in the frame (muElemAssignPL, muElemCompareFlagPL):
+// the array and the index variable are stack slots, each checked to lie inside
+// the stack.
+SC_VM_INLINE bool TypedElemPairInFrame(const TMicroFrame& F, const TMicro& M, const TMicroRef& R, TScVariant*& V,
+                                       TScVariant*& E) {
+  const uint32_t bs = F.Base + R.N, xs = F.Base + M.D.N;
+  if (bs >= F.Size || xs >= F.Size) return false;
+  const TScVariant* b = F.Stack[bs];
+  const TScVariant* x = F.Stack[xs];
+  if (b->FType != M.T3 || x->FType == nullptr || x->FType->BaseType != btS32) return false;
+  return TypedElemPairOf(M, b, x, V, E);
+}
+
 // Turns a typed muElemAssignI or muElemCompareFlagI M into its pair kind Op
 // where its other operand R is an element of the same global array at the
 // same global index variable as its element side EL. Kept out of the step
@@ -1513,9 +1544,15 @@ SC_VM_INLINE bool TypedElemPair(const TMicro& M, const TMicroRef& R, TScVariant*
 // in front of all code it moved the byte loop's code, and the event and text
 // tasks took 5 % longer for it.
 __attribute__((noinline)) void TypeElemPair(TMicro* M, const TMicroRef& El, const TMicroRef& R, uint8_t Op) {
-  if (R.Place != mElem || R.BasePlace != mGlobal || R.IdxPlace != mGlobal) return;
-  if (El.BasePlace != mGlobal || El.P != R.P || M->D.Place != mGlobal || M->D.P != R.IdxP) return;
-  M->Op = Op;
+  if (R.Place != mElem) return;
+  if (R.BasePlace == mGlobal && R.IdxPlace == mGlobal) {
+    if (El.BasePlace != mGlobal || El.P != R.P || M->D.Place != mGlobal || M->D.P != R.IdxP) return;
+    M->Op = Op;
+  } else if (R.BasePlace == mFrame && R.IdxPlace == mFrame) {
+    // A procedure's local array at a local index variable.
+    if (El.BasePlace != mFrame || El.N != R.N || M->D.Place != mFrame || M->D.N != R.Idx) return;
+    M->Op = Op == muElemAssignP ? muElemAssignPL : muElemCompareFlagPL;
+  }
 }
 
 // The field cell of a muFieldUseI: as MicroFieldByIndex, with the array cell,
@@ -2001,7 +2038,8 @@ dispatch:
                                          &&L_muIntChainCompare, &&L_muElemAssignI, &&L_muElemCompareFlagI,
                                          &&L_muAssignElemT, &&L_muIntChainCompareI, &&L_muFieldUseI,
                                          &&L_muPushCompareFlagS, &&L_muElemAssignP,
-                                         &&L_muElemCompareFlagP};
+                                         &&L_muElemCompareFlagP, &&L_muIntChainCompareIL,
+                                         &&L_muElemAssignPL, &&L_muElemCompareFlagPL};
           static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == muCount);
           // The fetch is repeated at the end of every micro-op, as in the step loop.
 #define MU_CASE(name) L_##name:
@@ -2722,6 +2760,86 @@ dispatch:
                 TScVariant* v;
                 TScVariant* e;
                 if (!TypedElemPair(*m, side == 1 ? m->C : m->B, v, e)) goto elem_compare_general;
+                const bool r = side == 1 ? CompareS32(m->Sub, e->ts32, v->ts32) : CompareS32(m->Sub, v->ts32, e->ts32);
+                if (d != nullptr) StoreBool(d, db, r);
+                FJumpFlag = m->Sub2 == 0 ? r : !r;
+                m += m->Skip;
+                MU_NEXT();
+              }
+              // The kinds for a procedure's locals, after all others so that
+              // the code of the kinds before them keeps its place.
+              MU_CASE(muIntChainCompareIL) {
+                // As muIntChainCompareI, each operand a fixed place or (its bit
+                // in Field) a stack slot, which must lie inside the stack.
+                const uint32_t shape = m->Field;
+#define CHAIN_CELL(R, Bit, Out)                         \
+  if ((shape & (Bit)) == 0) {                           \
+    Out = *(R).P;                                       \
+  } else {                                              \
+    const uint32_t slot_ = f.Base + (R).N;              \
+    if (slot_ >= f.Size) goto chain_compare_general;    \
+    Out = f.Stack[slot_];                               \
+  }
+                const TScVariant* a;
+                const TScVariant* b;
+                const TScVariant* o;
+                CHAIN_CELL(m->A, kChainFrameA, a);
+                CHAIN_CELL(m->B, kChainFrameB, b);
+                CHAIN_CELL(m->E, kChainFrameE, o);
+                const TScTypeRec* t = m->T3;
+                if (a->FType != t || b->FType != t || o->FType != t) goto chain_compare_general;
+                const uint32_t mask = m->Mask;
+                uint32_t x = a->tu32;
+                if ((mask & 32u) == 0) {
+                  const uint32_t neg = 0u - ((mask >> 3) & 1u);
+                  x += (b->tu32 ^ neg) - neg;
+                } else if (!CalcInt32(x, b->tu32, m->Sub, false)) {
+                  goto chain_compare_general;
+                }
+                if ((shape & 3) == 2) {
+                  const TScVariant* c;
+                  CHAIN_CELL(m->C, kChainFrameC, c);
+#undef CHAIN_CELL
+                  if (c->FType != t) goto chain_compare_general;
+                  if ((mask & 64u) == 0) {
+                    const uint32_t neg = 0u - ((mask >> 4) & 1u);
+                    x += (c->tu32 ^ neg) - neg;
+                  } else if (!CalcInt32(x, c->tu32, m->Sub2, false)) {
+                    goto chain_compare_general;
+                  }
+                }
+                const int32_t sx = static_cast<int32_t>(x);
+                const bool v = ((mask >> ST_ORDER(sx, o->ts32)) & 1u) != 0;
+                if ((shape & kChainTemp) == 0) {
+                  TScVariant* d = MicroVar(f, m->D.Place, m->D.N, m->D.P);
+                  if (d == nullptr || d->FType != m->T2) goto chain_compare_general;
+                  StoreBool(d, m->T2->BaseType, v);
+                }
+                if ((shape & kChainFlag) != 0) FJumpFlag = (shape & kChainFlagNot) == 0 ? v : !v;
+                m += m->Skip;
+                if ((shape & kChainJump) != 0 && v == (m->Sub != 0)) {
+                  FSeqExit = true;
+                  goto seq_stop;
+                }
+                MU_NEXT();
+              }
+              MU_CASE(muElemAssignPL) {
+                TScVariant* v;
+                TScVariant* e;
+                if (!TypedElemPairInFrame(f, *m, m->Field == 1 ? m->B : m->A, v, e)) goto elem_assign_general;
+                if (m->Field == 1) CopyScalar(e, v, m->T->BaseType);
+                else CopyScalar(v, e, m->T->BaseType);
+                m += m->Skip;
+                MU_NEXT();
+              }
+              MU_CASE(muElemCompareFlagPL) {
+                TScVariant* d = nullptr;
+                uint8_t db = 0;
+                if (!ElemCompareResult(*m, d, db)) goto elem_compare_general;
+                const uint32_t side = m->Field & 3;
+                TScVariant* v;
+                TScVariant* e;
+                if (!TypedElemPairInFrame(f, *m, side == 1 ? m->C : m->B, v, e)) goto elem_compare_general;
                 const bool r = side == 1 ? CompareS32(m->Sub, e->ts32, v->ts32) : CompareS32(m->Sub, v->ts32, e->ts32);
                 if (d != nullptr) StoreBool(d, db, r);
                 FJumpFlag = m->Sub2 == 0 ? r : !r;

@@ -108,6 +108,9 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
   EXPECT_TRUE(WaitForLog(home.path(), "Saving game options", 5000)) << "Back saves the options";
   ASSERT_NO_FATAL_FAILURE(
       OpenAndLeave("the quit question over the title", 60, 96, quit, kBoardBackX, kBoardBackY, title));
+  // The language screen: the board alone, its rim at the left.
+  const TSign board{"the language board", 333, 400, PictureColour("data/Art/UI/Board.png"), 12};
+  ASSERT_NO_FATAL_FAILURE(OpenAndLeave("the language screen", 100, 721, board, kBoardBackX, kBoardBackY, title));
   {
     SCOPED_TRACE("the profile screens");
     pointer.Click(display, 512, 726);  // Change player
@@ -146,8 +149,13 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
   // In the game: the pause board and the screens it opens.
   pointer.Click(display, 512, 629);  // Play
   ASSERT_TRUE(WaitForStudy(display)) << "the study after Play";
-  keyboard.Tap(display, XK_Escape);
-  ASSERT_TRUE(WaitShows(pause)) << Seen(pause);
+  // Escape opens the pause board, unless it first closes a dialog that the study shows.
+  bool paused = false;
+  for (int tap = 0; tap < 4 && !paused; ++tap) {
+    keyboard.Tap(display, XK_Escape);
+    paused = WaitUntilTrue(5000, [&] { return Shows(pause); });
+  }
+  ASSERT_TRUE(paused) << Seen(pause);
   ASSERT_NO_FATAL_FAILURE(
       OpenAndLeave("options over the pause board", 494, 349, options, kBoardBackX, kBoardBackY, pause));
   ASSERT_NO_FATAL_FAILURE(OpenAndLeave("help over the pause board", 494, 388, help, kHelpBackX, kHelpBackY, pause));

@@ -170,6 +170,8 @@ TEST(SampleAchievements, EachHasATitleAndADescriptionAndAHiddenOnesTitleTellsNot
       const std::u16string& title = labels.at(entry.name);
       const std::u16string& description = labels.at(entry.name + "_Description");
       EXPECT_EQ(title.find_first_of(u":."), std::u16string::npos) << "a title is a name, not a sentence";
+      EXPECT_NE(title, std::u16string(entry.name.begin(), entry.name.end()))
+          << "a title that reads as its key cannot be told from a missing label";
       std::u16string inner(entry.name.begin(), entry.name.end());
       for (char16_t& c : inner) c = static_cast<char16_t>(c < 128 ? std::tolower(static_cast<int>(c)) : c);
       std::u16string lowered = description;

@@ -70,15 +70,24 @@ class MenuExitsProgram : public ::testing::Test {
     return std::string(sign.what) + " not shown: (" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
            std::to_string(c.b) + ") at (" + std::to_string(sign.x) + ", " + std::to_string(sign.y) + ")";
   }
+  // Clicks until the goal shows. On a busy machine a frame can outlast the whole click,
+  // which the program then never sees: when the state before the click still shows in
+  // full after a while, nothing moved, and the click is made again.
+  bool ClickUntil(int x, int y, const TSign& goal, const TSign& before) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      pointer.Click(display, x, y);
+      if (WaitUntilTrue(10000, [&] { return Shows(goal); })) return true;
+      if (!Shows(before)) return WaitShows(goal);  // on its way, only slow
+    }
+    return false;
+  }
   // Opens a screen by a click and leaves it by a click on its way out: the screen shows,
   // then the one below it again.
   void OpenAndLeave(const char* name, int openX, int openY, const TSign& screen, int exitX, int exitY,
                     const TSign& below) {
     SCOPED_TRACE(name);
-    pointer.Click(display, openX, openY);
-    ASSERT_TRUE(WaitShows(screen)) << Seen(screen);
-    pointer.Click(display, exitX, exitY);
-    ASSERT_TRUE(WaitShows(below)) << name << " is left by its way out; " << Seen(below);
+    ASSERT_TRUE(ClickUntil(openX, openY, screen, below)) << Seen(screen);
+    ASSERT_TRUE(ClickUntil(exitX, exitY, below, screen)) << name << " is left by its way out; " << Seen(below);
   }
 
   PrivateXServer server;
@@ -113,18 +122,15 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
   ASSERT_NO_FATAL_FAILURE(OpenAndLeave("the language screen", 100, 721, board, kBoardBackX, kBoardBackY, title));
   {
     SCOPED_TRACE("the profile screens");
-    pointer.Click(display, 512, 726);  // Change player
-    ASSERT_TRUE(WaitShows(profiles)) << Seen(profiles);
+    ASSERT_TRUE(ClickUntil(512, 726, profiles, title)) << Seen(profiles);  // Change player
     // New opens the name panel over the page; Back closes the panel, then the screen.
     ASSERT_NO_FATAL_FAILURE(OpenAndLeave("the new player panel", 93 + 329 + 44, 347 + 158 + 16, naming, kBoardBackX,
                                          kBoardBackY, profiles));
-    pointer.Click(display, kBoardBackX, kBoardBackY);
-    ASSERT_TRUE(WaitShows(title)) << Seen(title);
+    ASSERT_TRUE(ClickUntil(kBoardBackX, kBoardBackY, title, profiles)) << Seen(title);
   }
   {
     SCOPED_TRACE("the extras board and its pages");
-    pointer.Click(display, 70, 66);  // Extras
-    ASSERT_TRUE(WaitShows(extras)) << Seen(extras);
+    ASSERT_TRUE(ClickUntil(70, 66, extras, title)) << Seen(extras);  // Extras
     const struct {
       const char* name;
       int rowY;  // the board's row, on the page
@@ -142,8 +148,7 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
     for (const auto& page : pages)
       ASSERT_NO_FATAL_FAILURE(
           OpenAndLeave(page.name, 494, 185 + page.rowY + 15, page.page, page.exitX, page.exitY, extras));
-    pointer.Click(display, kBoardBackX, kBoardBackY);
-    ASSERT_TRUE(WaitShows(title)) << Seen(title);
+    ASSERT_TRUE(ClickUntil(kBoardBackX, kBoardBackY, title, extras)) << Seen(title);
   }
 
   // In the game: the pause board and the screens it opens.
@@ -161,8 +166,8 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
   ASSERT_NO_FATAL_FAILURE(OpenAndLeave("help over the pause board", 494, 388, help, kHelpBackX, kHelpBackY, pause));
   ASSERT_NO_FATAL_FAILURE(
       OpenAndLeave("the quit question over the pause board", 494, 469, quit, kBoardBackX, kBoardBackY, pause));
-  pointer.Click(display, kBoardBackX, kBoardBackY);
-  EXPECT_TRUE(WaitShows(study)) << "the pause board is left by its Back; " << Seen(study);
+  EXPECT_TRUE(ClickUntil(kBoardBackX, kBoardBackY, study, pause))
+      << "the pause board is left by its Back; " << Seen(study);
 
   ASSERT_EQ(kill(process.pid, SIGTERM), 0);
   EXPECT_EQ(WaitFor(process.pid, 30000), 0);

@@ -68,6 +68,13 @@ convert uibar_scarf.rgba 130x28 $u/SmartGuideRollover.png -pix_fmt rgba
 convert uibar_portrait.rgba 80x90 $u/Frank_rollover.png -pix_fmt rgba
 convert chest.rgba 160x64 $l/chest.png -pix_fmt rgba
 convert uibar_arrow_over.rgba 24x24 $u/arrow_over.png -pix_fmt rgba
+convert title_bg.rgba 1024x768 sample/data/Art/UI/title/Background.png -pix_fmt rgba
+for lang in EN FR; do
+  h=sample/data_i18n/$lang/Art/UI/help
+  mkdir -p $h
+  convert help_bg_${lang,,}.rgba 1024x768 $h/help_BG.jpg -q:v 2
+  convert help_back_${lang,,}.rgba 200x60 $h/back_rollover.png -pix_fmt rgba
+done
 # The content's placeholder pictures, one per line of tools/content_art/*.txt (paths
 # under sample/; folders that differ only in letter case are one).
 mkdir -p "$work/art"

@@ -26,6 +26,9 @@
 //   inv_quill_icon.rgba, inv_key_icon1..3.rgba, inv_key_cursor.rgba  64 x 64  the
 //                        inventory pictures of the study's findable items
 //   uibar_arrow_over.rgba 24 x 24  the inventory strip's paging arrow, pointing right
+//   help_bg_<en|fr>.rgba 1024 x 768, help_back_<en|fr>.rgba 200 x 60  the help page (its
+//                        placeholder with the way out lettered on a plate) and the plate lit
+//   title_bg.rgba        1024 x 768 the title's picture: its placeholder colour, unlettered
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 //
@@ -651,6 +654,74 @@ Picture StripArrow() {
 
 bool SaveStripPictures(const std::string& folder) { return StripArrow().Save(folder + "/uibar_arrow_over.rgba"); }
 
+// A word in the placeholder lettering (3 x 5 cells of `scale` pixels, a cell's gap between
+// letters), centred on (cx, cy).
+void LetterWord(Picture& p, const std::string& word, int cx, int cy, int scale, float r, float g, float b) {
+  const int width = static_cast<int>(word.size()) * 4 * scale - scale, left = cx - width / 2, top = cy - 5 * scale / 2;
+  for (size_t i = 0; i < word.size(); ++i)
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < 3; ++column)
+        if ((placeholder_art::Glyph(word[i]) >> ((4 - row) * 3 + (2 - column))) & 1)
+          for (int y = 0; y < scale; ++y)
+            for (int x = 0; x < scale; ++x)
+              p.Set(left + static_cast<int>(i) * 4 * scale + column * scale + x, top + row * scale + y, r, g, b);
+}
+
+// A placeholder picture of the manifests' kind without its lettering: for a page whose
+// own texts lie where the lettering would (the title's menu over its top-left corner).
+Picture Unlettered(const std::string& path, int w, int h) {
+  const placeholder_art::TArtLine line{path, w, h, placeholder_art::TShape::Opaque};
+  const placeholder_art::TPixel colour = placeholder_art::ColourFromPath(path);
+  Picture p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const placeholder_art::TPixel px = placeholder_art::PixelAt(line, "", colour, x, y);
+      p.Set(x, y, px.r / 255.0f, px.g / 255.0f, px.b / 255.0f, px.a / 255.0f);
+    }
+  return p;
+}
+
+// The help page's way out. The close button over it (200 x 60 at (786, 681)) shows its
+// picture only under the mouse, so the page itself carries the word, as a localised help
+// page does: the placeholder page with a dark plate lettered with the word at that place;
+// the button's picture is the same plate lit, hit all over.
+constexpr int kHelpBackX = 786, kHelpBackY = 681, kHelpBackWidth = 200, kHelpBackHeight = 60;
+
+void HelpBackPlate(Picture& p, int x0, int y0, const std::string& word, bool lit) {
+  for (int y = 0; y < kHelpBackHeight; ++y)
+    for (int x = 0; x < kHelpBackWidth; ++x) {
+      const bool rim = x < 3 || y < 3 || x >= kHelpBackWidth - 3 || y >= kHelpBackHeight - 3;
+      if (rim) p.Set(x0 + x, y0 + y, 0.95f, 0.80f, 0.40f);
+      else if (lit) p.Set(x0 + x, y0 + y, 0.95f, 0.80f, 0.40f, 0.9f);
+      else p.Set(x0 + x, y0 + y, 0.10f, 0.09f, 0.14f);
+    }
+  const float ink = lit ? 0.10f : 0.97f;
+  LetterWord(p, word, x0 + kHelpBackWidth / 2, y0 + kHelpBackHeight / 2, 6, ink, ink * 0.95f, ink * 0.9f);
+}
+
+Picture HelpPage(const std::string& language, const std::string& word) {
+  const placeholder_art::TArtLine line{"data_i18n/" + language + "/Art/UI/help/help_BG.jpg", 1024, 768,
+                                       placeholder_art::TShape::Opaque};
+  Picture p(line.width, line.height);
+  p.pixels = placeholder_art::Draw(line);
+  HelpBackPlate(p, kHelpBackX, kHelpBackY, word, false);
+  return p;
+}
+
+Picture HelpBackRollover(const std::string& word) {
+  Picture p(kHelpBackWidth, kHelpBackHeight);
+  HelpBackPlate(p, 0, 0, word, true);
+  return p;
+}
+
+bool SaveMenuPages(const std::string& folder) {
+  return HelpPage("EN", "BACK").Save(folder + "/help_bg_en.rgba") &&
+         HelpPage("FR", "RETOUR").Save(folder + "/help_bg_fr.rgba") &&
+         HelpBackRollover("BACK").Save(folder + "/help_back_en.rgba") &&
+         HelpBackRollover("RETOUR").Save(folder + "/help_back_fr.rgba") &&
+         Unlettered("data/Art/UI/title/Background.png", 1024, 768).Save(folder + "/title_bg.rgba");
+}
+
 int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem::path& sample,
                    const std::filesystem::path& output) {
   std::vector<std::filesystem::path> files;
@@ -717,7 +788,7 @@ int main(int argc, char** argv) {
                   SaveStudyShowcase(folder) && SaveInventoryPictures(folder) &&
                   SaveToolbarPictures(folder) &&
                   Chest().Save(folder + "/chest.rgba");
-  if (!SaveStripPictures(folder)) return 1;
+  if (!SaveStripPictures(folder) || !SaveMenuPages(folder)) return 1;
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Placeholder pictures for content whose real art is not part of the sample: a manifest
 // names each picture (`path width height shape`, one a line, '#' starts a comment, a path
-// with blanks in double quotes) and this header draws it. The colour comes from the path, so a picture keeps its colour
+// with blanks in double quotes) and this header draws it. Four more numbers
+// (`path width height shape x y w h`) draw the shape and its label only in that part of the
+// picture, the rest clear: for a picture that the program places by a corner far from where
+// its visible part belongs (a button drawn under its label, a mark beside its box). The colour comes from the path, so a picture keeps its colour
 // from run to run and tests can tell two pictures apart by a pixel; a short label (the
 // file name without its extension) is lettered opaque in the top-left corner in a
 // darker tone.
@@ -16,6 +19,10 @@
 //           one straight drag can trace
 //   alpha   the colour with alpha rising from 0 at the left edge to 1 at the right, in
 //           bands of eight pixels
+//   panel   a rim of a thirty-second of the smaller side (at least 2 pixels) in the
+//           colour round a dark, nearly opaque inside (the colour at a quarter): a page
+//           or highlight that light text reads on, and that is hit all over; its label
+//           is lettered in the colour
 //
 // Used by tools/make_sample_images.cpp (the sample's copies) and by the content tests,
 // which write the same pictures into their own content folders.
@@ -30,12 +37,14 @@
 
 namespace placeholder_art {
 
-enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar };
+enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar, Panel };
 
 struct TArtLine {
   std::string path;  // as written: backslashes or slashes, any letter case
   int width = 0, height = 0;
   TShape shape = TShape::Opaque;
+  // The part that is drawn; a width of 0 means the whole picture.
+  int partX = 0, partY = 0, partWidth = 0, partHeight = 0;
 };
 
 struct TPixel {
@@ -52,7 +61,7 @@ inline bool ShapeFromName(const std::string& name, TShape& shape) {
     TShape shape;
   } kShapes[] = {{"opaque", TShape::Opaque}, {"frame", TShape::Frame}, {"disc", TShape::Disc},
                  {"ring", TShape::Ring},     {"alpha", TShape::Alpha},
-                 {"bar", TShape::Bar}};
+                 {"bar", TShape::Bar},       {"panel", TShape::Panel}};
   for (const auto& s : kShapes)
     if (name == s.name) {
       shape = s.shape;
@@ -96,13 +105,35 @@ inline bool ReadManifest(const std::string& text, std::vector<TArtLine>& lines, 
       words.clear();
       words.str(line.substr(close + 1));
     }
-    if (!(words >> art.width >> art.height >> shape) || (words >> extra)) {
+    if (!(words >> art.width >> art.height >> shape)) {
       error = "line " + std::to_string(number) + ": expected `path width height shape`";
       return false;
+    }
+    std::vector<std::string> rest;
+    while (words >> extra) rest.push_back(extra);
+    if (!rest.empty()) {  // the part: four whole numbers, nothing after them
+      int* fields[4] = {&art.partX, &art.partY, &art.partWidth, &art.partHeight};
+      bool ok = rest.size() == 4;
+      for (size_t i = 0; ok && i < 4; ++i) {
+        std::istringstream field(rest[i]);
+        char tail = 0;
+        ok = (field >> *fields[i]) && !(field >> tail);
+      }
+      if (!ok) {
+        error = "line " + std::to_string(number) + ": expected `path width height shape [x y w h]`";
+        return false;
+      }
     }
     if (art.width <= 0 || art.height <= 0 || art.width > kMaxSide || art.height > kMaxSide) {
       error = "line " + std::to_string(number) + ": size out of range";
       return false;
+    }
+    if (!rest.empty()) {
+      if (art.partX < 0 || art.partY < 0 || art.partWidth <= 0 || art.partHeight <= 0 ||
+          art.partX + art.partWidth > art.width || art.partY + art.partHeight > art.height) {
+        error = "line " + std::to_string(number) + ": part out of the picture";
+        return false;
+      }
     }
     if (!ShapeFromName(shape, art.shape)) {
       error = "line " + std::to_string(number) + ": unknown shape \"" + shape + "\"";
@@ -172,8 +203,15 @@ inline bool LabelCovers(const TArtLine& art, const std::string& label, int x, in
   return (Glyph(label[static_cast<size_t>(cell)]) >> ((4 - row) * 3 + (2 - column))) & 1;
 }
 
-// The pixel at (x, y) of a manifest line's picture.
-inline TPixel PixelAt(const TArtLine& art, const std::string& label, const TPixel& colour, int x, int y) {
+// The pixel at (x, y) of a manifest line's picture (of its part, in the part's own
+// coordinates, when it has one).
+inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPixel& colour, int x, int y) {
+  TArtLine art = whole;
+  if (whole.partWidth > 0) {
+    x -= whole.partX, y -= whole.partY;
+    art.width = whole.partWidth, art.height = whole.partHeight;
+    if (x < 0 || y < 0 || x >= art.width || y >= art.height) return {colour.r, colour.g, colour.b, 0};
+  }
   const int w = art.width, h = art.height, band = std::max(2, std::min(w, h) / 8);
   const float fx = x + 0.5f, fy = y + 0.5f;
   const float ex = (fx - w / 2.0f) / (w / 2.0f), ey = (fy - h / 2.0f) / (h / 2.0f);
@@ -199,6 +237,12 @@ inline TPixel PixelAt(const TArtLine& art, const std::string& label, const TPixe
       if (x < left || x >= left + width || 10 * y < h || 10 * y >= 9 * h) p.a = 0;
       break;
     }
+    case TShape::Panel: {
+      const int rim = std::max(2, std::min(w, h) / 32);
+      if (x >= rim && y >= rim && x < w - rim && y < h - rim)
+        p = {uint8_t(colour.r / 4), uint8_t(colour.g / 4), uint8_t(colour.b / 4), 230};
+      break;
+    }
     case TShape::Alpha:
     {
       const int bands = (w + 7) / 8;
@@ -206,8 +250,10 @@ inline TPixel PixelAt(const TArtLine& art, const std::string& label, const TPixe
     }
       break;
   }
-  // The lettering is opaque even over the clear parts of a shape, so it always reads.
-  if (LabelCovers(art, label, x, y)) p = {uint8_t(colour.r / 3), uint8_t(colour.g / 3), uint8_t(colour.b / 3), 255};
+  // The lettering is opaque even over the clear parts of a shape, so it always reads; on a
+  // panel's dark inside it is in the full colour.
+  if (LabelCovers(art, label, x, y))
+    p = art.shape == TShape::Panel ? colour : TPixel{uint8_t(colour.r / 3), uint8_t(colour.g / 3), uint8_t(colour.b / 3), 255};
   return p;
 }
 

@@ -74,7 +74,7 @@ TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksTher
   pointer.button(display, 1, False, 0);
   XSync(display, False);
   usleep(300000);
-  pointer.Click(display, 640, 505);  // Back, on the top edge of its highlight
+  pointer.Click(display, 556, 588);  // Back, on its label
   EXPECT_TRUE(WaitForLog(home.path(), "Saving game options", 5000));
   usleep(800000);
   pointer.Click(display, 494, 308);  // Resume

@@ -30,13 +30,26 @@ TEST(PlaceholderArt, ManifestLinesAndTheirFaults) {
   EXPECT_EQ(lines[0].height, 20);
   EXPECT_EQ(lines[0].shape, TShape::Disc);
   EXPECT_EQ(lines[1].shape, TShape::Alpha);
+  EXPECT_EQ(lines[0].partWidth, 0) << "no part: the whole picture";
+  // A part: the shape drawn only in that rectangle.
+  lines.clear();
+  ASSERT_TRUE(placeholder_art::ReadManifest("ok.png 90 435 disc 0 345 90 90\n", lines, error)) << error;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(std::vector<int>({lines[0].partX, lines[0].partY, lines[0].partWidth, lines[0].partHeight}),
+            std::vector<int>({0, 345, 90, 90}));
   const struct {
     const char* text;
     const char* error;
   } bad[] = {
       {"a.png 10 10 blob\n", "line 1: unknown shape \"blob\""},
       {"ok.png 1 1 ring\na.png 10 10\n", "line 2: expected `path width height shape`"},
-      {"a.png 10 10 disc extra\n", "line 1: expected `path width height shape`"},
+      {"a.png 10 10 disc extra\n", "line 1: expected `path width height shape [x y w h]`"},
+      {"a.png 10 10 disc 1 2 3\n", "line 1: expected `path width height shape [x y w h]`"},
+      {"a.png 10 10 disc 1 2 3 4x\n", "line 1: expected `path width height shape [x y w h]`"},
+      {"a.png 10 10 disc 1 2 3 4 5\n", "line 1: expected `path width height shape [x y w h]`"},
+      {"a.png 10 10 disc 5 5 6 5\n", "line 1: part out of the picture"},
+      {"a.png 10 10 disc 0 0 0 4\n", "line 1: part out of the picture"},
+      {"a.png 10 10 disc -1 0 4 4\n", "line 1: part out of the picture"},
       {"a.png 0 10 disc\n", "line 1: size out of range"},
       {"a.png 10 5000 disc\n", "line 1: size out of range"},
       {"a.png ten 10 disc\n", "line 1: expected `path width height shape`"},
@@ -72,6 +85,7 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
       {TShape::Disc, 255, 0, 255},
       {TShape::Ring, 0, 0, 255},
       {TShape::Bar, 255, 0, 0},
+      {TShape::Panel, 230, 255, 255},
   };
   for (const auto& c : cases) {
     TArtLine art{"x/picture.png", 96, 64, c.shape};
@@ -111,6 +125,33 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
   for (int y = 1; y < 12; ++y)
     for (int x = 1; x < 40; ++x) darker += p[(static_cast<size_t>(y) * 200 + x) * 4] < colour.r;
   EXPECT_GT(darker, 10);  // the lettering
+}
+
+// A picture with a part: clear outside it, the shape (and its label) inside it, as if the
+// part were the whole picture.
+TEST(PlaceholderArt, APartIsDrawnAloneAndCarriesTheLabel) {
+  TArtLine art{"x/tall.png", 40, 100, TShape::Opaque, 0, 60, 40, 40};
+  const std::vector<uint8_t> pixels = placeholder_art::Draw(art);
+  const auto alpha = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * 40 + x) * 4 + 3]; };
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(alpha(x, y), 0) << x << "," << y << ": above the part, even the label";
+  EXPECT_EQ(alpha(20, 80), 255);
+  EXPECT_EQ(alpha(0, 60), 255);
+  EXPECT_EQ(alpha(39, 99), 255);
+  const auto colour = placeholder_art::ColourFromPath(art.path);
+  int lettered = 0;
+  for (int y = 60; y < 80; ++y)
+    for (int x = 1; x < 20; ++x) lettered += pixels[(static_cast<size_t>(y) * 40 + x) * 4] < colour.r / 2;
+  EXPECT_GT(lettered, 3) << "the label at the part's corner";
+  // A panel's label is in the colour on its dark inside.
+  TArtLine panel{"x/panel.png", 200, 100, TShape::Panel};
+  const std::vector<uint8_t> p = placeholder_art::Draw(panel);
+  const auto panelColour = placeholder_art::ColourFromPath(panel.path);
+  int bright = 0;
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 40; ++x) bright += p[(static_cast<size_t>(y) * 200 + x) * 4] == panelColour.r;
+  EXPECT_GT(bright, 10);
+  EXPECT_EQ(p[(50 * 200 + 100) * 4], panelColour.r / 4);
 }
 
 // Every picture the sample's level files name for an inventory item (its icon, its cursor)

@@ -75,10 +75,13 @@ class RecordingProfileEngine : public TProfileEngine {
   }
   void SaveCurrentProfile() override {
     calls.push_back("SaveCurrentProfile");
+    if (onSave) onSave();
     TProfileEngine::SaveCurrentProfile();
   }
   int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
   std::vector<std::string> calls;
+  // Called at each save, before it is made: what a test sees at that moment.
+  std::function<void()> onSave;
 };
 
 // A picture the world writes, by content path, with its size and colour.

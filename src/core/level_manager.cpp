@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/game_engine.h"
-#include "core/level_stand_ins.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
 #include "core/save_state_registries.h"
@@ -13,15 +12,33 @@
 #include "platform/os/utf16_reader.h"
 
 std::array<TLevelFactoryRow, ENumLevels> LevelFactoryTable = {{
-#define LEVEL_FACTORY_ROW(File, Class, Location, Slot, Kind)                            \
-  {File, #Class, Location, Slot, Kind, [](TBaseLevelSceneGraphSaveState* record) {      \
-     return std::unique_ptr<TBaseLevelSceneGraph>(std::make_unique<Class>(Location, Kind, record)); \
-   }},
-// A built row's constructor is installed by the levels at start-up.
-#define LEVEL_BUILT_ROW(File, Class, Location, Slot, Kind) {File, #Class, Location, Slot, Kind, nullptr},
-    LEVEL_FACTORY_ROWS(LEVEL_FACTORY_ROW, LEVEL_BUILT_ROW)
-#undef LEVEL_FACTORY_ROW
-#undef LEVEL_BUILT_ROW
+    {"Underground1b.level", "TDozidazisRoomLevel", "MAP_ROOM", 0, EDozidaziRoom, nullptr},
+    {"PirateCard.level", "TPirateCardLevel", "PIRATE", 1, EPirateCard, nullptr},
+    {"CellDoor.level", "TCellDoorLevel", "CELL_DOOR", 26, ECellDoor, nullptr},
+    {"LibraryAlley.level", "TLibraryAlleyLevel", "ALLEY", 2, ELibraryAlley, nullptr},
+    {"LibraryBoy.level", "TKiteBoyLevel", "BOY", 3, EKiteBoy, nullptr},
+    {"WindmillCity.level", "TWindmillCityLevel", "WINDMILLCITY", 9, EWindmillCity, nullptr},
+    {"WindmillCityGardener.level", "TWindmillCityGardenerLevel", "GARDENER", 4, EWindmillCityGardener, nullptr},
+    {"WindmillCitySunMoonDoor.level", "TWCSunMoonDoorLevel", "SUNMOONDOOR", 5, EWindmillCitySunMoonDoor, nullptr},
+    {"LibraryBasement.level", "TLBookBridgeLevel", "BOOK_BRIDGE", 6, ELBookBridge, nullptr},
+    {"TreeRoom.level", "TLTreeRoomVignette", "TWEE", 7, ELTreeRoom, nullptr},
+    {"SecondBeaconVignette.level", "TSecondBeaconVignette", "BEACON", 8, ESecondBeacon, nullptr},
+    {"ToadPoster.level", "TToadPosterLevel", "CAVE", 10, EToadPoster, nullptr},
+    {"ViolinDoor.level", "TViolinDoorLevel", "VIOLIN_DOOR", 11, EViolinDoor, nullptr},
+    {"Graveyard.level", "TGraveyardLevel", "BKG", 12, EGraveyard, nullptr},
+    {"Undertaker_Close.level", "TUndertakerLevel", "UNDERTAKER", 13, EUndertaker, nullptr},
+    {"ArtAlleyBeast.level", "TArtAlleyBeastLevel", "EXTERIOR", 14, EArtAlleyBeast, nullptr},
+    {"ArtAlley.level", "TArtAlleyLevel", "PATH", 15, EArtAlley, nullptr},
+    {"TheaterCart.level", "TTheaterCartLevel", "CART", 16, ETheaterCart, nullptr},
+    {"CryptExt.level", "TCryptExtLevel", "DOOR", 17, ECryptExt, nullptr},
+    {"Beacon3Iris.level", "TIrisPhoenixLevel", "TOP", 18, EIrisPhoenix, nullptr},
+    {"ToadClose.level", "TToadPosterCloseLevel", "CLOSE", 19, EToadPosterClose, nullptr},
+    {"Ch2Beacon.level", "TCh2BeaconLevel", "BASE", -1, ECh2Beacon, nullptr},
+    {"Chapter2Hub.level", "TCh2HubLevel", "HUB", -1, ECh2Hub, nullptr},
+    {"Ch2BeaconMid.level", "TCh2BeaconMidLevel", "MID", -1, ECh2BeaconMid, nullptr},
+    {"Chapter3Hub.level", "TCh3HubLevel", "HUB", -1, ECh3Hub, nullptr},
+    {"StatueBase.level", "TStatueBaseLevel", "STATUEBASE", 24, EStatueBase, nullptr},
+    {"LibraryEntrance.level", "TLibraryEntranceLevel", "DOORS", -1, ELibraryEntrance, nullptr},
 }};
 
 TLevelSceneGraphManager::~TLevelSceneGraphManager() {

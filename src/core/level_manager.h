@@ -29,9 +29,8 @@ struct TLevelFactoryRow {
   EBaseLevelEnum Kind;
   std::function<std::unique_ptr<TBaseLevelSceneGraph>(TBaseLevelSceneGraphSaveState* record)> Create;
 };
-// In the order the file names are compared. A row whose class is not written yet builds
-// a stand-in of it (core/level_stand_ins.h); a built row has no constructor until the
-// levels install theirs at start-up (InstallLevelFactories), and builds nothing before.
+// In the order the file names are compared. A row has no constructor until the levels
+// install theirs at start-up (InstallLevelFactories), and builds nothing before.
 extern std::array<TLevelFactoryRow, ENumLevels> LevelFactoryTable;
 
 class TLevelSceneGraphManager {

@@ -13,9 +13,7 @@
 // Every vignette record begins with the same 11 bytes (TVignetteBaseSaveState: the
 // completed and sparkle flags, then the skip gauge's 9 bytes); the levels with a skip
 // gauge embed the 9-byte TSkipTimerSaveState in their own records. The record classes
-// live in core/records/ so that a profile reads every record whatever layers are linked;
-// the classes not built yet keep their least forms (core/records/least_forms.h): a
-// vignette record that writes only the base, a level record that writes nothing.
+// live in core/records/ so that a profile reads every record whatever layers are linked.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -266,7 +264,35 @@ class TBaseLevelSceneGraphSaveState {
   X(EStatueBase, TStatueBaseSaveState)                                      \
   X(ECellDoor, TCellDoorSaveState)
 
-#include "core/records/least_forms.h"
+// The record classes of the close-ups and levels, each in its header of core/records/
+// (after the base classes above, which they build on).
+#include "core/records/chapter1_closeup_records.h"
+#include "core/records/chapter1_more_records.h"
+#include "core/records/pirate_card_records.h"
+#include "core/records/skip_level_records.h"
+#include "core/records/story_level_records.h"
+#include "core/records/windmill_city_records.h"
+#include "core/records/tree_room_records.h"
+#include "core/records/underground_records.h"
+#include "core/records/trace_records.h"
+#include "core/records/beacon_staff_records.h"
+#include "core/records/library_book_records.h"
+#include "core/records/librarian_records.h"
+#include "core/records/theater_cart_records.h"
+#include "core/records/popup_book_records.h"
+#include "core/records/second_beacon_records.h"
+#include "core/records/chalkboard_records.h"
+#include "core/records/art_alley_records.h"
+#include "core/records/kite_book_records.h"
+#include "core/records/closeups_one_records.h"
+#include "core/records/frog_records.h"
+#include "core/records/scroll_records.h"
+#include "core/records/periphery_records.h"
+#include "core/records/closeups_two_records.h"
+#include "core/records/closeups_three_records.h"
+#include "core/records/window_records.h"
+#include "core/records/library_popup_records.h"
+#include "core/records/closeups_four_records.h"
 
 class TVignetteSaveStateManager {
  public:

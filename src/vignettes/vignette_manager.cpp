@@ -145,7 +145,6 @@ std::vector<TVignette*> TVignetteManager::OpenVignettes() const {
 
 void TVignetteManager::RemoveVignette(int32_t kind) {
   std::unique_ptr<TVignette> removed;
-  bool wasOpen = false;
   {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     for (auto it = m_currVignettes.begin(); it != m_currVignettes.end(); ++it) {
@@ -156,27 +155,42 @@ void TVignetteManager::RemoveVignette(int32_t kind) {
     }
     if (removed == nullptr) return;
     std::erase(m_CurrentlyOpenVignettes, removed.get());
-    wasOpen = removed->m_Open;
   }
   const std::string name = ConvertVignetteTypeToString(kind);
   LogStatus("Unloaing Vignette: " + name);
   if (!IsMainThread()) {
-    // The scene graph and the animation engine belong to the main thread: a vignette
-    // removed elsewhere is freed (and, when open, closed) by the main thread's next
-    // Update.
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    m_HandedOver.push_back(std::move(removed));
+    // The main thread may be running this very vignette (its flags, nodes and animations
+    // are the main thread's): it is handed over untouched, and the main thread's next
+    // Update closes it (when open) and frees it.
+    HandOver(std::move(removed));
   } else {
-    if (wasOpen) {
+    if (removed->m_Open) {
       removed->m_ScriptItemOpened = -1;  // nobody is told
       removed->CloseVignette(true, false);
     }
-    removed.reset();
+    // Inside a walk of the main thread the vignette may still be on the walk's copy.
+    if (m_Walks > 0)
+      HandOver(std::move(removed));
+    else
+      removed.reset();
   }
   LogStatus("Vignette Unloaded From RAM: " + name);
 }
 
+void TVignetteManager::HandOver(std::unique_ptr<TVignette> vignette) {
+  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  m_HandedOver.push_back(std::move(vignette));
+}
+
+bool TVignetteManager::IsLoaded(const TVignette* vignette) const {
+  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  for (const auto& loaded : m_currVignettes)
+    if (loaded.get() == vignette) return true;
+  return false;
+}
+
 void TVignetteManager::FreeHandedOver() {
+  if (m_Walks > 0) return;  // the walk's copy may still name them
   std::vector<std::unique_ptr<TVignette>> handed;
   {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
@@ -235,21 +249,27 @@ void TVignetteManager::OpenVignette(int32_t kind, int32_t opener) {
   SetMouseCursor(0);
   NonInteractive = false;
   ItemUnderMouse = -1;
-  // The walk holds the lock: a vignette that is not open may be freed by the loading
-  // thread, and once this walk has opened one, that thread hands it over instead.
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
-  for (const auto& loaded : m_currVignettes) {
-    TVignette* vignette = loaded.get();
-    const bool listed = std::find(m_CurrentlyOpenVignettes.begin(), m_CurrentlyOpenVignettes.end(), vignette) !=
-                        m_CurrentlyOpenVignettes.end();
+  // The vignettes run outside the lock, from a copy of the list (see the header).
+  const TWalk walk(*this);
+  for (TVignette* vignette : CurrentVignettes()) {
+    if (!IsLoaded(vignette)) continue;  // removed meanwhile
+    bool listed = false;
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_Lock);
+      listed = std::find(m_CurrentlyOpenVignettes.begin(), m_CurrentlyOpenVignettes.end(), vignette) !=
+               m_CurrentlyOpenVignettes.end();
+    }
     if (vignette->m_VignetteType == kind) {
       vignette->OpenVig();
       vignette->m_ScriptItemOpened = opener;
       vignette->m_Open = true;
       vignette->m_Close = false;
+      std::lock_guard<std::recursive_mutex> lock(m_Lock);
+      // Listed only while still loaded: one removed during its OpenVig is the main
+      // thread's to close and free, and the open list must never outlive it.
       bool kindListed = false;
       for (TVignette* open : m_CurrentlyOpenVignettes) kindListed = kindListed || open->m_VignetteType == kind;
-      if (!kindListed) m_CurrentlyOpenVignettes.push_back(vignette);
+      if (!kindListed && IsLoaded(vignette)) m_CurrentlyOpenVignettes.push_back(vignette);
     } else if (!listed) {
       // One still fading out is hidden at once; its close is still reported when its
       // fade ends.
@@ -302,12 +322,12 @@ bool TVignetteManager::GetIsMousedOver() const {
 void TVignetteManager::Update() {
   FreeHandedOver();
   VignetteOpen = false;
-  // As in OpenVignette, the walk holds the lock so that no vignette it reaches is freed
-  // under it by the loading thread.
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
-  for (size_t i = 0; i < m_currVignettes.size(); ++i) {
-    TVignette* vignette = m_currVignettes[i].get();
-    if (!vignette->m_Open) continue;
+  // The puzzles' own code runs outside the lock, so that the loading thread's builds and
+  // removals never wait for a frame; a vignette removed meanwhile is skipped, and it is
+  // not freed before the walk ends (see the header).
+  const TWalk walk(*this);
+  for (TVignette* vignette : CurrentVignettes()) {
+    if (!IsLoaded(vignette) || !vignette->m_Open) continue;
     if (!VignetteOpen && vignette->GetStopWorld()) VignetteOpen = true;
     if (vignette->m_VignetteType != kNoVignette) vignette->Update(FrameElapsedTime);
     if (vignette->m_Close) {
@@ -335,6 +355,9 @@ void TVignetteManager::UnloadVignettes() {
       std::lock_guard<std::recursive_mutex> lock(m_Lock);
       m_CurrentlyOpenVignettes.clear();
     }
+    // Called from inside a walk (a puzzle's code leaving for the title), the walk's copy
+    // may still name it: freed when the walk is over.
+    if (m_Walks > 0) HandOver(std::move(last));
   }
 }
 

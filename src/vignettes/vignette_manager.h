@@ -5,13 +5,17 @@
 // and tells the scene whether an open one stops the world.
 //
 // The loaded and open lists are shared with the loading thread: every access to them
-// holds m_Lock. The loading thread holds it only for list operations (it builds and
-// hands removed vignettes to the main thread); the main thread's walks that reach the vignettes
-// themselves (OpenVignette, Update) hold it for the walk, so that no vignette is freed
-// under them. A vignette removed on the loading thread is not freed
-// there (the scene graph and the animation engine are the main thread's): it leaves the
-// lists and is handed to the main thread, whose next Update closes it at once when it is
-// open, without fade and without telling anyone, and frees it.
+// holds m_Lock, and the lock is held for list operations only. The main thread's walks
+// (OpenVignette, Update) take a copy of the loaded list and run the vignettes' own code
+// outside the lock, so that the loading thread never waits on a frame's puzzle code.
+//
+// Lifetime: a vignette is freed on the main thread only, and never while one of its walks
+// is under way. One removed on the loading thread leaves the lists at once but is not
+// touched there (the main thread may be running it; its nodes and animations are the main
+// thread's): it is handed to the main thread, whose next Update closes it at once when it
+// is open, without fade and without telling anyone, and frees it. A walk skips a vignette
+// that left the list before its turn. A removal on the main thread in the middle of a walk
+// (a puzzle's code unloading) is handed over the same way.
 #include <array>
 #include <memory>
 #include <mutex>
@@ -89,11 +93,29 @@ class TVignetteManager : public IVignetteManager {
   std::vector<TVignette*> OpenVignettes() const;
 
  private:
-  // The vignettes handed over by a removal on the loading thread while open.
+  // A walk of the main thread over a copy of the loaded list, for as long as it lives.
+  class TWalk {
+   public:
+    explicit TWalk(TVignetteManager& manager) : m_Manager(manager) { ++m_Manager.m_Walks; }
+    ~TWalk() { --m_Manager.m_Walks; }
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
+
+   private:
+    TVignetteManager& m_Manager;
+  };
+
+  // Closes (when open, telling nobody) and frees the vignettes handed over; nothing while
+  // a walk is under way. Main thread.
   void FreeHandedOver();
+  // Keeps a removed vignette for the main thread to free.
+  void HandOver(std::unique_ptr<TVignette> vignette);
+  // Whether the vignette is still on the loaded list.
+  bool IsLoaded(const TVignette* vignette) const;
 
   mutable std::recursive_mutex m_Lock;
   std::vector<std::unique_ptr<TVignette>> m_currVignettes;
   std::vector<TVignette*> m_CurrentlyOpenVignettes;
   std::vector<std::unique_ptr<TVignette>> m_HandedOver;
+  int32_t m_Walks = 0;  // the main thread's walks under way (main thread only)
 };

@@ -13,6 +13,9 @@
 //                   LAUNCH_LEVEL does.
 //                   Readers: TipShown, DialogsQueued, TaskStepDone, Global*, Inventory,
 //                   CursorItem, Item, SoundsInPlayOrder/SoundPlayNumber, MusicLayer,
+//                   the test tune (UseTestTune() in the constructor, StartTestTune(),
+//                   then TestTunePlaying() and TestTuneLayer(), the layer recorded in the
+//                   player's music progress, which a stop leaves as it was),
 //                   PendingScreenSet, AchievementDone, SketchesDone, GlintGroupActive,
 //                   SkipsUsed, Log/LogCount, Has(item), Hold(item) (given unless held, on
 //                   the cursor), Record<R>(kind) (a close-up's record in the profile,
@@ -112,6 +115,7 @@
 #include "services/inventory.h"
 #include "services/inventory_catalogue.h"
 #include "services/music_manager.h"
+#include "services/music_progress.h"
 #include "services/sound_events.h"
 #include "services/sound_manager.h"
 #include "services/tasks.h"
@@ -533,6 +537,35 @@ class ContentWorld : public ::testing::Test {
     return names;
   }
   int32_t MusicLayer() const { return GameEngine->MusicManager()->GetCurrentLayerID(); }
+  // The test tune: one sequence of two silent layers, for what content code does to the
+  // music (IncMusicLayer, StopMusicSequence). Declare it in the derived fixture's
+  // constructor, start it in the test.
+  static constexpr const char* kTestTune = "CONTENT_TEST_TUNE";
+  void UseTestTune() {
+    files["data/music/MusicSequences.xml"] =
+        std::string("<MusicSequences><Sequence name=\"") + kTestTune +
+        "\"><Track name=\"Only\" isLooping=\"true\"><Layer fileName=\"data\\sfx\\silent.ogg\"/>"
+        "<Layer fileName=\"data\\sfx\\silent.ogg\"/></Track></Sequence></MusicSequences>";
+  }
+  // Plays the test tune at its first layer, as a screen set's music plays.
+  void StartTestTune() {
+    TMusicManager* music = GameEngine->MusicManager();
+    ASSERT_NE(music, nullptr);
+    music->LoadSequences();
+    music->LoadSequenceAssets(kTestTune);
+    music->StartSequence(kTestTune, 0, 0, false);
+    ASSERT_TRUE(TestTunePlaying()) << "declare the tune with UseTestTune()";
+    ASSERT_EQ(TestTuneLayer(), 0);
+  }
+  // Whether the test tune is the current sequence (a stop ends that at once).
+  bool TestTunePlaying() const { return GameEngine->MusicManager()->CurrSequenceID() == kTestTune; }
+  // The test tune's layer as the music manager last recorded it in the player's music
+  // progress (each layer change is recorded; a stop is not, so the layer it stopped at
+  // stays readable); -1 when none is recorded.
+  int32_t TestTuneLayer() const {
+    TMusicProgressManager* progress = CurrentMusicProgress ? CurrentMusicProgress() : nullptr;
+    return progress != nullptr && progress->GetProgress(kTestTune) != nullptr ? progress->GetLayerID(kTestTune) : -1;
+  }
   // The screen set a script asked to change to (empty: none), and its location.
   std::string PendingScreenSet() const { return NextScreenSetFile; }
   std::string PendingLocation() const { return nextLocationName; }

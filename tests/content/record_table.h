@@ -1,9 +1,7 @@
 #pragma once
 // Save records as bytes, and the one table of every record class the profile keeps:
-// {class, size, fresh bytes}. The classes still in their least form (core/records/
-// least_forms.h) get their rows from those lists; a close-up or level that gives its
-// record class fields adds its row to kRecordRows below (and leaves the least-form list),
-// so the table test holds each class to its size and start bytes.
+// {class, size, fresh bytes}. A close-up or level with a record class has its row in
+// OwnRecordRows below, so the table test holds each class to its size and start bytes.
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
@@ -321,17 +319,8 @@ inline std::string ClassName(const std::type_info& type) {
   return out;
 }
 
-// Every row: the own rows, then the least forms.
-inline std::vector<TRecordRow> RecordTable() {
-  std::vector<TRecordRow> rows = OwnRecordRows();
-#define CONTENT_LEAST_VIGNETTE_ROW(Class) rows.push_back({#Class, TRecordSide::Vignette, 11, kFreshVignetteBase});
-#define CONTENT_LEAST_LEVEL_ROW(Class) rows.push_back({#Class, TRecordSide::Level, 0, ""});
-  LEAST_FORM_VIGNETTE_RECORDS(CONTENT_LEAST_VIGNETTE_ROW)
-  LEAST_FORM_LEVEL_RECORDS(CONTENT_LEAST_LEVEL_ROW)
-#undef CONTENT_LEAST_VIGNETTE_ROW
-#undef CONTENT_LEAST_LEVEL_ROW
-  return rows;
-}
+// Every row.
+inline std::vector<TRecordRow> RecordTable() { return OwnRecordRows(); }
 
 // The row of the class; null when the table has none.
 inline const TRecordRow* FindRecordRow(const std::vector<TRecordRow>& table, const std::string& className) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "core/game_engine.h"
-#include "core/level_stand_ins.h"
 #include "core/profile_engine.h"
 #include "core/screen_set.h"
 #include "core/world_definition.h"
@@ -71,7 +70,7 @@ TEST_F(LevelManagerTest, TheFactoryBuildsTheLevelOfTheFileNamePartOnce) {
   levels.LoadLevelIntoRAM("C:\\Users\\x\\profile\\Tester\\WindmillCity.level");
   TBaseLevelSceneGraph* level = levels.GetLevel("WINDMILLCITY.LEVEL", "WINDMILLCITY");
   ASSERT_NE(level, nullptr);
-  EXPECT_NE(dynamic_cast<TLevelStandIn*>(level), nullptr);
+  EXPECT_NE(dynamic_cast<TPlainLevel*>(level), nullptr);
   EXPECT_EQ(level->LocationName(), "WINDMILLCITY");
   EXPECT_EQ(level->LevelKind(), EWindmillCity);
   // Looked up from any folder and in any case.
@@ -94,22 +93,20 @@ TEST_F(LevelManagerTest, EveryRowBuildsItsOwnClassUnderItsLocationAndKind) {
   std::set<int32_t> kinds;
   for (const TLevelFactoryRow& row : LevelFactoryTable) {
     kinds.insert(row.Kind);
-    // A built row's constructor comes from the levels at start-up; the levels suite
-    // checks those rows.
-    if (!row.Create) continue;
     TLevelSceneGraphManager manager;
     manager.LoadLevelIntoRAM(std::string("data\\") + row.File);
+    // A row's constructor comes from the levels at start-up (the levels suite checks what
+    // they build); before that the row builds nothing.
+    if (!row.Create) {
+      EXPECT_EQ(manager.RegisteredFileCount(), 0) << row.File;
+      continue;
+    }
     TBaseLevelSceneGraph* level = manager.GetLevel(row.File, row.Location);
     ASSERT_NE(level, nullptr) << row.File;
     EXPECT_EQ(level->LevelKind(), row.Kind) << row.File;
     // The class of the row's name (a global class's mangled name: length, then name).
     const std::string className = row.ClassName;
     EXPECT_EQ(typeid(*level).name(), std::to_string(className.size()) + className) << row.File;
-    // No profile keeps level records yet: every level gets none. (A run that installed
-    // the built levels' constructors before builds their own classes here.)
-    if (auto* standIn = dynamic_cast<TLevelStandIn*>(level)) {
-      EXPECT_EQ(standIn->Record(), nullptr) << row.File;
-    }
   }
   EXPECT_EQ(kinds.size(), static_cast<size_t>(ENumLevels));
   EXPECT_STREQ(LevelFactoryTable[0].File, "Underground1b.level");

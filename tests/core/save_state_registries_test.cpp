@@ -252,7 +252,7 @@ class SlotRecord : public TBaseLevelSceneGraphSaveState {
 
 TEST_F(SaveStateRegistriesTest, LevelSectionIsTwentyTwoRecordsInSlotOrder) {
   TLevelSceneGraphSaveStateManager registry;
-  // The least forms write nothing at all; of the built records, the pirate card's 16 flags
+  // The room's and the kite boy's records write nothing at all; then the pirate card's 16 flags
   // (slot 1), the library alley's two (slot 2), the gardener's three (slot 4), the sun and
   // moon door's seven and its gauge (slot 5), the book bridge's one (slot 6), all false,
   // the tree room's fresh 1,320 bytes (slot 7), then the toad poster (slot 10), the

@@ -4,9 +4,16 @@
 // saved.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/app_main.h"
 #include "core/game_settings.h"
+#include "core/profile.h"
+#include "core/profile_engine.h"
+#include "core/save_state_registries.h"
 #include "core/world.h"
 #include "frontend/help_menu.h"
 #include "frontend/language_menu.h"
@@ -27,7 +34,10 @@
 #include "scene/animation/appearance_anims.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/nodes/text_scene_node.h"
+#include "services/sound_manager.h"
+#include "services/sound_wrp.h"
 #include "services/video.h"
+#include "vignettes/vignette_manager.h"
 
 namespace {
 
@@ -172,17 +182,78 @@ TEST_F(CountedMenus, ResumeDuringTheFadeInFadesOutFromWhereTheBoardIs) {
   EXPECT_FALSE(MenuOpen);
 }
 
+// A looping sound that notes what the world looks like when it is told to fade out.
+class ObservedLoop : public TSoundWrp {
+ public:
+  explicit ObservedLoop(std::function<void()> onFadeOut)
+      : TSoundWrp("data\\sfx\\silent.ogg", 1.0f, true), onFadeOut_(std::move(onFadeOut)) {}
+  void FadeOutSound(float durationMs, float targetVolume) override {
+    fadeMs = durationMs;
+    if (onFadeOut_) onFadeOut_();
+    TSoundWrp::FadeOutSound(durationMs, targetVolume);
+  }
+  float fadeMs = -1.0f;
+
+ private:
+  std::function<void()> onFadeOut_;
+};
+
+// Back to the title over play: the script video stops, the close-ups go, the profile is
+// saved, the title screen is launched, and then every sound fades out. The order is read
+// at the save and at the playing sound's fade, from what has happened by then.
 TEST_F(CountedMenus, MainMenuStopsTheWorldAndLeavesForTheTitleInOrder) {
+  std::filesystem::create_directories(content_ / "data/Videos");
+  const std::string command =
+      "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'testsrc=size=32x32:rate=25' -frames:v 250 -c:v mpeg4 -bf 0 "
+      "-pix_fmt yuv420p '" + content_ / "data/Videos/clip.mp4" + "' </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg writes the clip";
   OpenPause();
+  GlobalVideo = std::make_unique<TVideo>("data\\Videos\\clip.mp4", "", false);
+  GlobalVideo->Play();
+  ASSERT_TRUE(GlobalVideo->IsPlaying());
+  // An open close-up (built while a profile is current, as the loading thread builds it).
+  auto& vignettes = dynamic_cast<TVignetteManager&>(*GameEngine->VignetteManager());
+  GameEngine->ProfileEngine()->currProfile = std::make_unique<TProfile>("Ada");
+  vignettes.AddVignette(ERailTest);
+  GameEngine->ProfileEngine()->currProfile.reset();
+  ASSERT_NE(vignettes.GetVignette(ERailTest), nullptr);
+  vignettes.OpenVignette(ERailTest, -1);
+  ASSERT_EQ(vignettes.GetNumOpenVignettes(), 1);
+  TSoundManager& sounds = *GameEngine->SoundManager();
+  std::vector<std::string> seenAtFade;
   const size_t before = log_.Text().size();
+  // The steps of the button, in the order they are to happen, and which have happened.
+  auto happened = [&] {
+    std::vector<std::string> steps;
+    if (!GlobalVideo->IsPlaying()) steps.push_back("video stopped");
+    if (vignettes.CurrentVignettes().empty() && vignettes.GetNumOpenVignettes() == 0)
+      steps.push_back("close-ups unloaded");
+    if (profiles->Count("SaveCurrentProfile") == 1) steps.push_back("profile saved");
+    if (log_.Text().find("Next Screen:4", before) != std::string::npos) steps.push_back("title launched");
+    if (sounds.GetLoopingSound("TEST_LOOP") == nullptr) steps.push_back("sounds stopped");
+    return steps;
+  };
+  auto* loop = new ObservedLoop([&] { seenAtFade = happened(); });
+  ASSERT_TRUE(sounds.AddLoopingSound("TEST_LOOP", loop, true));
+  loop->PlaySound();
+  ASSERT_TRUE(loop->m_IsPlaying);
+  std::vector<std::string> seenAtSave;
+  profiles->onCall = [&](const std::string& call) {
+    if (call == "SaveCurrentProfile") seenAtSave = happened();
+  };
+  ASSERT_TRUE(happened().empty());
+
   MenuMouse::Click(kTitleX, kTitleY);
+  profiles->onCall = nullptr;
   EXPECT_EQ(profiles->Count("SaveCurrentProfile"), 1);
-  const std::string text = log_.Text().substr(before);
-  const size_t transition = text.find("Next Screen:4");
-  EXPECT_NE(transition, std::string::npos) << text;
+  EXPECT_EQ(seenAtSave, (std::vector<std::string>{"video stopped", "close-ups unloaded", "profile saved"}));
+  EXPECT_EQ(seenAtFade, (std::vector<std::string>{"video stopped", "close-ups unloaded", "profile saved",
+                                                  "title launched", "sounds stopped"}));
+  EXPECT_EQ(loop->fadeMs, 500.0f);
   MenuClock::Step(600);
   EXPECT_EQ(Menus().PauseMenu(), nullptr);
   EXPECT_EQ(NumMenusOpen, 0);
+  GlobalVideo.reset();
 }
 
 // --- quit --------------------------------------------------------------------------------

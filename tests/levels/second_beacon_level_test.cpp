@@ -45,6 +45,7 @@ class SecondBeaconWorld : public ContentWorld {
     set.itemsToFind = {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue", "TOOL_ToadPosterPiece",
                        "TOOL_Other"};
     screenSets = {set};
+    UseTestTune();
   }
 
   TSecondBeaconVignette& Level() {
@@ -206,8 +207,12 @@ TEST_F(SecondBeaconWorld, TheLastTargetReachedLightsTheBeaconAndTheCutSceneFollo
   EXPECT_FALSE(level.m_PosterPiece->Transform()->Visible()) << "the poster piece was taken";
   ContentClock::Step(700);
   ASSERT_TRUE(GatesTakeClicks());
+  ASSERT_NO_FATAL_FAILURE(StartTestTune());
   ClickGate(21);  // 13 (yellow) - 20 (empty)
   EXPECT_EQ(level.GetReservoirByID(20)->CurrentColor(), C::EYellow);
+  // The music gains a layer, then stops (a stop first would leave no tune to raise).
+  EXPECT_EQ(TestTuneLayer(), 1);
+  EXPECT_FALSE(TestTunePlaying());
   EXPECT_EQ(GlobalValue("G_Beacon2Done"), 1.0f);
   EXPECT_EQ(GlobalValue("G_TriggerH2OhAchievement"), 1.0f);
   EXPECT_TRUE(TaskStepDone(kTask, "COMPLETE_BEACON_PUZZLE"));

@@ -926,6 +926,49 @@ TEST_F(TheaterCartTowerWorld, TheBrushShootsFromItsTipAtTheArmsTurnLessAHundredA
   }
 }
 
+// The player swings the placed iris's arm with the mouse: pressed on the arm, the pointer
+// carried round the arm's pivot turns the arm by the angle it sweeps, and letting go
+// shoots from the brush's tip at the arm's turn less 120 degrees.
+TEST_F(TheaterCartTowerWorld, DraggingTheArmRoundItsPivotTurnsItAndLettingGoShoots) {
+  Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
+  Enter("THEATERCART");
+  TTheaterCartTowerLevel& stage = *Cart().TowerLevel();
+  TTheaterCartTowerIris* iris = stage.Iris();
+  TSceneNode* arm = iris->m_BrushArm;
+  ASSERT_TRUE(arm->m_IsExecutingMouseEvents);
+  ASSERT_EQ(arm->Transform()->Rotation(), 80.0f);
+  ContentClock::Frame();
+  // The pivot on the screen, and a point of the arm's picture well away from it.
+  const TVec3 pivot = arm->WorldMatrix().GetTransform(TVec3(75, 6, 0).GetAdd(arm->Transform()->Anchor()));
+  const TVec3 grip = arm->WorldMatrix().GetTransform(TVec3(20, 55, 0).GetAdd(arm->Transform()->Anchor()));
+  const float radius = std::hypot(grip.m_X - pivot.m_X, grip.m_Y - pivot.m_Y);
+  const float start = std::atan2(grip.m_Y - pivot.m_Y, grip.m_X - pivot.m_X);
+  auto at = [&](float degrees) {
+    const float a = start + degrees * 3.14159265f / 180.0f;
+    return std::pair<int, int>{static_cast<int>(std::lround(pivot.m_X + radius * std::cos(a))),
+                               static_cast<int>(std::lround(pivot.m_Y + radius * std::sin(a)))};
+  };
+  const int32_t firesBefore = SoundPlayNumber("SFX_4IrisFire");
+  ContentMouse::MoveTo(at(0).first, at(0).second);
+  ContentMouse::Press();
+  EXPECT_FALSE(stage.MagicBall()->m_TrajectoryAnim->IsRunning()) << "a press only takes hold of the arm";
+  // Carried 30 degrees one way in small steps (the pointer's angle round the pivot grows
+  // clockwise on the screen), then back by 10.
+  for (int step = 1; step <= 10; ++step) ContentMouse::MoveTo(at(3.0f * step).first, at(3.0f * step).second);
+  EXPECT_NEAR(arm->Transform()->Rotation(), 80.0f + 30.0f, 2.0f) << "the arm follows the pointer round its pivot";
+  for (int step = 1; step <= 5; ++step) ContentMouse::MoveTo(at(30.0f - 2.0f * step).first, at(30.0f - 2.0f * step).second);
+  const float turned = arm->Transform()->Rotation();
+  EXPECT_NEAR(turned, 80.0f + 20.0f, 2.0f);
+  EXPECT_EQ(SoundPlayNumber("SFX_4IrisFire"), firesBefore) << "no shot while held";
+  ContentMouse::Release();
+  EXPECT_GT(SoundPlayNumber("SFX_4IrisFire"), firesBefore);
+  EXPECT_TRUE(stage.MagicBall()->m_TrajectoryAnim->IsRunning());
+  EXPECT_NEAR(stage.MagicBall()->m_TrajectoryAnim->m_TrajectoryAngle, turned - 120.0f, 1e-3f);
+  // Moving the pointer after the release turns nothing.
+  ContentMouse::MoveTo(at(60.0f).first, at(60.0f).second);
+  EXPECT_EQ(arm->Transform()->Rotation(), turned);
+}
+
 TEST_F(TheaterCartTowerWorld, AShotLightsTheLanternsItTouchesInItsFirstTouchingFrameAndStops) {
   Record().m_MoonScrivel = Record().m_TowerScrivel = Record().m_IrisPlaced = true;
   Enter("THEATERCART");

@@ -40,6 +40,7 @@ class BeaconWorld : public ContentWorld {
     files["data/Tasks.xml"] =
         "<Tasks><Task label=\"TASK_LIGHT_BEACON_1\"><Step label=\"SOLVE_BEACON_PUZZLE\"/></Task></Tasks>";
     screenSets = {{"BEACONTEST", "data\\BeaconTest.level", "data\\Art\\levels\\beacontest.jpg", {}, "Main", {}}};
+    UseTestTune();
   }
   void SetUp() override {
     ContentWorld::SetUp();
@@ -309,9 +310,11 @@ TEST_F(BeaconWorld, ASwapThatSolvesTheLampLightsTheBeaconOnce) {
   VignetteHost host("data\\Ch2BeaconVignette.level");
   auto* beacon = host.As<TFirstBeaconVignette>("FirstBeacon");
   ASSERT_NE(beacon, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartTestTune());
   Open(host);
   ClickPicture(beacon->m_PivotPoints[1]);
   EXPECT_FALSE(Record().Completed());
+  EXPECT_TRUE(TestTunePlaying());
   ContentClock::Step(1100, 20);
   EXPECT_TRUE(beacon->AllSlotsRight());
   EXPECT_TRUE(Record().Completed());
@@ -324,6 +327,9 @@ TEST_F(BeaconWorld, ASwapThatSolvesTheLampLightsTheBeaconOnce) {
   EXPECT_EQ(CutsceneTargetScreenSet, "DATA\\Ch2BeaconTop.level");
   EXPECT_EQ(CutsceneTargetLocation, "BEACON");
   EXPECT_FALSE(Record().SkipTimerSaveState()->SkipActive());
+  // The music gains a layer, then stops (a stop first would leave no tune to raise).
+  EXPECT_EQ(TestTuneLayer(), 1);
+  EXPECT_FALSE(TestTunePlaying());
   // Once only: a further check or a skip does not start it again.
   CutsceneFile.clear();
   beacon->CheckWinState();

@@ -37,6 +37,7 @@ class StaffWorld : public ContentWorld {
         "<Tasks><Task label=\"TASK_COMPLETE_MUSIC_VIGNETTE\"><Step label=\"PLACE_MUSIC_NOTES\"/></Task></Tasks>";
     screenSets = {{"STAFFTEST", "data\\StaffTest.level", "data\\Art\\levels\\stafftest.jpg", {}, "Main",
                    {"TOOL_CDMusicNote"}}};
+    UseTestTune();
   }
   void SetUp() override {
     ContentWorld::SetUp();
@@ -267,6 +268,7 @@ TEST_F(StaffWorld, TheMelodyLocksAllTwentyInOnePassAndCompletesAtTheNextLastColu
   VignetteHost host("data\\Underground1b.level");
   auto* staff = host.As<TMusicStaffVignette>("MusicStaff");
   ASSERT_NE(staff, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartTestTune());
   Open(host);
   ASSERT_NO_FATAL_FAILURE(ThroughFirstTick(*staff));
   ContentClock::Step(9 * kTickMs, kFrameMs);
@@ -279,6 +281,9 @@ TEST_F(StaffWorld, TheMelodyLocksAllTwentyInOnePassAndCompletesAtTheNextLastColu
   EXPECT_EQ(GlobalValue("G_TriggerMarvelousMaestroAchievement"), 1.0f);
   ContentClock::Step(1000, kFrameMs);
   EXPECT_FALSE(host.IsOpen("MusicStaff")) << "it closes itself";
+  // The staff plays its own melody and leaves the level's music alone.
+  EXPECT_TRUE(TestTunePlaying());
+  EXPECT_EQ(TestTuneLayer(), 0);
 }
 
 TEST_F(StaffWorld, ClosingPausesThePlayheadWhereItIsAndReopeningResumesIt) {

@@ -2,7 +2,10 @@
 // in the test over the sample's data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +33,7 @@
 #include "vignettes/vignette.h"
 #include "vignettes/vignette_manager.h"
 #include "vignettes/cello_jigsaw.h"
+#include "vignettes/first_beacon.h"
 
 namespace {
 
@@ -291,6 +295,57 @@ TEST_F(VignetteManagerTest, ALoaderThreadBuildsAndRemovesWhileTheMainThreadOpens
   Step(16);  // frees what the loading thread handed over
   Step(16);
   EXPECT_FALSE(VignetteOpen);
+}
+
+// The interleaving the lists are shared for: while the main thread is inside an open
+// close-up's Update (its puzzle code), the loading thread removes that very close-up and
+// builds another. The loading thread does not wait for the frame; the close-up stays
+// whole until the frame's walk is over, is not updated again, and the next update frees it.
+TEST_F(VignetteManagerTest, TheLoadingThreadRemovesACloseUpInsideItsUpdateWithoutWaitingAndTheNextUpdateFreesIt) {
+  GiveProfile();
+  const char* const beaconFile = "data\\Ch2BeaconVignette.level";
+  std::thread([&] { manager_->LoadVignettesToRAM(beaconFile); }).join();
+  manager_->LoadVignettesToVRAM(beaconFile);
+  auto* beacon = dynamic_cast<TFirstBeaconVignette*>(manager_->GetVignette(EFirstBeacon));
+  ASSERT_NE(beacon, nullptr);
+  manager_->OpenVignette(EFirstBeacon, -1);
+  Step(16);
+  const TBaseSceneNode* root = beacon->m_Root;
+  ASSERT_EQ(root->GetParent(), VignetteLayer);
+  auto underLayer = [root] {
+    const auto& children = VignetteLayer->Children();
+    return std::find(children.begin(), children.end(), root) != children.end();
+  };
+
+  std::thread loader;
+  std::promise<void> loaded;
+  bool loaderFinishedInUpdate = false;
+  bool goneFromTheLists = false;
+  int updatesAfterRemoval = 0;
+  beacon->m_Deferred.Add([&] {
+    // Runs inside the beacon's Update, on the main thread.
+    loader = std::thread([&] {
+      manager_->UnloadVignettesFromRAM(beaconFile);
+      manager_->LoadVignettesToRAM(kCloseUpFile);
+      loaded.set_value();
+    });
+    // Generous: the loading thread only has to take the lists' lock and build a close-up.
+    loaderFinishedInUpdate = loaded.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    goneFromTheLists = manager_->GetVignette(EFirstBeacon) == nullptr && !manager_->IsVignetteOpen(EFirstBeacon) &&
+                       manager_->GetNumOpenVignettes() == 0 && manager_->GetVignette(ECelloPuzzle) != nullptr;
+    // The close-up whose code is running is still whole.
+    beacon->m_Root->Transform()->SetVisible(beacon->m_Root->Transform()->Visible());
+    beacon->m_Deferred.Add([&] { ++updatesAfterRemoval; });
+  });
+  Step(16);
+  if (loader.joinable()) loader.join();
+  EXPECT_TRUE(loaderFinishedInUpdate) << "the loading thread waited for the close-up's update";
+  EXPECT_TRUE(goneFromTheLists);
+  EXPECT_TRUE(underLayer()) << "handed to the main thread, not yet freed";
+  Step(16);
+  EXPECT_FALSE(underLayer()) << "freed by the next update";
+  EXPECT_EQ(updatesAfterRemoval, 0) << "a removed close-up is not updated again";
+  EXPECT_EQ(manager_->CurrentVignettes(), std::vector<TVignette*>{manager_->GetVignette(ECelloPuzzle)});
 }
 
 TEST_F(VignetteManagerTest, TheDialogHookIsInstalledAndACutScenesVignetteIsForgottenAtItsEnd) {

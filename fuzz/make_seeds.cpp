@@ -1,14 +1,21 @@
-// Writes the generated part of the fuzz targets' seed corpus: make_seeds <folder>
-// makes <folder>/<target>/ for the targets whose inputs cannot simply be copied from
-// tests/fixtures and sample/: .level files of both formats, small archives, XML documents,
-// pictures of every kind the loaders meet (with the picture target's name byte in front),
-// UTF-16 and INI texts, and the containers of the test scripts compiled for the VM target.
+// Gathers the fuzz targets' seed corpus: make_seeds <seed folder> <source folder> [target...]
+// makes <seed folder>/<target>/ afresh for each target of fuzz/targets.txt (all of them when
+// none is named): the inputs generated here, for what cannot simply be copied from
+// tests/fixtures and sample/ (.level files of both formats, small archives, XML documents,
+// pictures of every kind the loaders meet, with the picture target's name byte in front,
+// UTF-16 and INI texts, the containers of the test scripts compiled for the VM target), then
+// copies of the project's own files that the target's line names. It is one process however
+// many files the globs find: a copy per file from a shell made the test command's seed step
+// take minutes on a busy machine.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <fnmatch.h>
 
 #include "../tests/scene/particle_file_builder.h"
 #include "core/game_engine.h"
@@ -43,15 +50,94 @@ std::string Read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <seed folder> <source folder>\n", argv[0]);
-    return 2;
+// The seed list's globs, expanded below the source folder the way bash does with globstar
+// and nullglob: "**" as a whole component is any depth of folders (none too) without
+// following links, other components are patterns, and a hidden name matches only a
+// pattern that starts with a dot. Regular files only (links to them too).
+void Expand(const fs::path& root, const std::vector<std::string>& parts, size_t at, const fs::path& relative,
+            std::vector<fs::path>& found) {
+  std::error_code ec;
+  if (at == parts.size()) {
+    if (fs::is_regular_file(root / relative, ec)) found.push_back(relative);
+    return;
   }
-  const fs::path out = fs::absolute(argv[1]);
-  const fs::path source = argv[2];
+  if (!fs::is_directory(root / relative, ec)) return;
+  if (parts[at] == "**") Expand(root, parts, at + 1, relative, found);
+  for (const auto& entry : fs::directory_iterator(root / relative, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (parts[at] == "**") {
+      if (name[0] != '.' && entry.is_directory(ec) && !entry.is_symlink(ec))
+        Expand(root, parts, at, relative / name, found);
+    } else if (fnmatch(parts[at].c_str(), name.c_str(), FNM_PERIOD) == 0) {
+      Expand(root, parts, at + 1, relative / name, found);
+    }
+  }
+}
+
+std::vector<std::string> Words(const std::string& line, char separator) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line + separator) {
+    const bool split = separator == ' ' ? (c == ' ' || c == '\t' || c == '\r') : c == separator;
+    if (!split) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// Fills <out>/<target>/ for each line of the seed list (the named targets only, when some
+// are): the generated inputs as generated_<name>, then each glob's files named after their
+// path with "/" as "_", behind the line's byte where it gives one ("\NNN:", octal).
+// Answers the number of named targets not in the list, or -1 when the list is unreadable.
+int CopySeeds(const fs::path& out, const fs::path& generated, const fs::path& source,
+              const std::vector<std::string>& named) {
+  std::ifstream list(source / "fuzz" / "targets.txt");
+  if (!list) return -1;
+  size_t found = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    const std::vector<std::string> words = Words(line, ' ');
+    if (words.empty() || words[0][0] == '#') continue;
+    const std::string& name = words[0];
+    if (!named.empty() && std::find(named.begin(), named.end(), name) == named.end()) continue;
+    ++found;
+    const fs::path folder = out / name;
+    fs::create_directories(folder);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(generated / name.substr(name.rfind("fuzz_", 0) == 0 ? 5 : 0), ec))
+      if (entry.is_regular_file(ec))
+        fs::copy_file(entry.path(), folder / ("generated_" + entry.path().filename().string()),
+                      fs::copy_options::overwrite_existing);
+    for (size_t i = 2; i < words.size(); ++i) {
+      std::string glob = words[i];
+      std::string prefix;
+      if (glob.size() > 5 && glob[0] == '\\' && glob[4] == ':' &&
+          std::all_of(glob.begin() + 1, glob.begin() + 4, [](char c) { return c >= '0' && c <= '7'; })) {
+        prefix = std::string(1, static_cast<char>(std::stoi(glob.substr(1, 3), nullptr, 8)));
+        glob = glob.substr(5);
+      }
+      std::vector<fs::path> files;
+      Expand(source, Words(glob, '/'), 0, fs::path(), files);
+      for (const fs::path& file : files) {
+        std::string flat = file.generic_string();
+        std::replace(flat.begin(), flat.end(), '/', '_');
+        if (prefix.empty()) {
+          fs::copy_file(source / file, folder / flat, fs::copy_options::overwrite_existing);
+        } else {
+          Write(folder / flat, prefix + Read(source / file));
+        }
+      }
+    }
+  }
+  return static_cast<int>(named.size()) - static_cast<int>(named.empty() ? 0 : found);
+}
+
+// The generated inputs, in <out>/<target without "fuzz_">/.
+int Generate(const fs::path& out, const fs::path& source) {
 
   // .level: the tests' sample screen set saved by the writer, and both formats as bytes.
   SetContentRoot((out / "level").string());
@@ -268,5 +354,29 @@ int main(int argc, char** argv) {
   ++compiled;
   UnitiailizeCompiler();
   std::printf("make_seeds: %d script containers\n", compiled);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <seed folder> <source folder> [target...]\n", argv[0]);
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  const fs::path source = fs::absolute(argv[2]);
+  const std::vector<std::string> named(argv + 3, argv + argc);
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path generated = out / ".generated";
+  if (Generate(generated, source) != 0) return 1;
+  const int missing = CopySeeds(out, generated, source, named);
+  fs::remove_all(generated);
+  if (missing != 0) {
+    std::fprintf(stderr, "make_seeds: %s\n",
+                 missing < 0 ? "cannot read fuzz/targets.txt" : "a target named is not in fuzz/targets.txt");
+    return 1;
+  }
   return 0;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libpugixml-dev
   xvfb xauth fonts-dejavu-core ffmpeg
-  x11-apps imagemagick
+  x11-apps imagemagick libxdamage1
   fp-compiler
   clang libclang-rt-dev
 )

@@ -32,7 +32,7 @@ struct PrivateXServer {
                static_cast<char*>(nullptr));
         _exit(127);
       }
-      for (int waited = 0; waited < 10000; waited += 50) {
+      for (int waited = 0; waited < 60000; waited += 50) {  // slow to start on a busy machine
         if (Display* d = XOpenDisplay(name.c_str())) {
           XCloseDisplay(d);
           display = name;

@@ -27,16 +27,6 @@ bool TalkRimAround(Display* display, int x, int y) {
   return true;
 }
 
-template <typename F>
-bool WaitUntil(F condition, int milliseconds) {
-  milliseconds *= kProgramSlowdown;
-  for (int waited = 0; waited <= milliseconds; waited += 40) {
-    if (condition()) return true;
-    usleep(40000);
-  }
-  return false;
-}
-
 void MovePointer(Display* display, int x, int y) {
   XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
   XSync(display, False);
@@ -49,28 +39,30 @@ TEST(CursorProcess, ThePointerFollowsTheMouseAndTheSwitchShowsTheTalkCursor) {
   WriteDesignScreenWindowSettings(home.path());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  FrameCounter frames;
+  frames.Watch();
   MovePointer(display, 600, 700);
   const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
 
   // The study's plain teal corner once the splash is gone.
-  ASSERT_TRUE(WaitUntil([&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }, 30000))
+  ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }))
       << ReadWholeFile(process.stderrPath);
-  usleep(300000);  // the screen's opening fade
+  Settle(300, 5);  // the screen's opening fade
 
   MovePointer(display, 60, 40);
-  EXPECT_TRUE(WaitUntil([&] { return PointerAt(display, 60, 40); }, 5000)) << "the pointer at the mouse";
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return PointerAt(display, 60, 40); })) << "the pointer at the mouse";
   MovePointer(display, 120, 90);
-  EXPECT_TRUE(WaitUntil([&] { return PointerAt(display, 120, 90); }, 5000)) << "the pointer follows";
-  EXPECT_TRUE(WaitUntil([&] { return Near(RootPixel(display, 63, 50), 20, 90, 110, 16); }, 5000))
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return PointerAt(display, 120, 90); })) << "the pointer follows";
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return Near(RootPixel(display, 63, 50), 20, 90, 110, 16); }))
       << "and leaves its old place";
 
   // The switch's bell at (0.88, 0.40) of the design screen.
   EXPECT_FALSE(TalkRimAround(display, 901, 307)) << "no rim before the mouse comes";
   MovePointer(display, 901, 307);
-  EXPECT_TRUE(WaitUntil([&] { return TalkRimAround(display, 901, 307); }, 5000)) << "the talk cursor over the switch";
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return TalkRimAround(display, 901, 307); })) << "the talk cursor over the switch";
   EXPECT_FALSE(PointerAt(display, 120, 90));
   MovePointer(display, 120, 90);
-  EXPECT_TRUE(WaitUntil([&] { return PointerAt(display, 120, 90) && !TalkRimAround(display, 901, 307); }, 5000))
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return PointerAt(display, 120, 90) && !TalkRimAround(display, 901, 307); }))
       << "the pointer again away from the switch";
   XCloseDisplay(display);
 

@@ -45,21 +45,27 @@ int Sparkle(Display* display) {
 using EffectsProcess = StudyProgramTest;
 
 TEST_F(EffectsProcess, TheStudysLanternSparksAndTheSwitchGlints) {
-  // Sparks, in a pattern that changes from one look to the next.
+  ASSERT_TRUE(frames.Watching()) << "the display counts the program's frames";
+  // Sparks, in a pattern that changes from one look to the next: ten looks, each at least
+  // a tenth of a second and two frames drawn after the one before, however slowly the
+  // machine draws.
   int sparkFrames = 0, changes = 0, previous = -1;
   for (int look = 0; look < 10; ++look) {
     const int sparks = Sparks(display);
     if (sparks > 20) ++sparkFrames;
     if (previous >= 0 && sparks != previous) ++changes;
     previous = sparks;
-    usleep(100000 * kProgramSlowdown);
+    Settle(100, 2);
   }
   EXPECT_GE(sparkFrames, 8) << "sparks over the lantern's stand";
   EXPECT_GE(changes, 3) << "the sparks move";
 
-  // The glint sparkles every four to five seconds for half a second.
+  // The glint sparkles every four to five seconds for half a second: looks for twelve
+  // seconds at least, and on a machine that draws slowly until 60 frames have been seen,
+  // for up to half a minute.
   int lit = 0, dark = 0;
-  for (int waited = 0; waited < 12000; waited += 50) {
+  const long framesUntil = frames.Count() + 60;
+  for (int waited = 0; waited < 12000 || (frames.Count() < framesUntil && waited < 30000); waited += 50) {
     const int sparkle = Sparkle(display);
     if (sparkle >= 15) ++lit;
     if (sparkle == 0) ++dark;

@@ -5,6 +5,7 @@
 //
 // Include it last: the X11 headers it pulls in define macros (None, Bool, Status) that
 // clash with names of the engine's headers.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,115 @@ inline Process Start(const std::string& folder, const std::string& home, const s
   return process;
 }
 
+// The frames the program shows, counted through the X server's DAMAGE extension on the
+// root window: every frame the program presents repaints its window, and each repaint
+// after the last count is one notification. A busy machine draws fewer frames in a second,
+// so the waits below that give the program "some frames" to take in an input, or watch
+// something move, count frames rather than only the clock. (Frames that fall between two
+// looks count once: a count is a lower bound, and a wait on it only grows longer.)
+struct FrameCounter;
+// The counter the waits below follow: the one that watches last (one program at a time).
+inline FrameCounter*& WatchedFrames() {
+  static FrameCounter* watched = nullptr;
+  return watched;
+}
+
+struct FrameCounter {
+  using QueryFn = int (*)(Display*, int*, int*);
+  using CreateFn = unsigned long (*)(Display*, unsigned long, int);
+  using SubtractFn = void (*)(Display*, unsigned long, unsigned long, unsigned long);
+  static constexpr int kReportNonEmpty = 3;  // XDamageReportNonEmpty
+  static constexpr int kNotify = 0;          // XDamageNotify, from the event base
+
+  FrameCounter() = default;
+  FrameCounter(const FrameCounter&) = delete;
+  FrameCounter& operator=(const FrameCounter&) = delete;
+  ~FrameCounter() { Stop(); }
+
+  // Starts counting the repaints of the display that DISPLAY names (a connection of its
+  // own, so that the test may close and open its own ones meanwhile), for the waits below
+  // too; false (and every wait then on the clock alone) where the server or the library
+  // lacks the extension.
+  bool Watch() {
+    Stop();
+    if (library == nullptr) library = dlopen("libXdamage.so.1", RTLD_NOW);
+    if (library == nullptr) return false;
+    auto query = reinterpret_cast<QueryFn>(dlsym(library, "XDamageQueryExtension"));
+    auto create = reinterpret_cast<CreateFn>(dlsym(library, "XDamageCreate"));
+    subtract = reinterpret_cast<SubtractFn>(dlsym(library, "XDamageSubtract"));
+    int errorBase = 0;
+    if (query == nullptr || create == nullptr || subtract == nullptr) return false;
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    if (!query(display, &eventBase, &errorBase) ||
+        (damage = create(display, DefaultRootWindow(display), kReportNonEmpty)) == 0) {
+      Stop();
+      return false;
+    }
+    XSync(display, False);
+    WatchedFrames() = this;
+    return true;
+  }
+  bool Watching() const { return damage != 0; }
+
+  // The frames shown since Watch, as far as the notifications read so far tell.
+  long Count() {
+    if (!Watching()) return 0;
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == eventBase + kNotify) {
+        subtract(display, damage, 0, 0);  // the next repaint notifies afresh
+        ++frames;
+      }
+    }
+    return frames;
+  }
+
+  // Waits until `count` more frames have been shown, for up to the time; false when they
+  // were not (or nothing is counted).
+  bool WaitFrames(long count, int milliseconds) {
+    if (!Watching()) return false;
+    const long until = Count() + count;
+    for (int waited = 0; waited < milliseconds; waited += 5) {
+      if (Count() >= until) return true;
+      usleep(5000);
+    }
+    return Count() >= until;
+  }
+
+  void Stop() {
+    if (WatchedFrames() == this) WatchedFrames() = nullptr;
+    if (display != nullptr) XCloseDisplay(display);  // the damage object goes with it
+    damage = 0;
+    display = nullptr;
+  }
+
+  void* library = nullptr;
+  SubtractFn subtract = nullptr;
+  Display* display = nullptr;
+  unsigned long damage = 0;
+  int eventBase = 0;
+  long frames = 0;
+};
+
+// Gives the program time: at least the milliseconds (stretched under ThreadSanitizer) and,
+// where its frames are counted, at least `frames` frames drawn since the call (frames
+// drawn while it sleeps count as one), for up to half a minute more. "Some frames with the
+// pointer over the target" stays some frames however slowly the machine draws.
+inline void Settle(int milliseconds, long frames = 2) {
+  FrameCounter* counter = WatchedFrames();
+  const long from = counter != nullptr ? counter->Count() : 0;
+  usleep(static_cast<useconds_t>(milliseconds) * 1000 * kProgramSlowdown);
+  if (counter == nullptr || frames <= 0) return;
+  for (int waited = 0; waited < 30000 * kProgramSlowdown && counter->Count() < from + frames; waited += 5)
+    usleep(5000);
+}
+
+// How long the program may take from its start to its first picture: loading the sample
+// and compiling its scripts on a machine that other work keeps busy, or under a sanitiser.
+constexpr int kFirstPictureMs = 90000;
+
 // The exit code, or -1 when the process has not ended within the time.
 inline int WaitFor(pid_t pid, int milliseconds) {
   milliseconds *= kProgramSlowdown;
@@ -178,10 +288,10 @@ struct FakePointer {
   }
   void Click(Display* display, int x, int y) {
     MoveTo(display, x, y);
-    usleep(150000 * kProgramSlowdown);  // some frames with the pointer over the target
+    Settle(150, 3);  // some frames with the pointer over the target
     button(display, 1, True, 0);
     XSync(display, False);
-    usleep(150000 * kProgramSlowdown);
+    Settle(150, 3);
     button(display, 1, False, 0);
     XSync(display, False);
   }
@@ -190,26 +300,35 @@ struct FakePointer {
   void Drag(Display* display, const std::vector<std::pair<int, int>>& points) {
     if (points.empty()) return;
     MoveTo(display, points.front().first, points.front().second);
-    usleep(150000 * kProgramSlowdown);
+    Settle(150, 3);
     button(display, 1, True, 0);
     XSync(display, False);
     for (const auto& [x, y] : points) {
-      usleep(50000 * kProgramSlowdown);
+      Settle(50, 2);
       MoveTo(display, x, y);
     }
-    usleep(200000 * kProgramSlowdown);
+    Settle(200, 3);
     button(display, 1, False, 0);
     XSync(display, False);
   }
 };
 
-// Waits until the condition holds, polling every 40 ms for up to the time (stretched under
-// ThreadSanitizer); its last answer.
+// Waits until the condition holds, polling every 40 ms; its last answer. The time given
+// is what the program needs on a machine of its own (stretched under ThreadSanitizer);
+// where the program's frames are counted, the wait also lasts until it has drawn a frame
+// for every 50 ms of that time (20 frames a second), for up to ten times as long (half a
+// minute longer at most), so that
+// a machine that draws slowly gives the program the frames, not only the seconds.
 template <class Condition>
 bool WaitUntilTrue(int milliseconds, Condition condition) {
   milliseconds *= kProgramSlowdown;
-  for (int waited = 0; waited < milliseconds; waited += 40) {
+  FrameCounter* counter = WatchedFrames();
+  const long framesUntil = counter != nullptr ? counter->Count() + milliseconds / 50 : 0;
+  for (int waited = 0;; waited += 40) {
     if (condition()) return true;
+    if (waited >= milliseconds && (counter == nullptr || counter->Count() >= framesUntil ||
+                                   waited >= std::min(10 * milliseconds, milliseconds + 30000)))
+      break;
     usleep(40000);
   }
   return condition();
@@ -227,6 +346,7 @@ struct LaunchedProgram {
   FakePointer pointer;
   TempDir home;
   Display* display = nullptr;
+  FrameCounter frames;  // the waits of the test follow the program's frames
   Process process;
 
   // Starts nothing without the XTEST library (the caller skips).
@@ -236,6 +356,7 @@ struct LaunchedProgram {
     WriteDesignScreenWindowSettings(home.path());
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    frames.Watch();
     process = Start(kSample, home.path(), {"LAUNCH_LEVEL", screenSet});
   }
   // Asks the program to end and answers its exit code (-1: it did not end in time).

@@ -32,15 +32,6 @@ std::string SettingsValue(const std::string& home, const std::string& key) {
   return text.substr(from, text.find('\r', from) - from);
 }
 
-template <class Condition>
-bool WaitUntil(int milliseconds, Condition condition) {
-  for (int waited = 0; waited < milliseconds; waited += 40) {
-    if (condition()) return true;
-    usleep(40000);
-  }
-  return condition();
-}
-
 // The study's plain teal corner, at design point (100, 75) of a picture whose top-left
 // corner lies at (left, top) and that is drawn scale times the design size.
 bool StudyShows(Display* display, double left, double top, double scale) {
@@ -64,7 +55,7 @@ TEST(SampleFirstStart, TheDefaultSettingsShowTheStudyFullScreen) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
-  EXPECT_TRUE(WaitUntil(30000, [&] { return StudyShows(display, 0, 32, 1.25); }))
+  EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return StudyShows(display, 0, 32, 1.25); }))
       << "the study, full screen\n" << ReadWholeFile(process.stderrPath);
   EXPECT_TRUE(Near(RootPixel(display, 640, 10), 0, 0, 0, 8)) << "the bar above the picture";
   XCloseDisplay(display);
@@ -87,7 +78,7 @@ TEST(SampleFirstStart, AWindowSavedOffTheDesktopOpensCentred) {
   ASSERT_NE(display, nullptr);
   Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
   // Centred on 1,280 x 1,024: the window's corner at (128, 128).
-  EXPECT_TRUE(WaitUntil(30000, [&] { return StudyShows(display, 128, 128, 1.0); }))
+  EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return StudyShows(display, 128, 128, 1.0); }))
       << "the study in a centred window\n" << ReadWholeFile(process.stderrPath);
   XCloseDisplay(display);
   Stop(process);
@@ -108,7 +99,7 @@ TEST(SampleFirstStart, AStartWithoutASoundDeviceKeepsTheSavedVolumes) {
   ASSERT_NE(display, nullptr);
   Process process =
       Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"}, {{"SDL_AUDIODRIVER", "no_such_audio_driver"}});
-  EXPECT_TRUE(WaitUntil(30000, [&] { return StudyShows(display, 0, 0, 1.0); })) << ReadWholeFile(process.stderrPath);
+  EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return StudyShows(display, 0, 0, 1.0); })) << ReadWholeFile(process.stderrPath);
   XCloseDisplay(display);
   Stop(process);
   EXPECT_TRUE(Logged(home.path(), "** ERROR **:Sound device cannot start") ||
@@ -145,19 +136,19 @@ using SampleChest = StudyProgramTest;
 // the chest's open picture shows, and shows again when the program starts anew.
 TEST_F(SampleChest, TheChestShowsOpenAfterTheKeyAndAfterARestart) {
   pointer.MoveTo(display, 512, 300);
-  usleep(300000);
+  Settle(300, 3);
   EXPECT_LT(ChestInsidePixels(display), 60) << "shut at first";
   pointer.Click(display, 451, 370);  // the key
-  usleep(1500000);                   // its flight to the toolbar
+  Settle(1500, 10);                  // its flight to the toolbar
   pointer.MoveTo(display, 600, 762);
-  usleep(800000);                    // the toolbar comes up
+  Settle(800, 5);                    // the toolbar comes up
   pointer.Click(display, 415, 721);  // the key's slot: the key on the pointer
   pointer.Click(display, 481, 584);  // the chest
   pointer.MoveTo(display, 560, 300);
   // Its dialog darkens the screen: closed first, so that the chest shows in its colours.
-  EXPECT_TRUE(WaitUntil(5000, [&] { return DialogUp(display); })) << "the chest's dialog";
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return DialogUp(display); })) << "the chest's dialog";
   EXPECT_TRUE(CloseDialog(display, pointer));
-  EXPECT_TRUE(WaitUntil(5000, [&] { return ChestInsidePixels(display) > 150; }))
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return ChestInsidePixels(display) > 150; }))
       << "open: " << ChestInsidePixels(display) << " dark pixels";
 
   XCloseDisplay(display);
@@ -168,7 +159,7 @@ TEST_F(SampleChest, TheChestShowsOpenAfterTheKeyAndAfterARestart) {
   process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
   ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
-  EXPECT_TRUE(WaitUntil(3000, [&] { return ChestInsidePixels(display) > 150; }))
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return ChestInsidePixels(display) > 150; }))
       << "still open after the restart: " << ChestInsidePixels(display) << " dark pixels";
 }
 
@@ -187,7 +178,7 @@ bool DialogUp(Display* d) {
 bool CloseDialog(Display* display, FakePointer& pointer) {
   for (int attempt = 0; attempt < 15; ++attempt) {
     pointer.Click(display, 560, 300);
-    if (WaitUntil(700, [&] { return !DialogUp(display); })) return true;
+    if (WaitUntilTrue(700, [&] { return !DialogUp(display); })) return true;
   }
   return false;
 }
@@ -272,19 +263,19 @@ void ClickThrough(Display* display, FakePointer& pointer, const std::vector<Clic
     // without progress) is closed first, as a player would.
     if (DialogUp(display)) {
       EXPECT_TRUE(CloseDialog(display, pointer));
-      usleep(500000);
+      Settle(500, 3);
     }
     int x = row.x, y = row.y;
     // The drifting quill is clicked where it is (in full light: a fade may still be ending).
-    if (std::string(row.item) == "Quill") WaitUntil(3000, [&] { return QuillCentre(display, x, y), x >= 0; });
+    if (std::string(row.item) == "Quill") WaitUntilTrue(3000, [&] { return QuillCentre(display, x, y), x >= 0; });
     ASSERT_GE(x, 0) << "found on screen";
     pointer.Click(display, x, y);
     pointer.MoveTo(display, 560, 300);  // off every item and the toolbar
-    EXPECT_TRUE(WaitUntil(8000, [&] { return row.seen(display); }));
+    EXPECT_TRUE(WaitUntilTrue(8000, [&] { return row.seen(display); }));
     if (row.dialog) {
       EXPECT_TRUE(CloseDialog(display, pointer)) << "the dialog closes";
     }
-    usleep(1200000);  // a move to another place ends its scroll or fade
+    Settle(1200, 5);  // a move to another place ends its scroll or fade
   }
 }
 
@@ -302,7 +293,7 @@ TEST_F(SampleClicks, TheStudysItemsThenTheAlcoveAndTheGardensBell) {
   process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"},
                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", mix}, {"SDL_DISKAUDIODELAY", "40"}});
   ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
-  usleep(1000000);
+  Settle(1000, 5);
   const auto lampLit = [](Display* d) {
     const Rgb glass = RootPixel(d, 768, 392);
     return glass.r > 200 && glass.g > 160 && glass.b < 140;
@@ -324,15 +315,15 @@ TEST_F(SampleClicks, TheStudysItemsThenTheAlcoveAndTheGardensBell) {
   };
   ClickThrough(display, pointer, rows);
   // The slide show ends by itself.
-  EXPECT_TRUE(WaitUntil(20000, [&] { return InStudy(display); })) << "back in the study after the slide show";
-  usleep(1500000);  // the study's fade-in
+  EXPECT_TRUE(WaitUntilTrue(20000, [&] { return InStudy(display); })) << "back in the study after the slide show";
+  Settle(1500, 5);  // the study's fade-in
   // The quill: its banner comes once the first one is gone.
-  EXPECT_TRUE(WaitUntil(10000, [&] { return !BannerUp(display); }));
+  EXPECT_TRUE(WaitUntilTrue(10000, [&] { return !BannerUp(display); }));
   ClickThrough(display, pointer,
                {{"Quill", 0, 0, "the banner of an achievement", BannerUp},
                 {"DoorToAlcove", 973, 522, "the alcove", InAlcove},
                 {"DoorToGarden", 717, 507, "the garden", InGarden}});
-  usleep(1500000);  // the garden's opening fade
+  Settle(1500, 5);  // the garden's opening fade
   const size_t before = ReadWholeFile(mix).size();
   pointer.Click(display, 256, 346);  // the bell
   pointer.MoveTo(display, 560, 300);

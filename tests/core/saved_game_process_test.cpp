@@ -60,7 +60,7 @@ std::string RunOnTheStudy(const std::string& folder, const std::string& home) {
     WaitFor(process.pid, 30000);
     return "the study never came up: " + ReadWholeFile(process.stderrPath);
   }
-  usleep(500000);
+  Settle(500, 3);
   kill(process.pid, SIGTERM);
   const int code = WaitFor(process.pid, 30000);
   return code == 0 ? std::string() : "the program ended with " + std::to_string(code);

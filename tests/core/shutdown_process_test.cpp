@@ -42,7 +42,7 @@ TEST_F(ShutDownProcess, EndedDuringACutsceneTheProfileResumesOnTheScene) {
   pointer.Click(display, 819, 92);  // the reel
   ASSERT_TRUE(WaitForLog(home.path(), "Launch Screen Cutscene: Empty Sound queue", 10000))
       << "the reel's cut-scene starts";
-  usleep(500000);
+  Settle(500, 3);
   XCloseDisplay(display);
   display = nullptr;
   ASSERT_EQ(kill(process.pid, SIGTERM), 0);

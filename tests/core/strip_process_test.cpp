@@ -53,7 +53,7 @@ TEST_F(StripProcessTest, TheStripShowsTheSavedItemsIconsWhenTheToolbarComesUp) {
   ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
 
   pointer.MoveTo(display, 512, 300);
-  usleep(600000);
+  Settle(600, 3);
   EXPECT_EQ(CountAroundSlot(display, 0, Feather), 0) << "hidden with the toolbar";
 
   pointer.MoveTo(display, 600, 762);

@@ -16,9 +16,9 @@
 
 // The study's plain teal corner once the splash is gone, then the screen's opening fade.
 inline bool WaitForStudy(Display* display) {
-  for (int waited = 0; waited < 30000 * kProgramSlowdown; waited += 40) {
+  for (int waited = 0; waited < kFirstPictureMs * kProgramSlowdown; waited += 40) {
     if (Near(RootPixel(display, 100, 75), 20, 90, 110, 16)) {
-      usleep(300000 * kProgramSlowdown);
+      Settle(300, 5);
       return true;
     }
     usleep(40000);
@@ -57,6 +57,7 @@ class StudyProgramTest : public ::testing::Test {
     WriteDesignScreenWindowSettings(home.path());
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    frames.Watch();
     process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
     ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   }
@@ -83,5 +84,6 @@ class StudyProgramTest : public ::testing::Test {
   FakePointer pointer;
   TempDir home;
   Display* display = nullptr;
+  FrameCounter frames;  // the waits of the test follow the program's frames
   Process process;
 };

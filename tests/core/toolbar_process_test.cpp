@@ -45,15 +45,15 @@ TEST(ToolbarProcess, ComesUpAtTheBottomEdgeAndItsBoardTypesAHintWhenClicked) {
   FakePointer& pointer = program.pointer;
   const Process& process = program.process;
 
-  ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }))
+  ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }))
       << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
-  usleep(600000);  // the screen's opening fade; the pointer away from the toolbar
+  Settle(600, 3);  // the screen's opening fade; the pointer away from the toolbar
   EXPECT_FALSE(ToolbarShows(display)) << "hidden while the pointer is over the scene";
 
   pointer.MoveTo(display, 600, 762);
   EXPECT_TRUE(WaitUntilTrue(3000, [&] { return ToolbarShows(display); })) << "up once the pointer is at the bottom edge";
-  usleep(300000);
+  Settle(300, 3);
   EXPECT_GT(TextOnTheBoard(display), 40) << "the study's task on the board";
   EXPECT_LT(WhiteOnTheBoard(display), 10) << "in the objective's colour";
 

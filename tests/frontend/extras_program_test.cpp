@@ -17,15 +17,17 @@ TEST(ExtrasProgram, TitleExtrasWallpapersASizeWritesTheFileIntoTheUsersDesktopFo
   WriteWholeFile(home.path() + "/config/user-dirs.dirs", "# the user's folders\nXDG_DESKTOP_DIR=\"$HOME/My Desk\"\n");
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  FrameCounter frames;  // the waits below follow the program's frames
+  frames.Watch();
   Process process = Start(kSample, home.path(), {}, {{"XDG_CONFIG_HOME", home.path() + "/config"}});
-  ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 30000)) << ReadWholeFile(process.stderrPath);
-  usleep(2000000 * kProgramSlowdown);  // the title fades in
+  ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+  Settle(2000, 3);  // the title fades in
   pointer.Click(display, 70, 66);  // Extras
-  usleep(1200000 * kProgramSlowdown);
+  Settle(1200, 3);
   pointer.Click(display, 494, 185 + 232 + 15);  // the wallpapers row
-  usleep(1200000 * kProgramSlowdown);
+  Settle(1200, 3);
   pointer.Click(display, 250, 114);  // wallpaper 0
-  usleep(1500000 * kProgramSlowdown);
+  Settle(1500, 3);
   pointer.Click(display, 512 + 100, 384 + 320);  // 1024x768
   const std::string written = home.path() + "/My Desk/WallPaper_0_1024x768.jpg";
   EXPECT_TRUE(WaitUntilTrue(5000, [&written] { return std::filesystem::exists(written); }))

@@ -15,21 +15,23 @@ TEST(ExtrasScreensProgram, TheSoundTrackAndOtherGamesPagesShowOverTheBoard) {
   WriteDesignScreenWindowSettings(home.path());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  FrameCounter frames;  // the waits below follow the program's frames
+  frames.Watch();
   Process process = Start(kSample, home.path());
-  ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 30000)) << ReadWholeFile(process.stderrPath);
-  usleep(2000000 * kProgramSlowdown);  // the title fades in
+  ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+  Settle(2000, 3);  // the title fades in
   pointer.Click(display, 70, 66);  // Extras
-  usleep(1200000 * kProgramSlowdown);
+  Settle(1200, 3);
   pointer.Click(display, 494, 185 + 273 + 15);  // the sound-track row
   // The page's picture, and the bell picture of the first track over it.
   EXPECT_TRUE(WaitUntilTrue(5000, [display] {
     return Near(RootPixel(display, 600, 300), 180, 226, 93, 16) && Near(RootPixel(display, 200, 200), 106, 125, 234, 16);
   })) << ReadWholeFile(process.stderrPath);
   EXPECT_TRUE(WaitForLog(home.path(), "MusicManager:StopSequence", 2000));
-  usleep(500000 * kProgramSlowdown);
+  Settle(500, 3);
   pointer.Click(display, 968, 737);  // Exit
   EXPECT_TRUE(WaitForLog(home.path(), "MusicManager:SetSequence:MAIN_MENU becoming active", 5000));
-  usleep(1200000 * kProgramSlowdown);
+  Settle(1200, 3);
   pointer.Click(display, 494, 185 + 115 + 15);  // the other-games row
   // The wall, frame 1 around the second game and frame 2's picture of the first.
   EXPECT_TRUE(WaitUntilTrue(5000, [display] {

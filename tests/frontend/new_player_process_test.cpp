@@ -14,7 +14,7 @@ namespace {
 bool WaitUntil(int milliseconds, const std::function<bool()>& done) {
   for (int waited = 0; waited < milliseconds * kProgramSlowdown; waited += 100) {
     if (done()) return true;
-    usleep(100000);
+    Settle(100, 3);
   }
   return done();
 }
@@ -38,6 +38,7 @@ class NewPlayerProcess : public ::testing::Test {
     WriteDesignScreenWindowSettings(home.path());
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    frames.Watch();
   }
   void TearDown() override {
     if (display != nullptr) XCloseDisplay(display);
@@ -56,24 +57,25 @@ class NewPlayerProcess : public ::testing::Test {
   FakeKeyboard keyboard;
   TempDir home;
   Display* display = nullptr;
+  FrameCounter frames;  // the waits of the test follow the program's frames
 };
 
 TEST_F(NewPlayerProcess, ANewPlayerTypesANameAndPlaysAndTheNextStartPlaysAtOnce) {
   {
     Process process = Start(kSample, home.path());
-    ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 30000)) << ReadWholeFile(process.stderrPath);
+    ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
     ASSERT_TRUE(WaitUntil(15000, [&] { return TitleShown(display); })) << "the title is shown";
-    usleep(300000);
+    Settle(300, 3);
     pointer.Click(display, 512, 629);
     EXPECT_TRUE(WaitForLog(home.path(), "Launch Profile select menu from play button", 5000));
     EXPECT_TRUE(WaitUntil(5000, [&] { return BoardShown(display); })) << "the profile screen covers the title";
-    usleep(300000);
+    Settle(300, 3);
     keyboard.Type(display, "Anna");
     keyboard.Tap(display, XK_Return);
     EXPECT_TRUE(WaitForLog(home.path(), "Profile Select: Launch game", 5000));
     EXPECT_TRUE(WaitUntil(15000, [&] { return IntroShown(display); })) << "the intro plays";
-    EXPECT_TRUE(WaitUntil(30000, [&] { return StudyShown(display); })) << "the study after the intro";
-    usleep(500000);
+    EXPECT_TRUE(WaitUntil(kFirstPictureMs, [&] { return StudyShown(display); })) << "the study after the intro";
+    Settle(500, 3);
     // The menus are all closed: a click on the study's key reaches the world, which
     // takes the key out of the scene.
     EXPECT_TRUE(KeyShows(display)) << "the key lies in the study";
@@ -91,11 +93,11 @@ TEST_F(NewPlayerProcess, ANewPlayerTypesANameAndPlaysAndTheNextStartPlaysAtOnce)
   std::filesystem::remove(storage + "scrivel.log");
   {
     Process process = Start(kSample, home.path());
-    ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 30000)) << ReadWholeFile(process.stderrPath);
+    ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
     ASSERT_TRUE(WaitUntil(15000, [&] { return TitleShown(display); }));
-    usleep(300000);
+    Settle(300, 3);
     pointer.Click(display, 512, 629);
-    EXPECT_TRUE(WaitUntil(30000, [&] { return StudyShown(display); })) << "the study at once";
+    EXPECT_TRUE(WaitUntil(kFirstPictureMs, [&] { return StudyShown(display); })) << "the study at once";
     Stop(process);
   }
   EXPECT_TRUE(Has("Play Button Pressed"));

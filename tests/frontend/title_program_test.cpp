@@ -28,8 +28,10 @@ TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksTher
                  "WindowY=0\r\nStartProfile=Anna\r\nMusicVolume=50\r\n");
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  FrameCounter frames;  // the waits below follow the program's frames
+  frames.Watch();
   Process process = Start(kSample, home.path());
-  ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 30000)) << ReadWholeFile(process.stderrPath);
+  ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
   // The title picture's placeholder blue, and the Play text in its normal teal, once the
   // title has faded in.
   const auto playShown = [display] {
@@ -45,7 +47,7 @@ TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksTher
     if (!title) usleep(200000);
   }
   EXPECT_TRUE(title) << "the title is shown";
-  usleep(300000);
+  Settle(300, 3);
   pointer.Click(display, 512, 629);
   EXPECT_TRUE(WaitForLog(home.path(), "Play Button Pressed", 5000));
   EXPECT_TRUE(WaitForStudy(display)) << "the study is shown after Play";
@@ -55,28 +57,28 @@ TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksTher
   const auto pauseShown = [display] {
     return Near(RootPixel(display, 100, 75), 0, 0, 0, 8) && !Near(RootPixel(display, 335, 400), 0, 0, 0, 8);
   };
-  usleep(500000);
+  Settle(500, 3);
   keyboard.Tap(display, XK_Escape);
   EXPECT_TRUE(WaitUntilTrue(5000, pauseShown)) << "the pause board is shown";
-  usleep(300000);
+  Settle(300, 3);
   pointer.Click(display, 494, 349);  // Options
-  usleep(1200000 * kProgramSlowdown);  // the options page fades in
+  Settle(1200, 3);  // the options page fades in
   // The music knob sits at the middle of its line (volume 50): drag it past the right end.
   pointer.MoveTo(display, 409 + 10 + 83 + 15, 185 + 82 + 20);
-  usleep(300000 * kProgramSlowdown);
+  Settle(300, 3);
   pointer.button(display, 1, True, 0);
   XSync(display, False);
   for (int x = 520; x <= 700; x += 20) {
     usleep(50000 * kProgramSlowdown);
     pointer.MoveTo(display, x, 185 + 82 + 20);
   }
-  usleep(200000 * kProgramSlowdown);
+  Settle(200, 3);
   pointer.button(display, 1, False, 0);
   XSync(display, False);
-  usleep(300000);
+  Settle(300, 3);
   pointer.Click(display, 556, 588);  // Back, on its label
   EXPECT_TRUE(WaitForLog(home.path(), "Saving game options", 5000));
-  usleep(800000);
+  Settle(800, 3);
   pointer.Click(display, 494, 308);  // Resume
   EXPECT_TRUE(WaitUntilTrue(5000, studyShown)) << "the study again after Resume";
   XCloseDisplay(display);

@@ -45,6 +45,8 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   WriteDesignScreenWindowSettings(home.path());
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  FrameCounter frames;  // the waits below follow the program's frames
+  frames.Watch();
   const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "SHIPWRECK"});
 
   // The shipwreck: its first giver puts the orange sketch into the toolbar, which comes up
@@ -52,15 +54,15 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   // and the sign leads to the card with it.
   const auto shipwreck = placeholder_art::ColourFromPath("data/Art/levels/shipwreck.jpg");
   const auto orangeSketch = placeholder_art::ColourFromPath("data/Art/inventory/TOOL_TFOrangeSketch.png");
-  ASSERT_TRUE(WaitUntil(30000, [&] { return Shows(display, 950, 100, shipwreck); })) << ReadWholeFile(process.stderrPath);
+  ASSERT_TRUE(WaitUntil(kFirstPictureMs, [&] { return Shows(display, 950, 100, shipwreck); })) << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
-  usleep(600000);  // the screen's opening fade
+  Settle(600, 3);  // the screen's opening fade
   EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 102, 307, orangeSketch); }));
   pointer.Click(display, 102, 307);
   EXPECT_TRUE(WaitUntil(3000, [&] { return !Shows(display, 102, 307, orangeSketch); })) << "taken";
   pointer.MoveTo(display, 512, 740);
   EXPECT_TRUE(WaitUntil(4000, [&] { return Shows(display, 418, 725, orangeSketch); })) << "in the toolbar";
-  usleep(1000000 * kProgramSlowdown);  // the toolbar at rest
+  Settle(1000, 3);  // the toolbar at rest
   pointer.Click(display, 418, 725);
   pointer.MoveTo(display, 512, 400);
   // The held item's picture hangs on the pointer at half opacity over the backdrop.
@@ -81,7 +83,7 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   const auto hull = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/pirate_ship.png");
   const auto scurvyHat = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Scurvey_hat.png");
   pointer.MoveTo(display, 512, 300);
-  usleep(600000);  // the screen's opening fade
+  Settle(600, 3);  // the screen's opening fade
   // Waited for: a loaded machine may still be in the fade, or catch the ship mid-bob.
   EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 650, 450, hull); }));
   EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 420, 330, scurvyHat); }));

@@ -102,12 +102,12 @@ std::vector<StoryRow> Rows() {
   const std::string gardener = kGardenerArt;
   return {
       {"LIBRARYBASEMENT",
-       {340, 260, Placeholder("data/Art/levels/librarybasement.jpg"), 30000, true, "the backdrop"},
+       {340, 260, Placeholder("data/Art/levels/librarybasement.jpg"), kFirstPictureMs, true, "the backdrop"},
        // The lever: the sample's item at (0.15, 0.80) of the design screen.
        {{kClick, 154, 614}},
        {{100, 100, kBuild, 3000, true, "the build clip", true}, {340, 260, kLoop, 6000, true, "the floating loop", true}}},
       {"SUNMOONDOOR",
-       {60, 60, Placeholder((door + "bkg.png").c_str()), 30000, true, "the door"},
+       {60, 60, Placeholder((door + "bkg.png").c_str()), kFirstPictureMs, true, "the door"},
        // The broken sun (centred at (436.5, 355)) turned clockwise from -164 degrees to its
        // place; the sample's pile of discs (at (0.06, 0.70) of the screen) gives the three
        // door discs with the small one in the hand, and a click on slot 0 (moon pixel
@@ -117,7 +117,7 @@ std::vector<StoryRow> Rows() {
         {500, 140, Placeholder((door + "moon.png").c_str()), 1000, true, "the moon"},
         {417, 217, Placeholder((door + "disk0.png").c_str()), 2000, true, "disc 0 in its slot", true}}},
       {"GARDENER",
-       {300, 300, Placeholder((gardener + "left_shutter.png").c_str()), 30000, true, "the left shutter"},
+       {300, 300, Placeholder((gardener + "left_shutter.png").c_str()), kFirstPictureMs, true, "the left shutter"},
        {},
        {{760, 300, Placeholder((gardener + "right_shutter.png").c_str()), 1000, true, "the right shutter"},
         {653, 326, Placeholder((gardener + "Gardener.png").c_str()), 500, false, "no gardener behind them"}}},
@@ -127,7 +127,7 @@ std::vector<StoryRow> Rows() {
       // moves the play on to the dragon stage and lifts the curtain; the head from its giver
       // (at (0.15, 0.94)) goes onto the dragon's head spot (from (601, 285)).
       {"THEATERCART",
-       {600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), 30000, true,
+       {600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), kFirstPictureMs, true,
         "the happy stage's backdrop"},
        {{kClick, 973, 722}, {kDrag, 270, 330, 140, 0, 120}, {kDrag, 270, 330, 140, 120, 120},
         {kDrag, 270, 330, 140, 240, 120}, {kRest, 500, 300, 4000}, {kClick, 891, 722}, {kClick, 154, 722},
@@ -143,7 +143,7 @@ std::vector<StoryRow> Rows() {
       // starts over the curtain and goes straight onto the first pile, which must still
       // take that click. The book is read left of its glow.
       {"TREEROOM",
-       {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), 30000, true, "the book piles"},
+       {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), kFirstPictureMs, true, "the book piles"},
        {{kRest, 512, 300, 1500}, {kClick, 51, 384}, {kClick, 330, 519}, {kClick, 51, 445}, {kClick, 431, 521},
         {kClick, 51, 507}, {kClick, 545, 522}, {kClick, 51, 568}, {kClick, 611, 520},
         {kRest, 512, 300, 1800},
@@ -160,7 +160,7 @@ std::vector<StoryRow> Rows() {
       // (a disc 180 x 440 at (424, 73)) fades in over the sheet; a blank canvas would not
       // match before the third try.
       {"TREEROOM",
-       {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), 30000, true, "the book piles"},
+       {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), kFirstPictureMs, true, "the book piles"},
        {{kClick, 154, 614}, {kClick, 485, 410}, {kRest, 425, 765, 1500}, {kClick, 425, 722},
         {kLine, 512, 95, 0, 0, 0, 512, 505}},
        {{460, 293, Placeholder("data/ART/Chapter2/Tree_Room/Vignettes/KeySketch/big_key.png"), 6000, true,
@@ -168,14 +168,14 @@ std::vector<StoryRow> Rows() {
       // The second beacon: the red powder from the sample's giver (top left, into the hand)
       // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
       {"SECONDBEACONVIGNETTE",
-       {990, 620, Placeholder("data/ART/Chapter3/Beacon2/Minigame/BKG.png"), 30000, true, "the puzzle's background"},
+       {990, 620, Placeholder("data/ART/Chapter3/Beacon2/Minigame/BKG.png"), kFirstPictureMs, true, "the puzzle's background"},
        {{kClick, 41, 54}, {kClick, 336, 199}},
        {{330, 205, Tinted("data/ART/Chapter3/Beacon2/Minigame/Pieces/1.png", 1, 0, 0), 3000, true,
          "the red base", true}}},
       // The art alley: the brush (its bottom-left corner at (120, 495)) pushed to the open
       // side slides the alcove door up to (299, 302.5).
       {"ARTALLEY",
-       {400, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 30000, true, "the closed door"},
+       {400, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), kFirstPictureMs, true, "the closed door"},
        {{kDrag, 120, 495, 160, -79, 60}},
        {{299, 302, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 4000, true, "the door opened",
          true},
@@ -184,7 +184,7 @@ std::vector<StoryRow> Rows() {
       // The crypt exterior: a click on the locked door (the sample's item in the middle)
       // plays the explosion, after which the broken door's backdrop shows.
       {"CRYPTEXT",
-       {100, 100, Placeholder("data/Art/levels/cryptext.jpg"), 30000, true, "the locked door's backdrop"},
+       {100, 100, Placeholder("data/Art/levels/cryptext.jpg"), kFirstPictureMs, true, "the locked door's backdrop"},
        {{kClick, 512, 384}},
        {{100, 100, kExplosion, 3000, true, "the explosion clip", true},
         {100, 100, Placeholder("data/Art/levels/crypt_broken.jpg"), 6000, true, "the broken door's backdrop", true}}},
@@ -193,7 +193,7 @@ std::vector<StoryRow> Rows() {
       // the bird placed beside it lands on the feeder, after which the scene's own bird
       // shows.
       {"WINDMILLCITY",
-       {800, 700, Placeholder("data/Art/levels/windmillcity.jpg"), 30000, true, "the city's backdrop"},
+       {800, 700, Placeholder("data/Art/levels/windmillcity.jpg"), kFirstPictureMs, true, "the city's backdrop"},
        {{kClick, 51, 61}, {kClick, 154, 61}},
        {{576, 166, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/smallWindmill_Rotate.png"), 3000, true,
          "the small windmill by day", true},
@@ -203,13 +203,13 @@ std::vector<StoryRow> Rows() {
       // The chapter-2 hub: the sky behind the scenery's open middle is hidden until the item
       // standing for the video is clicked; then it fades in on its turning plane.
       {"CHAPTER2HUB",
-       {20, 300, Placeholder("data/Art/levels/chapter2hub.png"), 30000, true, "the hub's scenery"},
+       {20, 300, Placeholder("data/Art/levels/chapter2hub.png"), kFirstPictureMs, true, "the hub's scenery"},
        {{kClick, 512, 384}},
        {{300, 150, Placeholder("data/ART/Chapter2/Chapter2_HUB/Sky.png"), 5000, true, "the sky faded in", true}}},
       // The statue base: once the band's entrance clip is over, the area over the
       // violinist gives it its instrument and its play clip shows.
       {"STATUEBASE",
-       {950, 150, Placeholder("data/Art/levels/statuebase.jpg"), 30000, true, "the base's backdrop"},
+       {950, 150, Placeholder("data/Art/levels/statuebase.jpg"), kFirstPictureMs, true, "the base's backdrop"},
        {{kRest, 950, 150, 2500}, {kClick, 205, 276}},
        {{160, 200, kViolinPlays, 3000, true, "the violinist's play clip", true}}},
   };
@@ -224,84 +224,98 @@ void Drag(FakePointer& pointer, Display* display, const Move& move) {
   int x = 0, y = 0;
   at(move.from, x, y);
   pointer.MoveTo(display, x, y);
-  usleep(150000 * kProgramSlowdown);
+  Settle(150, 3);
   pointer.button(display, 1, True, 0);
   XSync(display, False);
   const int steps = static_cast<int>(std::ceil(std::fabs(move.sweep) / 4.0f));
   for (int i = 1; i <= steps; ++i) {
-    usleep(40000 * kProgramSlowdown);  // a few frames a step
+    Settle(40, 2);  // a few frames a step
     at(move.from + move.sweep * static_cast<float>(i) / static_cast<float>(steps), x, y);
     pointer.MoveTo(display, x, y);
   }
-  usleep(150000 * kProgramSlowdown);
+  Settle(150, 3);
   pointer.button(display, 1, False, 0);
   XSync(display, False);
-  usleep(150000 * kProgramSlowdown);
+  Settle(150, 3);
 }
 
-TEST(StoryProgram, EachLevelPlaysItsFirstMovesInTheRealProgram) {
-  // STORY_ROW=<screen set> runs that screen set's rows only.
-  const char* only = std::getenv("STORY_ROW");
-  for (const StoryRow& row : Rows()) {
-    if (only != nullptr && std::string(only) != row.screenSet) continue;
-    SCOPED_TRACE(row.screenSet);
-    LaunchedProgram program;
-    ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
-    if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-    Display* display = program.display;
-    auto shows = [display](const Sight& s) { return Near(RootPixel(display, s.x, s.y), s.colour.r, s.colour.g, s.colour.b, 24); };
-    ASSERT_TRUE(WaitUntilTrue(row.ready.withinMs, [&] { return shows(row.ready); }))
-        << row.ready.what << "\n" << ReadWholeFile(program.process.stderrPath);
-    for (const Sight& sight : row.sights)
-      if (sight.comesWithTheMoves) {
-        EXPECT_FALSE(shows(sight)) << sight.what << " before the moves";
-      }
-    program.pointer.MoveTo(display, 512, 300);
-    usleep(600000);  // the screen's opening fade
-    for (const Move& move : row.moves) {
-      switch (move.kind) {
-        case kDrag:
-          Drag(program.pointer, display, move);
-          break;
-        case kClick:
-          program.pointer.Click(display, move.x, move.y);
-          usleep(300000 * kProgramSlowdown);
-          break;
-        case kRest:
-          program.pointer.MoveTo(display, move.x, move.y);
-          usleep(static_cast<useconds_t>(move.radius * 1000.0f) * kProgramSlowdown);
-          break;
-        case kLine: {
-          // Steps of at most 20 pixels, a few frames apart.
-          const int steps = std::max(1, static_cast<int>(std::hypot(move.toX - move.x, move.toY - move.y) / 20.0));
-          std::vector<std::pair<int, int>> points;
-          for (int i = 0; i <= steps; ++i)
-            points.emplace_back(move.x + (move.toX - move.x) * i / steps, move.y + (move.toY - move.y) * i / steps);
-          program.pointer.Drag(display, points);
-          usleep(150000 * kProgramSlowdown);
-          break;
-        }
-      }
-    }
-    for (const Sight& sight : row.sights) {
-      if (sight.shows) {
-        EXPECT_TRUE(WaitUntilTrue(sight.withinMs, [&] { return shows(sight); })) << sight.what << [&] {
-          std::string all;
-          for (const std::string& m : LogMessages(program.home.path())) all += m + "\n";
-          return all;
-        }();
-      } else {
-        usleep(sight.withinMs * 1000);
-        EXPECT_FALSE(shows(sight)) << sight.what;
-      }
-    }
-    if (const char* folder = std::getenv("STORY_SCREENSHOTS")) {
-      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " +
-                                  folder + "/" + row.screenSet + ".png";
-      EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    program.Stop(10000);
-  }
+const std::vector<StoryRow>& AllRows() {
+  static const std::vector<StoryRow> rows = Rows();
+  return rows;
 }
+
+// One test per row, named after its screen set (a second row of the same screen set gets
+// "_2", and so on), so that the rows run side by side and a failure names its screen set:
+// --gtest_filter='*/TREEROOM*' runs that screen set's rows only.
+class StoryProgram : public ::testing::TestWithParam<size_t> {};
+
+std::string RowName(const ::testing::TestParamInfo<size_t>& info) {
+  int same = 0;
+  for (size_t i = 0; i <= info.param; ++i)
+    if (std::string(AllRows()[i].screenSet) == AllRows()[info.param].screenSet) ++same;
+  return AllRows()[info.param].screenSet + (same > 1 ? "_" + std::to_string(same) : std::string());
+}
+
+TEST_P(StoryProgram, PlaysItsFirstMovesInTheRealProgram) {
+  const StoryRow& row = AllRows()[GetParam()];
+  LaunchedProgram program;
+  ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
+  if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  Display* display = program.display;
+  auto shows = [display](const Sight& s) { return Near(RootPixel(display, s.x, s.y), s.colour.r, s.colour.g, s.colour.b, 24); };
+  ASSERT_TRUE(WaitUntilTrue(row.ready.withinMs, [&] { return shows(row.ready); }))
+      << row.ready.what << "\n" << ReadWholeFile(program.process.stderrPath);
+  for (const Sight& sight : row.sights)
+    if (sight.comesWithTheMoves) {
+      EXPECT_FALSE(shows(sight)) << sight.what << " before the moves";
+    }
+  program.pointer.MoveTo(display, 512, 300);
+  Settle(600, 5);  // the screen's opening fade
+  for (const Move& move : row.moves) {
+    switch (move.kind) {
+      case kDrag:
+        Drag(program.pointer, display, move);
+        break;
+      case kClick:
+        program.pointer.Click(display, move.x, move.y);
+        Settle(300, 3);
+        break;
+      case kRest:
+        program.pointer.MoveTo(display, move.x, move.y);
+        Settle(static_cast<int>(move.radius), 3);
+        break;
+      case kLine: {
+        // Steps of at most 20 pixels, a few frames apart.
+        const int steps = std::max(1, static_cast<int>(std::hypot(move.toX - move.x, move.toY - move.y) / 20.0));
+        std::vector<std::pair<int, int>> points;
+        for (int i = 0; i <= steps; ++i)
+          points.emplace_back(move.x + (move.toX - move.x) * i / steps, move.y + (move.toY - move.y) * i / steps);
+        program.pointer.Drag(display, points);
+        Settle(150, 3);
+        break;
+      }
+    }
+  }
+  for (const Sight& sight : row.sights) {
+    if (sight.shows) {
+      EXPECT_TRUE(WaitUntilTrue(sight.withinMs, [&] { return shows(sight); })) << sight.what << [&] {
+        std::string all;
+        for (const std::string& m : LogMessages(program.home.path())) all += m + "\n";
+        return all;
+      }();
+    } else {
+      Settle(sight.withinMs, 3);
+      EXPECT_FALSE(shows(sight)) << sight.what;
+    }
+  }
+  if (const char* folder = std::getenv("STORY_SCREENSHOTS")) {
+    const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " +
+                                folder + "/" + row.screenSet + ".png";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  program.Stop(10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoryProgram, ::testing::Range(size_t{0}, AllRows().size()), RowName);
 
 }  // namespace

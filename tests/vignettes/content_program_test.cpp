@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -393,187 +394,196 @@ bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float s
               static_cast<int>(c.b * scale), 16);
 }
 
-TEST(ContentProgram, EachScreenSetOpensItsCloseUpAndClosesIt) {
-  // CONTENT_ROW=<screen set> runs that screen set's rows only.
-  const char* only = std::getenv("CONTENT_ROW");
-  for (const ContentRow& row : kRows) {
-    if (only != nullptr && std::string(only) != row.screenSet) continue;
-    SCOPED_TRACE(row.screenSet);
-    LaunchedProgram program;
-    if (row.prepareStorage != nullptr) row.prepareStorage(StorageFolder(program.home.path()));
-    ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
-    if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-    Display* display = program.display;
-    FakePointer& pointer = program.pointer;
-    const std::string home = program.home.path();
-    // The row's item taken from the bar and used (the pointer rests at the foot of the
-    // screen until the bar has slid up); then, within waitMs, usedPixel shows usedPath.
-    const auto useItemFromBar = [&](int waitMs) {
-      const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
-      EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
-      pointer.MoveTo(display, row.fromBar.x, 760);
-      usleep(1500000 * kProgramSlowdown);
-      pointer.Click(display, row.fromBar.x, row.fromBar.y);
-      pointer.Click(display, row.useAt.x, row.useAt.y);
-      EXPECT_TRUE(WaitUntilTrue(waitMs, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
+// One test per row, named after its screen set (a second row of the same screen set gets
+// "_2", and so on), so that the rows run side by side and a failure names its screen set:
+// --gtest_filter='*/SHIPWRECK*' runs that screen set's rows only.
+class ContentProgram : public ::testing::TestWithParam<size_t> {};
+
+std::string RowName(const ::testing::TestParamInfo<size_t>& info) {
+  int same = 0;
+  for (size_t i = 0; i <= info.param; ++i)
+    if (std::string(kRows[i].screenSet) == kRows[info.param].screenSet) ++same;
+  return kRows[info.param].screenSet + (same > 1 ? "_" + std::to_string(same) : std::string());
+}
+
+TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
+  const ContentRow& row = kRows[GetParam()];
+  LaunchedProgram program;
+  if (row.prepareStorage != nullptr) row.prepareStorage(StorageFolder(program.home.path()));
+  ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
+  if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+  Display* display = program.display;
+  FakePointer& pointer = program.pointer;
+  const std::string home = program.home.path();
+  // The row's item taken from the bar and used (the pointer rests at the foot of the
+  // screen until the bar has slid up); then, within waitMs, usedPixel shows usedPath.
+  const auto useItemFromBar = [&](int waitMs) {
+    const placeholder_art::TPixel used = placeholder_art::ColourFromPath(row.usedPath);
+    EXPECT_FALSE(Shows(display, row.usedPixel, used)) << "not before the item is used";
+    pointer.MoveTo(display, row.fromBar.x, 760);
+    Settle(1500, 10);
+    pointer.Click(display, row.fromBar.x, row.fromBar.y);
+    pointer.Click(display, row.useAt.x, row.useAt.y);
+    EXPECT_TRUE(WaitUntilTrue(waitMs, [&] { return Shows(display, row.usedPixel, used); })) << row.usedPath;
+  };
+
+  const placeholder_art::TPixel backdrop = placeholder_art::ColourFromPath(row.backdropPath);
+  ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Shows(display, row.backdropPixel, backdrop); }))
+      << ReadWholeFile(program.process.stderrPath);
+  EXPECT_TRUE(WaitForLog(home, row.awaitedLog, 5000));
+  pointer.MoveTo(display, 512, 300);
+  Settle(600, 5);  // the screen's opening fade
+  const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
+  if (!row.closeUp) {
+    EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+  }
+  if (row.onString.x >= 0) {
+    auto drawnNear = [&](Point at) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (!Shows(display, {at.x + dx, at.y + dy}, backdrop)) return true;
+      return false;
     };
+    EXPECT_TRUE(WaitUntilTrue(2000, [&] { return drawnNear(row.onString); })) << "the string on its line";
+    EXPECT_TRUE(Shows(display, row.offString, backdrop)) << "nothing beside the string";
+  }
+  for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
+  // A level's own strokes: each begins after some frames with the pointer on its first point.
+  if (!row.closeUp) {
+    for (const auto& drag : row.drags) {
+      pointer.MoveTo(display, drag.front().first, drag.front().second);
+      Settle(300, 3);
+      pointer.Drag(display, drag);
+    }
+  }
 
-    const placeholder_art::TPixel backdrop = placeholder_art::ColourFromPath(row.backdropPath);
-    ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Shows(display, row.backdropPixel, backdrop); }))
-        << ReadWholeFile(program.process.stderrPath);
-    EXPECT_TRUE(WaitForLog(home, row.awaitedLog, 5000));
-    pointer.MoveTo(display, 512, 300);
-    usleep(600000);  // the screen's opening fade
-    const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
-    if (!row.closeUp) {
-      EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+  EXPECT_TRUE(WaitUntilTrue(row.drags.empty() ? 3000 : 6000, [&] { return Shows(display, row.pixel, picture); }))
+      << "the close-up's picture";
+  if (row.alsoPath != nullptr) {
+    const placeholder_art::TPixel also = placeholder_art::ColourFromPath(row.alsoPath);
+    EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.alsoPixel, also); })) << row.alsoPath;
+  }
+  if (row.turnPress.x >= 0) {
+    bool turned = false;
+    for (int attempt = 0; attempt < 8 && !turned; ++attempt) {
+      pointer.Click(display, row.turnPress.x, row.turnPress.y);
+      turned = WaitUntilTrue(1500, [&] { return !Shows(display, row.pixel, picture); });
     }
-    if (row.onString.x >= 0) {
-      auto drawnNear = [&](Point at) {
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx)
-            if (!Shows(display, {at.x + dx, at.y + dy}, backdrop)) return true;
-        return false;
-      };
-      EXPECT_TRUE(WaitUntilTrue(2000, [&] { return drawnNear(row.onString); })) << "the string on its line";
-      EXPECT_TRUE(Shows(display, row.offString, backdrop)) << "nothing beside the string";
-    }
-    for (const Point& click : row.clicks) pointer.Click(display, click.x, click.y);
-    // A level's own strokes: each begins after some frames with the pointer on its first point.
-    if (!row.closeUp) {
-      for (const auto& drag : row.drags) {
-        pointer.MoveTo(display, drag.front().first, drag.front().second);
-        usleep(300000 * kProgramSlowdown);
-        pointer.Drag(display, drag);
-      }
-    }
-
-    EXPECT_TRUE(WaitUntilTrue(row.drags.empty() ? 3000 : 6000, [&] { return Shows(display, row.pixel, picture); }))
-        << "the close-up's picture";
-    if (row.alsoPath != nullptr) {
-      const placeholder_art::TPixel also = placeholder_art::ColourFromPath(row.alsoPath);
-      EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.alsoPixel, also); })) << row.alsoPath;
-    }
-    if (row.turnPress.x >= 0) {
-      bool turned = false;
-      for (int attempt = 0; attempt < 8 && !turned; ++attempt) {
-        pointer.Click(display, row.turnPress.x, row.turnPress.y);
-        turned = WaitUntilTrue(1500, [&] { return !Shows(display, row.pixel, picture); });
-      }
-      EXPECT_TRUE(turned) << "the disc turns away from the point";
-      EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, picture); })) << "and comes back";
-      if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
-        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-      }
-      program.Stop(10000);
-      continue;
-    }
-    if (row.persistent) {
-      EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop)) << "no veil over the scene";
-      const Rgb before0 = RootPixel(display, row.swapped[0].x, row.swapped[0].y);
-      const Rgb before1 = RootPixel(display, row.swapped[1].x, row.swapped[1].y);
-      EXPECT_FALSE(Near(before0, before1.r, before1.g, before1.b, 16)) << "two different pieces";
-      pointer.Click(display, row.press.x, row.press.y);
-      EXPECT_TRUE(WaitUntilTrue(4000, [&] {
-        return Near(RootPixel(display, row.swapped[0].x, row.swapped[0].y), before1.r, before1.g, before1.b, 16) &&
-               Near(RootPixel(display, row.swapped[1].x, row.swapped[1].y), before0.r, before0.g, before0.b, 16);
-      })) << "the pieces traded places";
-      if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
-        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-      }
-      program.Stop(10000);
-      continue;
-    }
-    if (!row.closeUp) {
-      // What the item sets off may end in a change of screen set, loaded and faded in.
-      if (row.usedPath != nullptr) useItemFromBar(20000);
-      if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
-        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-      }
-      program.Stop(10000);
-      continue;
-    }
-    // The veil leaves a quarter of the backdrop once the fade in is over (a loaded machine
-    // may show the picture's colour a few frames before).
-    EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, row.backdropPixel, backdrop, 0.25f); }));
-    // The help button, a disc at the top right, only with a skip gauge.
-    const placeholder_art::TPixel help = placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png");
-    if (row.helpButton) {
-      EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, {1000, 22}, help); }));
-    }
+    EXPECT_TRUE(turned) << "the disc turns away from the point";
+    EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, picture); })) << "and comes back";
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
-
-    if (row.usedPath != nullptr) useItemFromBar(8000);
-    if (row.turn.x >= 0) {
-      const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, picture);
-      EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";
-      pointer.Click(display, row.turn.x, row.turn.y);
-      EXPECT_TRUE(WaitUntilTrue(3000, [&] {
-        const std::vector<bool> after = MarksIn(display, row.boxFrom, row.boxTo, picture);
-        return after != before && std::count(after.begin(), after.end(), true) != 0;
-      })) << "the next text replaced it";
-      EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
-      if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
-        usleep(500000);
-        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-      }
-    }
-    for (const ProgramStep& step : row.steps) {
-      if (step.moveOnly)
-        pointer.MoveTo(display, step.at.x, step.at.y);
-      else
-        pointer.Click(display, step.at.x, step.at.y);
-      usleep(static_cast<useconds_t>(step.waitMs) * 1000 * kProgramSlowdown);
-    }
-    if (row.burstTint.r >= 0) {
-      const placeholder_art::TPixel under = placeholder_art::ColourFromPath(row.burstOverPath);
-      const Rgb lit{std::min(255, under.r + row.burstTint.r), std::min(255, under.g + row.burstTint.g),
-                    std::min(255, under.b + row.burstTint.b)};
-      auto burstShows = [&] { return ShowsInBox(display, row.burstFrom, row.burstTo, lit); };
-      EXPECT_FALSE(burstShows()) << "no burst before the puzzle is done";
-      for (const auto& drag : row.drags) pointer.Drag(display, drag);
-      EXPECT_TRUE(WaitUntilTrue(5000, burstShows)) << "the burst once it is done";
-      if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
-        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-      }
-    } else if (row.markPath != nullptr) {
-      const placeholder_art::TPixel mark = placeholder_art::ColourFromPath(row.markPath);
-      EXPECT_FALSE(Shows(display, row.markPixel, mark, 1.0f / 3.0f)) << "the mark is elsewhere before the drags";
-      for (const auto& drag : row.drags) pointer.Drag(display, drag);
-      EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.markPixel, mark, 1.0f / 3.0f); }))
-          << "the mark upright after the drags";
-      if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
-        const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-      }
-      EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
-    } else if (!row.drags.empty()) {
-      const placeholder_art::TPixel moved = placeholder_art::ColourFromPath(row.movedPath);
-      EXPECT_TRUE(Shows(display, row.movedPixel, moved)) << "before the drags";
-      for (const auto& drag : row.drags) pointer.Drag(display, drag);
-      EXPECT_TRUE(WaitUntilTrue(6000, [&] {
-        return !Shows(display, row.movedPixel, moved) && Shows(display, row.pixel, picture);
-      })) << "moved away while the close-up shows";
-      EXPECT_TRUE(WaitUntilTrue(6000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closes by itself";
-    }
-    pointer.Click(display, row.closeClick.x, row.closeClick.y);
-    EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
-    EXPECT_FALSE(Shows(display, row.pixel, picture));
-    if (const char* shot = std::getenv("CONTENT_SCREENSHOT_CLOSED")) {
-      usleep(800000);  // the opener's answer (a tip) comes up
+    program.Stop(10000);
+    return;
+  }
+  if (row.persistent) {
+    EXPECT_TRUE(Shows(display, row.backdropPixel, backdrop)) << "no veil over the scene";
+    const Rgb before0 = RootPixel(display, row.swapped[0].x, row.swapped[0].y);
+    const Rgb before1 = RootPixel(display, row.swapped[1].x, row.swapped[1].y);
+    EXPECT_FALSE(Near(before0, before1.r, before1.g, before1.b, 16)) << "two different pieces";
+    pointer.Click(display, row.press.x, row.press.y);
+    EXPECT_TRUE(WaitUntilTrue(4000, [&] {
+      return Near(RootPixel(display, row.swapped[0].x, row.swapped[0].y), before1.r, before1.g, before1.b, 16) &&
+             Near(RootPixel(display, row.swapped[1].x, row.swapped[1].y), before0.r, before0.g, before0.b, 16);
+    })) << "the pieces traded places";
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
     program.Stop(10000);
+    return;
   }
+  if (!row.closeUp) {
+    // What the item sets off may end in a change of screen set, loaded and faded in.
+    if (row.usedPath != nullptr) useItemFromBar(20000);
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
+      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    program.Stop(10000);
+    return;
+  }
+  // The veil leaves a quarter of the backdrop once the fade in is over (a loaded machine
+  // may show the picture's colour a few frames before).
+  EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, row.backdropPixel, backdrop, 0.25f); }));
+  // The help button, a disc at the top right, only with a skip gauge.
+  const placeholder_art::TPixel help = placeholder_art::ColourFromPath("data/Art/UI/PuzzleHelp/Button.png");
+  if (row.helpButton) {
+    EXPECT_TRUE(WaitUntilTrue(2000, [&] { return Shows(display, {1000, 22}, help); }));
+  }
+  if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
+    const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+
+  if (row.usedPath != nullptr) useItemFromBar(8000);
+  if (row.turn.x >= 0) {
+    const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, picture);
+    EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";
+    pointer.Click(display, row.turn.x, row.turn.y);
+    EXPECT_TRUE(WaitUntilTrue(3000, [&] {
+      const std::vector<bool> after = MarksIn(display, row.boxFrom, row.boxTo, picture);
+      return after != before && std::count(after.begin(), after.end(), true) != 0;
+    })) << "the next text replaced it";
+    EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
+      usleep(500000);
+      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+  }
+  for (const ProgramStep& step : row.steps) {
+    if (step.moveOnly)
+      pointer.MoveTo(display, step.at.x, step.at.y);
+    else
+      pointer.Click(display, step.at.x, step.at.y);
+    Settle(step.waitMs, 3);
+  }
+  if (row.burstTint.r >= 0) {
+    const placeholder_art::TPixel under = placeholder_art::ColourFromPath(row.burstOverPath);
+    const Rgb lit{std::min(255, under.r + row.burstTint.r), std::min(255, under.g + row.burstTint.g),
+                  std::min(255, under.b + row.burstTint.b)};
+    auto burstShows = [&] { return ShowsInBox(display, row.burstFrom, row.burstTo, lit); };
+    EXPECT_FALSE(burstShows()) << "no burst before the puzzle is done";
+    for (const auto& drag : row.drags) pointer.Drag(display, drag);
+    EXPECT_TRUE(WaitUntilTrue(5000, burstShows)) << "the burst once it is done";
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
+      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+  } else if (row.markPath != nullptr) {
+    const placeholder_art::TPixel mark = placeholder_art::ColourFromPath(row.markPath);
+    EXPECT_FALSE(Shows(display, row.markPixel, mark, 1.0f / 3.0f)) << "the mark is elsewhere before the drags";
+    for (const auto& drag : row.drags) pointer.Drag(display, drag);
+    EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.markPixel, mark, 1.0f / 3.0f); }))
+        << "the mark upright after the drags";
+    if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
+      const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
+  } else if (!row.drags.empty()) {
+    const placeholder_art::TPixel moved = placeholder_art::ColourFromPath(row.movedPath);
+    EXPECT_TRUE(Shows(display, row.movedPixel, moved)) << "before the drags";
+    for (const auto& drag : row.drags) pointer.Drag(display, drag);
+    EXPECT_TRUE(WaitUntilTrue(6000, [&] {
+      return !Shows(display, row.movedPixel, moved) && Shows(display, row.pixel, picture);
+    })) << "moved away while the close-up shows";
+    EXPECT_TRUE(WaitUntilTrue(6000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closes by itself";
+  }
+  pointer.Click(display, row.closeClick.x, row.closeClick.y);
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
+  EXPECT_FALSE(Shows(display, row.pixel, picture));
+  if (const char* shot = std::getenv("CONTENT_SCREENSHOT_CLOSED")) {
+    usleep(800000);  // the opener's answer (a tip) comes up
+    const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  program.Stop(10000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ContentProgram, ::testing::Range(size_t{0}, std::size(kRows)), RowName);
 
 }  // namespace

@@ -3,11 +3,20 @@
 # (its summary is the last thing printed). The suite includes the fuzz targets' replays
 # (fuzz_replay.*): every seed and kept input through the same build. Fuzzing itself, with
 # its own clang build, is scripts/fuzz.sh.
+# A first argument that is not a CMake option names another build folder, and the options
+# after it go to CMake, e.g. `scripts/test.sh build-asan -DENGINE_SANITIZE=ON` for the whole
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, or
+# `scripts/test.sh build-tsan -DENGINE_TSAN=ON` under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build "$@"
-bash scripts/prepare-sample.sh build
-cd build
+dir=build
+if [ $# -gt 0 ] && [[ $1 != -* ]]; then
+  dir=$1
+  shift
+fi
+bash scripts/build.sh "$dir" "$@"
+bash scripts/prepare-sample.sh "$dir"
+cd "$dir"
 export SDL_AUDIODRIVER=dummy
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -86,6 +86,8 @@ def main():
     parser.add_argument("--compiler", default="clang++")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--all", action="store_true")
+    # K/N: only every N-th source from the K-th on (K from 0), so that N runs share the work.
+    parser.add_argument("--shard", default="0/1")
     options = parser.parse_args()
 
     source_dir = os.path.realpath(options.source)
@@ -119,6 +121,14 @@ def main():
     for root, _, names in os.walk(source_dir):
         sources.extend(os.path.join(root, name) for name in names if name.endswith(".cpp"))
     sources.sort()
+    try:
+        shard, shards = (int(part) for part in options.shard.split("/"))
+        if shards < 1 or not 0 <= shard < shards:
+            raise ValueError(options.shard)
+    except ValueError:
+        print("clang syntax check: --shard takes K/N with 0 <= K < N", file=sys.stderr)
+        return 2
+    sources = sources[shard::shards]
     if library_flags is None and len(listed) < len(sources):
         print("clang syntax check: compile_commands.json gives no flags for the sources", file=sys.stderr)
         return 2

@@ -15,15 +15,6 @@
 
 namespace {
 
-template <class Condition>
-bool WaitUntil(int milliseconds, Condition condition) {
-  for (int waited = 0; waited < milliseconds; waited += 40) {
-    if (condition()) return true;
-    usleep(40000);
-  }
-  return condition();
-}
-
 bool Shows(Display* display, int x, int y, const placeholder_art::TPixel& c, float scale = 1.0f) {
   return Near(RootPixel(display, x, y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
               static_cast<int>(c.b * scale), 16);
@@ -54,19 +45,19 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   // and the sign leads to the card with it.
   const auto shipwreck = placeholder_art::ColourFromPath("data/Art/levels/shipwreck.jpg");
   const auto orangeSketch = placeholder_art::ColourFromPath("data/Art/inventory/TOOL_TFOrangeSketch.png");
-  ASSERT_TRUE(WaitUntil(kFirstPictureMs, [&] { return Shows(display, 950, 100, shipwreck); })) << ReadWholeFile(process.stderrPath);
+  ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Shows(display, 950, 100, shipwreck); })) << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
   Settle(600, 3);  // the screen's opening fade
-  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 102, 307, orangeSketch); }));
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 102, 307, orangeSketch); }));
   pointer.Click(display, 102, 307);
-  EXPECT_TRUE(WaitUntil(3000, [&] { return !Shows(display, 102, 307, orangeSketch); })) << "taken";
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return !Shows(display, 102, 307, orangeSketch); })) << "taken";
   pointer.MoveTo(display, 512, 740);
-  EXPECT_TRUE(WaitUntil(4000, [&] { return Shows(display, 418, 725, orangeSketch); })) << "in the toolbar";
+  EXPECT_TRUE(WaitUntilTrue(4000, [&] { return Shows(display, 418, 725, orangeSketch); })) << "in the toolbar";
   Settle(1000, 3);  // the toolbar at rest
   pointer.Click(display, 418, 725);
   pointer.MoveTo(display, 512, 400);
   // The held item's picture hangs on the pointer at half opacity over the backdrop.
-  EXPECT_TRUE(WaitUntil(3000, [&] {
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] {
     return Near(RootPixel(display, 492, 400), (orangeSketch.r + shipwreck.r) / 2, (orangeSketch.g + shipwreck.g) / 2,
                 (orangeSketch.b + shipwreck.b) / 2, 16);
   })) << "in the hand";
@@ -75,8 +66,8 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   // The card's frame at the top left; the sky disc inside it, left of the sun.
   const auto cover = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Cover.png");
   const auto sky = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/sky_circle_50.png");
-  ASSERT_TRUE(WaitUntil(10000, [&] { return Shows(display, 40, 400, cover); })) << "the card";
-  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 400, 300, sky); }));
+  ASSERT_TRUE(WaitUntilTrue(10000, [&] { return Shows(display, 40, 400, cover); })) << "the card";
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 400, 300, sky); }));
   EXPECT_TRUE(Shows(display, 900, 6, cover));
   // The ship's hull, and the pirate on board under his scurvy hat (the ship rocks by a
   // degree and bobs by 20 px, so the points sit well inside both pictures).
@@ -85,8 +76,8 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   pointer.MoveTo(display, 512, 300);
   Settle(600, 3);  // the screen's opening fade
   // Waited for: a loaded machine may still be in the fade, or catch the ship mid-bob.
-  EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 650, 450, hull); }));
-  EXPECT_TRUE(WaitUntil(5000, [&] { return Shows(display, 420, 330, scurvyHat); }));
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return Shows(display, 650, 450, hull); }));
+  EXPECT_TRUE(WaitUntilTrue(5000, [&] { return Shows(display, 420, 330, scurvyHat); }));
   Screenshot(server, "PIRATE_SCREENSHOT");
 
   // The face below the hat, on a column right of the moustache that the ship's bobbing
@@ -100,31 +91,31 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
       if (Shows(display, 434, y, face, scale)) return true;
     return false;
   };
-  EXPECT_TRUE(WaitUntil(3000, [&] { return faceColumnShows(scurvyFace, 1.0f); })) << "the scurvy face";
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return faceColumnShows(scurvyFace, 1.0f); })) << "the scurvy face";
   EXPECT_FALSE(faceColumnShows(curedFace, 1.0f));
   pointer.Click(display, 420, 330);
-  EXPECT_TRUE(WaitUntil(3000, [&] {
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] {
     return (faceColumnShows(curedFace, 1.0f) || faceColumnShows(curedFace, kDialogVeil)) &&
            !faceColumnShows(scurvyFace, 1.0f) && !faceColumnShows(scurvyFace, kDialogVeil);
   })) << "the cured face";
   Screenshot(server, "PIRATE_SCREENSHOT_CURED");
   // The thanks dialog goes with a click; the face keeps its cured colour in full.
-  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 40, 400, cover, kDialogVeil); })) << "the thanks dialog";
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 40, 400, cover, kDialogVeil); })) << "the thanks dialog";
   // A click on the card's frame, which takes no click of its own; the dialog may let the
   // first click pass while it is still coming in, so the click is repeated until it goes.
   bool gone = false;
   for (int attempt = 0; attempt < 6 && !gone; ++attempt) {
     pointer.Click(display, 40, 600);
-    gone = WaitUntil(1000, [&] { return Shows(display, 40, 400, cover); });
+    gone = WaitUntilTrue(1000, [&] { return Shows(display, 40, 400, cover); });
   }
   EXPECT_TRUE(gone) << "the dialog gone";
-  EXPECT_TRUE(WaitUntil(3000, [&] { return faceColumnShows(curedFace, 1.0f); }));
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return faceColumnShows(curedFace, 1.0f); }));
   EXPECT_FALSE(faceColumnShows(scurvyFace, 1.0f));
 
   // The sun's hot circle is centred on (716, 113).
   pointer.Click(display, 716, 150);
   // The banner is black at three quarters over the frame.
-  EXPECT_TRUE(WaitUntil(3000, [&] { return Shows(display, 900, 6, cover, 0.25f); })) << "the tip banner";
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 900, 6, cover, 0.25f); })) << "the tip banner";
   Screenshot(server, "PIRATE_SCREENSHOT_TIP");
 
   kill(process.pid, SIGTERM);

@@ -1,7 +1,6 @@
 #pragma once
 // Installs the constructors of the hand-written level classes into the level manager's
-// factory table (LevelFactoryTable), row by row; the rows not built yet keep their
-// stand-ins. Called once by the engine's assembly at start-up, before any screen set is
+// factory table (LevelFactoryTable), row by row. Called once by the engine's assembly at start-up, before any screen set is
 // loaded.
 #include <memory>
 #include <string>

@@ -50,10 +50,10 @@ TEST_P(IntroPlacementProcess, TheIntroFillsTheDesignWidthAndIsCentredInItsHeight
   ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 60000)) << ReadWholeFile(process.stderrPath);
   // The title's placeholder blue, then Play, a name and Enter: the new game's intro.
   ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Near(at(500, 250), 86, 114, 239, 12); })) << "the title";
-  usleep(300000);
+  Settle(300, 3);
   pointer.Click(display, static_cast<int>(512 * screen.scale), screen.top + static_cast<int>(629 * screen.scale));
   ASSERT_TRUE(WaitForLog(home.path(), "Launch Profile select menu from play button", 10000));
-  usleep(800000);
+  Settle(800, 3);  // the name panel takes the keys once it is up
   keyboard.Type(display, "Anna");
   keyboard.Tap(display, XK_Return);
   ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Violet(at(512, 384)); })) << "the intro plays";

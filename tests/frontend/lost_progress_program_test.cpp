@@ -101,7 +101,7 @@ TEST_F(LostProgressProgram, PlayOpensTheProfileScreenAndLeavesTheFolderAlone) {
   // The title picture's placeholder blue once the title has faded in.
   EXPECT_TRUE(WaitUntilTrue(15000, [display] { return Near(RootPixel(display, 500, 250), 86, 114, 239, 12); }))
       << "the title is shown";
-  usleep(300000);
+  Settle(300, 3);
   pointer.Click(display, 512, 629);
   EXPECT_TRUE(WaitForLog(home.path(), "Play Button Pressed", 5000));
   EXPECT_TRUE(WaitForLog(home.path(), "Profile Select: curr profile is nil", 5000));

@@ -113,7 +113,7 @@ TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
   program.pointer.Click(display, 512, 629);  // Play
   ASSERT_TRUE(WaitForLog(program.home.path(), "Launch Profile select menu from play button", 10000));
   ASSERT_TRUE(WaitUntilTrue(10000, [&] { return !TitleShown(display); })) << "the profile screen covers the title";
-  usleep(300000 * kProgramSlowdown);  // the board's fade-in takes the keys only once it is up
+  Settle(300, 3);  // the board's fade-in takes the keys only once it is up
   keyboard.Type(display, "Anna");
   keyboard.Tap(display, XK_Return);
   EXPECT_TRUE(WaitForLog(program.home.path(), "Profile Select: Launch game", 10000));

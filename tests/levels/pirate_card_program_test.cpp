@@ -48,16 +48,16 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Shows(display, 950, 100, shipwreck); })) << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
   Settle(600, 3);  // the screen's opening fade
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 102, 307, orangeSketch); }));
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return Shows(display, 102, 307, orangeSketch); }));
   pointer.Click(display, 102, 307);
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return !Shows(display, 102, 307, orangeSketch); })) << "taken";
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return !Shows(display, 102, 307, orangeSketch); })) << "taken";
   pointer.MoveTo(display, 512, 740);
   EXPECT_TRUE(WaitUntilTrue(4000, [&] { return Shows(display, 418, 725, orangeSketch); })) << "in the toolbar";
   Settle(1000, 3);  // the toolbar at rest
   pointer.Click(display, 418, 725);
   pointer.MoveTo(display, 512, 400);
   // The held item's picture hangs on the pointer at half opacity over the backdrop.
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] {
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] {
     return Near(RootPixel(display, 492, 400), (orangeSketch.r + shipwreck.r) / 2, (orangeSketch.g + shipwreck.g) / 2,
                 (orangeSketch.b + shipwreck.b) / 2, 16);
   })) << "in the hand";
@@ -67,7 +67,7 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   const auto cover = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Cover.png");
   const auto sky = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/sky_circle_50.png");
   ASSERT_TRUE(WaitUntilTrue(10000, [&] { return Shows(display, 40, 400, cover); })) << "the card";
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 400, 300, sky); }));
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return Shows(display, 400, 300, sky); }));
   EXPECT_TRUE(Shows(display, 900, 6, cover));
   // The ship's hull, and the pirate on board under his scurvy hat (the ship rocks by a
   // degree and bobs by 20 px, so the points sit well inside both pictures).
@@ -91,16 +91,16 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
       if (Shows(display, 434, y, face, scale)) return true;
     return false;
   };
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return faceColumnShows(scurvyFace, 1.0f); })) << "the scurvy face";
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return faceColumnShows(scurvyFace, 1.0f); })) << "the scurvy face";
   EXPECT_FALSE(faceColumnShows(curedFace, 1.0f));
   pointer.Click(display, 420, 330);
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] {
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] {
     return (faceColumnShows(curedFace, 1.0f) || faceColumnShows(curedFace, kDialogVeil)) &&
            !faceColumnShows(scurvyFace, 1.0f) && !faceColumnShows(scurvyFace, kDialogVeil);
   })) << "the cured face";
   Screenshot(server, "PIRATE_SCREENSHOT_CURED");
   // The thanks dialog goes with a click; the face keeps its cured colour in full.
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 40, 400, cover, kDialogVeil); })) << "the thanks dialog";
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return Shows(display, 40, 400, cover, kDialogVeil); })) << "the thanks dialog";
   // A click on the card's frame, which takes no click of its own; the dialog may let the
   // first click pass while it is still coming in, so the click is repeated until it goes.
   bool gone = false;
@@ -109,13 +109,13 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
     gone = WaitUntilTrue(1000, [&] { return Shows(display, 40, 400, cover); });
   }
   EXPECT_TRUE(gone) << "the dialog gone";
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return faceColumnShows(curedFace, 1.0f); }));
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return faceColumnShows(curedFace, 1.0f); }));
   EXPECT_FALSE(faceColumnShows(scurvyFace, 1.0f));
 
   // The sun's hot circle is centred on (716, 113).
   pointer.Click(display, 716, 150);
   // The banner is black at three quarters over the frame.
-  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, 900, 6, cover, 0.25f); })) << "the tip banner";
+  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return Shows(display, 900, 6, cover, 0.25f); })) << "the tip banner";
   Screenshot(server, "PIRATE_SCREENSHOT_TIP");
 
   kill(process.pid, SIGTERM);

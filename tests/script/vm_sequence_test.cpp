@@ -905,6 +905,137 @@ begin
   end;
 end.
 )"},
+    {"calls whose parameters are all pushed in one go: function results, values of every width, computed Integers and Cardinals, VAR parameters, locals and parameters handed on, recursion", R"(
+var
+  g, h, i, total: Integer;
+  cw, cv: Cardinal;
+  bt: Byte;
+  sh: ShortInt;
+  wd: Word;
+  sm: SmallInt;
+  sg: Single;
+  db: Double;
+  ex: Extended;
+  ok: Boolean;
+
+function Add(X: Integer; Y: Integer): Integer;
+begin
+  Result := X + Y;
+end;
+
+function AddC(X: Cardinal; Y: Cardinal): Cardinal;
+begin
+  Result := X + Y;
+end;
+
+procedure Swap(var X: Integer; var Y: Integer);
+var
+  T: Integer;
+begin
+  T := X;
+  X := Y;
+  Y := T;
+end;
+
+procedure Widths(B: Byte; S: ShortInt; W: Word; M: SmallInt; Sg1: Single; D: Double; E: Extended; F: Boolean;
+  var Acc: Double);
+begin
+  Acc := Acc + B + S + W + M + Sg1 + D + E;
+  if F then Acc := Acc + 1;
+end;
+
+function Fib(N: Integer): Integer;
+begin
+  if N < 2 then
+    Result := N
+  else
+    Result := Fib(N - 1) + Fib(N - 2);
+end;
+
+function Locals(N: Integer; var Out: Integer): Integer;
+var
+  a, b, k: Integer;
+begin
+  a := N;
+  b := 3;
+  for k := 1 to 4 do
+  begin
+    Swap(a, b);
+    a := Add(a, k * 2);
+    Swap(b, Out);
+    Out := Add(Out, N);
+  end;
+  Result := Add(a, b) + Fib(k);
+end;
+
+begin
+  cw := 4294967290;
+  for i := 1 to 12 do
+  begin
+    total := Add(total, i) mod 1000;
+    total := Add(i * 3, total - 7);
+    cw := AddC(cw, i);
+    cw := AddC(cw - 3, cw * 2);
+    cv := cv + 7;
+    cv := AddC(cw + cv, cv) + AddC(cw, cv * cw);
+    Swap(g, h);
+    g := g + i;
+    bt := i * 31;
+    sh := 5 - i * 20;
+    wd := i * 7000;
+    sm := i * -3000;
+    sg := i / 7;
+    db := db / 3 + i;
+    ex := i * 0.1;
+    ok := i mod 2 = 0;
+    Widths(bt, sh, wd, sm, sg, db, ex, ok, db);
+    Widths(i, i, i, i, i, i, i, i > 6, db);
+    h := Locals(i, g) + Fib(i mod 9);
+  end;
+end.
+)"},
+    {"calls given an element or a field as a VAR parameter after values: the pushes are taken back and the call runs by the byte loop", R"(
+type
+  TPt = record
+    X: Integer;
+    Y: Integer;
+  end;
+var
+  arr: array of Integer;
+  p: TPt;
+  i, k: Integer;
+
+procedure Put(D: Integer; E: Integer; var X: Integer);
+begin
+  X := X * 3 + D - E;
+end;
+
+begin
+  SetArrayLength(arr, 4);
+  for i := 1 to 15 do
+  begin
+    k := i mod 4;
+    Put(i, k, arr[k]);
+    Put(k + 1, i, p.X);
+    Put(arr[k], p.X, p.Y);
+    Put(i, i, k);
+  end;
+end.
+)"},
+    {"recursion past the call depth limit stops at a call with pushed parameters", R"(
+var
+  depth: Integer;
+
+procedure Down(N: Integer; var D: Integer);
+begin
+  D := D + 1;
+  Down(N + 1, D);
+end;
+
+begin
+  Down(0, depth);
+end.
+)"},
     {"an element read past the end in the second of two joined comparisons stops the loop", R"(
 var
   a: array of Integer;

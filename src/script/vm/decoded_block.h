@@ -86,6 +86,15 @@ enum TStepOp : uint8_t {
   // as its own dispatch would enter it, without that dispatch. Other types go
   // back to soCalc.
   soForStepSeqI,
+  // A call of a script procedure with its parameters pushed by the steps
+  // before it: Width parameters (TCallArg, Args), each a new zero cell (a
+  // function's result), a new cell holding a value or the result of a 32-bit
+  // integer calculation, or a variable pushed itself; then the call of
+  // procedure Target. Everything is checked before anything is pushed, so a
+  // case it does not take runs the first instruction by the byte loop.
+  // With Sub2 1 the first pushed cell is at frame offset Temp (the value
+  // parameters are assigned there), which is checked too.
+  soCallArgs,
   soStepCount      // number of step kinds
 };
 
@@ -110,6 +119,24 @@ struct TOperandRef {
 
 struct TMicro;
 
+// One parameter of an soCallArgs step.
+enum TCallArgKind : uint8_t {
+  caZero,  // opPushType T: a new zero cell
+  caCopy,  // opPushType T; opAssign [t] Src: a new cell holding Src (of type T)
+  caCalc,  // caCopy, then opCalculate Sub [t] Y: 32-bit integers of type T
+  caRef,   // opPushVar Src: the variable itself
+};
+
+struct TCallArg {
+  uint8_t Kind = caZero;
+  uint8_t Sub = 0;
+  TScTypeRec* T = nullptr;
+  TOperandRef Src, Y;
+};
+
+// Most parameters an soCallArgs step pushes.
+constexpr uint32_t kCallArgsMax = 8;
+
 // 128 bytes with the alignment, so that a step number becomes an address by a
 // shift.
 struct alignas(64) TStep {
@@ -133,6 +160,8 @@ struct alignas(64) TStep {
   // soSeq: its first micro-op (TDecodedBlock::Micro[Target]), set once the
   // block's micro-ops are complete.
   const TMicro* Run = nullptr;
+  // soCallArgs: its parameters (TDecodedBlock::Args), set once they are complete.
+  const TCallArg* Args = nullptr;
 };
 
 // Operand of a micro-op. Besides the places of TOperandRef it can be one of the
@@ -375,6 +404,8 @@ struct TDecodedBlock {
   std::vector<TScVariant*> ConstRefs;
   // The micro-ops of the sequence steps.
   std::vector<TMicro> Micro;
+  // The parameters of the soCallArgs steps.
+  std::vector<TCallArg> Args;
 
   // The step that starts at byte position Pos, or kNone.
   uint32_t StepAt(uint32_t Pos) const;

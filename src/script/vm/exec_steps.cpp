@@ -352,7 +352,7 @@ struct TSeqBuild {
 // compiler's own sequences and the step of a FOR loop, which run faster alone.
 bool KeepsOwnStep(const TStep& S) {
   switch (S.Op) {
-    case soCalcVia: case soTest: case soCompareJump: case soCallCalc:
+    case soCalcVia: case soTest: case soCompareJump: case soCallCalc: case soCallArgs:
       return true;
     case soCalc:
       return S.Sub2 != 0;
@@ -960,7 +960,7 @@ std::vector<bool> JumpTargets(const std::vector<TStep>& Steps) {
       case soGoto: case soJumpIf: case soJumpOnFlag: case soCompareJump: case soTest:
         if (s.Target < to.size()) to[s.Target] = true;
         break;
-      case soCall: case soCallCalc:
+      case soCall: case soCallCalc: case soCallArgs:
         if (s.Next < to.size()) to[s.Next] = true;
         break;
       default:
@@ -969,6 +969,73 @@ std::vector<bool> JumpTargets(const std::vector<TStep>& Steps) {
     if (s.Next != i + s.Count && s.Next < to.size()) to[s.Next] = true;
   }
   return to;
+}
+
+// Calls of script procedures whose parameters are pushed by the steps right
+// before the call: each step that starts such a push becomes an soCallArgs step
+// for the pushes from it on and the call (steps later in the same row do too,
+// for a run that enters there after a fallback). Scripts is true for procedure
+// numbers of script procedures.
+void FuseCalls(std::vector<TStep>& Steps, TDecodedBlock& Block, const std::vector<bool>& Scripts) {
+  const uint32_t n = static_cast<uint32_t>(Steps.size()) - 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (Steps[i].Op != soPushType && Steps[i].Op != soPushVar) continue;
+    TCallArg args[kCallArgsMax];
+    uint32_t k = 0, j = i;
+    uint32_t h0 = 0;
+    bool anchored = true, anchor = false;
+    while (j < n && k < kCallArgsMax) {
+      const TStep& st = Steps[j];
+      TCallArg& a = args[k];
+      if (st.Op == soPushVar) {
+        a.Kind = caRef;
+        a.Src = st.A;
+        ++j;
+      } else if (st.Op == soPushType && IsPlainScalar(st.T->BaseType)) {
+        a.T = st.T;
+        const TStep& a1 = Steps[j + 1];
+        if (j + 1 < n && a1.Op == soAssign && a1.A.Place == opFrame) {
+          // The value goes to the cell just pushed: its frame offset tells
+          // where the first pushed cell is, the same for every parameter.
+          const uint32_t h = a1.A.N - k;
+          if (anchor && h != h0) anchored = false;
+          anchor = true;
+          h0 = h;
+          a.Kind = caCopy;
+          a.Src = a1.B;
+          j += 2;
+          const TStep& a2 = Steps[j];
+          const uint8_t tb = st.T->BaseType;
+          if (j < n && a2.Op == soCalc && a2.Sub2 == 0 && SameVariable(a2.A, a1.A) && (tb == btS32 || tb == btU32) &&
+              a2.Sub <= scXor) {
+            a.Kind = caCalc;
+            a.Sub = a2.Sub;
+            a.Y = a2.B;
+            ++j;
+          }
+        } else {
+          a.Kind = caZero;
+          ++j;
+        }
+      } else {
+        break;
+      }
+      ++k;
+    }
+    if (!anchored || j >= n || Steps[j].Op != soCall || j - i + 1 > 255 || !Scripts[Steps[j].Target]) continue;
+    TStep& s = Steps[i];
+    s.Op = soCallArgs;
+    s.Count = static_cast<uint8_t>(j - i + 1);
+    s.Next = j + 1;
+    s.Target = Steps[j].Target;
+    s.Width = static_cast<uint8_t>(k);
+    s.Sub2 = anchor ? 1 : 0;
+    s.Temp = h0;
+    s.Alt = static_cast<uint32_t>(Block.Args.size());
+    Block.Args.insert(Block.Args.end(), args, args + k);
+  }
+  for (TStep& s : Steps)
+    if (s.Op == soCallArgs) s.Args = Block.Args.data() + s.Alt;
 }
 
 void BuildSequences(TDecodeEnv& env, const uint8_t* Code, TDecodedBlock& Block) {
@@ -1042,6 +1109,7 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
   // A constant operand takes at least six bytes, so this many cells never move
   // (twice: the sequence steps read their constants again).
   Block.Micro.clear();
+  Block.Args.clear();
   Block.Consts.reserve(2 * (Proc.Length / 6 + 1));
   Block.ConstRefs.reserve(2 * (Proc.Length / 6 + 1));
   TDecodeEnv env{&FTypes, &FGlobalVars, static_cast<uint32_t>(FProcs.size()), &Block, FSeqTempRefs};
@@ -1167,6 +1235,13 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
       s.Count = static_cast<uint8_t>(k);
       s.Next = i + k;
     }
+  }
+  // Calls with their parameters pushed, where the call with a computed
+  // parameter above did not take them.
+  {
+    std::vector<bool> scripts(FProcs.size());
+    for (size_t p = 0; p < FProcs.size(); ++p) scripts[p] = !FProcs[p].ExternalProc;
+    FuseCalls(steps, Block, scripts);
   }
   // A step followed by a jump takes the jump itself (the step of a FOR loop and
   // its jump back, the THEN branch and its jump over the ELSE).
@@ -1777,7 +1852,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
                                  &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
                                  &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD,
-                                 &&L_soPushCopy, &&L_soForStepSeqI};
+                                 &&L_soPushCopy, &&L_soForStepSeqI, &&L_soCallArgs};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -2011,6 +2086,74 @@ dispatch:
         ++d->RefCount;
         FStack.push_back(d);
         goto call;
+      }
+
+      ST_CASE(soCallArgs) {
+        // The parameters are pushed one by one as they are checked; a case the
+        // step does not take pops them again (references given back, new cells
+        // to the spares), so it has changed nothing when the byte loop runs
+        // its first instruction.
+        const uint32_t size0 = static_cast<uint32_t>(FStack.size());
+        const uint32_t base = FCurrStackBase;
+        const uint32_t count = s->Width;
+        if ((s->Sub2 != 0 && base + s->Temp != size0) || size0 + count + 1 > kScMaxStackCells ||
+            FCallDepth >= kScMaxCallDepth)
+          goto undo;
+        const TCallArg* c = s->Args;
+        const TCallArg* const last = c + count;
+        for (; c != last; ++c) {
+          TScVariant* v = nullptr;
+          if (c->Kind != caZero) {
+            if (c->Src.Place != opFrame) {
+              v = *c->Src.P;
+            } else {
+              // A variable may be a cell pushed before it here; a value not.
+              const uint32_t slot = base + c->Src.N;
+              if (slot >= (c->Kind == caRef ? FStack.size() : size0)) goto callArgsBack;
+              v = FStack[slot];
+            }
+            if (c->Kind == caRef) {
+              if (v->FType->BaseType == btPointer) goto callArgsBack;
+              ++v->RefCount;
+              FStack.push_back(v);
+              continue;
+            }
+            if (v->FType != c->T) goto callArgsBack;
+          }
+          TScVariant* cell;
+          if (c->Kind == caCalc) {
+            const TScVariant* y;
+            if (c->Y.Place != opFrame) {
+              y = *c->Y.P;
+            } else {
+              const uint32_t slot = base + c->Y.N;
+              if (slot >= size0) goto callArgsBack;
+              y = FStack[slot];
+            }
+            if (y->FType != c->T) goto callArgsBack;
+            uint32_t x = v->tu32;
+            if (!CalcInt32(x, y->tu32, c->Sub, c->T->BaseType == btU32)) goto callArgsBack;
+            ST_TAKE_CELL(cell);
+            if (cell == nullptr) goto callArgsBack;
+            cell->FType = c->T;
+            cell->tRaw[0] = x;
+            cell->tRaw[1] = cell->tRaw[2] = 0;
+          } else {
+            ST_TAKE_CELL(cell);
+            if (cell == nullptr) goto callArgsBack;
+            cell->FType = c->T;
+            cell->tRaw[0] = cell->tRaw[1] = cell->tRaw[2] = 0;
+            if (v != nullptr) CopyScalar(cell, v, c->T->BaseType);
+          }
+          FStack.push_back(cell);
+        }
+        goto call;
+      callArgsBack:
+        while (FStack.size() > size0) {
+          ST_RELEASE(FStack.back());
+          FStack.pop_back();
+        }
+        goto undo;
       }
 
       ST_CASE(soSeq) {
@@ -3209,7 +3352,8 @@ dispatch:
         const TReturnAddressValue back = ra->treturnaddress;
         // A return address owns nothing: unless a script pushed it by reference,
         // it is free for the next call.
-        ST_RELEASE(ra);
+        if (ra->RefCount == 0 && FSpareCount < kSpareCells) FSpare[FSpareCount++] = ra;
+        else ST_RELEASE(ra);
         FCurrProc = back.ProcNo;
         FCurrentPosition = back.Position;
         FCurrStackBase = back.StackBase;

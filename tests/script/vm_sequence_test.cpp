@@ -1036,6 +1036,51 @@ begin
   Down(0, depth);
 end.
 )"},
+    {"FOR loops whose body is one addition or subtraction: up and down, constant and variable steps and bounds, a body on its own operand, on the bound and on the loop variable, wrap-around, Cardinals, locals", R"(
+var
+  i, j, n, s, t, u, w: Integer;
+  c, cs: Cardinal;
+  res: Integer;
+
+function Run(m: Integer): Integer;
+var
+  k, acc, down: Integer;
+begin
+  acc := 0;
+  down := 100;
+  for k := 1 to m do
+    acc := acc + k;
+  for k := m downto -3 do
+    down := down - k;
+  Result := acc * 1000 + down;
+end;
+
+begin
+  for i := 1 to 2000 do
+    s := s + i;
+  for i := 50 downto 1 do
+    t := t - i;
+  n := 40;
+  for i := 0 to n do
+    u := u + n;
+  for i := 1 to n do
+    n := n - 1;
+  w := 3;
+  for i := 1 to 20 do
+    w := w + w;
+  j := 2147483000;
+  for i := 1 to 30 do
+    j := j + i;
+  for i := 1 to 25 do
+    i := i + 1;
+  cs := 4000000000;
+  for c := 1 to 60 do
+    cs := cs + c;
+  for i := 5 to 4 do
+    s := s + 1000;
+  res := Run(30) + Run(1) + Run(-5);
+end.
+)"},
     {"an element read past the end in the second of two joined comparisons stops the loop", R"(
 var
   a: array of Integer;
@@ -1925,6 +1970,39 @@ TEST_P(VmSequenceTest, CompiledShapesEndAlikeInBothLoops) {
   exec.MaxInstructions = kScMaxInstructions;
   exec.Clear();
   EXPECT_EQ(exec.Pool()->LiveCells(), 0u);
+}
+
+// A short FOR loop whose body and step run as one step, stopped by every
+// budget from its first instruction to past its end: each stop, also the one
+// between the loop's last test and the pop of its result, must leave the state
+// the byte loop leaves.
+TEST_P(VmSequenceTest, OneStepForLoopStopsAlikeAtEveryBudget) {
+  const std::string data = Compile(R"(
+var
+  i, s, t: Integer;
+begin
+  for i := 1 to 4 do
+    s := s + i;
+  for i := 3 downto 1 do
+    t := t - s;
+end.
+)");
+  ASSERT_FALSE(data.empty());
+  for (uint64_t budget = 1; budget <= 120; ++budget) {
+    SCOPED_TRACE(budget);
+    std::string seen[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+      exec.FCallCleanup = false;
+      exec.MaxInstructions = budget;
+      ASSERT_TRUE(exec.LoadData(data));
+      ASSERT_TRUE(exec.RunScript());
+      seen[pass] = Snapshot(exec);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));

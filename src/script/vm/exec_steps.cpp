@@ -1932,6 +1932,16 @@ dispatch:
               q->Count = static_cast<uint8_t>(s->Count + t->Count);
               // Constants keep their type, so their cells need no check.
               if (q->B.Place == opConst && q->C.Place == opConst) q->Op = soForStepConstI;
+              // A body of one typed addition or subtraction that goes on with
+              // this step: the two run as one step from the next round on.
+              TStep* body = const_cast<TStep*>(steps + q->Alt);
+              if ((body->Op == soCalcViaAddI || body->Op == soCalcViaSubI) && steps + body->Next == s &&
+                  body->Count + q->Count <= 255) {
+                body->Mask = body->Op;  // the body's own kind and count, to go back to
+                body->Alt = body->Count;
+                body->Count = static_cast<uint8_t>(body->Count + q->Count);
+                body->Op = soForBodyI;
+              }
             } else if (s->Sub2 != 0 && t->Op == soSeq) {
               // The loop's test is a run: entered from here for the next rounds.
               q->Op = soForStepSeqI;
@@ -3157,7 +3167,7 @@ dispatch:
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
         d->tu32 += a->tu32;
-        goto forBodyTry;
+        ST_NEXT(s->Next);
       }
 
       ST_CASE(soCalcViaSubI) {
@@ -3166,20 +3176,6 @@ dispatch:
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
         d->tu32 -= a->tu32;
-      }
-      forBodyTry: {
-        // The whole body of a FOR loop whose step jumps back here: the two
-        // run as one step from the next round on.
-        const TStep* t = steps + s->Next;
-        const uint32_t self = static_cast<uint32_t>(s - steps);
-        if ((t->Op == soForStepI || t->Op == soForStepConstI) && (t->Alt == self || t->Target == self) &&
-            s->Count + t->Count <= 255) {
-          TStep* q = const_cast<TStep*>(s);
-          q->Mask = q->Op;     // the body's own kind and count, to go back to
-          q->Alt = s->Count;
-          q->Count = static_cast<uint8_t>(s->Count + t->Count);
-          q->Op = soForBodyI;
-        }
         ST_NEXT(s->Next);
       }
 

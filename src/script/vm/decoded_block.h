@@ -95,12 +95,6 @@ enum TStepOp : uint8_t {
   // With Sub2 1 the first pushed cell is at frame offset Temp (the value
   // parameters are assigned there), which is checked too.
   soCallArgs,
-  // A FOR loop whose body is one soCalcViaAddI or soCalcViaSubI (`s := s +
-  // i`) that goes on with the loop's step (an soForStepI or soForStepConstI
-  // jumping back to it): the body and the step with its test in one dispatch,
-  // Count paying both. Anything but the common case of either goes back to
-  // the body's own kind.
-  soForBodyI,
   soStepCount      // number of step kinds
 };
 

@@ -1852,7 +1852,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
                                  &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
                                  &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD,
-                                 &&L_soPushCopy, &&L_soForStepSeqI, &&L_soCallArgs, &&L_soForBodyI};
+                                 &&L_soPushCopy, &&L_soForStepSeqI, &&L_soCallArgs};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -1932,16 +1932,6 @@ dispatch:
               q->Count = static_cast<uint8_t>(s->Count + t->Count);
               // Constants keep their type, so their cells need no check.
               if (q->B.Place == opConst && q->C.Place == opConst) q->Op = soForStepConstI;
-              // A body of one typed addition or subtraction that goes on with
-              // this step: the two run as one step from the next round on.
-              TStep* body = const_cast<TStep*>(steps + q->Alt);
-              if ((body->Op == soCalcViaAddI || body->Op == soCalcViaSubI) && steps + body->Next == s &&
-                  body->Count + q->Count <= 255) {
-                body->Mask = body->Op;  // the body's own kind and count, to go back to
-                body->Alt = body->Count;
-                body->Count = static_cast<uint8_t>(body->Count + q->Count);
-                body->Op = soForBodyI;
-              }
             } else if (s->Sub2 != 0 && t->Op == soSeq) {
               // The loop's test is a run: entered from here for the next rounds.
               q->Op = soForStepSeqI;
@@ -3177,65 +3167,6 @@ dispatch:
         if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
         d->tu32 -= a->tu32;
         ST_NEXT(s->Next);
-      }
-
-      ST_CASE(soForBodyI) {
-        // Everything of both is checked before either writes.
-        const TStep* t = steps + s->Next;
-        TScVariant *v, *r, *k, *bound;
-        const uint32_t size = static_cast<uint32_t>(FStack.size());
-        const uint32_t slot = FCurrStackBase + t->Temp;
-        if (FCurrStackBase + s->Temp != size || size >= kScMaxStackCells || slot >= size) goto forBodyBack;
-        ST_CELL(s->A, d);
-        ST_CELL(s->B, a);
-        if (d->FType != s->T || a->FType != s->B.T) goto forBodyBack;
-        if (t->Op == soForStepConstI) {
-          k = *t->B.P;
-          bound = *t->C.P;
-        } else if (t->Op == soForStepI) {
-          ST_CELL(t->B, k);
-          ST_CELL(t->C, bound);
-          if (k->FType != t->B.T || bound->FType != t->C.T) goto forBodyBack;
-        } else {
-          goto forBodyBack;
-        }
-        ST_CELL(t->A, v);
-        r = FStack[slot];
-        if (v->FType != t->A.T || r->FType != t->T) goto forBodyBack;
-        {
-          // Nothing but this step runs while the loop goes round, so the cells
-          // and their checks hold for every round; each round is paid as the
-          // step's dispatch would pay it, and the values are read anew (the
-          // cells may be one and the same).
-          const bool bodyAdd = s->Mask == soCalcViaAddI, stepAdd = t->Sub == scAdd;
-          const uint32_t mask = t->Mask, jumpMask = t->JumpMask, width = t->Width;
-          const uint32_t out = t->Target, on = t->Alt, self = static_cast<uint32_t>(s - steps);
-          const int64_t count = s->Count;
-          for (;;) {
-            if (bodyAdd) d->tu32 += a->tu32;
-            else d->tu32 -= a->tu32;
-            if (stepAdd) v->tu32 += k->tu32;
-            else v->tu32 -= k->tu32;
-            const uint32_t order = ST_ORDER(v->ts32, bound->ts32);
-            const uint32_t value = (mask >> order) & 1;
-            if (width == 1) r->tu8 = static_cast<uint8_t>(value);
-            else if (width == 2) r->tu16 = static_cast<uint16_t>(value);
-            else r->tu32 = value;
-            const uint32_t to = ((jumpMask >> order) & 1) != 0 ? out : on;
-            if (to != self) ST_NEXT(to);
-            if ((budget -= count) < 0) goto poor;
-          }
-        }
-      }
-      forBodyBack: {
-        // The body alone again; the loop's step pays for itself.
-        TStep* q = const_cast<TStep*>(s);
-        budget += s->Count - s->Alt;
-        q->Count = static_cast<uint8_t>(s->Alt);
-        q->Op = q->Mask;
-        q->Mask = 0;
-        q->Alt = 0;
-        goto L_soCalcVia;
       }
 
       // The kinds for reals, computed as FastCalc and FastCompare do.

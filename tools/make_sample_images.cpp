@@ -11,8 +11,8 @@
 //   dialog_circle.rgba   256 x 256  the frame of the dialogs' lit window: a soft gold rim
 //   sparkle.rgba         32 x 32    a glint: a four-pointed star with a glow
 //   achievement_bg.rgba  420 x 72   the achievement banner: a dark plate, gold rim
-//   study.rgba, garden.rgba, attic.rgba  1024 x 768  the sample's three scenes; the
-//                        study's top-left corner is a plain teal (20, 90, 110)
+//   study.rgba, garden.rgba, attic.rgba  1024 x 768  the sample's three scenes; the top
+//                        150 rows of each sky are plain, the study's a teal (20, 90, 110)
 //   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
 //                        64 x 80  scene items
 //   uibar_*.rgba         the toolbar: its background (1024 x 127), the lock closed and
@@ -233,13 +233,15 @@ Picture Badge(int w, int h, float dx, float dy, float r, float g, float b) {
   return p;
 }
 
-// A scene: a sky over a floor, in the given colours; the top-left 200 x 150 corner is
-// the plain top colour.
+// A scene: a sky over a floor, in the given colours. The sky's top 150 rows are the plain
+// top colour across the whole width, which the program tests read as the sign that the
+// scene shows; below them the sky shades evenly towards the floor colour, with no edge
+// where the plain part ends.
 Picture Scene(float r0, float g0, float b0, float r1, float g1, float b1, int feature) {
   Picture p(1024, 768);
   for (int y = 0; y < 768; ++y)
     for (int x = 0; x < 1024; ++x) {
-      const float t = (x < 200 && y < 150) ? 0.0f : std::min(1.0f, y / 767.0f * 1.3f);
+      const float t = std::min(1.0f, std::max(0, y - 150) / 617.0f * 1.3f);
       float r = Mix(r0, r1, t), g = Mix(g0, g1, t), b = Mix(b0, b1, t);
       if (y > 560) r *= 0.6f, g *= 0.6f, b *= 0.6f;  // the floor
       if (feature == 0 && x > 620 && x < 900 && y > 180 && y < 420) r = 0.35f, g = 0.22f, b = 0.12f;  // a shelf

@@ -19,6 +19,7 @@
 #include "platform/localisation.h"
 #include "platform/os/content_path.h"
 #include "platform/os/utf16_reader.h"
+#include "services/dialogs.h"
 #include "test_support.h"
 #include "vignettes/vignette_manager.h"
 
@@ -219,6 +220,60 @@ TEST_F(WorldSampleTest, EveryLabelTheSampleAsksForHasAText) {
     EXPECT_NE(GetLabel(key, "Hints.txt"), AnsiToWide(key)) << key << " has no text: the player would see the key";
   }
   UnInitializeLocalizationEngine();
+  UninitializeLanguages();
+}
+
+// Every dialog the sample can show has a text and a layout that wraps it inside the design
+// screen, in both languages: without a layout ("<label>_INFO") a dialog's lines are not
+// wrapped and a long one runs off both edges of the screen. The dialogs are the ones the
+// items' scripts show, the ones the engine shows by a fixed key, and the labels named as
+// dialogs (DIALOG_*, PUZZLE_DIALOG_*: the levels' and the close-ups' help).
+TEST_F(WorldSampleTest, EveryDialogTheSampleShowsHasATextAndWrapsInsideTheScreen) {
+  std::set<std::string> dialogs;
+  const std::regex scripted(
+      "Show(?:Persistant|Inventory)?Dialog(?:Info|Detailed|Series)?\\s*\\(\\s*'([^']+)'");
+  for (const auto& [name, file] : WorldScreenSets()) AddMatches(dialogs, ItemScripts(file), scripted);
+  const std::regex engineShown("Show(?:Level|Pirate)?Dialog\\(\\s*\"([^\"]+)\"");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ENGINE_SOURCE_DIR) + "/src"))
+    if (entry.path().extension() == ".cpp") AddMatches(dialogs, ReadWholeFile(entry.path().string()), engineShown);
+  EXPECT_EQ(dialogs.count("STUDY_ChestOpen"), 1u) << "the scripts were read";
+  EXPECT_EQ(dialogs.count("tutorial_gentlenudge"), 1u) << "the engine's sources were read";
+  EXPECT_EQ(dialogs.count("DIALOG_Pirate_WrongTool"), 1u) << "the levels' own dialogs were read";
+
+  // Labels named as dialogs, in either language: each language must have them all.
+  for (const char* language : {"EN", "FR"}) {
+    std::vector<std::u16string> lines;
+    ASSERT_TRUE(ReadWideTextLines(std::string(ENGINE_SOURCE_DIR) + "/sample/data_i18n/" + language + "/labels.txt",
+                                  lines));
+    for (const std::u16string& line : lines) {
+      const std::string key = WideToAnsi(line.substr(0, line.find(u'=')));
+      const bool named = key.rfind("DIALOG_", 0) == 0 || key.rfind("PUZZLE_DIALOG_", 0) == 0;
+      if (named && key.size() > 5 && key.compare(key.size() - 5, 5, "_INFO") != 0) dialogs.insert(key);
+    }
+  }
+  // A key built from parts ("PUZZLE_DIALOG_" and the close-up's name) is matched by its prefix.
+  std::erase_if(dialogs, [](const std::string& key) { return key.back() == '_'; });
+  EXPECT_EQ(dialogs.count("PUZZLE_DIALOG_PedestalPanic"), 1u) << "the labels named as dialogs were read";
+
+  InitializeLanguages();
+  for (const char* language : {"EN", "FR"}) {
+    SCOPED_TRACE(language);
+    CurrentLanguageCode = language;
+    InitializeLocalizationEngine();
+    for (const std::string& label : dialogs) {
+      EXPECT_NE(GetLabel(label), AnsiToWide(label)) << label << " has no text: the player would see the key";
+      const std::string layout = WideToAnsi(GetLabel(label + "_INFO"));
+      if (layout == label + "_INFO") {
+        ADD_FAILURE() << label << " has no layout: its lines are not wrapped";
+        continue;
+      }
+      const TDialog dialog(label, "", layout);
+      EXPECT_GT(dialog.m_MaxTextWidth, 0.0f) << label << ": " << layout;
+      EXPECT_GE(dialog.m_XPos - dialog.m_MaxTextWidth / 2, 0.0f) << label << " starts off the screen: " << layout;
+      EXPECT_LE(dialog.m_XPos + dialog.m_MaxTextWidth / 2, 1024.0f) << label << " ends off the screen: " << layout;
+    }
+    UnInitializeLocalizationEngine();
+  }
   UninitializeLanguages();
 }
 

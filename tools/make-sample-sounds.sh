@@ -30,3 +30,7 @@ tone bird_warble.ogg 0.5 "0.3*sin(2*PI*(2600*t+60*sin(2*PI*28*t)+900*t*t))*exp(-
 tone bird_chirp.ogg 0.45 "0.3*sin(2*PI*(3200*t-1500*t*t))*exp(-30*mod(t\,0.2))*lt(t\,0.4)"
 noise breeze.ogg 2.5 pink "lowpass=f=700,afade=t=in:d=0.8,afade=t=out:st=1.5:d=1"
 noise quill_scratch.ogg 0.5 white "highpass=f=2500,afade=t=out:st=0.2:d=0.3"
+# The common sounds of the events the levels, close-ups and menus play: a short wooden
+# tick (a decaying low tone with a brief high click) and a soft swept whoosh.
+tone tick.ogg 0.15 "0.5*sin(2*PI*520*t)*exp(-40*t)+0.2*sin(2*PI*1900*t)*exp(-90*t)"
+noise whoosh.ogg 0.6 pink "bandpass=f=900:w=600,afade=t=in:d=0.25,afade=t=out:st=0.3:d=0.3"

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1605,6 +1607,12 @@ bool WriteToadPosterBank(const std::string& data) {
   return true;
 }
 
+std::string UpperCaseOf(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 // Adds a [ScreenSet N] section for each content screen set the definition does not name
 // yet, and counts them in numberOfScreenSets; writes each one's levels\<NAME>.ini.
 bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentScreenSet>& sets) {
@@ -1629,12 +1637,34 @@ bool AddWorldDefinitionRows(const std::string& data, const std::vector<ContentSc
   std::ofstream out(path, std::ios::binary);
   out << text;
   bool ok = static_cast<bool>(out);
+  // The inventory catalogue reads the item lists in the definition's order and keeps the
+  // first definition of a name: an item that several screen sets use is listed once, by
+  // the first of them (the hand-written lists of the first screen sets included).
+  std::set<std::string> listed;
+  std::map<std::string, std::vector<std::string>> toList;
+  for (size_t at = text.find("\nname="); at != std::string::npos; at = text.find("\nname=", at + 1)) {
+    const size_t end = text.find_first_of("\r\n", at + 6);
+    const std::string name = text.substr(at + 6, end - at - 6);
+    const auto set = std::find_if(sets.begin(), sets.end(), [&](const ContentScreenSet& s) { return s.name == name; });
+    if (set == sets.end()) {
+      std::ifstream own(data + "levels/" + name + ".ini", std::ios::binary);
+      for (std::string line; std::getline(own, line);) {
+        if (line.rfind("ItemName=", 0) != 0) continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        listed.insert(UpperCaseOf(line.substr(9)));
+      }
+      continue;
+    }
+    for (const std::string& item : set->itemsToFind)
+      if (listed.insert(UpperCaseOf(item)).second) toList[name].push_back(item);
+  }
   // The launch by name starts the screen set through its level file.
   for (const ContentScreenSet& set : sets) {
     std::ofstream level(data + "levels/" + set.name + ".ini", std::ios::binary);
     level << "[General]\r\nStartScreenSet=data\\" << set.file << "\r\n";
-    for (size_t i = 0; i < set.itemsToFind.size(); ++i) {
-      const std::string& item = set.itemsToFind[i];
+    const std::vector<std::string>& items = toList[set.name];
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string& item = items[i];
       level << "\r\n[ItemToFind " << i << "]\r\nItemName=" << item << "\r\n\r\n[" << item
             << " Icon]\r\nFilePath=data\\Art\\inventory\\" << (set.sharedIcon.empty() ? item : set.sharedIcon)
             << ".png\r\n";

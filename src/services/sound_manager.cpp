@@ -1,5 +1,8 @@
 #include "services/sound_manager.h"
 
+#include <SDL_mixer.h>
+
+#include <cctype>
 #include <vector>
 
 #include "platform/logger.h"
@@ -15,6 +18,10 @@ namespace {
 
 const char* const kGlobalList = "GLOBAL";
 const char* const kNamesList = "NAMES";
+
+// The largest sample data the manager keeps loaded after a play: about six seconds of the
+// mixer's 44.1 kHz 16-bit stereo, more than any effect and less than a cut-scene's track.
+constexpr uint32_t kKeptSoundBytes = 1u << 20;
 
 // The sounds preloaded for one screen set: sound file path -> TSoundWrp.
 class TPreloadedSounds : public TObject {
@@ -93,6 +100,7 @@ TSoundManager::~TSoundManager() {
     delete sound;
   }
   m_ownSounds.clear();
+  m_loadedSounds.clear();
 }
 
 // --- Event lists --------------------------------------------------------------------------
@@ -193,7 +201,7 @@ void TSoundManager::PlayOneShotSound(const std::string& soundID, const std::stri
     if (sound->m_IsPlaying) return;
     Revoice(*sound, soundID, volume);
   } else {
-    sound = new TSoundWrp(fileName, volume, false);
+    sound = NewSound(fileName, volume, false);
     sound->m_soundID = soundID;
     m_ownSounds.insert(sound);
   }
@@ -238,7 +246,7 @@ void TSoundManager::PlayLoopingSoundEffect(const std::string& soundID, const std
     AddLoopingSound(soundID, sound, false);
     Revoice(*sound, soundID, volume);
   } else {
-    sound = new TSoundWrp(fileName, volume, true);
+    sound = NewSound(fileName, volume, true);
     Revoice(*sound, soundID, volume);
     AddLoopingSound(soundID, sound, true);
   }
@@ -467,6 +475,19 @@ tStringHash* TSoundManager::GetSoundHash(const std::string& levelFileName) {
 
 void TSoundManager::ReleaseDropped(TSoundWrp* sound) {
   if (sound->m_Channel == -1 && !sound->m_preloadedSound) FreeOwnSound(sound);
+}
+
+TSoundWrp* TSoundManager::NewSound(const std::string& fileName, float volume, bool loop) {
+  std::string key = fileName;
+  for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::shared_ptr<Mix_Chunk> data;
+  if (const auto kept = m_loadedSounds.find(key); kept != m_loadedSounds.end()) {
+    data = kept->second;
+  } else if (Mix_Chunk* loaded = LoadSound(fileName)) {
+    data.reset(loaded, [](Mix_Chunk* chunk) { CloseSound(chunk); });
+    if (data->alen <= kKeptSoundBytes) m_loadedSounds.emplace(key, data);
+  }
+  return new TSoundWrp(fileName, std::move(data), volume, loop);
 }
 
 void TSoundManager::FreeOwnSound(TSoundWrp* sound) {

@@ -13,10 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/hash_map.h"
 
+struct Mix_Chunk;
 class TSoundWrp;
 class TSoundEvent;
 class TSoundEventList;
@@ -119,6 +121,13 @@ class TSoundManager {
   // under its id plays on unregistered, and still calls back into the manager when it
   // ends, so the manager frees whatever is left of them when it goes.
   std::unordered_set<TSoundWrp*> m_ownSounds;
+  // Sample data of the short files played so far, by file name without regard to case:
+  // a sound that is not preloaded (every sound of the "GLOBAL" and "NAMES" lists, a menu's
+  // key click) would otherwise read and decode its file on the main thread at each play.
+  // Longer files (a cut-scene's track) are loaded for each play and let go with it.
+  std::unordered_map<std::string, std::shared_ptr<Mix_Chunk>> m_loadedSounds;
+  // A new sound of the file, over its kept data when the file was loaded before.
+  TSoundWrp* NewSound(const std::string& fileName, float volume, bool loop);
   // Takes an own sound that has ended or been dropped out of the bookkeeping and queues
   // it for freeing.
   void FreeOwnSound(TSoundWrp* sound);

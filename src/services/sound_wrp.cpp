@@ -1,5 +1,7 @@
 #include "services/sound_wrp.h"
 
+#include <SDL_mixer.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -17,10 +19,25 @@ std::string Fixed(double value, int decimals) {
 
 std::string BoolText(bool value) { return value ? "-1" : "0"; }
 
+// A chunk of its own over another chunk's sample data: freeing it leaves the data alone
+// (the mixer frees the samples only of a chunk that allocated them). Null while the mixer
+// is closed.
+Mix_Chunk* ChunkOverData(const Mix_Chunk& data) {
+  if (!SoundEnabled) return nullptr;
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(data.abuf, data.alen);
+  if (chunk != nullptr) chunk->volume = data.volume;
+  return chunk;
+}
+
 }  // namespace
 
 TSoundWrp::TSoundWrp(const std::string& fileName, float volume, bool loop) : m_FileName(fileName) {
   Init(LoadSound(fileName), loop, volume);
+}
+
+TSoundWrp::TSoundWrp(const std::string& fileName, std::shared_ptr<Mix_Chunk> data, float volume, bool loop)
+    : m_FileName(fileName), m_SharedData(std::move(data)) {
+  Init(m_SharedData != nullptr ? ChunkOverData(*m_SharedData) : nullptr, loop, volume);
 }
 
 TSoundWrp::~TSoundWrp() {

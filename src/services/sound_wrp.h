@@ -27,6 +27,10 @@ class TSoundWrp : public TObject {
  public:
   // Loads the file (LoadSound), then Init.
   TSoundWrp(const std::string& fileName, float volume, bool loop);
+  // Plays sample data loaded before (null: a sound without data, which plays nothing):
+  // the sound gets a chunk of its own over that data, and keeps the data alive while it
+  // lives, so that a file played again and again is read and decoded once.
+  TSoundWrp(const std::string& fileName, std::shared_ptr<Mix_Chunk> data, float volume, bool loop);
   // Halts a sound that still plays (without its stop callback), detaches and frees the
   // fader, frees the chunk.
   ~TSoundWrp() override;
@@ -57,7 +61,7 @@ class TSoundWrp : public TObject {
   bool m_preloadedSound = false;
   std::string m_soundID;
   std::string m_FileName;
-  Mix_Chunk* m_Sound = nullptr;  // owned
+  Mix_Chunk* m_Sound = nullptr;  // owned (its sample data too, unless m_SharedData holds it)
   int32_t m_Channel = -1;
   float m_PlayVolume = 0.0f;
   float m_CurrentVolume = 0.0f;
@@ -72,6 +76,11 @@ class TSoundWrp : public TObject {
  protected:
   // For classes that load their own data.
   TSoundWrp() = default;
+
+ private:
+  // The loaded data m_Sound plays when it was made over shared data; released after the
+  // chunk is freed.
+  std::shared_ptr<Mix_Chunk> m_SharedData;
 };
 
 // Ramps a sound's volume linearly; a fade-down with StopSoundOnStop stops the sound

@@ -105,14 +105,14 @@ class RestartTaskBoardProcess : public ::testing::Test {
     process = Start(kSample, home.path());
     ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 60000)) << ReadWholeFile(process.stderrPath);
     ASSERT_TRUE(WaitUntilTrue(30000, [&] { return TitleShown(display); })) << "the title is shown";
-    usleep(300000);
+    Settle(300, 3);
     pointer.Click(display, 512, 629);
   }
   // The toolbar brought up with the pointer at the bottom edge, off the board.
   void BringUpTheToolbar() {
     ASSERT_TRUE(WaitUntilTrue(60000, [&] { return StudyShown(display); })) << "the study";
     pointer.MoveTo(display, 512, 300);
-    usleep(600000);
+    Settle(600, 3);
     pointer.MoveTo(display, 600, 762);
     ASSERT_TRUE(WaitUntilTrue(5000, [&] { return ToolbarShows(display); })) << "the toolbar comes up";
   }
@@ -123,18 +123,18 @@ class RestartTaskBoardProcess : public ::testing::Test {
     // board starts the toolbar's fade-out, its coming back the fade-in). A click that is
     // taken starts the face's fade-out at once; one that is not leaves the picture as it
     // was, and is made again.
-    const Slate before = ReadSlate(display, false);
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // The pointer stays on the board until the fade-out shows: the program hit-tests a
+    // press where the pointer is when its frame reads the events, so a pointer moved off
+    // at once could take the press with it on a slow frame. The picture to compare with
+    // is the one under the pointer (the objective's hover colour), once it holds still.
+    for (int attempt = 0; attempt < 6; ++attempt) {
       pointer.MoveTo(display, 140, 721);
-      WaitUntilTrue(5000, [&] {
-        const Rgb rim = RootPixel(display, 700, 677);
-        usleep(120000);
-        const Rgb again = RootPixel(display, 700, 677);
-        return ToolbarShows(display) && Near(rim, again.r, again.g, again.b, 2);
-      });
+      WaitUntilTrue(5000, [&] { return ToolbarShows(display); });
+      const Slate hovered = SettledSlate(display, false);
       pointer.Click(display, 140, 721);
+      const bool taken = WaitUntilTrue(8000 * kProgramSlowdown, [&] { return Difference(ReadSlate(display, false), hovered) > 0.05; });
       pointer.MoveTo(display, 600, 762);
-      if (WaitUntilTrue(4000, [&] { return Difference(ReadSlate(display, false), before) > 0.05; })) break;
+      if (taken) break;
     }
     return Face(display, toHint, 15000);
   }
@@ -152,16 +152,11 @@ class RestartTaskBoardProcess : public ::testing::Test {
   Process process;
 };
 
-// Disabled: on a machine loaded by the rest of the suite a click on the board is sometimes
-// not taken within the test's re-clicks, and the test fails with the board right. It needs a
-// surer sign that the board took a click before it can gate the suite; the board's
-// behaviour after a load is held by CheckListTest meanwhile. Run it by hand with
-// `test_core --gtest_filter='*RestartTaskBoard*' --gtest_also_run_disabled_tests`.
-TEST_F(RestartTaskBoardProcess, DISABLED_TheBoardAndItsHintsAreTheSameAfterARestart) {
+TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   // A new player: the profile screen, a typed name, the intro, then the study.
   ASSERT_NO_FATAL_FAILURE(StartAndPlay());
   ASSERT_TRUE(WaitForLog(home.path(), "Launch Profile select menu from play button", 10000));
-  usleep(800000);
+  Settle(800, 3);
   keyboard.Type(display, "Anna");
   keyboard.Tap(display, XK_Return);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
@@ -208,19 +203,19 @@ TEST_F(RestartTaskBoardProcess, DISABLED_TheBoardAndItsHintsAreTheSameAfterARest
     return false;
   };
   pointer.Click(display, 320, 464);
-  usleep(1500000);
+  Settle(1500, 5);
   for (int attempt = 0; attempt < 4 && !lampShows(); ++attempt) {
     pointer.Click(display, 901, 300);
     WaitUntilTrue(4000, lampShows);
   }
   ASSERT_TRUE(lampShows()) << "the bell shows the lamp";
   for (int round = 0; round < 2; ++round) {
-    usleep(1500000);
+    Settle(1500, 5);
     pointer.Click(display, 320, 464);
-    usleep(1500000);
+    Settle(1500, 5);
     pointer.Click(display, 768, 422);
   }
-  usleep(1000000);
+  Settle(1000, 3);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
   EXPECT_LT(Difference(Face(display, false, 15000), task), 0.05) << "the board keeps the task";
   const Slate nothingLeft = Flip(true);

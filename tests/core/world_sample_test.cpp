@@ -21,6 +21,7 @@
 #include "platform/os/utf16_reader.h"
 #include "services/dialogs.h"
 #include "test_support.h"
+#include "vignettes/vignette_factory.h"
 #include "vignettes/vignette_manager.h"
 
 namespace {
@@ -153,22 +154,46 @@ std::string ItemScripts(const std::string& file) {
 // Every close-up kind that a sample screen set hosts can be opened there: an item's script
 // launches it by name, or the screen set's level opens it from its own scene (the pirate's
 // note, the tree room's key sketch).
+// And every close-up kind the factory builds for play is hosted and opened by some sample
+// screen set: none is out of a player's reach. Six kinds have a class but no screen set of
+// the engine's hosting table lists them, so the game never builds them in play (the bell,
+// the compass, the hex aim, the foyer's letter, the fish room and the rail bench).
 TEST_F(WorldSampleTest, EveryCloseUpAScreenSetHostsIsOpenedThere) {
   const std::set<std::string> openedByTheLevel = {"EPirateCardNote", "LKeySketch"};
   const auto sets = WorldScreenSets();
   ASSERT_GE(sets.size(), 50u);
   int hosted = 0;
+  std::set<int32_t> reachable;
   for (const auto& [name, file] : sets) {
     const std::string scripts = ItemScripts(file);
     for (const int32_t kind : TVignetteManager::GetVignetteTypes(file)) {
       ++hosted;
       const std::string closeUp = TVignetteManager::ConvertVignetteTypeToString(kind);
-      if (openedByTheLevel.count(closeUp) == 1) continue;
-      EXPECT_NE(scripts.find("LaunchVignette('" + closeUp + "'"), std::string::npos)
-          << name << " hosts " << closeUp << " but no item of it opens it";
+      if (openedByTheLevel.count(closeUp) == 1 || scripts.find("LaunchVignette('" + closeUp + "'") != std::string::npos)
+        reachable.insert(kind);
+      else
+        ADD_FAILURE() << name << " hosts " << closeUp << " but no item of it opens it";
     }
   }
   EXPECT_GE(hosted, 50) << "the screen sets' close-ups were listed";
+  const std::set<std::string> neverHosted = {"BellVignette", "CompassVignette", "HexAim",
+                                             "TFFoyerNote",  "DozidaziRoomFish", "RailTest"};
+  int built = 0;
+  for (int32_t kind = 0; kind < TVignetteManager::kNoVignette; ++kind) {
+    if (VignetteFactoryRow(kind).className == nullptr) continue;
+    ++built;
+    const std::string closeUp = TVignetteManager::ConvertVignetteTypeToString(kind);
+    if (neverHosted.count(closeUp) == 1) {
+      // Should a screen set come to host one, it must be opened there like the others.
+      bool hostedSomewhere = false;
+      for (const auto& [name, file] : sets)
+        for (const int32_t hostedKind : TVignetteManager::GetVignetteTypes(file)) hostedSomewhere |= hostedKind == kind;
+      EXPECT_FALSE(hostedSomewhere) << closeUp << " is hosted now: take it off the list of kinds never built in play";
+      continue;
+    }
+    EXPECT_EQ(reachable.count(kind), 1u) << closeUp << " is built by the factory but no sample screen set opens it";
+  }
+  EXPECT_GE(built, 50) << "the factory's kinds were listed";
 }
 
 // Every first argument of the calls that match in the text.

@@ -1,7 +1,9 @@
 // A tour of the sample in the real program: every screen set of the sample's world is
 // launched on its own (LAUNCH_LEVEL <name>) as a new player would see it, played until
 // its scene is up, and the program is then asked to end. The log of the whole run, start
-// to shut-down, must hold no error (a file the sample names but lacks is one). A few
+// to shut-down, must hold no error (a file the sample names but lacks is one), and none of
+// the warnings that say the sample lacks or repeats something it names: an inventory item
+// listed twice, a sound event it plays but does not define. A few
 // screen sets make one test, so that CTest runs the groups side by side and a failure
 // names its screen sets. The new player's road from the title through the profile
 // screen and the intro into the study is held to the same clean log.
@@ -42,10 +44,23 @@ std::vector<std::string> Group(size_t index) {
   return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
-// The lines of the log that a clean run does not write: every error.
-std::vector<std::string> Faults(const std::vector<std::string>& messages) {
+// The lines of the log that a clean run does not write: every error, and the warnings of
+// content the sample names but does not have or has twice. `voicedName`: a new profile's
+// name, which the game tries to say as the sound event of that name in upper case; a name
+// the sample has no voice for is logged as not found by design.
+std::vector<std::string> Faults(const std::vector<std::string>& messages, const std::string& voicedName = "") {
+  const std::string warningMark = "== WARNING ==:";
+  const char* const lacking[] = {"Duplicate Inventory Item Name", "Event Not Found"};
   std::vector<std::string> faults;
   for (const std::string& message : messages) {
+    if (message.rfind(warningMark, 0) == 0) {
+      // The mark, then the time of day (hh:mm:ss:), then the warning.
+      const std::string warning = message.substr(std::min(message.size(), warningMark.size() + 9));
+      if (!voicedName.empty() && warning.rfind("Event Not Found:" + voicedName + ":", 0) == 0) continue;
+      for (const char* kind : lacking)
+        if (warning.rfind(kind, 0) == 0) faults.push_back(message);
+      continue;
+    }
     // The one error of every start: SDL builds no colour cursor, so the game draws its own.
     if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;
     // The animation bank traces its own disposal at error level by design; those four lines
@@ -120,7 +135,7 @@ TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
   EXPECT_TRUE(WaitUntilTrue(20000, [&] { return IntroShown(display); })) << "the intro plays";
   EXPECT_TRUE(WaitUntilTrue(40000, [&] { return StudyShown(display); })) << "the study after the intro";
   EXPECT_EQ(program.Stop(60000), 0) << "a normal end";
-  const std::vector<std::string> faults = Faults(LogMessages(program.home.path()));
+  const std::vector<std::string> faults = Faults(LogMessages(program.home.path()), "ANNA");
   std::string listed;
   for (const std::string& fault : faults) listed += "\n  " + fault;
   EXPECT_TRUE(faults.empty()) << "the log holds:" << listed;

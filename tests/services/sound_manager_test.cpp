@@ -404,6 +404,47 @@ TEST_F(SoundManagerTest, ScriptFunctionsReachTheEnginesManager) {
   EXPECT_EQ(manager.GetLoopingSound("Later"), nullptr);
 }
 
+// A short file is read and decoded once: played again (as a one-shot or a loop, under
+// any spelling of its name) it sounds from the data kept, even when the file has gone
+// meanwhile. A long file is not kept: each play loads it anew.
+TEST_F(SoundManagerTest, AShortFilePlayedAgainIsNotReadAgain) {
+  struct Case {
+    const char* tone;  // under data/sfx/
+    bool kept;
+  } cases[] = {{"short.ogg", true}, {"long.ogg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tone);
+    const std::string copy = std::string("copy-") + c.tone;
+    std::filesystem::copy_file(dir_ / (std::string("data/sfx/") + c.tone), dir_ / ("data/sfx/" + copy),
+                               std::filesystem::copy_options::overwrite_existing);
+    TSoundManager& manager = Manager();
+    manager.PlayOneShotSound("First", "data\\sfx\\" + copy, 1.0f);
+    ASSERT_NE(manager.GetOneShotSound("First"), nullptr);
+    ASSERT_NE(manager.GetOneShotSound("First")->m_Sound, nullptr) << "the file loads";
+    manager.StopOneShotSound("First");
+    cleanUp_.Update();  // the first sound is freed; the data it was made over must stay
+    std::filesystem::remove(dir_ / ("data/sfx/" + copy));
+
+    TestLog log;
+    manager.PlayOneShotSound("Again", "DATA/SFX/" + copy, 1.0f);
+    manager.PlayLoopingSoundEffect("Loop", "data\\Sfx\\" + copy, "Garden.level", 1.0f, 0);
+    for (const char* id : {"Again", "Loop"}) {
+      TSoundWrp* sound = std::string(id) == "Loop" ? manager.GetLoopingSound(id) : manager.GetOneShotSound(id);
+      ASSERT_NE(sound, nullptr) << id;
+      if (c.kept) {
+        ASSERT_NE(sound->m_Sound, nullptr) << id << " plays from the kept data";
+        EXPECT_NE(sound->m_Channel, -1) << id;
+        EXPECT_EQ(Mix_Playing(sound->m_Channel), 1) << id;
+      } else {
+        EXPECT_EQ(sound->m_Sound, nullptr) << id << " is loaded anew, and the file has gone";
+      }
+    }
+    EXPECT_EQ(log.Has("file not found"), !c.kept) << log.Text();
+    manager_.reset();
+    cleanUp_.Update();
+  }
+}
+
 // With SDL's disk driver the mixed output is written to a file: a played event leaves
 // sound in it.
 TEST_F(SoundManagerTest, APlayedEventIsMixedIntoTheOutput) {

@@ -269,7 +269,7 @@ const ContentRow kRows[] = {
     {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{307, 422}},
      "Vignette Loaded Into VRAM: LCandleSolution", {312, 190},
      "data/ART/Chapter2/Library_Desk/DESK/vignettes/puzzle_solution/BG.png", {900, 100}, false},
-    // The desk note (a disc of 440 centred on (662, 450)) from its own spot there.
+    // The desk note (a disc of 560 centred on (662, 450)) from its own spot there.
     {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{717, 422}},
      "Vignette Loaded Into VRAM: LDeskNote", {662, 300}, "data/ART/Chapter2/Library_Desk/DESK/vignettes/note vignette/BKG.png",
      {950, 100}, false},

@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core ffmpeg
   x11-apps imagemagick libxdamage1
   fp-compiler
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
 )
 
 missing=()

@@ -15,7 +15,11 @@ if [ $# -gt 0 ] && [[ $1 != -* ]]; then
   dir=$1
   shift
 fi
-bash scripts/build.sh "$dir" "$@"
+# The engine is built for the tests with line tables only (-g1) instead of full debug
+# information: backtraces keep their functions and lines, and an engine source compiles in
+# a fifth to a third less time. Options given after the folder come later and so win.
+bash scripts/build.sh "$dir" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@"
 bash scripts/prepare-sample.sh "$dir"
 cd "$dir"
 export SDL_AUDIODRIVER=dummy

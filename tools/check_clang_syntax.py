@@ -7,6 +7,13 @@ only declared, destroyed in a header's inline code). Each src/**/*.cpp is run th
 `clang++ -fsyntax-only` with the flags the build gives it (compile_commands.json of the
 build folder; sources it does not list take the engine library's flags), several at once.
 
+Most of a source's time goes into parsing headers. The standard library's share is parsed
+once: its headers are precompiled with the sources' flags (in the build folder, shared by
+concurrent runs) and read before each source. Only standard headers go in, never the
+engine's: an engine type made complete by a header the source does not read would hide the
+fault this check is for (a header whose inline code destroys an owning pointer to a class
+it only declares).
+
 A source that passed is not checked again until it, a header of the project it reads, its
 flags or the compiler change: the dependency list clang writes and a stamp per source are
 kept in <build>/clang-syntax/. --all checks every source anyway.
@@ -18,13 +25,71 @@ Exit status 0 when every source passed, 1 when one failed (its messages are prin
 """
 import argparse
 import concurrent.futures
+import fcntl
 import hashlib
 import json
 import os
 import shlex
 import subprocess
 import sys
+import threading
 import time
+
+
+# Standard headers only (see above); the set the engine's sources read most.
+PRELUDE_HEADERS = (
+    "algorithm", "array", "atomic", "cctype", "cerrno", "charconv", "chrono", "cmath", "cstddef",
+    "cstdint", "cstdio", "cstdlib", "cstring", "ctime", "deque", "exception", "filesystem",
+    "fstream", "functional", "initializer_list", "iterator", "limits", "map", "memory", "mutex",
+    "optional", "set", "stdexcept", "string", "string_view", "thread", "type_traits",
+    "unordered_map", "unordered_set", "utility", "vector",
+)
+
+
+class Prelude:
+    """The precompiled standard headers, one per set of flags, built at most once even when
+    several checks run at the same time (a file lock), and rebuilt when clang no longer
+    takes the kept one (a standard header changed since)."""
+
+    def __init__(self, compiler, version, state_dir):
+        self.compiler = compiler
+        self.version = version
+        self.state_dir = state_dir
+        self.lock = threading.Lock()
+        self.made = {}
+
+    def flags_for(self, directory, flags):
+        """The flags that read the precompiled headers, or [] when they cannot be built (the
+        source is then checked with everything parsed, as slow but as sound)."""
+        key = tuple(flags)
+        with self.lock:
+            if key not in self.made:
+                self.made[key] = self._make(directory, flags)
+            path = self.made[key]
+        return ["-include-pch", path] if path else []
+
+    def _make(self, directory, flags):
+        text = "".join("#include <%s>\n" % name for name in PRELUDE_HEADERS)
+        key = hashlib.sha1((self.version + "\0" + "\0".join(flags) + "\0" + text).encode()).hexdigest()[:16]
+        header = os.path.join(self.state_dir, "prelude-%s.h" % key)
+        pch = header + ".pch"
+        with open(os.path.join(self.state_dir, "prelude.lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if os.path.exists(pch):
+                probe = subprocess.run([self.compiler] + flags + ["-include-pch", pch, "-fsyntax-only", "-x", "c++",
+                                                                  os.devnull], cwd=directory, capture_output=True)
+                if probe.returncode == 0:
+                    return pch
+            with open(header, "w", encoding="utf-8") as f:
+                f.write(text)
+            made = subprocess.run([self.compiler] + flags + ["-x", "c++-header", header, "-o", pch + ".tmp"],
+                                  cwd=directory, capture_output=True, text=True)
+            if made.returncode != 0:
+                print("clang syntax check: the standard headers do not precompile, every source parses them"
+                      " itself:\n" + made.stderr[-2000:], file=sys.stderr)
+                return None
+            os.replace(pch + ".tmp", pch)
+            return pch
 
 
 def entry_arguments(entry):
@@ -136,8 +201,11 @@ def main():
     state_dir = os.path.join(build_dir, "clang-syntax")
     os.makedirs(state_dir, exist_ok=True)
 
+    prelude = Prelude(options.compiler, version, state_dir)
+
     def check(source):
         directory, flags = listed.get(source, library_flags)
+        flags = flags + prelude.flags_for(directory, flags)
         key = hashlib.sha1(source.encode()).hexdigest()[:16]
         stamp = os.path.join(state_dir, key + ".stamp")
         depfile = os.path.join(state_dir, key + ".d")

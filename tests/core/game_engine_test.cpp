@@ -343,6 +343,10 @@ TEST_F(GameEngineTest, SoftwareRendererRetriesTheHardwareOneThreeTimes) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     InitializeRenderer(640, 480, 0, 0, -1, false, "Scrivel", tSoftware);
   };
+  // Each failed try waits a second between its set-up attempts, for a real device to come
+  // back; the dummy driver never does, and the test would sleep a minute for nothing.
+  const auto savedSleep = RendererSleep;
+  RendererSleep = [](uint32_t) {};
   CurrentScreen = 4;
   log_.Restart();
   const auto switches = [&] {
@@ -363,6 +367,7 @@ TEST_F(GameEngineTest, SoftwareRendererRetriesTheHardwareOneThreeTimes) {
     EXPECT_EQ(switches(), row.tries);
   }
   CreateWorkSpritesHook = nullptr;
+  RendererSleep = savedSleep;
   engine_.reset();
   ResetRendererState();
   unsetenv("SDL_VIDEODRIVER");

@@ -30,10 +30,12 @@ struct FakeKeyboard {
     if (code == 0) return;
     if (shift) Send(display, shiftCode, true);
     Send(display, code, true);
-    usleep(120000 * kProgramSlowdown);
+    // Counted in frames, not only time: the program reads the keys' state once a frame, and
+    // on a busy machine a press and release within one frame would never be seen.
+    Settle(120, 3);
     Send(display, code, false);
     if (shift) Send(display, shiftCode, false);
-    usleep(120000 * kProgramSlowdown);
+    Settle(120, 3);
   }
   // Letters, digits and blanks.
   void Type(Display* display, const std::string& text) {

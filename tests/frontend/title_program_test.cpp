@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "sample_profile.h"
 #include "core/program_process.h"  // last: Xlib's macros
@@ -58,7 +59,16 @@ TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksTher
     return Near(RootPixel(display, 100, 75), 0, 0, 0, 8) && !Near(RootPixel(display, 335, 400), 0, 0, 0, 8);
   };
   Settle(500, 3);
+  // The program reads the keys' state once a frame: the tap must last until it has drawn
+  // some frames, not a fixed time. Here the program stalls for a second as on a busy
+  // machine, and the tap still has to be seen.
+  ASSERT_EQ(kill(process.pid, SIGSTOP), 0);
+  std::thread resume([pid = process.pid] {
+    usleep(1000000);
+    kill(pid, SIGCONT);
+  });
   keyboard.Tap(display, XK_Escape);
+  resume.join();
   EXPECT_TRUE(WaitUntilTrue(5000, pauseShown)) << "the pause board is shown";
   Settle(300, 3);
   pointer.Click(display, 494, 349);  // Options

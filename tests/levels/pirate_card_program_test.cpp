@@ -94,9 +94,13 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   EXPECT_TRUE(WaitUntilTrue(15000, [&] { return faceColumnShows(scurvyFace, 1.0f); })) << "the scurvy face";
   EXPECT_FALSE(faceColumnShows(curedFace, 1.0f));
   pointer.Click(display, 420, 330);
+  // Under the veil the scurvy face cannot be told from the card's backdrop (both dimmed to
+  // within the tolerance), and the column crosses the backdrop above the face wherever the
+  // ship has bobbed to; the scurvy face's absence is checked in full colour once the
+  // dialog is gone.
   EXPECT_TRUE(WaitUntilTrue(15000, [&] {
     return (faceColumnShows(curedFace, 1.0f) || faceColumnShows(curedFace, kDialogVeil)) &&
-           !faceColumnShows(scurvyFace, 1.0f) && !faceColumnShows(scurvyFace, kDialogVeil);
+           !faceColumnShows(scurvyFace, 1.0f);
   })) << "the cured face";
   Screenshot(server, "PIRATE_SCREENSHOT_CURED");
   // The thanks dialog goes with a click; the face keeps its cured colour in full.

@@ -6,7 +6,9 @@
 # A first argument that is not a CMake option names another build folder, and the options
 # after it go to CMake, e.g. `scripts/test.sh build-asan -DENGINE_SANITIZE=ON` for the whole
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer, or
-# `scripts/test.sh build-tsan -DENGINE_TSAN=ON` under ThreadSanitizer.
+# `scripts/test.sh build-tsan -DENGINE_TSAN=ON` under ThreadSanitizer (the races of system
+# libraries that are not ours are suppressed by tests/tsan_suppressions.txt, which CTest and
+# the program tests add to TSAN_OPTIONS: options set there beforehand, e.g. log_path, stay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

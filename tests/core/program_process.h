@@ -60,12 +60,12 @@ inline Process Start(const std::string& folder, const std::string& home, const s
                  "leak:libX11.so\nleak:libSDL-1.2.so\nleak:libGLX\nleak:libGL.so\nleak:libgallium\n"
                  "leak:swrast_dri\nleak:libLLVM\n");
   const std::string lsanOptions = "suppressions=" + suppressions;
-  // In the ThreadSanitizer build: the software OpenGL driver is not instrumented, and its
-  // worker threads hand its own locks over in ways the sanitiser cannot follow; a report
-  // with the driver in either stack is the driver's, not the program's.
-  const std::string threadSuppressions = home + "/tsan.supp";
-  WriteWholeFile(threadSuppressions, "race:swrast_dri.so\nrace:libgallium\nrace:libGLX_mesa.so\n");
-  const std::string tsanOptions = "suppressions=" + threadSuppressions;
+  // In the ThreadSanitizer build: the races of system libraries that are not ours
+  // (tests/tsan_suppressions.txt says which and why), after the options the test run gives
+  // (a log path, for one).
+  const char* runOptions = std::getenv("TSAN_OPTIONS");
+  const std::string tsanOptions = (runOptions != nullptr ? std::string(runOptions) + " " : std::string()) +
+                                  "suppressions=" + ENGINE_SOURCE_DIR + "/tests/tsan_suppressions.txt";
   process.pid = fork();
   if (process.pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(120);

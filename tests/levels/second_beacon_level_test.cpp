@@ -1,7 +1,8 @@
 // The second beacon in the content harness: a fresh record shows empty reservoirs, grey
 // bases with glints and gates that ignore clicks; the powders go in through clicks on the
-// bases; the last gate press that brings every reservoir to its target lights the beacon
-// and, 3 s later, asks for the cut-scene; a skip does the same without the achievement
+// bases; a fresh record is solved gate by gate through the mouse, board checked after each
+// block of moves; the last gate press that brings every reservoir to its target lights the
+// beacon and, 3 s later, asks for the cut-scene; a skip does the same without the achievement
 // flag; a solved record built on the loading thread waits for the entry; a visit after the
 // beacon is lit goes straight on to the beacon top.
 #include <gtest/gtest.h>
@@ -78,6 +79,25 @@ class SecondBeaconWorld : public ContentWorld {
     for (TB2Gate* gate : Level().Gates())
       if (!gate->m_gateClosed->m_IsExecutingMouseEvents) return false;
     return true;
+  }
+  // Steps frames until the gates take clicks again (each reservoir's fade or tint change
+  // holds them off); false when they never do within the bound.
+  bool WaitForGates(int boundMs = 5000) {
+    for (int ms = 0; ms < boundMs; ms += 16) {
+      if (GatesTakeClicks()) return true;
+      ContentClock::Frame();
+    }
+    return GatesTakeClicks();
+  }
+  // Every reservoir's colour, reservoir 1 first: R Y B G P O, X grey, N none, . empty.
+  std::string Colours() {
+    static const char kLetters[] = "RYBGPOXN.";
+    std::string out;
+    for (int32_t id = 1; id <= TSecondBeaconSaveState::kReservoirCount; ++id) {
+      const auto colour = static_cast<size_t>(Level().GetReservoirByID(id)->CurrentColor());
+      out += colour < sizeof(kLetters) - 1 ? kLetters[colour] : '?';
+    }
+    return out;
   }
   // The targets, read from a level object built for the purpose and freed again.
   std::vector<C> Targets() {
@@ -224,6 +244,115 @@ TEST_F(SecondBeaconWorld, TheLastTargetReachedLightsTheBeaconAndTheCutSceneFollo
   EXPECT_EQ(SoundPlayNumber("SFX_BeaconTransform"), -1);
   EXPECT_EQ(CutsceneTargetScreenSet, "");
   ContentClock::Step(400);
+  EXPECT_GE(SoundPlayNumber("SFX_BeaconTransform"), 0);
+  EXPECT_EQ(CutsceneTargetScreenSet, "data\\Beacon2Top.level");
+  EXPECT_EQ(Profile().progressionID, 5);
+  CutsceneTargetScreenSet.clear();
+}
+
+// A whole solve from a fresh record, as a player makes it: the three powders clicked into
+// their bases, then every gate press through the mouse, waiting each time until the gates
+// take clicks again. Each block ends on the board it must leave; the dyes cross the board
+// several times (green through reservoir 12 to the eight outer ones, blue past the empty
+// reservoirs 36 and 37 to 40 and 41, purple into 18 and 19) and each crossing is drained
+// away again, so the drains, the pulses from the bases and the mixing all take part. The
+// beacon lights on the last press and no earlier.
+TEST_F(SecondBeaconWorld, AFreshRecordIsSolvedGateByGateThroughTheMouseAndLightsTheBeacon) {
+  struct TBlock {
+    const char* what;
+    std::vector<int32_t> gates;
+    const char* after;
+  };
+  const std::vector<TBlock> blocks = {
+      {"green through 12 to 4-11, 34 and 35; 12 drained",
+       {6, 68, 68, 34, 57, 55, 11, 12, 13, 14, 15, 16, 17, 18, 19, 12, 13, 14, 15, 16, 17, 18, 19, 55, 57, 34, 20, 48, 47},
+       "RYBGGGGGGGG..........Y..G........GG............."},
+      {"25 drained; blue to 12, 41 and 44", {33, 37, 46, 52, 48, 51, 32, 61, 62, 11, 20, 62},
+       "RYBGGGGGGGGB.........Y..B.B.B.B..GG.B.B.B..B...."},
+      {"the right side drained, 44 kept", {51, 52, 61}, "RYBGGGGGGGGB.........Y...........GG.....B..B...."},
+      {"purple into 19 through 15", {1, 22, 23, 24, 9, 25, 25, 24},
+       "RYBGGGGGGGGB.PPP.PP..Y...........GG.....B..B...."},
+      {"blue from 44 to 40", {48, 39, 36, 30, 31, 59, 60, 60, 48},
+       "RYBGGGGGGGGB.PPP.PP..Y.B.B.B.B...GGB.B.BB..B...."},
+      {"the left side and 14, 15, 18 drained", {66, 67, 47, 59, 23},
+       "RYBGGGGGGGGB...P..P..Y...........GG....BB..B...."},
+      {"yellow to 23 and 17", {68, 28, 26, 28, 68}, "RYBGGGGGGGGB...PY.P..YY.Y.Y.Y.Y..GG...YBB..B...."},
+      {"yellow to 20 and 13", {4, 27, 21, 27}, "RYBGGGGGGGGBYY.PYYPYYYYYYYYYYYY..GG..YYBB..B...."},
+      {"orange to 38 and 39", {42, 43, 3, 31, 32}, "RYBGGGGGGGGBYO.PYOPYOYYOOOOOOOO..GG..OOBB..BO..."},
+      {"grey through 16 and 22, all drained", {68, 69, 47}, "RYBGGGGGGGGBY...Y.PY..Y..........GG..OOBB..B...."},
+      {"blue from 44 and a red pulse: purple into 18", {48, 48, 1, 22},
+       "RYBGGGGGGGGBYP.PYPPYPPYPPPPPPPP..GG..OOBB..BP..."},
+      {"drained again", {47}, "RYBGGGGGGGGBY...YPPY..Y..........GG..OOBB..B...."},
+      {"red to 42, 43, 47 and the lower board", {66, 68, 40, 63, 64, 65, 41, 3},
+       "RYBGGGGGGGGBY...YPPY..YRRRRRRRR..GG..OOBBRRBRRRR"},
+      {"the reds shut off", {40, 65, 41}, "RYBGGGGGGGGBY...YPPY..YRRRRRRRR..GG..OOBBRRBRRRR"},
+      {"44 and red make purple for 24-27", {48, 48, 36, 37}, "RYBGGGGGGGGBY...YPPY..YPPPPPPPP..GG..OOBBRRPPRRR"},
+      {"the lower middle drained", {47}, "RYBGGGGGGGGBY...YPPY..YPPPP......GG..OOBBRRP.RRR"},
+      {"yellow to 28-31 and 45", {7, 39}, "RYBGGGGGGGGBY...YPPY..YPPPPYYYY..GG..OOBBRRPYRRR"},
+      {"48 orange, 31 drained and yellow again", {46, 50, 50, 52, 46, 46},
+       "RYBGGGGGGGGBY...YPPY..YPPPPYYYY..GG..OOBBRRPYRRO"},
+      {"46 turns 28, 29 and 45 orange", {41}, "RYBGGGGGGGGBY...YPPY..YPPPPOOYY..GG..OOBBRRPOORO"},
+      {"yellow to 14, 15, 16, 21 and 22", {5, 4, 6}, "RYBGGGGGGGGBYYYYYPPYYYYPPPPOOYY..GG..OOBBRRPOORO"},
+  };
+  Enter("SECONDBEACONVIGNETTE");
+  TSecondBeaconVignette& level = Level();
+  ASSERT_NO_FATAL_FAILURE(StartTestTune());
+  ContentClock::Step(700);
+  const char* const powderFor[3] = {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue"};
+  for (int32_t base = 1; base <= 3; ++base) {
+    Hold(powderFor[base - 1]);
+    ClickReservoir(base);
+    ASSERT_EQ(CursorItem(), "") << "the powder went into base " << base;
+    ContentClock::Step(32);
+  }
+  ASSERT_TRUE(WaitForGates());
+  ASSERT_EQ(Colours(), "RYB.............................................");
+  const int32_t drainsBefore = SoundPlayNumber("SFX_Drain");
+
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const TBlock& block = blocks[b];
+    const bool lastBlock = b + 1 == blocks.size();
+    for (size_t i = 0; i < block.gates.size(); ++i) {
+      ASSERT_EQ(GlobalValue("G_Beacon2Done"), 0.0f) << "lit early, before " << block.what << " move " << i;
+      ASSERT_TRUE(WaitForGates()) << block.what << ": the gates never took clicks again, move " << i;
+      const bool wasOpen = level.Gates()[static_cast<size_t>(block.gates[i])]->IsOpen();
+      ClickGate(block.gates[i]);
+      const bool isOpen = level.Gates()[static_cast<size_t>(block.gates[i])]->IsOpen();
+      // A press toggles the gate, but a pulse from a base and a flow into a drain shut it
+      // again at once: either way the gate must have heard the click.
+      const bool heard = isOpen != wasOpen || level.Gates()[static_cast<size_t>(block.gates[i])]->IsSourceGate() ||
+                         level.Gates()[static_cast<size_t>(block.gates[i])]->IsDrainGate();
+      ASSERT_TRUE(heard) << block.what << ": gate " << block.gates[i] << " did not take the click";
+    }
+    if (lastBlock) break;
+    ASSERT_EQ(Colours(), block.after) << "after: " << block.what;
+  }
+  EXPECT_EQ(Colours(), blocks.back().after);
+
+  // The win: the flags, the task, the record and the music at once; the cut-scene 3 s on.
+  EXPECT_EQ(GlobalValue("G_Beacon2Done"), 1.0f);
+  EXPECT_EQ(GlobalValue("G_TriggerH2OhAchievement"), 1.0f) << "solved, not skipped";
+  EXPECT_EQ(SkipsUsed(), 0);
+  for (const char* step : {"PLACE_RED_DYE", "PLACE_YELLOW_DYE", "PLACE_BLUE_DYE", "COMPLETE_BEACON_PUZZLE"})
+    EXPECT_TRUE(TaskStepDone(kTask, step)) << step;
+  EXPECT_NE(SoundPlayNumber("SFX_Drain"), drainsBefore) << "the solve drained the board";
+  EXPECT_GE(SoundPlayNumber("SFX_BeaconSting"), 0);
+  EXPECT_GE(SoundPlayNumber("SFX_PuzzleComplete"), 0);
+  EXPECT_EQ(TestTuneLayer(), 1) << "the music gains a layer";
+  EXPECT_FALSE(TestTunePlaying()) << "and then stops";
+  EXPECT_FALSE(Record().SkipTimerSaveState()->m_skipActive);
+  EXPECT_TRUE(Record().m_RedPlaced && Record().m_YellowPlaced && Record().m_BluePlaced);
+  for (int32_t id = 4; id <= TSecondBeaconSaveState::kReservoirCount; ++id) {
+    const TB2Reservoir* reservoir = level.GetReservoirByID(id);
+    if (reservoir->IsDrain()) continue;  // a drain's slot holds the last colour it took
+    EXPECT_EQ(reservoir->CurrentColor(), reservoir->WinColor()) << id;
+    EXPECT_EQ(Record().GetReservoirColor(id - 1), reservoir->WinColor()) << "the record of " << id;
+  }
+  EXPECT_FALSE(level.m_Exit->m_IsExecutingMouseEvents);
+  ContentClock::Step(1000);
+  EXPECT_FALSE(GatesTakeClicks()) << "a lit beacon takes no more gate clicks";
+  EXPECT_EQ(CutsceneTargetScreenSet, "");
+  ContentClock::Step(2200);
   EXPECT_GE(SoundPlayNumber("SFX_BeaconTransform"), 0);
   EXPECT_EQ(CutsceneTargetScreenSet, "data\\Beacon2Top.level");
   EXPECT_EQ(Profile().progressionID, 5);

@@ -16,6 +16,7 @@
 #include "platform/file_io.h"
 #include "platform/os/content_path.h"
 #include "platform/random.h"
+#include "sanitizer_build.h"
 #include "scene/particles/emitter_shapes.h"
 #include "scene/particles/particle_emitter.h"
 #include "scene/particles/particle_engine.h"
@@ -283,7 +284,10 @@ TEST_F(ParticleEngineTest, PoolsAndStartDurationsBeyondTheirLimitsAreRefused) {
       live->StartEmitter();
       EXPECT_TRUE(live->m_IsRunning);
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+    // Ten seconds is far beyond a load at the limits and far short of a start that runs
+    // for ever; ThreadSanitizer's build runs several times slower.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+              ENGINE_TEST_TSAN ? 60.0 : 10.0);
   }
 }
 

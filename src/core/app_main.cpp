@@ -712,7 +712,7 @@ void InstallLayerCallbacks() {
   };
   InstallDialogAndGlintHooks();
   InstallToolbarHooks();
-  // The hand-written levels replace their rows' stand-ins in the level factory.
+  // The hand-written levels put their constructors into the level factory's rows.
   InstallLevelFactories();
   // A screen set of the previous format sizes the current level display's item table.
   ScreenSetFileHooks.OnPreviousScreenSetRead = [](int32_t nbItems) {

@@ -1,7 +1,7 @@
 #pragma once
 // Installs the constructors of the hand-written level classes into the level manager's
-// factory table (LevelFactoryTable), row by row. Called once by the engine's assembly at start-up, before any screen set is
-// loaded.
+// factory table (LevelFactoryTable), row by row. Called once by the engine's assembly at
+// start-up, before any screen set is loaded.
 #include <memory>
 #include <string>
 

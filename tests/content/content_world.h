@@ -611,9 +611,13 @@ class ContentWorld : public ::testing::Test {
     std::filesystem::create_directories(content_ / "data/font");
     std::filesystem::copy_file(kDejaVu, content_ / "data/font/DejaVuSans.ttf",
                                std::filesystem::copy_options::overwrite_existing);
-    std::string fonts;
-    for (const std::string& name : EngineFonts()) fonts += "[" + name + "]\r\nFontName=DejaVuSans.ttf\r\nFontSize=20\r\n";
-    WriteWholeFile(content_ / "data_i18n/EN/font/FontSettings.ini", fonts);
+    // A world that brings its own font settings (in files) keeps them.
+    if (files.count("data_i18n/EN/font/FontSettings.ini") == 0) {
+      std::string fonts;
+      for (const std::string& name : EngineFonts())
+        fonts += "[" + name + "]\r\nFontName=DejaVuSans.ttf\r\nFontSize=20\r\n";
+      WriteWholeFile(content_ / "data_i18n/EN/font/FontSettings.ini", fonts);
+    }
     WriteWholeFile(content_ / "data_i18n/Languages.ini", "[Language 0]\r\nLanguage=EN\r\n");
     std::filesystem::create_directories(content_ / "data/sfx");
     std::filesystem::copy_file(SilentOggFolder() + "/silent.ogg", content_ / "data/sfx/silent.ogg",

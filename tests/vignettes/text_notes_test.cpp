@@ -4,6 +4,8 @@
 // light's flicker running only while the note is open, and a record that stays 11 bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,109 @@ TEST_F(NotesWithoutPicturesWorld, ANoteWithoutItsPictureSaysSoAndClosesOnAnyRele
   ContentMouse::Click(662, 450);
   EXPECT_FALSE(host.IsOpen("UndertakerNote")) << "no circle to read inside";
   ContentClock::Step(500);
+}
+
+// The notes with the sample's own pictures, handwriting font and texts.
+class SampleNotesWorld : public NotesWorld {
+ protected:
+  SampleNotesWorld() {
+    const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/sample/";
+    for (const char* path : {"data/font/KozGoPro-Heavy.ttf", "data_i18n/EN/font/FontSettings.ini",
+                             "data_i18n/LabelFiles.ini", "data_i18n/EN/Library.txt", "data_i18n/EN/CH3Outside.txt",
+                             "data_i18n/EN/Underground1.txt"})
+      files[path] = ReadWholeFile(sample + path);
+  }
+  void SetUp() override {
+    NotesWorld::SetUp();
+    if (HasFatalFailure()) return;
+    // The sample's own pictures over the placeholders drawn from the manifest.
+    const std::filesystem::path sample = std::filesystem::path(ENGINE_SOURCE_DIR) / "sample";
+    int copied = 0;
+    for (const placeholder_art::TArtLine& line : art.Lines()) {
+      const std::filesystem::path from = FindUnder(sample, line.path);
+      if (from.empty()) continue;
+      std::filesystem::copy_file(from, placeholder_art::PlaceUnder(content_.path(), line.path),
+                                 std::filesystem::copy_options::overwrite_existing);
+      ++copied;
+    }
+    EXPECT_GE(copied, 10) << "the notes' pictures were found in the sample";
+    InitializeLocalizationEngine();  // the label files above
+  }
+  // The file at the content path under root, each part matched without regard to case;
+  // empty where there is none.
+  static std::filesystem::path FindUnder(const std::filesystem::path& root, const std::string& path) {
+    std::filesystem::path at = root;
+    std::string part;
+    std::error_code ec;
+    for (char c : path + "/") {
+      if (c != '/' && c != '\\') {
+        part += c;
+        continue;
+      }
+      if (part.empty()) continue;
+      bool found = false;
+      for (const auto& entry : std::filesystem::directory_iterator(at, ec))
+        if (placeholder_art::Lower(entry.path().filename().string()) == placeholder_art::Lower(part)) {
+          at = entry.path();
+          found = true;
+          break;
+        }
+      if (!found) return {};
+      part.clear();
+    }
+    return std::filesystem::is_regular_file(at, ec) ? at : std::filesystem::path();
+  }
+  void TearDown() override {
+    UnInitializeLocalizationEngine();
+    NotesWorld::TearDown();
+  }
+};
+
+// Each text, as wrapped in the sample's font and placed and turned where its note puts it,
+// lies inside the note's frame: the circle a click must stay in, or the page's rectangle. A
+// text that runs past the paper's edge is cut off or drawn over the scene.
+TEST_F(SampleNotesWorld, EveryTextStaysInsideItsNote) {
+  ASSERT_NE(getFont("FrankJournal"), nullptr);
+  int checked = 0;
+  for (const TNoteCase& row : Cases()) {
+    SCOPED_TRACE(row.name);
+    VignetteHost host(row.kind);
+    TVignette* vignette = host.Get(row.name);
+    ASSERT_NE(vignette, nullptr);
+    Open(host, row.name);
+    ASSERT_TRUE(host.IsOpen(row.name));
+    auto* circle = dynamic_cast<TTextNoteVignette<TCircleVignette>*>(vignette);
+    auto* rectangle = dynamic_cast<TTextNoteVignette<TRectangleVignette>*>(vignette);
+    const TNoteView view = circle != nullptr ? ViewOf(circle) : ViewOf(rectangle);
+    // The background's corners as drawn: the frame is taken from them.
+    const float width = view.background->GetCurrentVisualWidth(), height = view.background->GetCurrentVisualHeight();
+    const TVec3 topLeft = view.background->WorldMatrix().Transform(0, 0, 0);
+    const TVec3 bottomRight = view.background->WorldMatrix().Transform(width, height, 0);
+    ASSERT_GT(width, 0.0f);
+    EXPECT_NEAR((topLeft.m_X + bottomRight.m_X) / 2, row.centreX, 0.5f) << "the note is drawn where its frame is";
+    EXPECT_NEAR((topLeft.m_Y + bottomRight.m_Y) / 2, row.centreY, 0.5f);
+    for (TTextSceneNode* text : view.texts) {
+      SCOPED_TRACE(text->Name());
+      ASSERT_GT(text->LineCount(), 0);
+      EXPECT_NE(text->m_Text, AnsiToWide(text->Name())) << "the sample's text, not its key";
+      const float w = text->GetTextWidth(), h = text->GetTextBlockHeight();
+      for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
+        const TVec3 at = text->WorldMatrix().Transform(x, y, 0);
+        if (circle != nullptr) {
+          EXPECT_LE(std::hypot(at.m_X - circle->center->m_X, at.m_Y - circle->center->m_Y), circle->radius)
+              << "the corner (" << x << ", " << y << ") of a text of " << text->LineCount() << " lines at ("
+              << at.m_X << ", " << at.m_Y << ") is outside the circle of radius " << circle->radius;
+        } else {
+          EXPECT_TRUE(at.m_X >= topLeft.m_X && at.m_X <= bottomRight.m_X && at.m_Y >= topLeft.m_Y &&
+                      at.m_Y <= bottomRight.m_Y)
+              << "the corner (" << x << ", " << y << ") at (" << at.m_X << ", " << at.m_Y << ") is off the page";
+        }
+      }
+      ++checked;
+    }
+    host.Close(row.name);
+  }
+  EXPECT_EQ(checked, 10) << "every text of the eleven notes";
 }
 
 // Every note's text is in the sample's label file its row names: a missing one would show

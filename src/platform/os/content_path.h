@@ -19,7 +19,7 @@
 //
 // The engine's file functions (archive, binary files) take both content names and host
 // paths that the engine made itself (files extracted from the archive, saves in the
-// per-user folder, BaseFolder + "\" + a content name). ResolveFileName accepts an
+// per-user folder, BaseFolder + "/" + a content name). ResolveFileName accepts an
 // absolute path only when it lies inside the content root, the per-user application-data
 // folder or a folder added with AddHostFolder (the rest below that folder is matched as
 // above); every other name is a content name.

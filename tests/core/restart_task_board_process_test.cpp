@@ -94,6 +94,7 @@ class RestartTaskBoardProcess : public ::testing::Test {
     WriteDesignScreenWindowSettings(home.path());
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    frames.Watch();
   }
   void TearDown() override {
     if (process.pid > 0) WaitFor(process.pid, 0);
@@ -149,6 +150,7 @@ class RestartTaskBoardProcess : public ::testing::Test {
   FakeKeyboard keyboard;
   TempDir home;
   Display* display = nullptr;
+  FrameCounter frames;  // the waits of the test follow the program's frames
   Process process;
 };
 

@@ -53,6 +53,7 @@ class MenuExitsProgram : public ::testing::Test {
                    "WindowY=0\r\nStartProfile=Anna\r\n");
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    frames.Watch();
   }
   void TearDown() override {
     if (display != nullptr) XCloseDisplay(display);
@@ -95,6 +96,7 @@ class MenuExitsProgram : public ::testing::Test {
   FakeKeyboard keyboard;
   TempDir home;
   Display* display = nullptr;
+  FrameCounter frames;  // the waits of the test follow the program's frames
 };
 
 TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {

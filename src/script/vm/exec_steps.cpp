@@ -1,6 +1,15 @@
 // The step loop of the executer and the decoder of its blocks (see
 // decoded_block.h), and the driver that moves a run between the step loop and
 // the byte loop of exec.cpp.
+
+// GCC's global common subexpression elimination hoists loads and address
+// computations across the computed-goto dispatch, where every step kind then
+// pays for values only some of them use (GCC's own manual advises against it
+// for computed gotos): 3 - 6 % fewer instructions in the step loop without it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-gcse")
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>

@@ -1925,6 +1925,70 @@ begin
   Run(6, 6);
 end.
 )"},
+    {"function results divided and taken modulo after the operation turns typed: signs, minus one, the most negative value, Cardinals, a local divisor", R"(
+var
+  i, d, q, r, lo: Integer;
+  c, cd, cq, cr: Cardinal;
+
+function Id(X: Integer): Integer;
+begin
+  Result := X;
+end;
+
+function IdC(X: Cardinal): Cardinal;
+begin
+  Result := X;
+end;
+
+procedure Local(n: Integer);
+var
+  k, t: Integer;
+begin
+  for k := 1 to n do
+    t := t + Id(k * 11 - 40) mod k;
+  q := q + t;
+end;
+
+begin
+  d := 7;
+  cd := 5;
+  c := 4294967290;
+  lo := -2147483647 - 1;
+  for i := 1 to 30 do
+  begin
+    q := q + Id(i * 1000 - 17000) div d;
+    r := r + Id(i * 37 - 500) mod d;
+    q := q xor Id(lo) div d;
+    r := r + Id(lo + i) mod d;
+    cq := cq + IdC(c + i) div cd;
+    cr := cr + IdC(c - i) mod cd;
+    if i = 10 then d := -1;
+    if i = 15 then d := -9;
+    if i = 20 then cd := 4000000000;
+    if i = 25 then d := 1;
+  end;
+  Local(12);
+end.
+)"},
+    {"a function result divided after the division turns typed meets a zero divisor: stops", R"(
+var
+  i, d, q, r: Integer;
+
+function Id(X: Integer): Integer;
+begin
+  Result := X;
+end;
+
+begin
+  d := 4;
+  for i := 1 to 12 do
+  begin
+    q := q + Id(i * 100) div d;
+    r := r + Id(i * 7) mod (d + 1);
+    d := d - 1;
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -204,7 +204,8 @@ enum TMicroOp : uint8_t {
   // (kept in T for A, T2 for B, T3 for C), which checks them by identity and
   // runs the general micro-op again for anything else.
   muAssignT,     // A := B, one plain scalar type
-  muCalcI,       // A := A op B, 32-bit integers of one base type, no division
+  muCalcI,       // A := A op B, 32-bit integers of one base type (a zero divisor
+                 // runs the general micro-op)
   muCalcR,       // A := A op B, A real, B real or a 32-bit signed integer
   muCompareI,    // A := B cmp C, B and C 32-bit signed integers
   muCompareR,    // A := B cmp C, B real, C real or a 32-bit signed integer

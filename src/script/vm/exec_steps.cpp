@@ -2263,7 +2263,7 @@ dispatch:
                   if (m->Op == muCalc) {
                     const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
                     uint8_t typed = muCalc;
-                    if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod)
+                    if (db == ab && (db == btS32 || db == btU32) && m->Sub <= scXor)
                       typed = muCalcI;
                     else if (db == btDouble && ab == btDouble) typed = muCalcD;
                     else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
@@ -2387,6 +2387,13 @@ dispatch:
                 if (a == nullptr) goto calc_general;
                 if (m->Op == muCalcR) {
                   if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
+                  MU_NEXT();
+                }
+                if (m->Sub == scDivide || m->Sub == scMod) {
+                  // A zero divisor goes to the general kind, which leaves it to the byte loop.
+                  uint32_t x = d->tu32;
+                  if (!CalcInt32(x, a->tu32, m->Sub, m->T->BaseType == btU32)) goto calc_general;
+                  d->tu32 = x;
                   MU_NEXT();
                 }
                 CalcWord(d->tu32, a->tu32, m->Sub);

@@ -95,6 +95,12 @@ enum TStepOp : uint8_t {
   // With Sub2 1 the first pushed cell is at frame offset Temp (the value
   // parameters are assigned there), which is checked too.
   soCallArgs,
+  // soCallCalc behind the push of a function's zero result cell (opPushType,
+  // type in C.T, frame offset Temp - 1) that it hands the function as C, the
+  // shape of a call inside an expression (`Fib(N - 1) + Fib(N - 2)`): the
+  // result cell pushed first, then as soCallCalc. The soCallCalc step stays
+  // in place behind it for a fallback.
+  soCallCalcR,
   soStepCount      // number of step kinds
 };
 

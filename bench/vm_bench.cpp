@@ -24,7 +24,9 @@
 // median turn of each side are printed with their ratios, so that a shared
 // machine's slow spells hit both sides alike. Each task's check value is
 // compared with its twin's.
-// "vm_bench dump" prints the compiled code of every task instead.
+// "vm_bench dump" prints the compiled code of every task instead; "vm_bench only
+// loop,real" times only the tasks listed, "vm_bench one TASK" runs one task once
+// (for callgrind).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -572,7 +574,12 @@ int main(int argc, char** argv) {
   // "one TASK": only that task, once (for callgrind).
   const char* only = argc > 2 && std::strcmp(argv[1], "one") == 0 ? argv[2] : nullptr;
   const int rounds = only != nullptr ? 1 : 5;
-  auto want = [&](const char* name) { return only == nullptr || std::strcmp(only, name) == 0; };
+  // "only TASK,TASK,...": those tasks, timed as usual (VM and Lua, five turns).
+  const std::string some = argc > 2 && std::strcmp(argv[1], "only") == 0 ? "," + std::string(argv[2]) + "," : "";
+  auto want = [&](const char* name) {
+    if (!some.empty()) return some.find("," + std::string(name) + ",") != std::string::npos;
+    return only == nullptr || std::strcmp(only, name) == 0;
+  };
   if (argc > 1 && std::strcmp(argv[1], "dump") == 0) {
     Dump("event", event);
     for (size_t i = 0; i < compiled.size(); ++i) Dump(mainTasks[i].name, compiled[i]);

@@ -1925,6 +1925,141 @@ begin
   Run(6, 6);
 end.
 )"},
+    {"function results divided and taken modulo after the operation turns typed: signs, minus one, the most negative value, Cardinals, a local divisor", R"(
+var
+  i, d, q, r, lo: Integer;
+  c, cd, cq, cr: Cardinal;
+
+function Id(X: Integer): Integer;
+begin
+  Result := X;
+end;
+
+function IdC(X: Cardinal): Cardinal;
+begin
+  Result := X;
+end;
+
+procedure Local(n: Integer);
+var
+  k, t: Integer;
+begin
+  for k := 1 to n do
+    t := t + Id(k * 11 - 40) mod k;
+  q := q + t;
+end;
+
+begin
+  d := 7;
+  cd := 5;
+  c := 4294967290;
+  lo := -2147483647 - 1;
+  for i := 1 to 30 do
+  begin
+    q := q + Id(i * 1000 - 17000) div d;
+    r := r + Id(i * 37 - 500) mod d;
+    q := q xor Id(lo) div d;
+    r := r + Id(lo + i) mod d;
+    cq := cq + IdC(c + i) div cd;
+    cr := cr + IdC(c - i) mod cd;
+    if i = 10 then d := -1;
+    if i = 15 then d := -9;
+    if i = 20 then cd := 4000000000;
+    if i = 25 then d := 1;
+  end;
+  Local(12);
+end.
+)"},
+    {"functions called inside expressions with one computed parameter: results of several types, Cardinals, locals, a global result, recursion", R"(
+var
+  i, s, g: Integer;
+  c: Cardinal;
+  b: Byte;
+  x: Double;
+
+function Fib(N: Integer): Integer;
+begin
+  if N < 2 then
+    Result := N
+  else
+    Result := Fib(N - 1) + Fib(N - 2);
+end;
+
+function Half(N: Cardinal): Cardinal;
+begin
+  Result := N div 2;
+end;
+
+function Low8(N: Integer): Byte;
+begin
+  Result := N;
+end;
+
+function Scale(N: Integer): Double;
+begin
+  Result := N * 0.5;
+end;
+
+function Inc3(N: Integer): Integer;
+begin
+  g := g + N;
+  Result := N + 3;
+end;
+
+procedure Local(n: Integer);
+var
+  k, t: Integer;
+begin
+  for k := 1 to n do
+    t := t + Inc3(k - 1) * Inc3(k + 1);
+  s := s + t;
+end;
+
+begin
+  s := Fib(12);
+  c := 4000000000;
+  for i := 1 to 20 do
+  begin
+    c := c - Half(c + 7) + Half(c - 3);
+    b := b + Low8(i * 40);
+    x := x + Scale(i - 7) - Scale(i + 1);
+    s := s + Inc3(i + 1) - Inc3(i - 1);
+  end;
+  Local(9);
+end.
+)"},
+    {"recursion inside an expression past the call depth limit stops at the call with its result cell", R"(
+var
+  r: Integer;
+
+function Deep(N: Integer): Integer;
+begin
+  Result := N + Deep(N + 1);
+end;
+
+begin
+  r := Deep(0);
+end.
+)"},
+    {"a function result divided after the division turns typed meets a zero divisor: stops", R"(
+var
+  i, d, q, r: Integer;
+
+function Id(X: Integer): Integer;
+begin
+  Result := X;
+end;
+
+begin
+  d := 4;
+  for i := 1 to 12 do
+  begin
+    q := q + Id(i * 100) div d;
+    r := r + Id(i * 7) mod (d + 1);
+    d := d - 1;
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

@@ -95,6 +95,12 @@ enum TStepOp : uint8_t {
   // With Sub2 1 the first pushed cell is at frame offset Temp (the value
   // parameters are assigned there), which is checked too.
   soCallArgs,
+  // soCallCalc behind the push of a function's zero result cell (opPushType,
+  // type in C.T, frame offset Temp - 1) that it hands the function as C, the
+  // shape of a call inside an expression (`Fib(N - 1) + Fib(N - 2)`): the
+  // result cell pushed first, then as soCallCalc. The soCallCalc step stays
+  // in place behind it for a fallback.
+  soCallCalcR,
   soStepCount      // number of step kinds
 };
 
@@ -204,7 +210,8 @@ enum TMicroOp : uint8_t {
   // (kept in T for A, T2 for B, T3 for C), which checks them by identity and
   // runs the general micro-op again for anything else.
   muAssignT,     // A := B, one plain scalar type
-  muCalcI,       // A := A op B, 32-bit integers of one base type, no division
+  muCalcI,       // A := A op B, 32-bit integers of one base type (a zero divisor
+                 // runs the general micro-op)
   muCalcR,       // A := A op B, A real, B real or a 32-bit signed integer
   muCompareI,    // A := B cmp C, B and C 32-bit signed integers
   muCompareR,    // A := B cmp C, B real, C real or a 32-bit signed integer

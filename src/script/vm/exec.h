@@ -247,7 +247,7 @@ class TScExec {
   // current run, kept for its next pushes instead of going back to the pool
   // (a recursion going up and down across a page boundary would otherwise make
   // and free a page each time); all go back to the pool when the run stops.
-  static constexpr uint32_t kSpareCells = 16;
+  static constexpr uint32_t kSpareCells = 64;
   // The temporaries of the sequence step that runs (see TMicro; kSeqTemps).
   TScVariant FSeqTemps[16];
   // A pointer to each of them, so that a micro-op finds a temporary as it finds

@@ -1,6 +1,15 @@
 // The step loop of the executer and the decoder of its blocks (see
 // decoded_block.h), and the driver that moves a run between the step loop and
 // the byte loop of exec.cpp.
+
+// GCC's global common subexpression elimination hoists loads and address
+// computations across the computed-goto dispatch, where every step kind then
+// pays for values only some of them use (GCC's own manual advises against it
+// for computed gotos): 3 - 6 % fewer instructions in the step loop without it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-gcse")
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -352,7 +361,7 @@ struct TSeqBuild {
 // compiler's own sequences and the step of a FOR loop, which run faster alone.
 bool KeepsOwnStep(const TStep& S) {
   switch (S.Op) {
-    case soCalcVia: case soTest: case soCompareJump: case soCallCalc: case soCallArgs:
+    case soCalcVia: case soTest: case soCompareJump: case soCallCalc: case soCallArgs: case soCallCalcR:
       return true;
     case soCalc:
       return S.Sub2 != 0;
@@ -960,7 +969,7 @@ std::vector<bool> JumpTargets(const std::vector<TStep>& Steps) {
       case soGoto: case soJumpIf: case soJumpOnFlag: case soCompareJump: case soTest:
         if (s.Target < to.size()) to[s.Target] = true;
         break;
-      case soCall: case soCallCalc: case soCallArgs:
+      case soCall: case soCallCalc: case soCallArgs: case soCallCalcR:
         if (s.Next < to.size()) to[s.Next] = true;
         break;
       default:
@@ -1235,6 +1244,22 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
       s.Count = static_cast<uint8_t>(k);
       s.Next = i + k;
     }
+  }
+  // A function's zero result cell pushed right before its call with a computed
+  // parameter, the call handed that cell as its result variable.
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    const TStep& s = steps[i];
+    const TStep& c = steps[i + 1];
+    if (s.Op != soPushType || !IsPlainScalar(s.T->BaseType) || c.Op != soCallCalc || c.C.Place != opFrame ||
+        c.C.N != c.Temp - 1)
+      continue;
+    TStep f = c;
+    f.Op = soCallCalcR;
+    f.Pos = s.Pos;
+    f.End = s.End;
+    f.Count = static_cast<uint8_t>(c.Count + 1);
+    f.C.T = s.T;
+    steps[i] = f;
   }
   // Calls with their parameters pushed, where the call with a computed
   // parameter above did not take them.
@@ -1852,7 +1877,7 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soAddI,     &&L_soSubI,     &&L_soCalcViaAddI, &&L_soCalcViaSubI,
                                  &&L_soCompareJumpI, &&L_soTestI, &&L_soForStepI, &&L_soForStepConstI, &&L_soSeq,
                                  &&L_soCalcViaD, &&L_soCompareJumpR, &&L_soWhileStepD,
-                                 &&L_soPushCopy, &&L_soForStepSeqI, &&L_soCallArgs};
+                                 &&L_soPushCopy, &&L_soForStepSeqI, &&L_soCallArgs, &&L_soCallCalcR};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
   // Few locals, so that the compiler keeps the budget and the step in registers:
@@ -2088,6 +2113,39 @@ dispatch:
         goto call;
       }
 
+      ST_CASE(soCallCalcR) {
+        // As soCallCalc, after pushing the result cell it hands over as C.
+        if (FCurrStackBase + s->Temp - 1 != FStack.size() || FStack.size() + 4 > kScMaxStackCells) goto undo;
+        ST_CELL(s->A, a);
+        ST_CELL(s->B, b);
+        if (a->FType != s->T || b->FType->BaseType != s->T->BaseType) goto undo;
+        {
+          TScProcRec* callee = &FProcs[s->Target];
+          if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
+        }
+        ST_TAKE_CELL(d);
+        if (d == nullptr) goto undo;
+        TScVariant* cell;
+        ST_TAKE_CELL(cell);
+        if (cell == nullptr) {
+          // The first cell came from the spares or, with none left, from the
+          // pool: either way there is room for it among them.
+          FSpare[FSpareCount++] = d;
+          goto undo;
+        }
+        d->FType = s->C.T;
+        d->tRaw[0] = d->tRaw[1] = d->tRaw[2] = 0;
+        FStack.push_back(d);
+        cell->FType = s->T;
+        cell->tRaw[0] = a->tRaw[0];
+        cell->tRaw[1] = cell->tRaw[2] = 0;
+        ST_INT_OP(cell, b);
+        FStack.push_back(cell);
+        ++d->RefCount;
+        FStack.push_back(d);
+        goto call;
+      }
+
       ST_CASE(soCallArgs) {
         // The parameters are pushed one by one as they are checked; a case the
         // step does not take pops them again (references given back, new cells
@@ -2254,7 +2312,7 @@ dispatch:
                   if (m->Op == muCalc) {
                     const uint8_t db = d->FType->BaseType, ab = a->FType->BaseType;
                     uint8_t typed = muCalc;
-                    if (db == ab && (db == btS32 || db == btU32) && m->Sub != scDivide && m->Sub != scMod)
+                    if (db == ab && (db == btS32 || db == btU32) && m->Sub <= scXor)
                       typed = muCalcI;
                     else if (db == btDouble && ab == btDouble) typed = muCalcD;
                     else if (IsRealBase(db) && (IsRealBase(ab) || ab == btS32)) typed = muCalcR;
@@ -2378,6 +2436,13 @@ dispatch:
                 if (a == nullptr) goto calc_general;
                 if (m->Op == muCalcR) {
                   if (!CalcReal(d, m->T->BaseType, RealValue(a, m->T2->BaseType), m->Sub)) goto calc_general;
+                  MU_NEXT();
+                }
+                if (m->Sub == scDivide || m->Sub == scMod) {
+                  // A zero divisor goes to the general kind, which leaves it to the byte loop.
+                  uint32_t x = d->tu32;
+                  if (!CalcInt32(x, a->tu32, m->Sub, m->T->BaseType == btU32)) goto calc_general;
+                  d->tu32 = x;
                   MU_NEXT();
                 }
                 CalcWord(d->tu32, a->tu32, m->Sub);

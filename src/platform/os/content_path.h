@@ -20,9 +20,10 @@
 // The engine's file functions (archive, binary files) take both content names and host
 // paths that the engine made itself (files extracted from the archive, saves in the
 // per-user folder, BaseFolder + "/" + a content name). ResolveFileName accepts an
-// absolute path only when it lies inside the content root, the per-user application-data
-// folder or a folder added with AddHostFolder (the rest below that folder is matched as
-// above); every other name is a content name.
+// absolute path only when it lies inside the content root or a folder added with
+// AddHostFolder (the settings add the program folder and the per-user storage folder, the
+// archive its extraction folder); the rest below that folder is matched as above. Every
+// other name is a content name.
 #include <string>
 
 // The program folder.

@@ -61,11 +61,15 @@ inline Process Start(const std::string& folder, const std::string& home, const s
                  "leak:swrast_dri\nleak:libLLVM\n");
   const std::string lsanOptions = "suppressions=" + suppressions;
   // In the ThreadSanitizer build: the races of system libraries that are not ours
-  // (tests/tsan_suppressions.txt says which and why), after the options the test run gives
-  // (a log path, for one).
+  // (tests/tsan_suppressions.txt says which and why), after the options the test run gives.
+  // A report of the program goes to a file beside it (tsan-report.<pid>) unless the run
+  // names its own log path: the program's own output goes with the test's folder, and a
+  // test sees only its exit status.
   const char* runOptions = std::getenv("TSAN_OPTIONS");
-  const std::string tsanOptions = (runOptions != nullptr ? std::string(runOptions) + " " : std::string()) +
-                                  "suppressions=" + ENGINE_SOURCE_DIR + "/tests/tsan_suppressions.txt";
+  std::string tsanOptions = (runOptions != nullptr ? std::string(runOptions) + " " : std::string()) +
+                            "suppressions=" + ENGINE_SOURCE_DIR + "/tests/tsan_suppressions.txt";
+  if (tsanOptions.find("log_path=") == std::string::npos)
+    tsanOptions += " log_path=" + (std::filesystem::path(program).parent_path() / "tsan-report").string();
   process.pid = fork();
   if (process.pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(120);

@@ -649,7 +649,12 @@ void InstallLayerCallbacks() {
     TGameEngine* engine = PublishedGameEngine();
     return engine != nullptr ? engine->MusicManager() : nullptr;
   };
-  CurrentScreenSetName = GetCurrentScreenSetFileName;
+  // While a loading job runs, the profile's place in the world is the loading thread's to
+  // write (a new game sets it): the main thread's loading frames (a cut-scene's sound) then
+  // look up no screen set's preloaded sounds instead of reading it as it changes.
+  CurrentScreenSetName = [] {
+    return IsMainThread() && isLoadingThreadRunning() ? std::string() : GetCurrentScreenSetFileName();
+  };
   // Only once the start-up job has published the engine: its managers are complete then.
   EngineSoundManager = []() -> TSoundManager* {
     TGameEngine* engine = PublishedGameEngine();

@@ -168,8 +168,13 @@ void TCreateNewProfileMenu::UpdateMenu(int32_t) {
       m_KeyPersistance[static_cast<size_t>(k)] = false;
       continue;
     }
-    if (m_KeyPersistance[static_cast<size_t>(k)]) continue;  // acts once per press
+    // Acts once per press. A key still down with a newer key-down than the one acted on
+    // was let go and pressed again between two frames (a doubled letter typed quickly on
+    // a slow frame): that is a press of its own.
+    const uint32_t order = KeyTable[k].PressOrder;
+    if (m_KeyPersistance[static_cast<size_t>(k)] && order == m_ActedPressOrder[static_cast<size_t>(k)]) continue;
     m_KeyPersistance[static_cast<size_t>(k)] = true;
+    m_ActedPressOrder[static_cast<size_t>(k)] = order;
     pressed.push_back(k);
   }
   std::stable_sort(pressed.begin(), pressed.end(),

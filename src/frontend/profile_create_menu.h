@@ -60,6 +60,7 @@ class TCreateNewProfileMenu : public TBaseSceneNode {
   std::unique_ptr<TAlphaAnim> m_FadeOutAnim;
   std::unique_ptr<TBlinkAnim> m_TextCursorBlinkAnim;
   std::array<bool, 256> m_KeyPersistance{};
+  std::array<uint32_t, 256> m_ActedPressOrder{};  // the key-down each key last acted on
   std::u16string m_TextEntered;
   TTextSceneNode* m_MenuText = nullptr;
   TBaseSceneNode* m_OKArea = nullptr;

@@ -176,6 +176,27 @@ TEST_F(ProfileScreens, KeysPressedWithinOneFrameActInPressedOrder) {
   }
 }
 
+// A doubled letter typed on a slow frame: the key is let go and pressed again between two
+// frames, so it is still down at the next one, with a newer key-down: a second letter.
+TEST_F(ProfileScreens, ALetterPressedAgainBetweenTwoFramesIsTypedTwice) {
+  OpenScreen();
+  Screen()->ShowCreateNewProfileMenu();
+  MenuClock::Step(600);
+  TKeyTableEntry& n = KeyTable[static_cast<unsigned char>('n')];
+  n.Pressed = true;
+  n.PressOrder = 5000;
+  MenuClock::Frame();
+  EXPECT_EQ(Typed(), u"n");
+  n.PressOrder = 5001;  // up and down again within the next poll
+  MenuClock::Frame();
+  EXPECT_EQ(Typed(), u"nn");
+  MenuClock::Frame();
+  EXPECT_EQ(Typed(), u"nn") << "held on, it acts no more";
+  MenuKeys::ReleaseAll();
+  MenuClock::Frame();
+  EXPECT_EQ(Typed(), u"nn");
+}
+
 TEST_F(ProfileScreens, TheNameStopsAtTheWidthOfTheEntry) {
   OpenScreen();
   Screen()->ShowCreateNewProfileMenu();

@@ -163,11 +163,19 @@ struct alignas(64) TStep {
   uint32_t Alt = 0;    // soForStepI: the step after the test when it does not jump
   TScTypeRec* T = nullptr;  // the type of soPushType and of a fused temporary
   TOperandRef A, B, C;
-  // soSeq: its first micro-op (TDecodedBlock::Micro[Target]), set once the
-  // block's micro-ops are complete.
-  const TMicro* Run = nullptr;
-  // soCallArgs: its parameters (TDecodedBlock::Args), set once they are complete.
-  const TCallArg* Args = nullptr;
+  // Step Next itself, set once the block's steps are complete: the step loop
+  // goes on with it without working out its address.
+  const TStep* NextStep = nullptr;
+  // A run never turns into a call and a call never into a run, so the two
+  // share their place.
+  union {
+    // soSeq: its first micro-op (TDecodedBlock::Micro[Target]), set once the
+    // block's micro-ops are complete.
+    const TMicro* Run = nullptr;
+    // soCallArgs: its parameters (TDecodedBlock::Args), set once they are
+    // complete.
+    const TCallArg* Args;
+  };
 };
 
 // Operand of a micro-op. Besides the places of TOperandRef it can be one of the

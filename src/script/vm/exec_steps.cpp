@@ -1331,6 +1331,8 @@ void TScExec::DecodeBlock(const TScProcRec& Proc, TDecodedBlock& Block) {
     }
     s = f;
   }
+  // The steps are complete and stay where they are.
+  for (TStep& st : steps) st.NextStep = steps.data() + st.Next;
 }
 
 void TScExec::ReleaseSpareCells() {
@@ -1785,26 +1787,45 @@ void TScExec::RunLoop() {
 #endif
 
 // Goes on with step No.
-#define ST_NEXT(No)                          \
+#define ST_NEXT(No) ST_GO(steps + (No))
+
+// Goes on with step P (of the same block).
+#define ST_GO(P)                             \
   {                                          \
-    s = steps + (No);                        \
+    s = (P);                                 \
     if ((budget -= s->Count) < 0) goto poor; \
     ST_DISPATCH();                           \
   }
 
+// The stack's top: the address past its last cell. The stack is compared by
+// addresses, which costs fewer instructions than the vector's size.
+#define ST_TOP() std::to_address(FStack.end())
+
 // The cell of operand O into Out; a stack slot out of range goes to the byte
 // loop (which reports it).
-#define ST_CELL(O, Out)                                 \
-  {                                                     \
-    const TOperandRef& o_ = (O);                        \
-    if (o_.Place != opFrame) {                          \
-      Out = *o_.P;                                      \
-    } else {                                            \
-      const uint32_t slot_ = FCurrStackBase + o_.N;     \
-      if (slot_ >= FStack.size()) goto undo;            \
-      Out = FStack[slot_];                              \
-    }                                                   \
+#define ST_CELL(O, Out)                                                 \
+  {                                                                     \
+    const TOperandRef& o_ = (O);                                        \
+    if (o_.Place != opFrame) {                                          \
+      Out = *o_.P;                                                      \
+    } else {                                                            \
+      TScVariant* const* p_ = FStack.data() + (FCurrStackBase + o_.N);  \
+      if (p_ >= ST_TOP()) goto undo;                                    \
+      Out = *p_;                                                        \
+    }                                                                   \
   }
+
+// Whether K cells may be popped: a procedure may not pop its own return
+// address or what its caller pushed (at the frame base and below it); the main
+// block (its base kNone, one below the stack's first cell) anything there is.
+#define ST_POPS_OK(K) \
+  (FStack.data() + static_cast<uint32_t>(FCurrStackBase + 1) + (K) <= ST_TOP())
+
+// Whether the stack holds exactly the frame base plus T cells (a step's
+// temporaries start at frame offset T) with room for K more.
+#define ST_HEIGHT_OK(T, K)                                                  \
+  (static_cast<uint32_t>(FCurrStackBase + (T)) <= kScMaxStackCells - (K) && \
+   FStack.data() + static_cast<uint32_t>(FCurrStackBase + (T)) == ST_TOP())
 
 // An error found after all operands of the step's (single) instruction were
 // read: reported where the byte loop reports it, and the run pauses there.
@@ -1922,12 +1943,12 @@ dispatch:
         TScTypeRec* dt = d->FType;
         if (dt == a->FType && IsPlainScalar(dt->BaseType)) {
           CopyScalar(d, a, dt->BaseType);
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         if (dt->BaseType == btPointer || a->FType->BaseType == btPointer) goto undo;
         const uint8_t err = SetVariantValue(MM.get(), d, a);
         if (err != ErNoError) ST_ERR(err);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCalc) {
@@ -1962,13 +1983,13 @@ dispatch:
               q->Op = soForStepSeqI;
             }
           }
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
-        if (FastCalc(d, a, s->Sub)) ST_NEXT(s->Next);
+        if (FastCalc(d, a, s->Sub)) ST_GO(s->NextStep);
         if (ST_INDIRECT(db) || ST_INDIRECT(ab)) goto undo;
         const uint8_t err = DoCalc(d, a, s->Sub);
         if (err != ErNoError) ST_ERR(err);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCompare) {
@@ -1978,15 +1999,15 @@ dispatch:
         const uint8_t db = d->FType->BaseType;
         if (a->FType->BaseType == btS32 && b->FType->BaseType == btS32 && IsSmallInt(db)) {
           ST_STORE_BOOL(d, db, (s->Mask >> ST_ORDER(a->ts32, b->ts32)) & 1);
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         bool v;
         if (IsSmallInt(db) && FastCompare(a, b, s->Sub, v)) {
           ST_STORE_BOOL(d, db, v);
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         ST_COMPARE_SLOW();
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCompareJump) {
@@ -2006,7 +2027,7 @@ dispatch:
           q->Width = db <= btS8 ? 1 : db <= btS16 ? 2 : 4;
           q->Op = soCompareJumpI;
           if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         bool v;
         if (FastCompare(a, b, s->Sub, v)) {
@@ -2019,16 +2040,16 @@ dispatch:
             q->Op = soCompareJumpR;
           }
           if (v == (s->Sub2 != 0)) ST_NEXT(s->Target);
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         ST_COMPARE_SLOW();
         if ((SmallIntValue(d) != 0) == (s->Sub2 != 0)) ST_NEXT(s->Target);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soTest) {
         // The temporary the sequence pushes would be at frame offset Temp.
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->B, a);
         ST_CELL(s->C, b);
         if (a->FType->BaseType == btS32 && b->FType->BaseType == btS32) {
@@ -2039,13 +2060,13 @@ dispatch:
           q->Op = soTestI;
           FJumpFlag = (s->JumpMask >> order) & 1;
           if (FJumpFlag) ST_NEXT(s->Target);
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         bool v;
         if (FastCompare(a, b, s->Sub, v)) {
           FJumpFlag = s->Sub2 == 0 ? v : !v;
           if (FJumpFlag) ST_NEXT(s->Target);
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         if (ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType)) goto undo;
         {
@@ -2056,12 +2077,12 @@ dispatch:
         }
         FJumpFlag = s->Sub2 == 0 ? v : !v;
         if (FJumpFlag) ST_NEXT(s->Target);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCalcVia) {
         // The temporary the sequence pushes would be at frame offset Temp.
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->A, d);
         if (d->FType != s->T) goto undo;
         ST_CELL(s->B, a);
@@ -2074,7 +2095,7 @@ dispatch:
             q->B.T = a->FType;
             q->Op = s->Sub == scAdd ? soCalcViaAddI : soCalcViaSubI;
           }
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         if (FastCalc(d, a, s->Sub)) {
           if (db == btDouble && ab == btDouble) {
@@ -2082,18 +2103,18 @@ dispatch:
             q->B.T = a->FType;
             q->Op = soCalcViaD;
           }
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         if (ST_INDIRECT(ab)) goto undo;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, s->Sub) != ErNoError) goto undo;
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCallCalc) {
         // Pushes the parameter, the result reference and (for a script
         // procedure) the return address.
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() + 3 > kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 3)) goto undo;
         ST_CELL(s->A, a);
         ST_CELL(s->B, b);
         ST_CELL(s->C, d);
@@ -2115,7 +2136,7 @@ dispatch:
 
       ST_CASE(soCallCalcR) {
         // As soCallCalc, after pushing the result cell it hands over as C.
-        if (FCurrStackBase + s->Temp - 1 != FStack.size() || FStack.size() + 4 > kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp - 1, 4)) goto undo;
         ST_CELL(s->A, a);
         ST_CELL(s->B, b);
         if (a->FType != s->T || b->FType->BaseType != s->T->BaseType) goto undo;
@@ -2216,9 +2237,7 @@ dispatch:
 
       ST_CASE(soSeq) {
         // Its temporaries would start at frame offset Temp.
-        if (s->Width != 0 && (FCurrStackBase + s->Temp != FStack.size() ||
-                              FStack.size() + s->Width > kScMaxStackCells))
-          goto undo;
+        if (s->Width != 0 && !ST_HEIGHT_OK(s->Temp, s->Width)) goto undo;
         // The run's micro-ops (see TMicro); on success to seq_done, else to
         // seq_stop with m at the micro-op that stopped it.
         {
@@ -3084,7 +3103,7 @@ dispatch:
         }
       seq_done:
         if (s->Sub2 == 2 || (s->Sub2 == 1 && FJumpFlag)) ST_NEXT(s->A.N);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       seq_stop:
         if (FSeqExit) {
           // The jump of instruction Index was taken: the instructions behind it
@@ -3106,18 +3125,19 @@ dispatch:
       }
 
       ST_CASE(soPopN) {
+        // As many pops of one cell (see soPop).
         const uint32_t count = s->Sub2;
-        if (FStack.size() < count || (FCurrStackBase != kNone && FStack.size() - count <= FCurrStackBase)) goto undo;
+        if (!ST_POPS_OK(count)) goto undo;
         for (uint32_t k = 0; k < count; ++k) {
           ST_RELEASE(FStack.back());
           FStack.pop_back();
         }
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soPushCopy) {
         // The assignment's destination must be the cell pushed (frame offset Temp).
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->B, a);
         if (a->FType != s->T) goto undo;
         uint32_t x = a->tu32;
@@ -3134,7 +3154,7 @@ dispatch:
         if (s->Sub2 != 0) cell->tu32 = x;
         else CopyScalar(cell, a, s->T->BaseType);
         FStack.push_back(cell);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       // The integer kinds: the general kind's integer case for the types the
@@ -3144,7 +3164,7 @@ dispatch:
         ST_CELL(s->B, a);
         if (d->FType != s->A.T || a->FType != s->B.T) goto L_soCalc;
         d->tu32 += a->tu32;
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soSubI) {
@@ -3152,7 +3172,7 @@ dispatch:
         ST_CELL(s->B, a);
         if (d->FType != s->A.T || a->FType != s->B.T) goto L_soCalc;
         d->tu32 -= a->tu32;
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soForStepSeqI) {
@@ -3166,11 +3186,11 @@ dispatch:
         else d->tu32 -= a->tu32;
         // The run of the loop's test (a run keeps its kind), paid as ST_NEXT
         // pays it and entered as soSeq enters it.
-        s = steps + s->Next;
+        s = s->NextStep;
         if ((budget -= s->Count) < 0) goto poor;
         {
           const uint32_t size = static_cast<uint32_t>(FStack.size());
-          if (s->Width != 0 && (FCurrStackBase + s->Temp != size || size + s->Width > kScMaxStackCells)) goto undo;
+          if (s->Width != 0 && !ST_HEIGHT_OK(s->Temp, s->Width)) goto undo;
           m = s->Run;
           end = m + s->Alt;
           f = TMicroFrame{FStack.data(), FCurrStackBase, size};
@@ -3192,9 +3212,9 @@ dispatch:
         b = *s->C.P;
       }
       forStep: {
-        const uint32_t slot = FCurrStackBase + s->Temp;
-        if (slot >= FStack.size()) goto forStepBack;
-        TScVariant* r = FStack[slot];
+        TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
+        if (rp >= ST_TOP()) goto forStepBack;
+        TScVariant* r = *rp;
         if (d->FType != s->A.T || r->FType != s->T) goto forStepBack;
         if (s->Sub == scAdd) d->tu32 += a->tu32;
         else d->tu32 -= a->tu32;
@@ -3217,26 +3237,26 @@ dispatch:
       }
 
       ST_CASE(soCalcViaAddI) {
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->A, d);
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
         d->tu32 += a->tu32;
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCalcViaSubI) {
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->A, d);
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T) goto L_soCalcVia;
         d->tu32 -= a->tu32;
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       // The kinds for reals, computed as FastCalc and FastCompare do.
       ST_CASE(soCalcViaD) {
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->A, d);
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T || !CalcDouble(d->tdouble, a->tdouble, s->Sub)) goto L_soCalcVia;
@@ -3246,11 +3266,11 @@ dispatch:
           const TStep* t = steps + s->Next;
           if (t->Op == soCompareJumpR && SameVariable(t->B, s->A)) const_cast<TStep*>(s)->Op = soWhileStepD;
         }
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soWhileStepD) {
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->A, d);
         ST_CELL(s->B, a);
         if (d->FType != s->T || a->FType != s->B.T || !CalcDouble(d->tdouble, a->tdouble, s->Sub)) {
@@ -3259,7 +3279,7 @@ dispatch:
         }
         // The test, paid as ST_NEXT pays it, runs without a dispatch while it
         // keeps its real kind.
-        s = steps + s->Next;
+        s = s->NextStep;
         if ((budget -= s->Count) < 0) goto poor;
         if (s->Op == soCompareJumpR) goto L_soCompareJumpR;
         ST_DISPATCH();
@@ -3273,7 +3293,7 @@ dispatch:
         const bool v = CompareReal(s->Sub, RealValue(a, s->B.T->BaseType), RealValue(b, s->C.T->BaseType));
         ST_STORE_BOOL(d, s->A.T->BaseType, v);
         if (v == (s->Sub2 != 0)) ST_NEXT(s->Target);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCompareJumpI) {
@@ -3287,17 +3307,17 @@ dispatch:
         else if (s->Width == 2) d->tu16 = static_cast<uint16_t>(v);
         else d->tu32 = v;
         if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soTestI) {
-        if (FCurrStackBase + s->Temp != FStack.size() || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!ST_HEIGHT_OK(s->Temp, 1)) goto undo;
         ST_CELL(s->B, a);
         ST_CELL(s->C, b);
         if (a->FType != s->B.T || b->FType != s->C.T) goto L_soTest;
         FJumpFlag = (s->JumpMask >> ST_ORDER(a->ts32, b->ts32)) & 1;
         if (FJumpFlag) ST_NEXT(s->Target);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soPush) {
@@ -3316,7 +3336,7 @@ dispatch:
           }
         }
         FStack.push_back(cell);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soPushVar) {
@@ -3324,7 +3344,7 @@ dispatch:
         if (a->FType->BaseType == btPointer || FStack.size() >= kScMaxStackCells) goto undo;
         ++a->RefCount;
         FStack.push_back(a);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soPushType) {
@@ -3340,15 +3360,14 @@ dispatch:
           if (cell == nullptr) goto undo;
         }
         FStack.push_back(cell);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soPop) {
-        // A procedure may not pop its own return address or what its caller pushed.
-        if (FStack.empty() || (FCurrStackBase != kNone && FStack.size() - 1 <= FCurrStackBase)) goto undo;
+        if (!ST_POPS_OK(1)) goto undo;
         ST_RELEASE(FStack.back());
         FStack.pop_back();
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soCall) {
@@ -3359,7 +3378,7 @@ dispatch:
       call: {
         // The call ending step s: its instruction ends where step Next starts.
         TScProcRec* callee = &FProcs[s->Target];
-        const uint32_t after = steps[s->Next].Pos;
+        const uint32_t after = s->NextStep->Pos;
         if (callee->ExternalProc) {
           FCurrentPosition = after;
           FBudget = static_cast<uint64_t>(budget);
@@ -3370,7 +3389,7 @@ dispatch:
             Bytes = true;
             return;
           }
-          ST_NEXT(s->Next);
+          ST_GO(s->NextStep);
         }
         TScVariant* ra;
         ST_TAKE_CELL(ra);
@@ -3400,16 +3419,17 @@ dispatch:
 
       ST_CASE(soReturn) {
         const uint32_t base = FCurrStackBase;
-        if (base >= FStack.size()) {
+        TScVariant* const* const frame = FStack.data() + base;
+        if (frame >= ST_TOP()) {
           // The main block's end.
           FCurrentPosition = s->End;
           FStatus = isLoaded;
           FBudget = static_cast<uint64_t>(budget);
           return;
         }
-        TScVariant* ra = FStack[base];
+        TScVariant* ra = *frame;
         if (ra->FType != &FReturnAddressType) goto undo;
-        while (FStack.size() > base + 1) {
+        while (frame + 1 < ST_TOP()) {
           ST_RELEASE(FStack.back());
           FStack.pop_back();
         }
@@ -3452,19 +3472,19 @@ dispatch:
         ST_CELL(s->A, a);
         if (!IsSmallInt(a->FType->BaseType)) goto undo;
         if ((SmallIntValue(a) != 0) == (s->Sub2 != 0)) ST_NEXT(s->Target);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soJumpOnFlag) {
         if (FJumpFlag) ST_NEXT(s->Target);
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
 
       ST_CASE(soSetFlag) {
         ST_CELL(s->A, a);
         if (!IsSmallInt(a->FType->BaseType)) goto undo;
         FJumpFlag = s->Sub2 == 0 ? SmallIntValue(a) != 0 : SmallIntValue(a) == 0;
-        ST_NEXT(s->Next);
+        ST_GO(s->NextStep);
       }
   }
 

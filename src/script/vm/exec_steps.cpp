@@ -1917,7 +1917,8 @@ void TScExec::RunSteps(bool& Bytes) {
   }
   // Signed, so that paying a step and checking the budget is one subtraction.
   int64_t budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
-  TScVariant *a, *b, *d;
+  // e: a new cell soCallCalc and soCallCalcR fill in their shared end.
+  TScVariant *a, *b, *d, *e;
   // The sequence runs' state (set at every run; initialised here since the
   // compiler cannot tell which labels the dispatch reaches).
   const TMicro* m = nullptr;
@@ -2119,19 +2120,13 @@ dispatch:
         ST_CELL(s->B, b);
         ST_CELL(s->C, d);
         if (a->FType != s->T || b->FType->BaseType != s->T->BaseType || d->FType->BaseType == btPointer) goto undo;
-        TScProcRec* callee = &FProcs[s->Target];
-        if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
-        TScVariant* cell;
-        ST_TAKE_CELL(cell);
-        if (cell == nullptr) goto undo;
-        cell->FType = s->T;
-        cell->tRaw[0] = a->tRaw[0];
-        cell->tRaw[1] = cell->tRaw[2] = 0;
-        ST_INT_OP(cell, b);
-        FStack.push_back(cell);
-        ++d->RefCount;
-        FStack.push_back(d);
-        goto call;
+        {
+          TScProcRec* callee = &FProcs[s->Target];
+          if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
+        }
+        ST_TAKE_CELL(e);
+        if (e == nullptr) goto undo;
+        goto callCalc;
       }
 
       ST_CASE(soCallCalcR) {
@@ -2146,9 +2141,8 @@ dispatch:
         }
         ST_TAKE_CELL(d);
         if (d == nullptr) goto undo;
-        TScVariant* cell;
-        ST_TAKE_CELL(cell);
-        if (cell == nullptr) {
+        ST_TAKE_CELL(e);
+        if (e == nullptr) {
           // The first cell came from the spares or, with none left, from the
           // pool: either way there is room for it among them.
           FSpare[FSpareCount++] = d;
@@ -2157,11 +2151,15 @@ dispatch:
         d->FType = s->C.T;
         d->tRaw[0] = d->tRaw[1] = d->tRaw[2] = 0;
         FStack.push_back(d);
-        cell->FType = s->T;
-        cell->tRaw[0] = a->tRaw[0];
-        cell->tRaw[1] = cell->tRaw[2] = 0;
-        ST_INT_OP(cell, b);
-        FStack.push_back(cell);
+      }
+      callCalc: {
+        // The end of both: new cell e := A op B pushed, then the reference to
+        // the result cell d.
+        e->FType = s->T;
+        e->tRaw[0] = a->tRaw[0];
+        e->tRaw[1] = e->tRaw[2] = 0;
+        ST_INT_OP(e, b);
+        FStack.push_back(e);
         ++d->RefCount;
         FStack.push_back(d);
         goto call;

@@ -3432,14 +3432,17 @@ dispatch:
           FStack.pop_back();
         }
         FStack.pop_back();
-        const TReturnAddressValue back = ra->treturnaddress;
+        // The caller's state, read field by field (a copy of the whole value
+        // costs more) before the cell is released.
+        FCurrProc = ra->treturnaddress.ProcNo;
+        const uint32_t pos = ra->treturnaddress.Position;
+        FCurrentPosition = pos;
+        FCurrStackBase = ra->treturnaddress.StackBase;
+        uint32_t ip = ra->treturnaddress.Step;
         // A return address owns nothing: unless a script pushed it by reference,
         // it is free for the next call.
         if (ra->RefCount == 0 && FSpareCount < kSpareCells) FSpare[FSpareCount++] = ra;
         else ST_RELEASE(ra);
-        FCurrProc = back.ProcNo;
-        FCurrentPosition = back.Position;
-        FCurrStackBase = back.StackBase;
         if (FCurrProc == nullptr) {
           FStatus = isPaused;  // back to RunProc
           FBudget = static_cast<uint64_t>(budget);
@@ -3452,9 +3455,8 @@ dispatch:
           return;
         }
         steps = blk->Steps.data();
-        uint32_t ip = back.Step;
-        if (ip >= blk->Steps.size() || steps[ip].Pos != back.Position) {
-          ip = blk->StepAt(back.Position);
+        if (ip >= blk->Steps.size() || steps[ip].Pos != pos) {
+          ip = blk->StepAt(pos);
           if (ip == kNone) {
             FBudget = static_cast<uint64_t>(budget);
             Bytes = true;

@@ -1919,6 +1919,8 @@ void TScExec::RunSteps(bool& Bytes) {
   int64_t budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
   // e: a new cell soCallCalc and soCallCalcR fill in their shared end.
   TScVariant *a, *b, *d, *e;
+  // The procedure a call step calls (procedure Target), set by the step.
+  TScProcRec* callee;
   // The sequence runs' state (set at every run; initialised here since the
   // compiler cannot tell which labels the dispatch reaches).
   const TMicro* m = nullptr;
@@ -2120,10 +2122,8 @@ dispatch:
         ST_CELL(s->B, b);
         ST_CELL(s->C, d);
         if (a->FType != s->T || b->FType->BaseType != s->T->BaseType || d->FType->BaseType == btPointer) goto undo;
-        {
-          TScProcRec* callee = &FProcs[s->Target];
-          if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
-        }
+        callee = &FProcs[s->Target];
+        if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
         ST_TAKE_CELL(e);
         if (e == nullptr) goto undo;
         goto callCalc;
@@ -2135,10 +2135,8 @@ dispatch:
         ST_CELL(s->A, a);
         ST_CELL(s->B, b);
         if (a->FType != s->T || b->FType->BaseType != s->T->BaseType) goto undo;
-        {
-          TScProcRec* callee = &FProcs[s->Target];
-          if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
-        }
+        callee = &FProcs[s->Target];
+        if (!callee->ExternalProc && FCallDepth >= kScMaxCallDepth) goto undo;
         ST_TAKE_CELL(d);
         if (d == nullptr) goto undo;
         ST_TAKE_CELL(e);
@@ -2162,7 +2160,7 @@ dispatch:
         FStack.push_back(e);
         ++d->RefCount;
         FStack.push_back(d);
-        goto call;
+        goto callee_call;
       }
 
       ST_CASE(soCallArgs) {
@@ -3373,9 +3371,10 @@ dispatch:
             (FCallDepth >= kScMaxCallDepth || FStack.size() >= kScMaxStackCells))
           goto undo;
       }
-      call: {
+      call:
+        callee = &FProcs[s->Target];
+      callee_call: {
         // The call ending step s: its instruction ends where step Next starts.
-        TScProcRec* callee = &FProcs[s->Target];
         const uint32_t after = s->NextStep->Pos;
         if (callee->ExternalProc) {
           FCurrentPosition = after;

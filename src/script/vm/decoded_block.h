@@ -51,7 +51,7 @@ enum TStepOp : uint8_t {
   soSetFlag,       // flag := A <> 0 (Sub2 0) or A = 0
   soCallCalc,      // fused call with a computed parameter: push a new cell of type
                    // T holding A op B, push C itself, call procedure Target
-  soPopN,          // Sub2 pops in a row
+  soPopN,          // Sub2 (2 to 8) pops in a row
   // Kinds a step takes while it runs (see below): the integer case of soCalc,
   // soCalcVia, soCompareJump and soTest for the operand types in A.T, B.T, C.T.
   soAddI, soSubI, soCalcViaAddI, soCalcViaSubI, soCompareJumpI, soTestI,

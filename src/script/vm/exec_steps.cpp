@@ -1403,12 +1403,18 @@ SC_VM_INLINE TScVariant* MicroCell(const TMicroFrame& F, const TMicroRef& R) {
 // MicroCell where its result is checked: a fixed place always holds a cell
 // (globals, constants and temporaries exist while the block is loaded), so only
 // the other places need the test.
-#define MICRO_CELL_OR_NULL(F, R, Out)     \
-  if ((R).Place < mFrame) {               \
-    Out = *(R).P;                         \
-  } else {                                \
-    Out = MicroCell(F, R);                \
-    if (Out == nullptr) return nullptr;   \
+// A frame slot, the place of a procedure's parameters and locals, is read
+// here directly.
+#define MICRO_CELL_OR_NULL(F, R, Out)              \
+  if ((R).Place < mFrame) {                        \
+    Out = *(R).P;                                  \
+  } else if ((R).Place == mFrame) {                \
+    const uint32_t slot_ = (F).Base + (R).N;       \
+    if (slot_ >= (F).Size) return nullptr;         \
+    Out = (F).Stack[slot_];                        \
+  } else {                                         \
+    Out = MicroCell(F, R);                         \
+    if (Out == nullptr) return nullptr;            \
   }
 
 // The value cell behind an operand: a pointer is followed once; null for a
@@ -3124,7 +3130,13 @@ dispatch:
         // As many pops of one cell (see soPop).
         const uint32_t count = s->Sub2;
         if (!ST_POPS_OK(count)) goto undo;
-        for (uint32_t k = 0; k < count; ++k) {
+        // Mostly two or three (a call's parameters and result reference),
+        // popped without a loop.
+        ST_RELEASE(FStack.back());
+        FStack.pop_back();
+        ST_RELEASE(FStack.back());
+        FStack.pop_back();
+        for (uint32_t k = 2; k < count; ++k) {
           ST_RELEASE(FStack.back());
           FStack.pop_back();
         }

@@ -959,6 +959,99 @@ TEST_P(VmTest, FusedRecursionMatchesSingleSteps) {
   exec.MaxInstructions = kScMaxInstructions;
 }
 
+// The edges of a frame, where the step loop checks the stack's height and its
+// slots by address: pops that reach a procedure's return address or the
+// caller's cells, or run past the bottom of the main block's stack; pops of
+// two, three, four and nine cells after a call; parameters read at the bottom
+// of the stack and one slot below it; slots past the top read by a single step
+// and inside a run. Both loops must end alike under a row of budgets.
+TEST_P(VmTest, FrameEdgesEndAlikeInBothLoops) {
+  struct Row {
+    const char* what;
+    std::function<void(Container&, Code&)> build;
+  };
+  const auto push = [](Code& k, int n) {
+    for (int i = 1; i <= n; ++i) k.PushType(tS32).Assign(V(Loc(i)), K(tS32, btS32, i * i + 3));
+  };
+  const Row rows[] = {
+      {"a procedure pops its own return address", [](Container& c, Code& k) {
+         const uint32_t p = c.Proc(Code().Pop().Ret());
+         k.Call(p).Ret();
+       }},
+      {"three pops in a row reach the frame base", [&](Container& c, Code& k) {
+         uint32_t g = c.Var(tS32);
+         const uint32_t p = c.Proc(Code().PushType(tS32).PushType(tS32).Calc(scAdd, V(g), K(tS32, btS32, 1)).Pop().Pop().Pop().Ret());
+         push(k, 3);
+         k.Call(p).Pop().Pop().Pop().Ret();
+       }},
+      {"the main block pops two, then three cells of two", [](Container& c, Code& k) {
+         uint32_t g = c.Var(tS32);
+         k.PushType(tS32).PushType(tS32).Pop().Pop().Calc(scAdd, V(g), K(tS32, btS32, 1));
+         k.PushType(tS32).PushType(tS32).Pop().Pop().Pop().Ret();
+       }},
+      {"pops of two, three, four and nine cells after calls", [&](Container& c, Code& k) {
+         uint32_t g = c.Var(tS32);
+         for (int n : {2, 3, 4, 9}) {
+           Code body;
+           for (int i = 1; i <= n; ++i) body.Calc(scAdd, V(g), V(Loc(-i))).Calc(scMultiply, V(g), K(tS32, btS32, 3));
+           const uint32_t p = c.Proc(body.Ret());
+           for (int round = 0; round < 2; ++round) {
+             push(k, n);
+             k.Call(p);
+             for (int i = 0; i < n; ++i) k.Pop();
+           }
+         }
+         k.Ret();
+       }},
+      {"parameters at the bottom of the stack, then one slot below it", [&](Container& c, Code& k) {
+         uint32_t g = c.Var(tS32);
+         const uint32_t p = c.Proc(Code()
+                                       .Calc(scAdd, V(g), V(Loc(-2)))
+                                       .Calc(scAdd, V(g), V(Loc(-1)))
+                                       .Calc(scAdd, V(g), V(Loc(-3)))
+                                       .Ret());
+         push(k, 2);
+         k.Call(p).Pop().Pop().Ret();
+       }},
+      {"a slot past the top read by a single step", [](Container& c, Code& k) {
+         uint32_t g = c.Var(tS32);
+         const uint32_t p = c.Proc(Code().PushType(tS32).Assign(V(g), V(Loc(1))).Assign(V(g), V(Loc(2))).Pop().Ret());
+         k.Call(p).Call(p).Ret();
+       }},
+      {"slots past the top and below the stack read inside a run", [&](Container& c, Code& k) {
+         uint32_t g = c.Var(tS32);
+         Code body;
+         for (int slot : {-1, 3, -4}) {
+           body.PushType(tS32).Assign(V(Loc(1)), V(Loc(slot))).Calc(scAdd, V(Loc(1)), K(tS32, btS32, 2));
+           body.Assign(V(g), V(Loc(1))).Pop();
+         }
+         const uint32_t p = c.Proc(body.Ret());
+         push(k, 2);
+         k.Call(p).Pop().Pop().Ret();
+       }},
+      {"the main block reads slot 0 and a slot past the top", [](Container& c, Code& k) {
+         uint32_t g = c.Var(tS32);
+         k.PushType(tS32).Assign(V(g), V(Loc(1))).Assign(V(g), V(Loc(0))).Assign(V(g), V(Loc(2))).Ret();
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Container c = Make();
+    Code k;
+    r.build(c, k);
+    c.Main(k);
+    for (uint64_t budget : {kScMaxInstructions, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{5}, uint64_t{8},
+                            uint64_t{13}, uint64_t{21}, uint64_t{34}, uint64_t{55}, uint64_t{89}}) {
+      SCOPED_TRACE(budget);
+      exec.FCallCleanup = false;
+      exec.MaxInstructions = budget;
+      const auto [fused, single] = RunWithoutAndWithObserver(c);
+      EXPECT_EQ(fused, single);
+    }
+  }
+  exec.MaxInstructions = kScMaxInstructions;
+}
+
 // Damaged blocks, as in DamagedBlocksNeverCrash, end alike in the step loop and
 // in the byte loop alone (observer set): same error record, status, stack and
 // globals, and the same result of a RunProc afterwards.

@@ -2060,6 +2060,52 @@ begin
   end;
 end.
 )"},
+    {"calls of one to nine parameters, their pops after the return, a host function with a computed parameter", R"(
+var
+  i, s, t: Integer;
+  str: string;
+
+procedure P1(a: Integer);
+begin
+  s := s + a;
+end;
+
+procedure P2(a: Integer; var b: Integer);
+begin
+  b := b + a;
+end;
+
+function F3(a, b, c: Integer): Integer;
+begin
+  Result := a * 100 + b * 10 + c;
+end;
+
+procedure P9(a, b, c, d, e, f, g, h, k: Integer);
+var
+  x: Integer;
+begin
+  x := a - b + c - d + e - f + g - h + k;
+  s := s + x;
+end;
+
+function Twice(N: Integer): Integer;
+begin
+  Result := N + N;
+end;
+
+begin
+  for i := 1 to 12 do
+  begin
+    P1(i);
+    P2(i * 2, t);
+    s := s + F3(i, i + 1, i - 1);
+    P9(i, 1, 2, 3, 4, 5, 6, 7, 8);
+    str := IntToStr(i * 7);
+    t := t + Length(str) + Length(IntToStr(i - 3));
+    s := s + Twice(i - 4) - Twice(Twice(i + 1));
+  end;
+end.
+)"},
 };
 
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {

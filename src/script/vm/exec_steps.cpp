@@ -3466,15 +3466,20 @@ dispatch:
           return;
         }
         steps = blk->Steps.data();
-        if (ip >= blk->Steps.size() || steps[ip].Pos != pos) {
+        // The step the return address names when it is one of this block's
+        // (its end compared by address, as the stack's is), else the step at
+        // the position.
+        const TStep* to = steps + ip;
+        if (to >= std::to_address(blk->Steps.end()) || to->Pos != pos) {
           ip = blk->StepAt(pos);
           if (ip == kNone) {
             FBudget = static_cast<uint64_t>(budget);
             Bytes = true;
             return;
           }
+          to = steps + ip;
         }
-        ST_NEXT(ip);
+        ST_GO(to);
       }
 
       ST_CASE(soGoto) { ST_NEXT(s->Target); }

@@ -5,7 +5,12 @@
 // and hands out the hints the saved list holds, as they were before the restart.
 //
 // What the board shows is read back from the display: the task's text in its pale colour,
-// a hint's text in white, each compared as a picture of the board's slate.
+// a hint's text in white, each compared as a picture of the board's slate. A face is read
+// once the program says it has fully appeared: the board takes the mouse again only then
+// (a hint typed out to its last letter, the task faded in), and shows it by lighting the
+// hint button's portrait when the pointer comes onto it. A picture that merely stopped
+// changing for a while is no such sign: on a busy machine the display can stand still for
+// more than a second while the program goes on typing, and a hint read then is cut short.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -59,7 +64,7 @@ double Difference(const Slate& a, const Slate& b) {
   return either == 0 ? 0.0 : static_cast<double>(differ) / either;
 }
 
-// The slate once it has stopped changing (a fade or the typewriter has run out).
+// The slate once it has stopped changing (the toolbar's fade or the highlight has run out).
 Slate SettledSlate(Display* display, bool white) {
   Slate last = ReadSlate(display, white);
   int stable = 0;
@@ -75,16 +80,10 @@ Slate SettledSlate(Display* display, bool white) {
   return last;
 }
 
-// The face the board turns to, once it shows and has settled: a hint's white text, or
-// text without white (the task's pale blue). Between two faces the board may show no
-// text at all for a while, which is no face yet.
-Slate Face(Display* display, bool hint, int milliseconds) {
-  WaitUntilTrue(milliseconds, [&] {
-    const int white = ReadSlate(display, true).Count();
-    return hint ? white > 40 : white < 10 && ReadSlate(display, false).Count() > 40;
-  });
-  return SettledSlate(display, hint);
-}
+// The hint button's portrait lit: the board has taken the pointer's coming onto it. Its
+// glow lays a warm yellow over the portrait's blue.
+bool PortraitLit(Display* display) { return RootPixel(display, 311, 662).r > 95; }
+bool PortraitPlain(Display* display) { return RootPixel(display, 311, 662).r < 90; }
 
 class RestartTaskBoardProcess : public ::testing::Test {
  protected:
@@ -137,7 +136,29 @@ class RestartTaskBoardProcess : public ::testing::Test {
       pointer.MoveTo(display, 600, 762);
       if (taken) break;
     }
-    return Face(display, toHint, 15000);
+    return Face(toHint, 15000);
+  }
+  // The face the board turns to, once it has fully appeared: a hint's white text, or text
+  // without white (the task's pale blue). Between two faces the board may show no text at
+  // all for a while, which is no face yet. With the pointer off the board, the face is
+  // told by its colour; then the pointer comes onto the board, and the portrait lights up
+  // once the board takes it again, which it does only when the face has appeared to the
+  // end. The display shows the program's frames in order, so what it shows from then on
+  // is the whole face. Under the pointer the task is drawn white, over the same pixels as
+  // its pale blue: the picture of text of either colour is the same.
+  Slate Face(bool hint, int milliseconds) {
+    WaitUntilTrue(milliseconds, [&] {
+      const int white = ReadSlate(display, true).Count();
+      return hint ? white > 40 : white < 10 && ReadSlate(display, false).Count() > 40;
+    });
+    EXPECT_TRUE(WaitUntilTrue(5000, [&] { return PortraitPlain(display); }))
+        << "the portrait plain, the pointer off the board";
+    pointer.MoveTo(display, 140, 721);
+    EXPECT_TRUE(WaitUntilTrue(milliseconds, [&] { return PortraitLit(display); }))
+        << "the board takes the pointer again";
+    const Slate face = SettledSlate(display, hint);
+    pointer.MoveTo(display, 600, 762);
+    return face;
   }
   void StopProgram() {
     ASSERT_EQ(kill(process.pid, SIGTERM), 0);
@@ -163,7 +184,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   keyboard.Tap(display, XK_Return);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
 
-  const Slate task = Face(display, false, 15000);
+  const Slate task = Face(false, 15000);
   ASSERT_GT(task.Count(), 40) << "the study's task on the board";
   // The task's first step has two hints: the first click gives the first, the next
   // request (after the flip back) the second; each shows as white text of its own.
@@ -180,7 +201,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   // requests go round the two unlocked hints from the first.
   ASSERT_NO_FATAL_FAILURE(StartAndPlay());
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
-  const Slate taskAfter = Face(display, false, 15000);
+  const Slate taskAfter = Face(false, 15000);
   EXPECT_LT(Difference(taskAfter, task), 0.05) << "the same task on the board (" << taskAfter.Count()
                                                 << " text pixels, before " << task.Count() << ")";
   EXPECT_LT(Difference(Flip(true), firstHint), 0.05) << "the first hint again";
@@ -219,7 +240,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   }
   Settle(1000, 3);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
-  EXPECT_LT(Difference(Face(display, false, 15000), task), 0.05) << "the board keeps the task";
+  EXPECT_LT(Difference(Face(false, 15000), task), 0.05) << "the board keeps the task";
   const Slate nothingLeft = Flip(true);
   ASSERT_GT(nothingLeft.Count(), 40) << "an answer typed out in white";
   EXPECT_GT(Difference(nothingLeft, firstHint), 0.3) << "not a hint of the done task";
@@ -230,7 +251,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   // Another restart, on the game whose task is done: the same board, the same answer.
   ASSERT_NO_FATAL_FAILURE(StartAndPlay());
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
-  const Slate doneAfter = Face(display, false, 15000);
+  const Slate doneAfter = Face(false, 15000);
   EXPECT_LT(Difference(doneAfter, task), 0.05) << "the task on the board (" << doneAfter.Count() << " text pixels)";
   const Slate answerAfter = Flip(true);
   EXPECT_LT(Difference(answerAfter, nothingLeft), 0.05) << "nothing left to do (" << answerAfter.Count() << " pixels)";

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/content_world.h"
 #include "content/record_table.h"
 #include "core/records/closeups_one_records.h"
 #include "platform/localisation.h"
+#include "platform/os/content_path.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/nodes/scene_node.h"
 #include "scene/nodes/text_scene_node.h"
@@ -268,42 +270,22 @@ class SampleNotesWorld : public NotesWorld {
   void SetUp() override {
     NotesWorld::SetUp();
     if (HasFatalFailure()) return;
-    // The sample's own pictures over the placeholders drawn from the manifest.
-    const std::filesystem::path sample = std::filesystem::path(ENGINE_SOURCE_DIR) / "sample";
-    int copied = 0;
+    // The sample's own pictures over the placeholders drawn from the manifest, each found
+    // as the engine finds a content name, with the sample as the content root meanwhile.
+    const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/sample";
+    std::vector<std::pair<std::string, std::string>> found;  // sample file, content path
+    SetContentRoot(sample);
     for (const placeholder_art::TArtLine& line : art.Lines()) {
-      const std::filesystem::path from = FindUnder(sample, line.path);
-      if (from.empty()) continue;
-      std::filesystem::copy_file(from, placeholder_art::PlaceUnder(content_.path(), line.path),
+      bool exists = false;
+      const std::string from = ResolveContentPath(line.path, &exists);
+      if (exists) found.emplace_back(from, line.path);
+    }
+    SetContentRoot(content_.path());
+    for (const auto& [from, path] : found)
+      std::filesystem::copy_file(from, placeholder_art::PlaceUnder(content_.path(), path),
                                  std::filesystem::copy_options::overwrite_existing);
-      ++copied;
-    }
-    EXPECT_GE(copied, 10) << "the notes' pictures were found in the sample";
+    EXPECT_GE(found.size(), 10u) << "the notes' pictures were found in the sample";
     InitializeLocalizationEngine();  // the label files above
-  }
-  // The file at the content path under root, each part matched without regard to case;
-  // empty where there is none.
-  static std::filesystem::path FindUnder(const std::filesystem::path& root, const std::string& path) {
-    std::filesystem::path at = root;
-    std::string part;
-    std::error_code ec;
-    for (char c : path + "/") {
-      if (c != '/' && c != '\\') {
-        part += c;
-        continue;
-      }
-      if (part.empty()) continue;
-      bool found = false;
-      for (const auto& entry : std::filesystem::directory_iterator(at, ec))
-        if (placeholder_art::Lower(entry.path().filename().string()) == placeholder_art::Lower(part)) {
-          at = entry.path();
-          found = true;
-          break;
-        }
-      if (!found) return {};
-      part.clear();
-    }
-    return std::filesystem::is_regular_file(at, ec) ? at : std::filesystem::path();
   }
   void TearDown() override {
     UnInitializeLocalizationEngine();

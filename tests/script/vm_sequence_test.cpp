@@ -18,6 +18,7 @@
 #include "script/vm/exec.h"
 #include "script/vm/stdlib.h"
 
+namespace vm_sequence_test {
 namespace {
 
 int gLines = 0;
@@ -2205,3 +2206,4 @@ TEST(VmLongExpressions, TypeErrorDeepInAChainStopsAtItsOperand) {
 }
 
 }  // namespace
+}  // namespace vm_sequence_test

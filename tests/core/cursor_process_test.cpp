@@ -42,7 +42,7 @@ TEST(CursorProcess, ThePointerFollowsTheMouseAndTheSwitchShowsTheTalkCursor) {
   FrameCounter frames;
   frames.Watch();
   MovePointer(display, 600, 700);
-  const Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  const Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
 
   // The study's plain teal corner once the splash is gone.
   ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); }))

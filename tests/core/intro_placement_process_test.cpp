@@ -46,7 +46,7 @@ TEST_P(IntroPlacementProcess, TheIntroFillsTheDesignWidthAndIsCentredInItsHeight
     return RootPixel(display, static_cast<int>(x * screen.scale), screen.top + static_cast<int>(y * screen.scale));
   };
 
-  Process process = Start(kSample, home.path());
+  Process process = Start(QuickSample(), home.path());
   ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 60000)) << ReadWholeFile(process.stderrPath);
   // The title's placeholder blue, then Play, a name and Enter: the new game's intro.
   ASSERT_TRUE(WaitUntilTrue(30000, [&] { return Near(at(500, 250), 86, 114, 239, 12); })) << "the title";

@@ -21,10 +21,10 @@ struct HookNotes {
   std::vector<std::string> calls;
 };
 
-class NotingLevel : public TBaseLevelSceneGraph {
+class HookNotingLevel : public TBaseLevelSceneGraph {
  public:
-  NotingLevel(const std::string& location, HookNotes& notes) : TBaseLevelSceneGraph(location, ECh2Hub), notes(notes) {}
-  ~NotingLevel() override { notes.calls.push_back("freed " + m_LocationName); }
+  HookNotingLevel(const std::string& location, HookNotes& notes) : TBaseLevelSceneGraph(location, ECh2Hub), notes(notes) {}
+  ~HookNotingLevel() override { notes.calls.push_back("freed " + m_LocationName); }
   void PrepDestroy() override { notes.calls.push_back("PrepDestroy " + m_LocationName); }
   void OnLevelLoaded() override { notes.calls.push_back("loaded " + m_LocationName); }
   void OnLevelUnloaded() override { notes.calls.push_back("unloaded " + m_LocationName); }
@@ -133,13 +133,13 @@ TEST_F(LevelManagerTest, TheTwoHubsStayApartUnderTheirFiles) {
 }
 
 TEST_F(LevelManagerTest, UnloadingFreesTheFilesLevelsAndAnUnknownFileChangesNothing) {
-  levels.AddLocation("Study.level", "Hall", std::make_unique<NotingLevel>("Hall", notes));
-  levels.AddLocation("Study.level", "Cellar", std::make_unique<NotingLevel>("Cellar", notes));
+  levels.AddLocation("Study.level", "Hall", std::make_unique<HookNotingLevel>("Hall", notes));
+  levels.AddLocation("Study.level", "Cellar", std::make_unique<HookNotingLevel>("Cellar", notes));
   levels.UnloadLevelFromRAM("Never.level");
   EXPECT_TRUE(notes.calls.empty());
   EXPECT_EQ(levels.RegisteredFileCount(), 1);
   // A location registered again replaces (and frees) the old object.
-  levels.AddLocation("study.level", "CELLAR", std::make_unique<NotingLevel>("Cellar2", notes));
+  levels.AddLocation("study.level", "CELLAR", std::make_unique<HookNotingLevel>("Cellar2", notes));
   EXPECT_EQ(notes.calls, (std::vector<std::string>{"freed Cellar"}));
   levels.UnloadLevelFromRAM("data\\STUDY.LEVEL");
   EXPECT_EQ(levels.RegisteredFileCount(), 0);
@@ -149,7 +149,7 @@ TEST_F(LevelManagerTest, UnloadingFreesTheFilesLevelsAndAnUnknownFileChangesNoth
 TEST_F(LevelManagerTest, TheCurrentLevelIsTheProfilesScreenSetAndLocation) {
   PlainLevelRows plain{"WindmillCity.level"};
   levels.LoadLevelIntoRAM("WindmillCity.level");
-  levels.AddLocation("Study.level", "Hall", std::make_unique<NotingLevel>("Hall", notes));
+  levels.AddLocation("Study.level", "Hall", std::make_unique<HookNotingLevel>("Hall", notes));
   EXPECT_EQ(levels.GetCurrentLevel(), nullptr);  // no profile
   struct Row {
     int32_t screenSet;
@@ -180,9 +180,9 @@ TEST_F(LevelManagerTest, TheCurrentLevelIsTheProfilesScreenSetAndLocation) {
 }
 
 TEST_F(LevelManagerTest, EventsReachEveryLevelOfTheFileAndShutDownAsksThemFirst) {
-  levels.AddLocation("Study.level", "Hall", std::make_unique<NotingLevel>("Hall", notes));
-  levels.AddLocation("Study.level", "Stair", std::make_unique<NotingLevel>("Stair", notes));
-  levels.AddLocation("Other.level", "Yard", std::make_unique<NotingLevel>("Yard", notes));
+  levels.AddLocation("Study.level", "Hall", std::make_unique<HookNotingLevel>("Hall", notes));
+  levels.AddLocation("Study.level", "Stair", std::make_unique<HookNotingLevel>("Stair", notes));
+  levels.AddLocation("Other.level", "Yard", std::make_unique<HookNotingLevel>("Yard", notes));
   levels.ProcessLevelLoadEvent("profile/Tester/study.level");
   levels.ProcessLevelUnloadEvent("Nothing.level");
   EXPECT_EQ(notes.calls, (std::vector<std::string>{"loaded Hall", "loaded Stair"}));

@@ -6,6 +6,7 @@
 // Include it last: the X11 headers it pulls in define macros (None, Bool, Status) that
 // clash with names of the engine's headers.
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,29 @@ inline std::string ProgramPath() {
 }
 
 inline const std::string kSample = std::string(ENGINE_SOURCE_DIR) + "/sample";
+
+// The sample without its splash pictures, for the tests that do not look at the start-up
+// slide show: every other entry of sample/ is a link to the real one. The slide show holds
+// every start for five seconds (the start-up job waits for it), which the tours and the
+// click-through tests would pay again for each start; the start-up test watches it on the
+// sample itself. Made once per test program, removed at its end (the links only).
+inline const std::string& QuickSample() {
+  static const TempDir folder;
+  static const bool made = [] {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kSample, ec)) {
+      std::string name = entry.path().filename().string();
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      const bool splash = name.rfind("splash", 0) == 0 && name.size() > 10 &&
+                          name.compare(name.size() - 4, 4, ".jpg") == 0 &&
+                          name.find_first_not_of("0123456789", 6) == name.size() - 4;
+      if (!splash) std::filesystem::create_symlink(entry.path(), folder / entry.path().filename().string(), ec);
+    }
+    return true;
+  }();
+  (void)made;
+  return folder.path();
+}
 
 struct Process {
   pid_t pid = -1;
@@ -338,7 +362,8 @@ bool WaitUntilTrue(int milliseconds, Condition condition) {
   return condition();
 }
 
-// The program launched on the sample straight into a screen set (LAUNCH_LEVEL <name>) on
+// The program launched on the sample (without its splash pictures: QuickSample) straight into
+// a screen set (LAUNCH_LEVEL <name>) on
 // an X server of the test's own, in a window of the design screen's size at the corner,
 // with a pointer that clicks it and a connection that reads its picture back. In the test:
 //   LaunchedProgram program;
@@ -361,7 +386,7 @@ struct LaunchedProgram {
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     frames.Watch();
-    process = Start(kSample, home.path(), {"LAUNCH_LEVEL", screenSet});
+    process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", screenSet});
   }
   // Asks the program to end and answers its exit code (-1: it did not end in time).
   int Stop(int milliseconds = 30000) {

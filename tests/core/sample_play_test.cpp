@@ -54,7 +54,7 @@ TEST(SampleFirstStart, TheDefaultSettingsShowTheStudyFullScreen) {
   TempDir home;
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
   EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return StudyShows(display, 0, 32, 1.25); }))
       << "the study, full screen\n" << ReadWholeFile(process.stderrPath);
   EXPECT_TRUE(Near(RootPixel(display, 640, 10), 0, 0, 0, 8)) << "the bar above the picture";
@@ -76,7 +76,7 @@ TEST(SampleFirstStart, AWindowSavedOffTheDesktopOpensCentred) {
                  "WindowY=-384\r\n");
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
   // Centred on 1,280 x 1,024: the window's corner at (128, 128).
   EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return StudyShows(display, 128, 128, 1.0); }))
       << "the study in a centred window\n" << ReadWholeFile(process.stderrPath);
@@ -98,7 +98,7 @@ TEST(SampleFirstStart, AStartWithoutASoundDeviceKeepsTheSavedVolumes) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   Process process =
-      Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"}, {{"SDL_AUDIODRIVER", "no_such_audio_driver"}});
+      Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"}, {{"SDL_AUDIODRIVER", "no_such_audio_driver"}});
   EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return StudyShows(display, 0, 0, 1.0); })) << ReadWholeFile(process.stderrPath);
   XCloseDisplay(display);
   Stop(process);
@@ -156,7 +156,7 @@ TEST_F(SampleChest, TheChestShowsOpenAfterTheKeyAndAfterARestart) {
   Stop(process);
   display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
   ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
   EXPECT_TRUE(WaitUntilTrue(3000, [&] { return ChestInsidePixels(display) > 150; }))
@@ -290,7 +290,7 @@ TEST_F(SampleClicks, TheStudysItemsThenTheAlcoveAndTheGardensBell) {
   display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   const std::string mix = home / "mix.raw";
-  process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"},
+  process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"},
                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", mix}, {"SDL_DISKAUDIODELAY", "40"}});
   ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   Settle(1000, 5);

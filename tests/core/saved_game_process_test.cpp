@@ -71,7 +71,7 @@ class SavedGameProcess : public ::testing::Test {
   static void SetUpTestSuite() {
     made_ = new TempDir;
     WriteDesignScreenWindowSettings(made_->path());
-    problem_ = RunOnTheStudy(kSample, made_->path());
+    problem_ = RunOnTheStudy(QuickSample(), made_->path());
     if (problem_.empty())
       problem_ = GiveItemsInSavedProfile(StorageFolder(made_->path()), kSample, "Player",
                                          {{kKeyItem, "data\\Art\\inventory\\key_icon01.png"}});
@@ -125,7 +125,7 @@ TEST_F(SavedGameProcess, TheStartProfileIsTheListedFolderAndLongFoldersAreLeftAl
     SCOPED_TRACE(row.start);
     SetStartProfile(home.path(), row.start);
     fs::remove(StorageFolder(home.path()) + "scrivel.log");
-    ASSERT_EQ(RunOnTheStudy(kSample, home.path()), "");
+    ASSERT_EQ(RunOnTheStudy(QuickSample(), home.path()), "");
     EXPECT_TRUE(Logged(home.path(), row.logged));
     EXPECT_TRUE(Logged(home.path(), "Profile: Profile Successfully loaded"));
     EXPECT_FALSE(Logged(home.path(), "Profile path doesnt exist"));

@@ -49,7 +49,7 @@ TEST_F(StripProcessTest, TheStripShowsTheSavedItemsIconsWhenTheToolbarComesUp) {
             "");
   display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
   ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
 
   pointer.MoveTo(display, 512, 300);

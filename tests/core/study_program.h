@@ -58,7 +58,7 @@ class StudyProgramTest : public ::testing::Test {
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     frames.Watch();
-    process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+    process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
     ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   }
   void TearDown() override {

@@ -39,6 +39,7 @@
 #include "services/video.h"
 #include "vignettes/vignette_manager.h"
 
+namespace counted_menus_test {
 namespace {
 
 using menu_test::MenuClock;
@@ -693,3 +694,4 @@ TEST_F(CountedMenus, GuideNamesThatLeaveTheFolderOrAreMissingShowAnEmptyFrame) {
 }
 
 }  // namespace
+}  // namespace counted_menus_test

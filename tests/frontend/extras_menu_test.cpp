@@ -25,6 +25,7 @@
 #include "scene/nodes/scene_node.h"
 #include "script/api/profile_api.h"
 
+namespace extras_menu_test {
 namespace {
 
 using menu_test::MenuClock;
@@ -278,3 +279,4 @@ TEST_F(ExtrasMenuTest, EveryPageItOpensHidesItOnceShownAndBringsItBackWithTheSta
 }
 
 }  // namespace
+}  // namespace extras_menu_test

@@ -19,7 +19,7 @@ TEST(ExtrasProgram, TitleExtrasWallpapersASizeWritesTheFileIntoTheUsersDesktopFo
   ASSERT_NE(display, nullptr);
   FrameCounter frames;  // the waits below follow the program's frames
   frames.Watch();
-  Process process = Start(kSample, home.path(), {}, {{"XDG_CONFIG_HOME", home.path() + "/config"}});
+  Process process = Start(QuickSample(), home.path(), {}, {{"XDG_CONFIG_HOME", home.path() + "/config"}});
   ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
   Settle(2000, 3);  // the title fades in
   pointer.Click(display, 70, 66);  // Extras

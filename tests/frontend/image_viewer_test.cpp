@@ -10,6 +10,7 @@
 #include "scene/nodes/scene_node.h"
 #include "scene/transform.h"
 
+namespace image_viewer_test {
 namespace {
 
 using menu_test::MenuClock;
@@ -151,3 +152,4 @@ TEST_F(ImageViewerTest, AnEmptyCaptionKeyGivesAnEmptyCaption) {
 }
 
 }  // namespace
+}  // namespace image_viewer_test

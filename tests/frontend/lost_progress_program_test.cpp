@@ -82,7 +82,7 @@ TEST_F(LostProgressProgram, LaunchWordsShowTheTitleAndLeaveTheFolderAlone) {
   for (const std::string& start : {std::string("StartProfile=Player\r\n"), std::string()}) {
     SCOPED_TRACE(start);
     Settings(start);
-    Process process = Start(kSample, home.path(), {"LAUNCH_LEVEL", "STUDY"});
+    Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
     EXPECT_TRUE(WaitForLog(home.path(), "On title Screen Show", 40000)) << ReadWholeFile(process.stderrPath);
     EXPECT_TRUE(Logged("The saved profile Player cannot be loaded and is not replaced: no game is started"));
     Stop(process);
@@ -96,7 +96,7 @@ TEST_F(LostProgressProgram, PlayOpensTheProfileScreenAndLeavesTheFolderAlone) {
   Settings("StartProfile=Player\r\n");
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  Process process = Start(kSample, home.path());
+  Process process = Start(QuickSample(), home.path());
   EXPECT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 30000)) << ReadWholeFile(process.stderrPath);
   // The title picture's placeholder blue once the title has faded in.
   EXPECT_TRUE(WaitUntilTrue(15000, [display] { return Near(RootPixel(display, 500, 250), 86, 114, 239, 12); }))

@@ -110,7 +110,7 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
   const TSign help = FullPage("the help page", "data_i18n/EN/Art/UI/help/help_BG.jpg", 100, 400);
   const TSign study{"the study", 100, 75, {20, 90, 110}, 16};
 
-  Process process = Start(kSample, home.path());
+  Process process = Start(QuickSample(), home.path());
   ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", 30000)) << ReadWholeFile(process.stderrPath);
   ASSERT_TRUE(WaitShows(title)) << Seen(title);
 

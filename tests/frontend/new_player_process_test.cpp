@@ -62,7 +62,7 @@ class NewPlayerProcess : public ::testing::Test {
 
 TEST_F(NewPlayerProcess, ANewPlayerTypesANameAndPlaysAndTheNextStartPlaysAtOnce) {
   {
-    Process process = Start(kSample, home.path());
+    Process process = Start(QuickSample(), home.path());
     ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
     ASSERT_TRUE(WaitUntil(15000, [&] { return TitleShown(display); })) << "the title is shown";
     Settle(300, 3);
@@ -92,7 +92,7 @@ TEST_F(NewPlayerProcess, ANewPlayerTypesANameAndPlaysAndTheNextStartPlaysAtOnce)
   // The second start: Play goes straight to the study.
   std::filesystem::remove(storage + "scrivel.log");
   {
-    Process process = Start(kSample, home.path());
+    Process process = Start(QuickSample(), home.path());
     ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
     ASSERT_TRUE(WaitUntil(15000, [&] { return TitleShown(display); }));
     Settle(300, 3);

@@ -15,6 +15,7 @@
 #include "scene/nodes/scene_node.h"
 #include "services/dialogs.h"
 
+namespace profile_screens_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -520,3 +521,4 @@ TEST_F(ProfileScreens, AStartProfileOutsideTheListIsNeitherLoadedNorDeleted) {
 }
 
 }  // namespace
+}  // namespace profile_screens_test

@@ -12,6 +12,7 @@
 #include "scene/particles/particle_engine.h"
 #include "test_support.h"
 
+namespace sample_menus_test {
 namespace {
 
 const std::string kSampleData = std::string(ENGINE_SOURCE_DIR) + "/sample";
@@ -70,3 +71,4 @@ TEST(SampleMenus, TheSecondLanguageHasEveryLocalisedFileOfTheFirst) {
 }
 
 }  // namespace
+}  // namespace sample_menus_test

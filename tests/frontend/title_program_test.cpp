@@ -31,7 +31,7 @@ TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksTher
   ASSERT_NE(display, nullptr);
   FrameCounter frames;  // the waits below follow the program's frames
   frames.Watch();
-  Process process = Start(kSample, home.path());
+  Process process = Start(QuickSample(), home.path());
   ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
   // The title picture's placeholder blue, and the Play text in its normal teal, once the
   // title has faded in.

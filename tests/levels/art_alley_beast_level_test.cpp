@@ -15,7 +15,7 @@
 #include "services/video.h"
 #include "services/video_scene_node.h"
 
-namespace content_test {
+namespace content_test::art_alley_beast_level_test {
 namespace {
 
 const char* const kLoopClip = "data/Videos/SmokeBeastLoop_QtrAlpha.mov";
@@ -149,4 +149,4 @@ TEST_F(BeastWorldWithoutExitClip, AMissingRetreatOpensTheExitsAtOnce) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::art_alley_beast_level_test

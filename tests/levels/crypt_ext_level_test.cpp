@@ -17,7 +17,7 @@
 #include "services/video.h"
 #include "services/video_scene_node.h"
 
-namespace content_test {
+namespace content_test::crypt_ext_level_test {
 namespace {
 
 const char* const kClip = "data/Videos/CryptDoorExplode_alpha.mov";
@@ -170,4 +170,4 @@ TEST_F(CryptWorldWithoutClip, AMissingClipBreaksTheDoorAndStartsTheDebrisAtOnce)
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::crypt_ext_level_test

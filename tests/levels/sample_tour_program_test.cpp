@@ -122,7 +122,7 @@ TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
   program.display = XOpenDisplay(nullptr);
   ASSERT_NE(program.display, nullptr);
   Display* display = program.display;
-  program.process = Start(kSample, program.home.path());
+  program.process = Start(QuickSample(), program.home.path());
   ASSERT_TRUE(WaitForLog(program.home.path(), "Main Menu Create5", 60000)) << ReadWholeFile(program.process.stderrPath);
   ASSERT_TRUE(WaitUntilTrue(20000, [&] { return TitleShown(display); })) << "the title is shown";
   program.pointer.Click(display, 512, 629);  // Play

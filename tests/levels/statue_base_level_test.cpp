@@ -14,7 +14,7 @@
 #include "services/video.h"
 #include "services/video_scene_node.h"
 
-namespace content_test {
+namespace content_test::statue_base_level_test {
 namespace {
 
 const char* const kAreas[] = {"CRECT_Violin", "CRECT_Timpani", "CRECT_Cello", "CRECT_FrenchHorn",
@@ -230,4 +230,4 @@ TEST_F(StatueBaseWorldWithoutEntrance, AMissingEntranceClipEnablesTheBandAtOnce)
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::statue_base_level_test

@@ -2,6 +2,7 @@
 // the compiler writes, jump offsets counted from the end of each jump.
 #include "compiler_codegen_harness.h"
 
+namespace compiler_codegen_golden_test {
 namespace {
 using codegen_test::kLocal0;
 using codegen_test::TCode;
@@ -162,3 +163,4 @@ TEST(CompilerCodegenGolden, FunctionCallPushesArgumentsLastFirst) {
 }
 
 }  // namespace
+}  // namespace compiler_codegen_golden_test

@@ -19,6 +19,7 @@
 #include "script/compiler/compiler.h"
 #include "script/vm/stdlib.h"
 
+namespace compiler_shared_declarations_test {
 namespace {
 
 using compiler_test::CompileWith;
@@ -263,3 +264,4 @@ TEST(ScSharedDeclarations, AUnitDeclaresOnceAndItsAnswerHoldsForEveryCompile) {
 }
 
 }  // namespace
+}  // namespace compiler_shared_declarations_test

@@ -18,6 +18,8 @@
 
 using namespace scasm;
 
+namespace vm_exec_test {
+
 namespace {
 
 // Type numbers of the usual container of these tests.
@@ -1138,3 +1140,5 @@ TEST_P(VmTest, DamagedBlocksRunAlikeInBothLoops) {
 
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmTest, ::testing::Values(2u));
 INSTANTIATE_TEST_SUITE_P(DecodeAtOnce, VmTest, ::testing::Values(1u));
+
+}  // namespace vm_exec_test

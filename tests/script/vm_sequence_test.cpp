@@ -18,6 +18,7 @@
 #include "script/vm/exec.h"
 #include "script/vm/stdlib.h"
 
+namespace vm_sequence_test {
 namespace {
 
 int gLines = 0;
@@ -2251,3 +2252,4 @@ TEST(VmLongExpressions, TypeErrorDeepInAChainStopsAtItsOperand) {
 }
 
 }  // namespace
+}  // namespace vm_sequence_test

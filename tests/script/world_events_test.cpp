@@ -14,6 +14,7 @@
 #include "scene/nodes/base_scene_node.h"
 #include "services/cutscene_player.h"
 
+namespace world_events_test {
 namespace {
 
 const char* const kRecorder =
@@ -320,3 +321,4 @@ TEST_F(WorldEventsTest, ResetLogsAScriptThatDoesNotCompile) {
 }
 
 }  // namespace
+}  // namespace world_events_test

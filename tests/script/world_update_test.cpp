@@ -21,6 +21,7 @@
 #include "services/inventory_test_support.h"
 #include "services/cutscene_player.h"
 
+namespace world_update_test {
 namespace {
 
 // Every event appends a short mark to string variable 0 of its item.
@@ -475,3 +476,4 @@ TEST_F(WorldUpdateTest, StepAnimationSwitchesToTheStepsAnimation) {
 }
 
 }  // namespace
+}  // namespace world_update_test

@@ -23,7 +23,7 @@
 #include "services/video_scene_node.h"
 #include "vignettes/attic_lamp.h"
 
-namespace content_test {
+namespace content_test::attic_lamp_test {
 namespace {
 
 const char* const kFile = "data\\CRAttic.level";
@@ -281,4 +281,4 @@ TEST(AtticLabels, EachTipHasASampleText) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::attic_lamp_test

@@ -15,7 +15,7 @@
 #include "script/api/script_variables_api.h"
 #include "vignettes/boat.h"
 
-namespace content_test {
+namespace content_test::boat_test {
 namespace {
 
 const char* const kFile = "data\\EnchantedForest.level";
@@ -170,4 +170,4 @@ TEST_F(BoatWorld, ARestoredAcornShowsAtOnceAndOnlyTheCarrotStillReacts) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::boat_test

@@ -16,7 +16,7 @@
 #include "scene/transform.h"
 #include "vignettes/cart_drawer.h"
 
-namespace content_test {
+namespace content_test::cart_drawer_test {
 namespace {
 
 const char* const kFile = "data\\Dollmaker_Ext.level";
@@ -217,4 +217,4 @@ TEST_F(CartDrawerWorld, AClickOnTheCabinetsClearCornerIsOutsideAndCloses) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::cart_drawer_test

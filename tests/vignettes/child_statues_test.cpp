@@ -19,7 +19,7 @@
 #include "services/glints.h"
 #include "vignettes/child_statues.h"
 
-namespace content_test {
+namespace content_test::child_statues_test {
 namespace {
 
 const char* const kFile = "data\\ViolinDoor.level";
@@ -321,4 +321,4 @@ TEST_F(StatuesWorld, AStatueBuiltAgainShowsItsRecordWithoutTellingTheScriptsAgai
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::child_statues_test

@@ -14,7 +14,7 @@
 #include "scene/transform.h"
 #include "vignettes/compass_ring.h"
 
-namespace content_test {
+namespace content_test::compass_ring_test {
 namespace {
 
 // A click on the middle of the picture as it shows (a centred anchor is not in the node's
@@ -134,4 +134,4 @@ TEST_F(CompassWorld, HoverLightsThePieceAndTheOneItWouldSwapWith) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::compass_ring_test

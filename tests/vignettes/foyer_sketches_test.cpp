@@ -16,7 +16,7 @@
 #include "scene/transform.h"
 #include "vignettes/foyer_sketches.h"
 
-namespace content_test {
+namespace content_test::foyer_sketches_test {
 namespace {
 
 const char* const kFile = "data\\TowerFoyerWall.level";
@@ -145,4 +145,4 @@ TEST_F(SketchesWorld, ARecordWithTheNoteTakenBringsTheScarecrowBackAsideWithTheS
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::foyer_sketches_test

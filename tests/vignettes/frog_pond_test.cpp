@@ -21,7 +21,7 @@
 #include "services/glints.h"
 #include "vignettes/frog_pond.h"
 
-namespace content_test {
+namespace content_test::frog_pond_test {
 namespace {
 
 const char* const kFile = "data\\Frogs.level";
@@ -455,4 +455,4 @@ TEST_F(FrogPondWorld, SkipWinsOnceEveryPadHoldsAFrog) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::frog_pond_test

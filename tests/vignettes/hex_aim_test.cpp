@@ -16,7 +16,7 @@
 #include "scene/transform.h"
 #include "vignettes/hex_aim.h"
 
-namespace content_test {
+namespace content_test::hex_aim_test {
 namespace {
 
 using TPlaces = std::array<EHexLocation, 7>;  // by tile
@@ -158,4 +158,4 @@ TEST_F(HexAimWorld, TheNeedlesPointAtTheirLinkedTilesAndTurnAfterASwap) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::hex_aim_test

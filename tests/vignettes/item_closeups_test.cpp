@@ -20,7 +20,7 @@
 #include "vignettes/item_closeups.h"
 #include "vignettes/vignette_factory.h"
 
-namespace content_test {
+namespace content_test::item_closeups_test {
 namespace {
 
 const char* const kIdle = "begin\r\nend.\r\n";
@@ -377,4 +377,4 @@ TEST_F(MissingArtWorld, AMissingBackgroundIsLoggedAndTheCloseUpStillClosesOnACli
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::item_closeups_test

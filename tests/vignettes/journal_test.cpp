@@ -15,7 +15,7 @@
 #include "scene/transform.h"
 #include "vignettes/journal.h"
 
-namespace content_test {
+namespace content_test::journal_test {
 namespace {
 
 const char* const kFile = "data\\Underground1b.level";
@@ -185,4 +185,4 @@ TEST_F(JournalWorld, AJournalBuiltAgainAfterTheRunLeftItOnTheLastPageShowsAndTur
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::journal_test

@@ -21,7 +21,7 @@
 #include "vignettes/kite.h"
 #include "vignettes/vignette_factory.h"
 
-namespace content_test {
+namespace content_test::kite_test {
 namespace {
 
 const char* const kIdle = "begin\r\nend.\r\n";
@@ -363,4 +363,4 @@ TEST_F(KiteWorld, AHalfWayRecordIsRestoredWithoutSoundsStepsOrSceneChanges) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::kite_test

@@ -37,7 +37,7 @@
 #include "vignettes/library_popup_wheel.h"
 #include "test_support.h"
 
-namespace content_test {
+namespace content_test::library_popup_book_test {
 namespace {
 
 const char* const kClip = "data/Videos/library book_x264.mp4";
@@ -658,4 +658,4 @@ TEST_F(LBPopupWorldWithEmitters, ASecondBuildOfTheScreenSetGetsItsParticlesAgain
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::library_popup_book_test

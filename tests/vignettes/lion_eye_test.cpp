@@ -17,7 +17,7 @@
 #include "services/glints.h"
 #include "vignettes/lion_eye.h"
 
-namespace content_test {
+namespace content_test::lion_eye_test {
 namespace {
 
 const char* const kFile = "data\\Underground1a.level";
@@ -169,4 +169,4 @@ TEST_F(LionEyeWorld, ABuiltAgainEyeShowsItsRecordAndLeavesTheSceneBehindAlone) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::lion_eye_test

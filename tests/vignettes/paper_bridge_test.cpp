@@ -22,7 +22,7 @@
 #include "services/dialogs.h"
 #include "vignettes/paper_bridge.h"
 
-namespace content_test {
+namespace content_test::paper_bridge_test {
 namespace {
 
 const char* const kIdle = "begin\r\nend.\r\n";
@@ -263,4 +263,4 @@ TEST_F(PaperBridgeWorld, ASaveWithTheDialogQueuedReloadsItWithItsItem) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::paper_bridge_test

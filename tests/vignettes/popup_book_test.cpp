@@ -27,7 +27,7 @@
 #include "services/video_scene_node.h"
 #include "vignettes/popup_book.h"
 
-namespace content_test {
+namespace content_test::popup_book_test {
 namespace {
 
 const char* const kBookFile = "data\\U1Popup.level";
@@ -726,4 +726,4 @@ TEST_F(PopupWorldWithoutClips, AFoldWhoseClipCannotPlayShowsTheBoxAtOnce) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::popup_book_test

@@ -20,7 +20,7 @@
 #include "services/music_manager.h"
 #include "vignettes/sundial.h"
 
-namespace content_test {
+namespace content_test::sundial_test {
 namespace {
 
 const char* const kFile = "data\\WindmillCity.level";
@@ -349,4 +349,4 @@ TEST_F(SundialWorld, ARecordWithBothPiecesShowsTheRingsAtOnceWithCompletedOnesUp
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::sundial_test

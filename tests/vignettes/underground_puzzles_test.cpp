@@ -23,7 +23,7 @@
 #include "vignettes/pie_crest.h"
 #include "vignettes/skip_timer.h"
 
-namespace content_test {
+namespace content_test::underground_puzzles_test {
 namespace {
 
 const char* const kIdle = "begin\r\nend.\r\n";
@@ -702,4 +702,4 @@ TEST_F(CrestWorld, ARecordWithTheCrestFilledShowsItAndOneClickHandsOutThePie) {
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::underground_puzzles_test

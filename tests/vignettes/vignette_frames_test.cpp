@@ -14,7 +14,7 @@
 #include "services/dialogs.h"
 #include "vignettes/vignette_frames.h"
 
-namespace content_test {
+namespace content_test::vignette_frames_test {
 namespace {
 
 const char* const kIdle = "begin\r\nend.\r\n";
@@ -151,4 +151,4 @@ TEST_F(FramesWorld, APersistentCloseUpOpensAndClosesInOneStepWithoutVeilGuardsOr
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::vignette_frames_test

@@ -21,7 +21,7 @@
 #include "vignettes/window_glass.h"
 #include "vignettes/window_puzzle.h"
 
-namespace content_test {
+namespace content_test::window_puzzle_test {
 namespace {
 
 const char* const kFile = "data\\StainedGlassWindow.level";
@@ -383,4 +383,4 @@ TEST_F(WindowWorld, AFinishedWindowShowsOnlyTheFinalPictureAndStillLeavesByTheEx
 }
 
 }  // namespace
-}  // namespace content_test
+}  // namespace content_test::window_puzzle_test

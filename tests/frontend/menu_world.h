@@ -23,6 +23,7 @@
 #include "core/game_settings.h"
 #include "core/global_data.h"
 #include "core/level_file.h"
+#include "core/loading_frames.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
@@ -227,14 +228,19 @@ inline const std::string& SilentOgg() {
 }
 
 // Drives the frames: each step is the engine's own update with a fixed frame time, then
-// the transitions as the frame's render advances them.
+// the transitions as the frame's render advances them. While a loading job other than the
+// level cache's runs, the frame is the loading frame, as in the program's own loop: the
+// game's state then belongs to the job (a new game resets the level's modes on it).
 struct MenuClock {
   // Steps ms of game time in frames of frameMs (the last one shorter when needed).
   static void Step(int ms, int frameMs = 16) {
     for (int done = 0; done < ms;) {
       const int frame = std::min(frameMs, ms - done);
       FrameDuration = frame;
-      GameEngine->Update();
+      if (isLoadingThreadRunning() && CurrentLoadingJob() != 2000)
+        ManageGameLoadingFrame();
+      else
+        GameEngine->Update();
       ManageAndRenderTransitions();
       done += frame;
     }

@@ -12,9 +12,12 @@
 // the crypt door's explosion leaves the broken door; Windmill City turns to day and takes
 // its bird; the chapter-2 hub fades its turning sky in; the statue base's violinist plays.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,49 @@ struct Sight {
   bool shows;  // false: must not show
   const char* what;
   bool comesWithTheMoves = false;  // not there before the moves
+  // A clip the level plays once: it counts when seen at any time from the first move on,
+  // since on a slow program it can be over before the moves' own waits are (those waits
+  // stretch with the program's slowness, the clip's length does not).
+  bool playedOnce = false;
+};
+
+// Looks at the display on a connection of its own while the moves are made, for the sights
+// that are a clip played once; a sight seen once stays seen.
+class OnceWatcher {
+ public:
+  explicit OnceWatcher(const std::vector<Sight>& sights) : sights_(sights), seen_(sights.size()) {
+    bool any = false;
+    for (const Sight& s : sights_) any = any || (s.shows && s.playedOnce);
+    // Opened and closed here, used only by the watching thread.
+    if (any && (display_ = XOpenDisplay(nullptr)) != nullptr) thread_ = std::thread([this] { Run(); });
+  }
+  OnceWatcher(const OnceWatcher&) = delete;
+  OnceWatcher& operator=(const OnceWatcher&) = delete;
+  ~OnceWatcher() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (display_ != nullptr) XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  bool Seen(size_t i) const { return seen_[i]; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      for (size_t i = 0; i < sights_.size(); ++i) {
+        const Sight& s = sights_[i];
+        if (s.shows && s.playedOnce && !seen_[i] && Near(RootPixel(display_, s.x, s.y), s.colour.r, s.colour.g, s.colour.b, 24))
+          seen_[i] = true;
+      }
+      usleep(20000);
+    }
+  }
+  std::vector<Sight> sights_;
+  std::vector<std::atomic<bool>> seen_;
+  std::atomic<bool> stop_{false};
+  Display* display_ = nullptr;
+  std::thread thread_;
 };
 
 struct StoryRow {
@@ -105,7 +151,7 @@ std::vector<StoryRow> Rows() {
        {340, 260, Placeholder("data/Art/levels/librarybasement.jpg"), kFirstPictureMs, true, "the backdrop"},
        // The lever: the sample's item at (0.15, 0.80) of the design screen.
        {{kClick, 154, 614}},
-       {{100, 100, kBuild, 3000, true, "the build clip", true}, {340, 260, kLoop, 6000, true, "the floating loop", true}}},
+       {{100, 100, kBuild, 3000, true, "the build clip", true, true}, {340, 260, kLoop, 6000, true, "the floating loop", true}}},
       {"SUNMOONDOOR",
        {60, 60, Placeholder((door + "bkg.png").c_str()), kFirstPictureMs, true, "the door"},
        // The broken sun (centred at (436.5, 355)) turned clockwise from -164 degrees to its
@@ -186,7 +232,7 @@ std::vector<StoryRow> Rows() {
       {"CRYPTEXT",
        {100, 100, Placeholder("data/Art/levels/cryptext.jpg"), kFirstPictureMs, true, "the locked door's backdrop"},
        {{kClick, 512, 384}},
-       {{100, 100, kExplosion, 3000, true, "the explosion clip", true},
+       {{100, 100, kExplosion, 3000, true, "the explosion clip", true, true},
         {100, 100, Placeholder("data/Art/levels/crypt_broken.jpg"), 6000, true, "the broken door's backdrop", true}}},
       // Windmill City: the day switch (the sample's item at the top left) turns the city to
       // day, and the small and middle windmills show their day pictures about their hubs;
@@ -211,7 +257,7 @@ std::vector<StoryRow> Rows() {
       {"STATUEBASE",
        {950, 150, Placeholder("data/Art/levels/statuebase.jpg"), kFirstPictureMs, true, "the base's backdrop"},
        {{kRest, 950, 150, 2500}, {kClick, 205, 276}},
-       {{160, 200, kViolinPlays, 3000, true, "the violinist's play clip", true}}},
+       {{160, 200, kViolinPlays, 3000, true, "the violinist's play clip", true, true}}},
   };
 }
 
@@ -271,6 +317,7 @@ TEST_P(StoryProgram, PlaysItsFirstMovesInTheRealProgram) {
     }
   program.pointer.MoveTo(display, 512, 300);
   Settle(600, 5);  // the screen's opening fade
+  OnceWatcher watcher(row.sights);
   for (const Move& move : row.moves) {
     switch (move.kind) {
       case kDrag:
@@ -296,9 +343,11 @@ TEST_P(StoryProgram, PlaysItsFirstMovesInTheRealProgram) {
       }
     }
   }
-  for (const Sight& sight : row.sights) {
+  for (size_t i = 0; i < row.sights.size(); ++i) {
+    const Sight& sight = row.sights[i];
     if (sight.shows) {
-      EXPECT_TRUE(WaitUntilTrue(sight.withinMs, [&] { return shows(sight); })) << sight.what << [&] {
+      EXPECT_TRUE(WaitUntilTrue(sight.withinMs, [&] { return (sight.playedOnce && watcher.Seen(i)) || shows(sight); }))
+          << sight.what << [&] {
         std::string all;
         for (const std::string& m : LogMessages(program.home.path())) all += m + "\n";
         return all;

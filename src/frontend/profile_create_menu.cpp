@@ -1,8 +1,5 @@
 #include "frontend/profile_create_menu.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "core/game_engine.h"
 #include "frontend/menu_widgets.h"
 #include "frontend/profile_delete_menu.h"
@@ -71,7 +68,8 @@ void ShowDialogUnlessUp(const char* label) {
 
 }  // namespace
 
-TCreateNewProfileMenu::TCreateNewProfileMenu(TProfileSelectMenu* owner) : m_ProfileMenu(owner) {
+TCreateNewProfileMenu::TCreateNewProfileMenu(TProfileSelectMenu* owner)
+    : m_ProfileMenu(owner), m_LastPressActed(KeyPresses.empty() ? 0 : KeyPresses.back().Order) {
   m_Root = new TBaseSceneNode(TVec3(0, 0, 0), this);
 
   m_Background = new TSceneNode("Create Profile Menu", GetLocalizationFolder() + "Art\\UI\\name\\Name_BG.png", true, true);
@@ -160,26 +158,14 @@ void TCreateNewProfileMenu::UpdateOkButton() {
 }
 
 void TCreateNewProfileMenu::UpdateMenu(int32_t) {
-  // The keys first seen down in this frame act in the order they were pressed: several
-  // typed within one frame must not come out in the order of their codes.
-  std::vector<int32_t> pressed;
-  for (int32_t k = 0; k < 256; ++k) {
-    if (!GetKeyState(k)) {
-      m_KeyPersistance[static_cast<size_t>(k)] = false;
-      continue;
-    }
-    // Acts once per press. A key still down with a newer key-down than the one acted on
-    // was let go and pressed again between two frames (a doubled letter typed quickly on
-    // a slow frame): that is a press of its own.
-    const uint32_t order = KeyTable[k].PressOrder;
-    if (m_KeyPersistance[static_cast<size_t>(k)] && order == m_ActedPressOrder[static_cast<size_t>(k)]) continue;
-    m_KeyPersistance[static_cast<size_t>(k)] = true;
-    m_ActedPressOrder[static_cast<size_t>(k)] = order;
-    pressed.push_back(k);
-  }
-  std::stable_sort(pressed.begin(), pressed.end(),
-                   [](int32_t a, int32_t b) { return KeyTable[a].PressOrder < KeyTable[b].PressOrder; });
-  for (const int32_t k : pressed) {
+  // Every key-down acts once, in the order typed: the key table alone would show a letter
+  // pressed twice within one frame as one press, and several letters of one frame in no
+  // order. A key held on makes no new key-down, so it acts no more until pressed again.
+  for (size_t i = 0; i < KeyPresses.size(); ++i) {
+    const TKeyPress press = KeyPresses[i];
+    if (press.Order <= m_LastPressActed) continue;
+    m_LastPressActed = press.Order;
+    const int32_t k = press.Code;
     const auto c = static_cast<char16_t>(k);
 
     if (IsBasicCharacter(k) && Fits(c) && !(c == u' ' && m_TextEntered.empty())) AddChar(std::u16string(1, c));

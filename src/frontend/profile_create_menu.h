@@ -1,12 +1,13 @@
 #pragma once
 // The profile creation panel of the profile selection screen: the player types a name and
-// chooses a difficulty. Text entry polls the typed-character table once per frame (codes 0
-// to 255) and acts once per key press: a key still down from an earlier frame does nothing
-// until it has been released, also across closing and reopening the panel.
+// chooses a difficulty. Text entry reads the key-downs of the input layer's latest poll
+// once per frame and acts once per key-down, in the order they came: a letter pressed
+// twice within one frame is typed twice, a key held on is typed once, and a key-down of an
+// earlier frame that the panel did not read (before it opened, or while the duplicate-name
+// notice was up) types nothing.
 //
 // The panel creates nothing itself: the selection screen's OK reads TextEntered and
 // DifficultyMode.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,8 +60,7 @@ class TCreateNewProfileMenu : public TBaseSceneNode {
   std::unique_ptr<TAlphaAnim> m_FadeInAnim;
   std::unique_ptr<TAlphaAnim> m_FadeOutAnim;
   std::unique_ptr<TBlinkAnim> m_TextCursorBlinkAnim;
-  std::array<bool, 256> m_KeyPersistance{};
-  std::array<uint32_t, 256> m_ActedPressOrder{};  // the key-down each key last acted on
+  uint32_t m_LastPressActed = 0;  // the number of the last key-down acted on
   std::u16string m_TextEntered;
   TTextSceneNode* m_MenuText = nullptr;
   TBaseSceneNode* m_OKArea = nullptr;

@@ -18,6 +18,7 @@ bool MouseRightDown = false;
 bool MouseRightReleased = false;
 bool ScrollResetPending = false;
 TKeyTableEntry KeyTable[256];
+std::vector<TKeyPress> KeyPresses;
 bool WindowActive = true;
 
 namespace {
@@ -38,6 +39,8 @@ SDL_Event CurrentEvent;
 bool LeftPressedThisPoll = false;
 int32_t LeftPressX = 0;
 int32_t LeftPressY = 0;
+
+uint32_t PressCount = 0;  // the number of the latest key-down
 
 void AddReleased(int32_t index) {
   for (int32_t i = 0; i < ReleasedCount; ++i)
@@ -97,13 +100,9 @@ void OnButtonUp(uint8_t button) {
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& key) {
-  static uint32_t pressCount = 0;
-  const uint16_t code = key.keysym.unicode;
-  if (code < 256) {
-    KeyTable[code].Pressed = true;
-    KeyTable[code].ScanCode = key.keysym.scancode;
-    KeyTable[code].PressOrder = ++pressCount;
-  }
+  // Every event is a press of its own: the library sends no second key-down for a key
+  // held down (its key repeat is never switched on).
+  RecordKeyDown(key.keysym.unicode, key.keysym.scancode);
   if (key.keysym.sym == SDLK_SPACE) MouseRightDown = true;
 }
 
@@ -149,6 +148,7 @@ void PollEvents() {
   poll_Mouse();
   for (int32_t i = 0; i < ReleasedCount; ++i) KeyTable[ReleasedKeys[i]].Pressed = false;
   ReleasedCount = 0;
+  KeyPresses.clear();
   if (ScrollResetPending) {
     std::lock_guard<std::mutex> lock(MouseSampleLock);
     MouseState.Scroll = 0;
@@ -193,7 +193,16 @@ void GetMouseInput(TMouse& mouse) {
 bool GetKeyState(int32_t key) { return key >= 0 && key < 256 && KeyTable[key].Pressed; }
 
 void ClearKeyState(int32_t key) {
-  if (key >= 0 && key < 256) KeyTable[key].Pressed = false;
+  if (key < 0 || key >= 256) return;
+  KeyTable[key].Pressed = false;
+  std::erase_if(KeyPresses, [key](const TKeyPress& press) { return press.Code == key; });
+}
+
+void RecordKeyDown(int32_t code, int32_t scanCode) {
+  if (code < 0 || code >= 256) return;
+  KeyTable[code].Pressed = true;
+  KeyTable[code].ScanCode = scanCode;
+  KeyPresses.push_back({code, ++PressCount});
 }
 
 bool GetSystemKeyState(int32_t sdlKey) {

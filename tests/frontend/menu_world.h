@@ -242,6 +242,7 @@ struct MenuClock {
       else
         GameEngine->Update();
       ManageAndRenderTransitions();
+      KeyPresses.clear();  // the next frame's poll lists its own key-downs
       done += frame;
     }
   }
@@ -274,9 +275,11 @@ struct MenuKeys {
     int count = 0;
     return SDL_GetKeyState(&count);
   }
+  // A key-down event of the key, as the poll takes it (the symbols below 256 stand for the
+  // characters they type).
   static void Hold(int32_t sdlKey) {
     Array()[sdlKey] = 1;
-    if (sdlKey < 256) KeyTable[sdlKey].Pressed = true;
+    if (sdlKey < 256) RecordKeyDown(sdlKey, sdlKey);
   }
   static void Release(int32_t sdlKey) {
     Array()[sdlKey] = 0;

@@ -1,10 +1,13 @@
 // The profile selection screen with its creation panel, deletion question and
 // duplicate-name notice, in stepped frames with the real profile engine (recorded) on a
-// private storage folder. Typing goes through the typed-character table, clicks through
+// private storage folder. Typing goes through the input layer's key-downs, clicks through
 // the real mouse handler.
 #include "frontend/profile_select_menu.h"
 
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "core/profile.h"
 #include "frontend/menu_widgets.h"
@@ -143,59 +146,94 @@ TEST_F(ProfileScreens, TypingTable) {
   CurrentLanguageCode = "EN";
 }
 
-// Keys typed faster than the frames come in one poll: they act in the order they were
-// pressed (the order the input layer numbered their key-down events), not in the order of
-// their character codes; the same keys as when typed one per frame are taken.
-TEST_F(ProfileScreens, KeysPressedWithinOneFrameActInPressedOrder) {
+// Key events as the event pump takes them from SDL's queue. A row is a list of polls, one
+// per frame, each with its events ("n+" the N key down, "n-" up, "S" the shift key, "<"
+// backspace); all the events of one poll came within one frame, however slow. Every
+// key-down types its character once, in the order typed, and a key held on types nothing
+// more, however many frames pass.
+TEST_F(ProfileScreens, EveryKeyDownOfOnePollTypesItsCharacterOnceInOrder) {
   struct Row {
     const char* what;
-    std::string keys;  // pressed in this order, all within one frame
+    std::vector<std::string> polls;
     std::u16string expected;
   };
   const std::vector<Row> rows = {
-      {"six letters", "pLaYeR", u"pLaYeR"},
-      {"an erased letter", "Bob\bx", u"Box"},
-      {"signs are still ignored", "z-9!A", u"z9A"},
+      {"one press", {"n+"}, u"n"},
+      {"held from the frame before, let go and pressed again", {"n+", "n- n+"}, u"nn"},
+      {"three presses of one key", {"n+ n- n+ n- n+"}, u"nnn"},
+      {"a name with a capital and a doubled letter", {"S+ a+ a- S- n+ n- n+ n- a+ a-"}, u"Anna"},
+      {"the doubled letter held at the end", {"S+ a+ S- a- n+ n- n+"}, u"Ann"},
+      {"two keys interleaved", {"a+ b+ a- a+ b- b+"}, u"abab"},
+      {"shift between two presses of one key", {"a+ a- S+ a+ a- S-"}, u"aA"},
+      {"letters in the order pressed, not of their codes", {"p+ S+ l+ S- a+ S+ y+ S- e+ S+ r+ S-"}, u"pLaYeR"},
+      {"two letters erased", {"S+ b+ b- S- o+ b+ b- b+ <+ <- <+ x+"}, u"Box"},
+      {"signs are still ignored", {"z+ -+ 9+ S+ 1+ a+"}, u"z9A"},
   };
+  // The key of a character: its SDL symbol, a scan code of its own, and the character it
+  // types with and without shift.
+  struct Key {
+    SDLKey sym;
+    uint8_t scancode;
+    uint16_t plain, shifted;
+  };
+  auto keyOf = [](char c) -> Key {
+    if (c == 'S') return {SDLK_LSHIFT, 50, 0, 0};
+    if (c == '<') return {SDLK_BACKSPACE, 22, 8, 8};
+    if (c >= 'a' && c <= 'z')
+      return {static_cast<SDLKey>(c), static_cast<uint8_t>(100 + c - 'a'), static_cast<uint16_t>(c),
+              static_cast<uint16_t>(c - 'a' + 'A')};
+    if (c == '1') return {SDLK_1, 10, '1', '!'};
+    return {static_cast<SDLKey>(c), static_cast<uint8_t>(c), static_cast<uint16_t>(c), static_cast<uint16_t>(c)};
+  };
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  bool shift = false;
+  std::set<char> down;
+  auto push = [&](char c, bool press) {
+    const Key key = keyOf(c);
+    if (c == 'S') shift = press;
+    if (press)
+      down.insert(c);
+    else
+      down.erase(c);
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = e.key.type = press ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = press ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key.sym;
+    e.key.keysym.scancode = key.scancode;
+    e.key.keysym.unicode = press ? (shift ? key.shifted : key.plain) : 0;  // SDL gives key-ups no character
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+  };
+  // One frame: the poll takes the events, then the game updates.
+  auto frame = [] {
+    PollEvents();
+    MenuClock::Frame();
+  };
+
   OpenScreen();
   Screen()->ShowCreateNewProfileMenu();
   MenuClock::Step(600);
-  uint32_t order = 1000;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Panel().Show(false);
-    for (char key : row.keys) {
-      TKeyTableEntry& entry = KeyTable[static_cast<unsigned char>(key)];
-      entry.Pressed = true;
-      entry.PressOrder = ++order;
+    for (const std::string& poll : row.polls) {
+      std::istringstream events(poll);
+      for (std::string event; events >> event;) push(event[0], event[1] == '+');
+      frame();
     }
-    MenuClock::Frame();
     EXPECT_EQ(Typed(), row.expected);
-    MenuKeys::ReleaseAll();
-    MenuClock::Frame();
+    // The keys still down stay down for some frames, with and without polls.
+    frame();
+    MenuClock::Step(200);
+    frame();
+    EXPECT_EQ(Typed(), row.expected) << "a held key acts no more";
+    for (const char c : std::set<char>(down)) push(c, false);
+    frame();
     EXPECT_EQ(Typed(), row.expected);
   }
-}
-
-// A doubled letter typed on a slow frame: the key is let go and pressed again between two
-// frames, so it is still down at the next one, with a newer key-down: a second letter.
-TEST_F(ProfileScreens, ALetterPressedAgainBetweenTwoFramesIsTypedTwice) {
-  OpenScreen();
-  Screen()->ShowCreateNewProfileMenu();
-  MenuClock::Step(600);
-  TKeyTableEntry& n = KeyTable[static_cast<unsigned char>('n')];
-  n.Pressed = true;
-  n.PressOrder = 5000;
-  MenuClock::Frame();
-  EXPECT_EQ(Typed(), u"n");
-  n.PressOrder = 5001;  // up and down again within the next poll
-  MenuClock::Frame();
-  EXPECT_EQ(Typed(), u"nn");
-  MenuClock::Frame();
-  EXPECT_EQ(Typed(), u"nn") << "held on, it acts no more";
-  MenuKeys::ReleaseAll();
-  MenuClock::Frame();
-  EXPECT_EQ(Typed(), u"nn");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(ProfileScreens, TheNameStopsAtTheWidthOfTheEntry) {

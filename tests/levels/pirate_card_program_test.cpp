@@ -20,6 +20,21 @@ bool Shows(Display* display, int x, int y, const placeholder_art::TPixel& c, flo
               static_cast<int>(c.b * scale), 16);
 }
 
+// Clicks at the point until the program shows that it took the click: a click that comes
+// while a screen is still fading in, or while the toolbar is going, is not taken, and a
+// slow program gets there more often. Each click is given the program's frames to show its
+// sign (WaitUntilTrue); another click follows only while `again` says the state before
+// the click still holds, so a click that was taken is never repeated.
+template <class Taken, class Again>
+bool ClickUntil(FakePointer& pointer, Display* display, int x, int y, int milliseconds, Taken taken, Again again) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    pointer.Click(display, x, y);
+    if (WaitUntilTrue(milliseconds, taken)) return true;
+    if (!again()) return false;
+  }
+  return false;
+}
+
 void Screenshot(const PrivateXServer& server, const char* variable) {
   if (const char* shot = std::getenv(variable)) {
     const std::string command = "xwd -root -silent -display " + server.display + " | convert xwd:- " + shot;
@@ -45,23 +60,38 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   // and the sign leads to the card with it.
   const auto shipwreck = placeholder_art::ColourFromPath("data/Art/levels/shipwreck.jpg");
   const auto orangeSketch = placeholder_art::ColourFromPath("data/Art/inventory/TOOL_TFOrangeSketch.png");
-  ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Shows(display, 950, 100, shipwreck); })) << ReadWholeFile(process.stderrPath);
+  ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return Shows(display, 950, 100, shipwreck); }))
+      << ReadWholeFile(process.stderrPath);
   pointer.MoveTo(display, 512, 300);
   Settle(600, 3);  // the screen's opening fade
   EXPECT_TRUE(WaitUntilTrue(15000, [&] { return Shows(display, 102, 307, orangeSketch); }));
-  pointer.Click(display, 102, 307);
-  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return !Shows(display, 102, 307, orangeSketch); })) << "taken";
-  pointer.MoveTo(display, 512, 740);
-  EXPECT_TRUE(WaitUntilTrue(4000, [&] { return Shows(display, 418, 725, orangeSketch); })) << "in the toolbar";
-  Settle(1000, 3);  // the toolbar at rest
-  pointer.Click(display, 418, 725);
-  pointer.MoveTo(display, 512, 400);
+  auto sketchThere = [&] { return Shows(display, 102, 307, orangeSketch); };
+  EXPECT_TRUE(ClickUntil(pointer, display, 102, 307, 15000, [&] { return !sketchThere(); }, sketchThere)) << "taken";
+  // The sketch's flight to the toolbar brings it up and arms its hiding by itself, which a
+  // slow program may reach before the click. The strip along the bottom edge brings it up
+  // to stay while the pointer is on it, so each try starts there and then takes the sketch
+  // from its slot.
+  auto inTheToolbar = [&] { return Shows(display, 418, 725, orangeSketch); };
   // The held item's picture hangs on the pointer at half opacity over the backdrop.
-  EXPECT_TRUE(WaitUntilTrue(15000, [&] {
+  auto inTheHand = [&] {
     return Near(RootPixel(display, 492, 400), (orangeSketch.r + shipwreck.r) / 2, (orangeSketch.g + shipwreck.g) / 2,
                 (orangeSketch.b + shipwreck.b) / 2, 16);
-  })) << "in the hand";
-  pointer.Click(display, 512, 614);
+  };
+  bool held = false;
+  for (int attempt = 0; attempt < 4 && !held; ++attempt) {
+    pointer.MoveTo(display, 512, 760);
+    if (!WaitUntilTrue(15000, inTheToolbar)) break;
+    Settle(1000, 3);  // the toolbar at rest
+    pointer.Click(display, 418, 725);
+    pointer.MoveTo(display, 512, 400);
+    held = WaitUntilTrue(15000, inTheHand);
+  }
+  EXPECT_TRUE(held) << "in the hand";
+  // The sign leads to the card while the screen shows, and the sketch stays in the hand.
+  EXPECT_TRUE(ClickUntil(
+      pointer, display, 512, 614, 10000, [&] { return !Shows(display, 950, 100, shipwreck); },
+      [&] { return Shows(display, 950, 100, shipwreck); }))
+      << "the way to the card";
 
   // The card's frame at the top left; the sky disc inside it, left of the sun.
   const auto cover = placeholder_art::ColourFromPath("data/ART/Chapter1/Pirate_Card/Cover.png");
@@ -93,7 +123,11 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   };
   EXPECT_TRUE(WaitUntilTrue(15000, [&] { return faceColumnShows(scurvyFace, 1.0f); })) << "the scurvy face";
   EXPECT_FALSE(faceColumnShows(curedFace, 1.0f));
-  pointer.Click(display, 420, 330);
+  // The sketch on the pirate: his scurvy face goes (tried again while it still shows in
+  // full with no dialog over the card, the click not taken).
+  ClickUntil(
+      pointer, display, 420, 330, 15000, [&] { return !faceColumnShows(scurvyFace, 1.0f); },
+      [&] { return faceColumnShows(scurvyFace, 1.0f) && Shows(display, 40, 400, cover); });
   // Under the veil the scurvy face cannot be told from the card's backdrop (both dimmed to
   // within the tolerance), and the column crosses the backdrop above the face wherever the
   // ship has bobbed to; the scurvy face's absence is checked in full colour once the
@@ -116,10 +150,12 @@ TEST(PirateCardProgram, TheSketchCuresThePirateAndTheSunGivesATip) {
   EXPECT_TRUE(WaitUntilTrue(15000, [&] { return faceColumnShows(curedFace, 1.0f); }));
   EXPECT_FALSE(faceColumnShows(scurvyFace, 1.0f));
 
-  // The sun's hot circle is centred on (716, 113).
-  pointer.Click(display, 716, 150);
-  // The banner is black at three quarters over the frame.
-  EXPECT_TRUE(WaitUntilTrue(15000, [&] { return Shows(display, 900, 6, cover, 0.25f); })) << "the tip banner";
+  // The sun's hot circle is centred on (716, 113). The banner is black at three quarters
+  // over the frame (the click tried again while the frame shows in full).
+  EXPECT_TRUE(ClickUntil(
+      pointer, display, 716, 150, 15000, [&] { return Shows(display, 900, 6, cover, 0.25f); },
+      [&] { return Shows(display, 900, 6, cover); }))
+      << "the tip banner";
   Screenshot(server, "PIRATE_SCREENSHOT_TIP");
 
   kill(process.pid, SIGTERM);

@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -229,30 +230,38 @@ TEST_F(InputTest, KeysByCharacter) {
   for (int i = 0; i < 256; ++i) EXPECT_NE(KeyTable[i].ScanCode, 90) << i;
 }
 
-// Characters typed within one poll keep the order of their key-down events, which a
-// reader of the table needs: their codes say nothing of it.
-TEST_F(InputTest, KeysOfOnePollKeepTheOrderTheyWerePressed) {
+// Every key-down of a poll is listed in the order it came, also a key pressed again within
+// the poll (which the table shows as one press); the next poll lists only its own.
+TEST_F(InputTest, EveryKeyDownOfAPollIsListedInOrder) {
+  auto typed = [] {
+    std::string codes;
+    for (const TKeyPress& press : KeyPresses) codes += static_cast<char>(press.Code);
+    return codes;
+  };
   const struct {
+    uint8_t type;
     SDLKey sym;
     uint8_t scancode;
     uint16_t unicode;
-  } typed[] = {{SDLK_p, 33, 'p'}, {SDLK_l, 46, 'L'}, {SDLK_a, 38, 'a'},
-               {SDLK_y, 29, 'Y'}, {SDLK_e, 26, 'e'}, {SDLK_r, 27, 'R'}};
-  for (const auto& key : typed) Key(SDL_KEYDOWN, key.sym, key.scancode, key.unicode);
+  } events[] = {{SDL_KEYDOWN, SDLK_p, 33, 'p'},  {SDL_KEYDOWN, SDLK_l, 46, 'L'}, {SDL_KEYDOWN, SDLK_a, 38, 'a'},
+                {SDL_KEYUP, SDLK_a, 38, 0},      {SDL_KEYDOWN, SDLK_a, 38, 'a'}, {SDL_KEYDOWN, SDLK_F1, 67, 0},
+                {SDL_KEYDOWN, SDLK_UNKNOWN, 90, 0x263A}};
+  for (const auto& e : events) Key(e.type, e.sym, e.scancode, e.unicode);
   PollEvents();
-  for (size_t i = 0; i < std::size(typed); ++i) {
-    EXPECT_TRUE(GetKeyState(typed[i].unicode)) << static_cast<char>(typed[i].unicode);
-    if (i > 0) {
-      EXPECT_LT(KeyTable[typed[i - 1].unicode].PressOrder, KeyTable[typed[i].unicode].PressOrder) << i;
-    }
-  }
-  // Pressed again later, a key counts as pressed after the others.
-  Key(SDL_KEYUP, SDLK_p, 33, 0);
+  EXPECT_EQ(typed(), std::string("pLaa") + '\0') << "a code of 256 or more is not listed";
+  for (size_t i = 1; i < KeyPresses.size(); ++i) EXPECT_LT(KeyPresses[i - 1].Order, KeyPresses[i].Order);
+  const uint32_t last = KeyPresses.back().Order;
+  // A consumer that handled a key takes its presses out.
+  ClearKeyState('a');
+  EXPECT_FALSE(GetKeyState('a'));
+  EXPECT_EQ(typed(), std::string("pL") + '\0');
+  // The next poll lists only its own, numbered after the earlier ones.
+  Key(SDL_KEYDOWN, SDLK_r, 27, 'R');
   PollEvents();
+  EXPECT_EQ(typed(), "R");
+  EXPECT_GT(KeyPresses.front().Order, last);
   PollEvents();
-  Key(SDL_KEYDOWN, SDLK_p, 33, 'p');
-  PollEvents();
-  EXPECT_GT(KeyTable['p'].PressOrder, KeyTable['R'].PressOrder);
+  EXPECT_TRUE(KeyPresses.empty());
 }
 
 TEST_F(InputTest, SpaceBarIsARightClick) {

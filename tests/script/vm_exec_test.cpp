@@ -107,6 +107,32 @@ class VmTest : public ::testing::TestWithParam<uint32_t> {
     exec.FOnRunLine = nullptr;
     return {without, Snapshot(exec)};
   }
+  // A main block built by its row, for ExpectRowsEndAlike.
+  struct BlockRow {
+    const char* what;
+    std::function<void(Container&, Code&)> build;
+  };
+  // Each row's block ends alike with and without the observer under every
+  // budget of Budgets (globals kept after the run), and the observed run
+  // reports its instructions.
+  void ExpectRowsEndAlike(const std::vector<BlockRow>& Rows, std::initializer_list<uint64_t> Budgets) {
+    for (const BlockRow& r : Rows) {
+      SCOPED_TRACE(r.what);
+      Container c = Make();
+      Code k;
+      r.build(c, k);
+      c.Main(k);
+      for (uint64_t budget : Budgets) {
+        SCOPED_TRACE(budget);
+        exec.FCallCleanup = false;
+        exec.MaxInstructions = budget;
+        const auto [fused, single] = RunWithoutAndWithObserver(c);
+        EXPECT_EQ(fused, single);
+        EXPECT_GT(gLines, 0);
+      }
+    }
+    exec.MaxInstructions = kScMaxInstructions;
+  }
   TScVariant* Cell(uint32_t TypeNo) { return CreateVariant(exec.Pool(), exec.GetTypeNo(TypeNo)); }
   void ExpectError(uint8_t Code, int32_t ProcNo, int32_t Pos) {
     EXPECT_EQ(exec.ExceptionCode(), Code) << TScErrorToString(exec.ExceptionCode(), exec.ExceptionString());
@@ -750,11 +776,7 @@ void TestVia(Code& k, uint32_t T, uint8_t Cmp, const Op& L, const Op& R, uint8_t
 // stack must agree.
 TEST_P(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
   exec.RegisterFunctionName("SETARRAYLENGTH", SetArrayLength, nullptr, nullptr);
-  struct Row {
-    const char* what;
-    std::function<void(Container&, Code&)> build;
-  };
-  const Row rows[] = {
+  const std::vector<BlockRow> rows = {
       {"a WHILE loop on an integer test, both modes", [](Container& c, Code& k) {
          uint32_t i = c.Var(tS32), s = c.Var(tS32);
          Code::Label top = k.NewLabel(), out = k.NewLabel(), skip = k.NewLabel();
@@ -909,23 +931,7 @@ TEST_P(VmTest, FusedTestsAndJumpsEndLikeTheSingleInstructions) {
          k.Bind(end).Pop().U8(opGoto).U32(1).Assign(V(s), K(tS32, btS32, 99)).Ret();
        }},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    Container c = Make();
-    Code k;
-    r.build(c, k);
-    c.Main(k);
-    for (uint64_t budget : {kScMaxInstructions, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{4}, uint64_t{5},
-                            uint64_t{6}, uint64_t{7}, uint64_t{9}, uint64_t{12}, uint64_t{17}, uint64_t{23}}) {
-      SCOPED_TRACE(budget);
-      exec.FCallCleanup = false;
-      exec.MaxInstructions = budget;
-      const auto [fused, single] = RunWithoutAndWithObserver(c);
-      EXPECT_EQ(fused, single);
-      EXPECT_GT(gLines, 0);
-    }
-  }
-  exec.MaxInstructions = kScMaxInstructions;
+  ExpectRowsEndAlike(rows, {kScMaxInstructions, 1, 2, 3, 4, 5, 6, 7, 9, 12, 17, 23});
 }
 
 // A compiled-shape recursion (the FIB of the benchmark) gives the same result
@@ -968,14 +974,10 @@ TEST_P(VmTest, FusedRecursionMatchesSingleSteps) {
 // of the stack and one slot below it; slots past the top read by a single step
 // and inside a run. Both loops must end alike under a row of budgets.
 TEST_P(VmTest, FrameEdgesEndAlikeInBothLoops) {
-  struct Row {
-    const char* what;
-    std::function<void(Container&, Code&)> build;
-  };
   const auto push = [](Code& k, int n) {
     for (int i = 1; i <= n; ++i) k.PushType(tS32).Assign(V(Loc(i)), K(tS32, btS32, i * i + 3));
   };
-  const Row rows[] = {
+  const std::vector<BlockRow> rows = {
       {"a procedure pops its own return address", [](Container& c, Code& k) {
          const uint32_t p = c.Proc(Code().Pop().Ret());
          k.Call(p).Ret();
@@ -1036,22 +1038,7 @@ TEST_P(VmTest, FrameEdgesEndAlikeInBothLoops) {
          k.PushType(tS32).Assign(V(g), V(Loc(1))).Assign(V(g), V(Loc(0))).Assign(V(g), V(Loc(2))).Ret();
        }},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    Container c = Make();
-    Code k;
-    r.build(c, k);
-    c.Main(k);
-    for (uint64_t budget : {kScMaxInstructions, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{5}, uint64_t{8},
-                            uint64_t{13}, uint64_t{21}, uint64_t{34}, uint64_t{55}, uint64_t{89}}) {
-      SCOPED_TRACE(budget);
-      exec.FCallCleanup = false;
-      exec.MaxInstructions = budget;
-      const auto [fused, single] = RunWithoutAndWithObserver(c);
-      EXPECT_EQ(fused, single);
-    }
-  }
-  exec.MaxInstructions = kScMaxInstructions;
+  ExpectRowsEndAlike(rows, {kScMaxInstructions, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89});
 }
 
 // Damaged blocks, as in DamagedBlocksNeverCrash, end alike in the step loop and

@@ -2187,6 +2187,98 @@ end.
   exec.MaxInstructions = kScMaxInstructions;
 }
 
+// The step loop keeps the instruction budget to itself while it runs and hands
+// it over only where it leaves: to the byte loop, at host calls, at errors and
+// at the run's end. A script with every kind of step that pays for more than
+// itself or goes on without a dispatch (FOR steps with constant, variable and
+// computed bounds, a WHILE loop on reals, calls with value and VAR parameters,
+// a recursive function, host calls inside a loop) is stopped at every budget
+// from its first instruction to past its last: each stop must leave what the
+// byte loop alone leaves, and the whole run takes exactly as many instructions
+// as the byte loop reports.
+TEST_P(VmSequenceTest, EveryStepKindStopsAlikeAtEveryBudget) {
+  const std::string data = Compile(R"(
+var
+  i, s, n: Integer;
+  t, dt: Double;
+  str: string;
+
+procedure Add(a: Integer; var acc: Integer);
+begin
+  acc := acc + a;
+end;
+
+function Fib(k: Integer): Integer;
+begin
+  if k < 2 then
+    Result := k
+  else
+    Result := Fib(k - 1) + Fib(k - 2);
+end;
+
+procedure Locals(m: Integer);
+var
+  j, k, x: Integer;
+begin
+  for j := 1 to m do
+    for k := j to m - 1 do
+      x := x + j * k;
+  s := s + x;
+end;
+
+begin
+  n := 4;
+  for i := 1 to 3 do
+    Add(i, s);
+  for i := n downto 1 do
+    s := s - i;
+  for i := 1 to n - 2 do
+    s := s + i;
+  t := 0.5;
+  dt := 0.25;
+  while t < 2.0 do
+    t := t + dt;
+  s := s + Fib(5);
+  Locals(n);
+  for i := 1 to 3 do
+    str := str + IntToStr(i * s);
+end.
+)");
+  ASSERT_FALSE(data.empty());
+  // The whole run, instruction by instruction: its count and its end.
+  exec.FOnRunLine = CountLine;
+  exec.FCallCleanup = false;
+  exec.MaxInstructions = kScMaxInstructions;
+  gLines = 0;
+  ASSERT_TRUE(exec.LoadData(data));
+  ASSERT_TRUE(exec.RunScript());
+  ASSERT_EQ(exec.ExceptionCode(), ErNoError);
+  const std::string whole = Snapshot(exec);
+  const uint64_t count = static_cast<uint64_t>(gLines);
+  ASSERT_GT(count, 200u);
+  for (uint64_t budget = 1; budget <= count + 2; ++budget) {
+    SCOPED_TRACE(budget);
+    std::string seen[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+      exec.FCallCleanup = false;
+      exec.MaxInstructions = budget;
+      ASSERT_TRUE(exec.LoadData(data));
+      ASSERT_TRUE(exec.RunScript());
+      seen[pass] = Snapshot(exec);
+      // A budget of the run's own count is enough; one less stops it.
+      if (budget >= count) {
+        EXPECT_EQ(seen[pass], whole) << pass;
+      } else {
+        EXPECT_EQ(exec.ExceptionCode(), erCustomError) << pass;
+      }
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}
+
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));
 INSTANTIATE_TEST_SUITE_P(DecodeAtOnce, VmSequenceTest, ::testing::Values(1u));
 

@@ -1808,14 +1808,15 @@ void TScExec::RunLoop() {
 #define ST_TOP() std::to_address(FStack.end())
 
 // The cell of operand O into Out; a stack slot out of range goes to the byte
-// loop (which reports it).
+// loop (which reports it). O is a field of the step (s->A, s->B, s->C), named
+// anew at each use: a reference to it cost an address computation per operand
+// as GCC compiled it.
 #define ST_CELL(O, Out)                                                 \
   {                                                                     \
-    const TOperandRef& o_ = (O);                                        \
-    if (o_.Place != opFrame) {                                          \
-      Out = *o_.P;                                                      \
+    if ((O).Place != opFrame) {                                         \
+      Out = *(O).P;                                                     \
     } else {                                                            \
-      TScVariant* const* p_ = FStack.data() + (FCurrStackBase + o_.N);  \
+      TScVariant* const* p_ = FStack.data() + (FCurrStackBase + (O).N); \
       if (p_ >= ST_TOP()) goto undo;                                    \
       Out = *p_;                                                        \
     }                                                                   \
@@ -1907,8 +1908,8 @@ void TScExec::RunSteps(bool& Bytes) {
                                  &&L_soPushCopy, &&L_soForStepSeqI, &&L_soCallArgs, &&L_soCallCalcR};
   static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == soStepCount);
 #endif
-  // Few locals, so that the compiler keeps the budget and the step in registers:
-  // the procedure, its frame base and the pool are read from the executer.
+  // Few locals, so that the compiler keeps the step in a register: the
+  // procedure, its frame base and the pool are read from the executer.
   const TStep* steps;
   const TStep* s;
   {
@@ -1921,8 +1922,21 @@ void TScExec::RunSteps(bool& Bytes) {
     steps = blk->Steps.data();
     s = steps + ip;
   }
-  // Signed, so that paying a step and checking the budget is one subtraction.
-  int64_t budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
+  // The instruction budget of the run, paid by every step: signed, so that
+  // paying a step and checking the budget is one subtraction. It is handed
+  // back to FBudget wherever the loop is left (the byte loop, host calls,
+  // errors, the run's end) and read again where the byte loop hands back.
+  // GCC spills it to the stack in this very large function, and every step
+  // then reads, changes and writes it back, a chain through memory of some
+  // five cycles a step that bounded tight loops; it is held in a callee-saved
+  // register instead (preserved across calls by the ABI). Its value and use
+  // are those of an ordinary local; only its place is fixed.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+  register int64_t budget asm("r14");
+#else
+  int64_t budget;
+#endif
+  budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
   // e: a new cell soCallCalc and soCallCalcR fill in their shared end.
   TScVariant *a, *b, *d, *e;
   // The procedure a call step calls (procedure Target), set by the step.
@@ -3228,10 +3242,12 @@ dispatch:
         else d->tu32 -= a->tu32;
         const uint32_t order = ST_ORDER(d->ts32, b->ts32);
         const uint32_t v = (s->Mask >> order) & 1;
-        if (s->Width == 1) r->tu8 = static_cast<uint8_t>(v);
+        // A Boolean result, and another round rather than the loop's end, are
+        // the common case.
+        if (s->Width == 1) [[likely]] r->tu8 = static_cast<uint8_t>(v);
         else if (s->Width == 2) r->tu16 = static_cast<uint16_t>(v);
         else r->tu32 = v;
-        if ((s->JumpMask >> order) & 1) ST_NEXT(s->Target);
+        if ((s->JumpMask >> order) & 1) [[unlikely]] ST_NEXT(s->Target);
         ST_NEXT(s->Alt);
       }
       forStepBack: {

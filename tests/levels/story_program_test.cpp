@@ -217,7 +217,9 @@ std::vector<StoryRow> Rows() {
       // match before the third try.
       {"TREEROOM",
        {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), kFirstPictureMs, true, "the book piles"},
-       {{kClick, 154, 614}, {kClick, 485, 410}, {kRest, 425, 765, 1500}, {kClick, 425, 722},
+       {{kClick, 154, 614}, {kClick, 485, 410}, {kAwait, 425, 765, 3000, 0, 0, 0, 0, Placeholder("data/Art/inventory/TOOL_TFCharcoal.png"), 425, 722,
+         "the charcoal in the toolbar"},
+        {kClick, 425, 722},
         {kLine, 512, 95, 0, 0, 0, 512, 505}},
        {{460, 293, Placeholder("data/ART/Chapter2/Tree_Room/Vignettes/KeySketch/big_key.png"), 6000, true,
          "the key over the sheet", true}}},

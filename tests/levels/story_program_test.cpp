@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
+#include "story_start_profile.h"
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "core/program_process.h"
@@ -46,14 +47,19 @@ constexpr Colour kViolinPlays{0x3a, 0x7a, 0x5a};
 
 // One move of the pointer: a click, a drag of the left button along an arc about a centre
 // (degrees clockwise on the screen, starting at `from`), a rest of the pointer at a point
-// (`radius` milliseconds long), e.g. at the bottom edge, where the toolbar comes up, or a
-// straight drag from the point to (toX, toY).
-enum MoveKind { kClick, kDrag, kRest, kLine };
+// (`radius` milliseconds long), e.g. at the bottom edge, where the toolbar comes up, a
+// straight drag from the point to (toX, toY), or a rest of the pointer at a point until the
+// program shows its sign that it is ready for the next move: the colour `awaited` at
+// (awaitX, awaitY), within `radius` milliseconds (a failure named `awaitedWhat`).
+enum MoveKind { kClick, kDrag, kRest, kLine, kAwait };
 struct Move {
   MoveKind kind;
   int x, y;  // the click, the arc's centre, the resting point or the line's start
   float radius = 0, from = 0, sweep = 0;
   int toX = 0, toY = 0;
+  Colour awaited = {0, 0, 0};
+  int awaitX = 0, awaitY = 0;
+  const char* awaitedWhat = nullptr;
 };
 
 struct Sight {
@@ -169,14 +175,18 @@ std::vector<StoryRow> Rows() {
         {653, 326, Placeholder((gardener + "Gardener.png").c_str()), 500, false, "no gardener behind them"}}},
       // The theater cart's happy stage: the crayon from the sample's giver (at (0.95, 0.94) of
       // the screen), three strokes round the sun's board (its ring centred at (270, 330)),
-      // and three seconds later the curtain is down; the sample's switch (at (0.87, 0.94))
-      // moves the play on to the dragon stage and lifts the curtain; the head from its giver
-      // (at (0.15, 0.94)) goes onto the dragon's head spot (from (601, 285)).
+      // and three seconds later the curtain (the whole screen) is down; only then the
+      // sample's switch (at (0.87, 0.94)) moves the play on to the dragon stage and lifts
+      // the curtain (a curtain still on its way down would fall over the dragon stage); the
+      // head from its giver (at (0.15, 0.94)) goes onto the dragon's head spot (from
+      // (601, 285)).
       {"THEATERCART",
        {600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), kFirstPictureMs, true,
         "the happy stage's backdrop"},
        {{kClick, 973, 722}, {kDrag, 270, 330, 140, 0, 120}, {kDrag, 270, 330, 140, 120, 120},
-        {kDrag, 270, 330, 140, 240, 120}, {kRest, 500, 300, 4000}, {kClick, 891, 722}, {kClick, 154, 722},
+        {kDrag, 270, 330, 140, 240, 120},
+        {kAwait, 500, 300, 8000, 0, 0, 0, 0, Placeholder("data/Art/levels/tc_curtain.png"), 60, 400, "the curtain down"},
+        {kClick, 891, 722}, {kClick, 154, 722},
         {kClick, 661, 355}},
        {{60, 400, Placeholder("data/ART/Chapter3/Theater_Cart/Scene2_Dragon/BKG.png"), 8000, true,
          "the dragon stage's backdrop", true},
@@ -207,7 +217,9 @@ std::vector<StoryRow> Rows() {
       // match before the third try.
       {"TREEROOM",
        {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), kFirstPictureMs, true, "the book piles"},
-       {{kClick, 154, 614}, {kClick, 485, 410}, {kRest, 425, 765, 1500}, {kClick, 425, 722},
+       {{kClick, 154, 614}, {kClick, 485, 410}, {kAwait, 425, 765, 3000, 0, 0, 0, 0, Placeholder("data/Art/inventory/TOOL_TFCharcoal.png"), 425, 722,
+         "the charcoal in the toolbar"},
+        {kClick, 425, 722},
         {kLine, 512, 95, 0, 0, 0, 512, 505}},
        {{460, 293, Placeholder("data/ART/Chapter2/Tree_Room/Vignettes/KeySketch/big_key.png"), 6000, true,
          "the key over the sheet", true}}},
@@ -261,28 +273,53 @@ std::vector<StoryRow> Rows() {
   };
 }
 
-void Drag(FakePointer& pointer, Display* display, const Move& move) {
-  auto at = [&](float degrees, int& x, int& y) {
-    const float a = degrees * 3.14159265f / 180.0f;
-    x = static_cast<int>(std::lround(move.x + move.radius * std::cos(a)));
-    y = static_cast<int>(std::lround(move.y + move.radius * std::sin(a)));
-  };
-  int x = 0, y = 0;
-  at(move.from, x, y);
-  pointer.MoveTo(display, x, y);
-  Settle(150, 3);
+// Gives the program the frames to take in the pointer's last move: at least `frames` frames
+// drawn since the call and at least `minMs` milliseconds (the pace of a quick hand on a
+// machine of its own), however long the program takes to draw them (up to a minute and a
+// half without them); where frames are not counted, the clock (Settle) stands in. A slow
+// program makes a stroke slower, never sparser: every step is a frame's mouse sample.
+void FollowFrames(long frames, int minMs) {
+  FrameCounter* counter = WatchedFrames();
+  if (counter == nullptr) {
+    Settle(minMs, frames);
+    return;
+  }
+  const long until = counter->Count() + frames;
+  for (int waited = 0; waited < 90000; waited += 5) {
+    if (waited >= minMs && counter->Count() >= until) return;
+    usleep(5000);
+  }
+}
+
+// Presses at the first point, moves through the others and lets go at the last one, each
+// step taken in by the program's frames (FollowFrames).
+void DragThrough(FakePointer& pointer, Display* display, const std::vector<std::pair<int, int>>& points) {
+  if (points.empty()) return;
+  pointer.MoveTo(display, points.front().first, points.front().second);
+  FollowFrames(3, 150);  // the pointer seen over the target before the press
   pointer.button(display, 1, True, 0);
   XSync(display, False);
-  const int steps = static_cast<int>(std::ceil(std::fabs(move.sweep) / 4.0f));
-  for (int i = 1; i <= steps; ++i) {
-    Settle(40, 2);  // a few frames a step
-    at(move.from + move.sweep * static_cast<float>(i) / static_cast<float>(steps), x, y);
-    pointer.MoveTo(display, x, y);
+  for (size_t i = 1; i < points.size(); ++i) {
+    FollowFrames(2, 40);  // the press, then each step, taken in by a frame of its own
+    pointer.MoveTo(display, points[i].first, points[i].second);
   }
-  Settle(150, 3);
+  FollowFrames(3, 150);
   pointer.button(display, 1, False, 0);
   XSync(display, False);
-  Settle(150, 3);
+  FollowFrames(3, 150);
+}
+
+// The arc in steps of 4 degrees or less.
+void Drag(FakePointer& pointer, Display* display, const Move& move) {
+  std::vector<std::pair<int, int>> points;
+  const int steps = static_cast<int>(std::ceil(std::fabs(move.sweep) / 4.0f));
+  for (int i = 0; i <= steps; ++i) {
+    const float a = (move.from + move.sweep * static_cast<float>(i) / static_cast<float>(std::max(steps, 1))) *
+                    3.14159265f / 180.0f;
+    points.emplace_back(static_cast<int>(std::lround(move.x + move.radius * std::cos(a))),
+                        static_cast<int>(std::lround(move.y + move.radius * std::sin(a))));
+  }
+  DragThrough(pointer, display, points);
 }
 
 const std::vector<StoryRow>& AllRows() {
@@ -305,6 +342,7 @@ std::string RowName(const ::testing::TestParamInfo<size_t>& info) {
 TEST_P(StoryProgram, PlaysItsFirstMovesInTheRealProgram) {
   const StoryRow& row = AllRows()[GetParam()];
   LaunchedProgram program;
+  WriteStoryStartProfile(StorageFolder(program.home.path()));
   ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
   if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
   Display* display = program.display;
@@ -331,14 +369,21 @@ TEST_P(StoryProgram, PlaysItsFirstMovesInTheRealProgram) {
         program.pointer.MoveTo(display, move.x, move.y);
         Settle(static_cast<int>(move.radius), 3);
         break;
+      case kAwait: {
+        program.pointer.MoveTo(display, move.x, move.y);
+        const Colour c = move.awaited;
+        EXPECT_TRUE(WaitUntilTrue(static_cast<int>(move.radius), [&] {
+          return Near(RootPixel(display, move.awaitX, move.awaitY), c.r, c.g, c.b, 24);
+        })) << move.awaitedWhat;
+        break;
+      }
       case kLine: {
-        // Steps of at most 20 pixels, a few frames apart.
+        // Steps of at most 20 pixels.
         const int steps = std::max(1, static_cast<int>(std::hypot(move.toX - move.x, move.toY - move.y) / 20.0));
         std::vector<std::pair<int, int>> points;
         for (int i = 0; i <= steps; ++i)
           points.emplace_back(move.x + (move.toX - move.x) * i / steps, move.y + (move.toY - move.y) * i / steps);
-        program.pointer.Drag(display, points);
-        Settle(150, 3);
+        DragThrough(program.pointer, display, points);
         break;
       }
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
+#include "content_start_profile.h"
 #include "program_profiles.h"
 
 // Last: the X11 headers define macros that clash with the engine's names.
@@ -188,10 +189,21 @@ const ContentRow kRows[] = {
      {0, 0}, false, false},
     // The toad poster close-up: a click tears the flap and shows the hidden frog outline (a
     // ring round (495, 354)), the giver puts the charcoal in the hand, and strokes along the
-    // ring (the third one whatever it covers) bring the frog sketch out on the left.
-    {"TOADCLOSE", {100, 100}, "data/Art/levels/toadclose.jpg", {{901, 346}, {921, 92}}, "SceneGraph: CLOSE", {123, 346},
-     "data/Art/inventory/TOOL_TPFrogSketch.png", {0, 0}, false, false,
-     {EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285)}},
+    // ring (the third one whatever it covers) bring the frog sketch out on the left. The
+    // player has noticed the toolbar's hint: on a slow machine the strokes outlast the new
+    // game's nudge, whose veil would hide the sketch.
+    {.screenSet = "TOADCLOSE",
+     .backdropPixel = {100, 100},
+     .backdropPath = "data/Art/levels/toadclose.jpg",
+     .clicks = {{901, 346}, {921, 92}},
+     .awaitedLog = "SceneGraph: CLOSE",
+     .pixel = {123, 346},
+     .picturePath = "data/Art/inventory/TOOL_TPFrogSketch.png",
+     .closeClick = {0, 0},
+     .helpButton = false,
+     .closeUp = false,
+     .drags = {EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285), EllipseRound(495, 354, 225, 285)},
+     .prepareStorage = WriteHintNoticedProfile},
     // The pop-up book's spot opens the book; after its opening clip a click on the sky disc
     // turns it: its square picture leaves a point near its top right corner and returns.
     {"U1POPUP", {100, 100}, "data/Art/levels/u1popup.jpg", {{512, 384}}, "Vignette Loaded Into VRAM: U1Popup",
@@ -394,6 +406,41 @@ bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float s
               static_cast<int>(c.b * scale), 16);
 }
 
+// Gives the program the frames to take in the pointer's last move: at least `frames` frames
+// drawn since the call and at least `minMs` milliseconds (the pace of a quick hand on a
+// machine of its own), however long the program takes to draw them (up to a minute and a
+// half without them); where frames are not counted, the clock (Settle) stands in. A slow
+// program makes a drag slower, never sparser: every step is a frame's mouse sample.
+void FollowFrames(long frames, int minMs) {
+  FrameCounter* counter = WatchedFrames();
+  if (counter == nullptr) {
+    Settle(minMs, frames);
+    return;
+  }
+  const long until = counter->Count() + frames;
+  for (int waited = 0; waited < 90000; waited += 5) {
+    if (waited >= minMs && counter->Count() >= until) return;
+    usleep(5000);
+  }
+}
+
+// Presses at the first point, moves through the others and lets go at the last one, each
+// step taken in by the program's frames (FollowFrames).
+void DragThrough(FakePointer& pointer, Display* display, const std::vector<std::pair<int, int>>& points) {
+  if (points.empty()) return;
+  pointer.MoveTo(display, points.front().first, points.front().second);
+  FollowFrames(3, 150);  // the pointer seen over the target before the press
+  pointer.button(display, 1, True, 0);
+  XSync(display, False);
+  for (size_t i = 1; i < points.size(); ++i) {
+    FollowFrames(2, 50);  // the press, then each step, taken in by a frame of its own
+    pointer.MoveTo(display, points[i].first, points[i].second);
+  }
+  FollowFrames(3, 200);
+  pointer.button(display, 1, False, 0);
+  XSync(display, False);
+}
+
 // One test per row, named after its screen set (a second row of the same screen set gets
 // "_2", and so on), so that the rows run side by side and a failure names its screen set:
 // --gtest_filter='*/SHIPWRECK*' runs that screen set's rows only.
@@ -453,7 +500,7 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
     for (const auto& drag : row.drags) {
       pointer.MoveTo(display, drag.front().first, drag.front().second);
       Settle(300, 3);
-      pointer.Drag(display, drag);
+      DragThrough(pointer, display, drag);
     }
   }
 
@@ -547,7 +594,7 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
                   std::min(255, under.b + row.burstTint.b)};
     auto burstShows = [&] { return ShowsInBox(display, row.burstFrom, row.burstTo, lit); };
     EXPECT_FALSE(burstShows()) << "no burst before the puzzle is done";
-    for (const auto& drag : row.drags) pointer.Drag(display, drag);
+    for (const auto& drag : row.drags) DragThrough(pointer, display, drag);
     EXPECT_TRUE(WaitUntilTrue(5000, burstShows)) << "the burst once it is done";
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
@@ -556,7 +603,7 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
   } else if (row.markPath != nullptr) {
     const placeholder_art::TPixel mark = placeholder_art::ColourFromPath(row.markPath);
     EXPECT_FALSE(Shows(display, row.markPixel, mark, 1.0f / 3.0f)) << "the mark is elsewhere before the drags";
-    for (const auto& drag : row.drags) pointer.Drag(display, drag);
+    for (const auto& drag : row.drags) DragThrough(pointer, display, drag);
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.markPixel, mark, 1.0f / 3.0f); }))
         << "the mark upright after the drags";
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
@@ -567,7 +614,7 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
   } else if (!row.drags.empty()) {
     const placeholder_art::TPixel moved = placeholder_art::ColourFromPath(row.movedPath);
     EXPECT_TRUE(Shows(display, row.movedPixel, moved)) << "before the drags";
-    for (const auto& drag : row.drags) pointer.Drag(display, drag);
+    for (const auto& drag : row.drags) DragThrough(pointer, display, drag);
     EXPECT_TRUE(WaitUntilTrue(6000, [&] {
       return !Shows(display, row.movedPixel, moved) && Shows(display, row.pixel, picture);
     })) << "moved away while the close-up shows";

@@ -46,9 +46,9 @@ inline const std::string kSample = std::string(ENGINE_SOURCE_DIR) + "/sample";
 // every start for five seconds (the start-up job waits for it), which the tours and the
 // click-through tests would pay again for each start; the start-up test watches it on the
 // sample itself. Made once per test program, removed at its end (the links only).
-inline const std::string& QuickSample() {
-  static const TempDir folder;
-  static const bool made = [] {
+struct QuickSampleFolder {
+  TempDir folder;
+  QuickSampleFolder() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(kSample, ec)) {
       std::string name = entry.path().filename().string();
@@ -58,10 +58,12 @@ inline const std::string& QuickSample() {
                           name.find_first_not_of("0123456789", 6) == name.size() - 4;
       if (!splash) std::filesystem::create_symlink(entry.path(), folder / entry.path().filename().string(), ec);
     }
-    return true;
-  }();
-  (void)made;
-  return folder.path();
+  }
+};
+
+inline const std::string& QuickSample() {
+  static const QuickSampleFolder quick;
+  return quick.folder.path();
 }
 
 struct Process {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -279,20 +280,19 @@ void ClickThrough(Display* display, FakePointer& pointer, const std::vector<Clic
   }
 }
 
-using SampleClicks = StudyProgramTest;
+// The program's sound goes to a file in its home (SDL's disk driver), where the garden's
+// bell is listened for.
+class SampleClicks : public StudyProgramTest {
+ protected:
+  std::vector<std::pair<std::string, std::string>> StartEnvironment() const override {
+    return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", home / "mix.raw"}, {"SDL_DISKAUDIODELAY", "40"}};
+  }
+};
 
 // The study's items, the alcove's door to the garden and the garden's bell (heard in the
 // mix that SDL's disk driver writes).
 TEST_F(SampleClicks, TheStudysItemsThenTheAlcoveAndTheGardensBell) {
-  XCloseDisplay(display);
-  display = nullptr;
-  Stop(process);
-  display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
   const std::string mix = home / "mix.raw";
-  process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"},
-                  {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", mix}, {"SDL_DISKAUDIODELAY", "40"}});
-  ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   Settle(1000, 5);
   const auto lampLit = [](Display* d) {
     const Rgb glass = RootPixel(d, 768, 392);

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +60,11 @@ class StudyProgramTest : public ::testing::Test {
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     frames.Watch();
-    process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+    process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"}, StartEnvironment());
     ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   }
+  // Environment pairs the program starts with (e.g. another SDL audio driver).
+  virtual std::vector<std::pair<std::string, std::string>> StartEnvironment() const { return {}; }
   void TearDown() override {
     if (display != nullptr) XCloseDisplay(display);
     if (process.pid > 0 && WaitFor(process.pid, 0) < 0) {

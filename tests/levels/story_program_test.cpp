@@ -273,42 +273,6 @@ std::vector<StoryRow> Rows() {
   };
 }
 
-// Gives the program the frames to take in the pointer's last move: at least `frames` frames
-// drawn since the call and at least `minMs` milliseconds (the pace of a quick hand on a
-// machine of its own), however long the program takes to draw them (up to a minute and a
-// half without them); where frames are not counted, the clock (Settle) stands in. A slow
-// program makes a stroke slower, never sparser: every step is a frame's mouse sample.
-void FollowFrames(long frames, int minMs) {
-  FrameCounter* counter = WatchedFrames();
-  if (counter == nullptr) {
-    Settle(minMs, frames);
-    return;
-  }
-  const long until = counter->Count() + frames;
-  for (int waited = 0; waited < 90000; waited += 5) {
-    if (waited >= minMs && counter->Count() >= until) return;
-    usleep(5000);
-  }
-}
-
-// Presses at the first point, moves through the others and lets go at the last one, each
-// step taken in by the program's frames (FollowFrames).
-void DragThrough(FakePointer& pointer, Display* display, const std::vector<std::pair<int, int>>& points) {
-  if (points.empty()) return;
-  pointer.MoveTo(display, points.front().first, points.front().second);
-  FollowFrames(3, 150);  // the pointer seen over the target before the press
-  pointer.button(display, 1, True, 0);
-  XSync(display, False);
-  for (size_t i = 1; i < points.size(); ++i) {
-    FollowFrames(2, 40);  // the press, then each step, taken in by a frame of its own
-    pointer.MoveTo(display, points[i].first, points[i].second);
-  }
-  FollowFrames(3, 150);
-  pointer.button(display, 1, False, 0);
-  XSync(display, False);
-  FollowFrames(3, 150);
-}
-
 // The arc in steps of 4 degrees or less.
 void Drag(FakePointer& pointer, Display* display, const Move& move) {
   std::vector<std::pair<int, int>> points;

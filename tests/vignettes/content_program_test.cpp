@@ -406,41 +406,6 @@ bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float s
               static_cast<int>(c.b * scale), 16);
 }
 
-// Gives the program the frames to take in the pointer's last move: at least `frames` frames
-// drawn since the call and at least `minMs` milliseconds (the pace of a quick hand on a
-// machine of its own), however long the program takes to draw them (up to a minute and a
-// half without them); where frames are not counted, the clock (Settle) stands in. A slow
-// program makes a drag slower, never sparser: every step is a frame's mouse sample.
-void FollowFrames(long frames, int minMs) {
-  FrameCounter* counter = WatchedFrames();
-  if (counter == nullptr) {
-    Settle(minMs, frames);
-    return;
-  }
-  const long until = counter->Count() + frames;
-  for (int waited = 0; waited < 90000; waited += 5) {
-    if (waited >= minMs && counter->Count() >= until) return;
-    usleep(5000);
-  }
-}
-
-// Presses at the first point, moves through the others and lets go at the last one, each
-// step taken in by the program's frames (FollowFrames).
-void DragThrough(FakePointer& pointer, Display* display, const std::vector<std::pair<int, int>>& points) {
-  if (points.empty()) return;
-  pointer.MoveTo(display, points.front().first, points.front().second);
-  FollowFrames(3, 150);  // the pointer seen over the target before the press
-  pointer.button(display, 1, True, 0);
-  XSync(display, False);
-  for (size_t i = 1; i < points.size(); ++i) {
-    FollowFrames(2, 50);  // the press, then each step, taken in by a frame of its own
-    pointer.MoveTo(display, points[i].first, points[i].second);
-  }
-  FollowFrames(3, 200);
-  pointer.button(display, 1, False, 0);
-  XSync(display, False);
-}
-
 // One test per row, named after its screen set (a second row of the same screen set gets
 // "_2", and so on), so that the rows run side by side and a failure names its screen set:
 // --gtest_filter='*/SHIPWRECK*' runs that screen set's rows only.

@@ -470,6 +470,45 @@ begin
   end;
 end.
 )"},
+    // Each operation here has an exact result whose long double rounding lies
+    // halfway between two doubles, so that rounding it to double gives the
+    // other neighbour than rounding the exact result at once: a loop that
+    // computes Doubles in double alone ends with other values.
+    {"Double sums, differences and products halfway between two doubles after the long double rounding", R"(
+var
+  one, h, l, k, hl, hl2, x, y, s, d, p, w, q, r: Double;
+  i: Integer;
+begin
+  one := 1.0;
+  h := 1.0;
+  for i := 1 to 53 do
+    h := h / 2;
+  l := h;
+  for i := 1 to 11 do
+    l := l / 2;
+  hl := h + l;
+  hl2 := hl / 2;
+  k := 1.0;
+  for i := 1 to 32 do
+    k := k / 2;
+  x := 161606511;
+  x := one + x * k;
+  y := 453211249;
+  y := one + y * k;
+  for i := 1 to 3 do
+  begin
+    s := one + hl * one;
+    d := one - hl2 * one;
+    p := x * y;
+    w := x * y - l;
+    q := one;
+    q := q + hl;
+    r := x;
+    r := r * y;
+    s := s + (one + hl);
+  end;
+end.
+)"},
     {"Double expressions meet NaN, infinities and a zero divisor: stops", R"(
 var
   x, y, z, inf, nan, zero, one: Double;

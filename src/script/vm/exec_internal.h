@@ -154,38 +154,52 @@ SC_VM_INLINE bool RealOp(long double& X, long double Y, uint8_t Op) {
 }
 
 // X := X op Y for two Doubles, exactly as CalcReal computes it for a Double
-// destination (in long double, rounded once to double).
+// destination: in long double, rounded once to double. False, with X
+// unchanged, for a division by zero.
+//
+// For + - * the long double result rounded to double is the double result
+// (computed in double directly) in all but rare cases, where the long double
+// result lies on the midpoint of two doubles and rounds to the other one. Both
+// are computed and the long double one is taken where the two differ, by a
+// branch the processor predicts: later arithmetic waits only for the double
+// result, while the long double unit's longer chain through memory (on x86-64
+// the x87 unit, whose values reach SSE registers through a store and a load)
+// runs beside it and only decides the branch.
 SC_VM_INLINE bool CalcDouble(double& X, double Y, uint8_t Op) {
   long double x = X;
-  if (!RealOp(x, Y, Op)) return false;
-  X = static_cast<double>(x);
+  double d;
+  switch (Op) {
+    case scAdd:
+      d = X + Y;
+      x += Y;
+      break;
+    case scSubtract:
+      d = X - Y;
+      x -= Y;
+      break;
+    case scMultiply:
+      d = X * Y;
+      x *= Y;
+      break;
+    default:
+      if (Y == 0) return false;
+      X = static_cast<double>(x / Y);
+      return true;
+  }
+  const double r = static_cast<double>(x);
+  uint64_t rb, db;
+  std::memcpy(&rb, &r, 8);
+  std::memcpy(&db, &d, 8);
+  if (rb != db) [[unlikely]] {
+    d = r;
+#if defined(__GNUC__) && defined(__x86_64__)
+    // Kept a branch: a conditional move would make d wait for r.
+    asm volatile("" : "+x"(d));
+#endif
+  }
+  X = d;
   return true;
 }
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// The x87 unit computes long double here. These keep a chain of Double
-// operations on it: X op Y for + - * with Y a Double in memory (Rev: Y op X),
-// and X rounded to double and back. C++ would move every rounded value through
-// an SSE register and back, two store-to-load waits where one will do. The
-// results are those of the long double code to the bit: the same instructions
-// on the same values.
-#define SC_VM_X87 1
-SC_VM_INLINE long double X87Op(long double X, const double& Y, uint8_t Op, bool Rev) {
-  if (Op == scAdd) asm("faddl %1" : "+t"(X) : "m"(Y));
-  else if (Op == scMultiply) asm("fmull %1" : "+t"(X) : "m"(Y));
-  else if (Rev) asm("fsubrl %1" : "+t"(X) : "m"(Y));
-  else asm("fsubl %1" : "+t"(X) : "m"(Y));
-  return X;
-}
-
-SC_VM_INLINE long double X87Round(long double X) {
-  double r;
-  asm("fstpl %0\n\tfldl %0" : "=m"(r), "+t"(X));
-  return X;
-}
-#else
-#define SC_VM_X87 0
-#endif
 
 // D := D op Y for a real D of base type Db and Op + - * /, in long double and
 // rounded once to D's type, as DoCalc computes it. False, with D unchanged, for

@@ -2512,7 +2512,7 @@ dispatch:
                 if (d == nullptr) goto calc_general;
                 const TScVariant* a = MicroTyped(f, m->B, m->T2);
                 if (a == nullptr) goto calc_general;
-                if (!CalcReal(d, btDouble, a->tdouble, m->Sub)) goto calc_general;
+                if (!CalcDouble(d->tdouble, a->tdouble, m->Sub)) goto calc_general;
                 MU_NEXT();
               }
               MU_CASE(muCompareD) {
@@ -2681,29 +2681,6 @@ dispatch:
                 if (a == nullptr) MU_NEXT();
                 const TScVariant* b = MicroTyped(f, m->B, m->T);
                 if (b == nullptr) MU_NEXT();
-#if SC_VM_X87
-                // Without a division, on the x87 unit directly (see X87Op).
-                if (m->Sub < scDivide && (m->Field == 1 || m->Sub2 < scDivide)) {
-                  long double v;
-                  if (m->Field == 3) {
-                    const TScVariant* c = MicroTyped(f, m->C, m->T);
-                    if (c == nullptr) MU_NEXT();
-                    v = X87Op(X87Round(X87Op(b->tdouble, c->tdouble, m->Sub2, false)), a->tdouble, m->Sub, true);
-                  } else {
-                    v = X87Op(a->tdouble, b->tdouble, m->Sub, false);
-                    if (m->Field == 2) {
-                      const TScVariant* c = MicroTyped(f, m->C, m->T);
-                      if (c == nullptr) MU_NEXT();
-                      v = X87Op(X87Round(v), c->tdouble, m->Sub2, false);
-                    }
-                  }
-                  TScVariant* dst = MicroTyped(f, m->D, m->T);
-                  if (dst == nullptr) MU_NEXT();
-                  dst->tdouble = static_cast<double>(v);
-                  m += m->Skip;
-                  MU_NEXT();
-                }
-#endif
                 double x = a->tdouble;
                 if (m->Field == 3) {
                   const TScVariant* c = MicroTyped(f, m->C, m->T);

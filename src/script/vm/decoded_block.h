@@ -60,7 +60,8 @@ enum TStepOp : uint8_t {
   // A := A op B, then the test's result cell (frame offset Temp, type T) :=
   // A cmp C, jumping to Target or going on with Alt. Next stays the test.
   soForStepI,
-  soForStepConstI,  // soForStepI with constants for the step and the bound
+  soForStepConstI,  // soForStepI with constants for the step and the bound, their
+                    // values in B.N and C.N (the step negated when subtracted)
   // A straight run of instructions (see TMicro) run as one step: Count
   // instructions, micro-ops Target .. Target + Alt - 1, its temporaries from frame
   // offset Temp up (Width of them at most), then a jump per Sub2: 0 none (go on

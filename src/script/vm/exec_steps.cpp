@@ -1939,6 +1939,9 @@ void TScExec::RunSteps(bool& Bytes) {
   budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
   // e: a new cell soCallCalc and soCallCalcR fill in their shared end.
   TScVariant *a, *b, *d, *e;
+  // A FOR step's step and bound.
+  uint32_t forBy;
+  int32_t forTo;
   // The procedure a call step calls (procedure Target), set by the step.
   TScProcRec* callee;
   // The sequence runs' state (set at every run; initialised here since the
@@ -1999,8 +2002,14 @@ dispatch:
               q->Target = t->Target;
               q->Alt = t->Next;
               q->Count = static_cast<uint8_t>(s->Count + t->Count);
-              // Constants keep their type, so their cells need no check.
-              if (q->B.Place == opConst && q->C.Place == opConst) q->Op = soForStepConstI;
+              // Constants keep their type and value (no step writes one), so
+              // their values are read here once, into the places' unused
+              // numbers.
+              if (q->B.Place == opConst && q->C.Place == opConst) {
+                q->Op = soForStepConstI;
+                q->B.N = q->Sub == scAdd ? (*q->B.P)->tu32 : 0u - (*q->B.P)->tu32;
+                q->C.N = (*q->C.P)->tu32;
+              }
             } else if (s->Sub2 != 0 && t->Op == soSeq) {
               // The loop's test is a run: entered from here for the next rounds.
               q->Op = soForStepSeqI;
@@ -3202,22 +3211,23 @@ dispatch:
         ST_CELL(s->B, a);
         ST_CELL(s->C, b);
         if (a->FType != s->B.T || b->FType != s->C.T) goto forStepBack;
+        forBy = s->Sub == scAdd ? a->tu32 : 0u - a->tu32;
+        forTo = b->ts32;
         goto forStep;
       }
 
       ST_CASE(soForStepConstI) {
         ST_CELL(s->A, d);
-        a = *s->B.P;
-        b = *s->C.P;
+        forBy = s->B.N;
+        forTo = static_cast<int32_t>(s->C.N);
       }
       forStep: {
         TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
         if (rp >= ST_TOP()) goto forStepBack;
         TScVariant* r = *rp;
         if (d->FType != s->A.T || r->FType != s->T) goto forStepBack;
-        if (s->Sub == scAdd) d->tu32 += a->tu32;
-        else d->tu32 -= a->tu32;
-        const uint32_t order = ST_ORDER(d->ts32, b->ts32);
+        d->tu32 += forBy;  // a subtracted step is added negated (both wrap)
+        const uint32_t order = ST_ORDER(d->ts32, forTo);
         const uint32_t v = (s->Mask >> order) & 1;
         // A Boolean result, and another round rather than the loop's end, are
         // the common case.

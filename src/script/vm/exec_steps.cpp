@@ -2521,7 +2521,11 @@ dispatch:
                 if (d == nullptr) goto calc_general;
                 const TScVariant* a = MicroTyped(f, m->B, m->T2);
                 if (a == nullptr) goto calc_general;
-                if (!CalcDouble(d->tdouble, a->tdouble, m->Sub)) goto calc_general;
+                // In long double alone, not by CalcDouble: one operation on a
+                // cell waits for the cell's store and load either way, so the
+                // double result's shorter wait gains nothing here, while its
+                // check costs instructions (slower as measured).
+                if (!CalcReal(d, btDouble, a->tdouble, m->Sub)) goto calc_general;
                 MU_NEXT();
               }
               MU_CASE(muCompareD) {

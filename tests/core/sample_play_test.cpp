@@ -185,11 +185,6 @@ bool CloseDialog(Display* display, FakePointer& pointer) {
 }
 bool InGarden(Display* d) { return Near(Corner(d), 115, 179, 241, 20); }
 bool InAlcove(Display* d) { return Near(Corner(d), 102, 77, 116, 20); }
-// The achievement banner's dark panel at the top of the screen.
-bool BannerUp(Display* d) {
-  const Rgb c = RootPixel(d, 320, 60);  // inside its left margin, clear of the text
-  return c.r < 60 && c.g < 60 && c.b < 80;
-}
 bool Gold(const Rgb& c) { return c.r > 180 && c.g > 140 && c.b < 110; }
 // Gold pixels in the 64 x 20 box around the point.
 int GoldAround(Display* display, int cx, int cy) {
@@ -203,23 +198,6 @@ int GoldAround(Display* display, int cx, int cy) {
     }
   XDestroyImage(image);
   return count;
-}
-
-// The centre of the quill's near-white feather within the part of the study it drifts
-// over; (-1, -1) when none of it shows.
-void QuillCentre(Display* display, int& x, int& y) {
-  const int left = 220, top = 380, width = 260, height = 190;
-  x = y = -1;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, width, height, AllPlanes, ZPixmap);
-  if (image == nullptr) return;
-  long sumX = 0, sumY = 0, count = 0;
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column) {
-      const unsigned long p = XGetPixel(image, column, row);
-      if (((p >> 16) & 255) > 225 && ((p >> 8) & 255) > 225 && (p & 255) > 210) sumX += column, sumY += row, ++count;
-    }
-  XDestroyImage(image);
-  if (count > 0) x = left + static_cast<int>(sumX / count), y = top + static_cast<int>(sumY / count);
 }
 
 // Whether the 16-bit stereo mix from the byte offset on holds the bell: a strong tone at
@@ -268,7 +246,7 @@ void ClickThrough(Display* display, FakePointer& pointer, const std::vector<Clic
     }
     int x = row.x, y = row.y;
     // The drifting quill is clicked where it is (in full light: a fade may still be ending).
-    if (std::string(row.item) == "Quill") WaitUntilTrue(3000, [&] { return QuillCentre(display, x, y), x >= 0; });
+    if (std::string(row.item) == "Quill") WaitUntilTrue(3000, [&] { return QuillCentre(display, x, y); });
     ASSERT_GE(x, 0) << "found on screen";
     pointer.Click(display, x, y);
     pointer.MoveTo(display, 560, 300);  // off every item and the toolbar
@@ -294,12 +272,8 @@ class SampleClicks : public StudyProgramTest {
 TEST_F(SampleClicks, TheStudysItemsThenTheAlcoveAndTheGardensBell) {
   const std::string mix = home / "mix.raw";
   Settle(1000, 5);
-  const auto lampLit = [](Display* d) {
-    const Rgb glass = RootPixel(d, 768, 392);
-    return glass.r > 200 && glass.g > 160 && glass.b < 140;
-  };
   const std::vector<ClickRow> rows = {
-      {"Switch", 901, 307, "the lamp shows", lampLit},
+      {"Switch", 901, 307, "the lamp shows", LampLit},
       {"Lamp", 768, 422, "the banner of an achievement", BannerUp},
       {"Note", 717, 92, "a dialog", DialogUp, true},
       {"CardRed", 60, 276, "the red card in front of the green one",

@@ -1,7 +1,8 @@
 #pragma once
 // What the tests that click the real program on the sample's study share: the wait for
-// the study to show, and the player's copy of the study written at shut-down. Include
-// it after program_process.h, which brings Xlib and the pointer.
+// the study to show, where its drifting quill is, whether its lamp is lit and an
+// achievement's banner is up, and the player's copy of the study written at shut-down.
+// Include it after program_process.h, which brings Xlib and the pointer.
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -26,6 +27,41 @@ inline bool WaitForStudy(Display* display) {
     usleep(40000);
   }
   return false;
+}
+
+// The centre of the quill's near-white feather within the part of the study it drifts
+// over, in display pixels; false, and (-1, -1), when none of it shows there (it has been
+// taken, or the study is not lit yet). The quill moves along a looping path, so a click
+// on it goes where this finds it, not at a fixed place.
+inline bool QuillCentre(Display* display, int& x, int& y) {
+  const int left = 220, top = 380, width = 260, height = 190;
+  x = y = -1;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, width, height, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  long sumX = 0, sumY = 0, count = 0;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const unsigned long p = XGetPixel(image, column, row);
+      if (((p >> 16) & 255) > 225 && ((p >> 8) & 255) > 225 && (p & 255) > 210) sumX += column, sumY += row, ++count;
+    }
+  XDestroyImage(image);
+  if (count == 0) return false;
+  x = left + static_cast<int>(sumX / count), y = top + static_cast<int>(sumY / count);
+  return true;
+}
+
+// The lamp's glass: a warm yellow disc (the lamp picture's top) over the study's shelf.
+// The lamp starts hidden; the bell switch shows it.
+inline bool LampLit(Display* display) {
+  const Rgb glass = RootPixel(display, 768, 392);
+  return glass.r > 200 && glass.g > 160 && glass.b < 140;
+}
+
+// The achievement banner's dark panel at the top of the screen (inside its left margin,
+// clear of the text).
+inline bool BannerUp(Display* display) {
+  const Rgb c = RootPixel(display, 320, 60);
+  return c.r < 60 && c.g < 60 && c.b < 80;
 }
 
 // Reads the player's copy of the study into the current screen set.

@@ -20,44 +20,16 @@
 
 namespace {
 
-// The lamp's glass: a warm yellow disc (the lamp picture's top) over the study's shelf.
-bool LampLit(Display* display) {
-  const Rgb glass = RootPixel(display, 768, 392);
-  return glass.r > 200 && glass.g > 160 && glass.b < 140;
-}
-
-// The centre of the quill's near-white feather within the part of the study it drifts
-// over; (-1, -1) when none of it shows.
-void QuillCentre(Display* display, double& x, double& y) {
-  const int left = 220, top = 380, width = 260, height = 190;
-  x = y = -1.0;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, width, height, AllPlanes, ZPixmap);
-  if (image == nullptr) return;
-  double sumX = 0, sumY = 0;
-  int count = 0;
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column) {
-      const unsigned long pixel = XGetPixel(image, column, row);
-      if (((pixel >> 16) & 255) > 225 && ((pixel >> 8) & 255) > 225 && (pixel & 255) > 210) {
-        sumX += column, sumY += row, ++count;
-      }
-    }
-  XDestroyImage(image);
-  if (count > 0) x = left + sumX / count, y = top + sumY / count;
-}
-
 using WorldClickProcess = StudyProgramTest;
 
 TEST_F(WorldClickProcess, TheStudysSwitchShowsTheLampAndThePlayersCopyKeepsIt) {
   EXPECT_FALSE(LampLit(display)) << "the lamp starts hidden";
 
   // The quill walks its path: its feather is elsewhere a third of a round later.
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  QuillCentre(display, x0, y0);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  EXPECT_TRUE(QuillCentre(display, x0, y0));
   usleep(1200000);
-  QuillCentre(display, x1, y1);
-  EXPECT_GE(x0, 0.0);
-  EXPECT_GE(x1, 0.0);
+  EXPECT_TRUE(QuillCentre(display, x1, y1));
   EXPECT_GT(std::hypot(x1 - x0, y1 - y0), 8.0) << "(" << x0 << ", " << y0 << ") then (" << x1 << ", " << y1 << ")";
 
   // The switch: the bell at (0.88, 0.40) of the design screen.

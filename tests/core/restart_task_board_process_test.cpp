@@ -19,6 +19,7 @@
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "program_process.h"
+#include "study_program.h"
 #include "frontend/fake_keyboard.h"
 
 namespace {
@@ -160,6 +161,41 @@ class RestartTaskBoardProcess : public ::testing::Test {
     pointer.MoveTo(display, 600, 762);
     return face;
   }
+  // The study's task done by clicks on its items, each made again only while the program
+  // has not shown that the world took it (on a busy machine a click can fall while an
+  // earlier one's effect still runs): the quill leaves its drift area for the inventory,
+  // the bell shows the lamp, and the lamp's achievement banner comes up. The pointer goes
+  // off the items after each click, clear of the quill's area, where the drawn cursor
+  // could pass for its feather.
+  void DoTheStudysTask() {
+    // The quill drifts along its path: it is clicked where it shows at that moment.
+    int x = -1, y = -1;
+    ASSERT_TRUE(WaitUntilTrue(5000, [&] { return QuillCentre(display, x, y); })) << "the quill in the study";
+    for (int attempt = 0; attempt < 4 && QuillCentre(display, x, y); ++attempt) {
+      pointer.Click(display, x, y);
+      pointer.MoveTo(display, 560, 300);
+      WaitUntilTrue(4000, [&] { return !QuillCentre(display, x, y); });
+    }
+    ASSERT_FALSE(QuillCentre(display, x, y)) << "the quill taken, at (" << x << ", " << y << ") last";
+    // Its achievement's banner passes first, so that a banner seen after the lamp's click
+    // is the lamp's own.
+    WaitUntilTrue(3000, [&] { return BannerUp(display); });
+    ASSERT_TRUE(WaitUntilTrue(10000, [&] { return !BannerUp(display); })) << "the quill's banner gone";
+    // The bell shows and hides the lamp: rung again only while the lamp has not shown.
+    for (int attempt = 0; attempt < 4 && !LampLit(display); ++attempt) {
+      pointer.Click(display, 901, 300);
+      pointer.MoveTo(display, 560, 300);
+      WaitUntilTrue(4000, [&] { return LampLit(display); });
+    }
+    ASSERT_TRUE(LampLit(display)) << "the bell shows the lamp";
+    bool banner = false;
+    for (int attempt = 0; attempt < 4 && !banner; ++attempt) {
+      pointer.Click(display, 768, 422);
+      pointer.MoveTo(display, 560, 300);
+      banner = WaitUntilTrue(4000, [&] { return BannerUp(display); });
+    }
+    ASSERT_TRUE(banner) << "the lamp's achievement banner";
+  }
   void StopProgram() {
     ASSERT_EQ(kill(process.pid, SIGTERM), 0);
     EXPECT_EQ(WaitFor(process.pid, 30000), 0);
@@ -209,35 +245,7 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
 
   // The task done: the quill, then the bell that shows the lamp, then the lamp. The board
   // keeps the task, and its hint says that nothing is left to do.
-  // A click the world does not take (while an earlier one's effect still runs, on a busy
-  // machine) is made again: completing a step twice changes nothing, and the bell is rung
-  // again only while the lamp has not shown.
-  const auto lampArea = [&] {
-    std::vector<Rgb> area;
-    for (int dy = -32; dy <= 32; dy += 16)
-      for (int dx = -16; dx <= 16; dx += 16) area.push_back(RootPixel(display, 768 + dx, 422 + dy));
-    return area;
-  };
-  const std::vector<Rgb> withoutLamp = lampArea();
-  const auto lampShows = [&] {
-    const std::vector<Rgb> now = lampArea();
-    for (size_t i = 0; i < now.size(); ++i)
-      if (!Near(now[i], withoutLamp[i].r, withoutLamp[i].g, withoutLamp[i].b, 30)) return true;
-    return false;
-  };
-  pointer.Click(display, 320, 464);
-  Settle(1500, 5);
-  for (int attempt = 0; attempt < 4 && !lampShows(); ++attempt) {
-    pointer.Click(display, 901, 300);
-    WaitUntilTrue(4000, lampShows);
-  }
-  ASSERT_TRUE(lampShows()) << "the bell shows the lamp";
-  for (int round = 0; round < 2; ++round) {
-    Settle(1500, 5);
-    pointer.Click(display, 320, 464);
-    Settle(1500, 5);
-    pointer.Click(display, 768, 422);
-  }
+  ASSERT_NO_FATAL_FAILURE(DoTheStudysTask());
   Settle(1000, 3);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
   EXPECT_LT(Difference(Face(false, 15000), task), 0.05) << "the board keeps the task";

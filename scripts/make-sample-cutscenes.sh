@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the sample's cut-scene media, written only when missing: a short movie of the
-# attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, and the two
-# pictures and the .cutscene file of the attic's slide show (tools/make_sample_cutscene.cpp).
+# attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, the two
+# pictures and the .cutscene file of the attic's slide show, and those of the credits
+# (tools/make_sample_cutscene.cpp).
 # The movie's subtitle file beside it is committed; the new player's intro and the story
 # levels' clips (below) are not. Run after a build.
 set -euo pipefail
@@ -28,7 +29,18 @@ mkdir -p "$slides"
   ff -f lavfi -i "gradients=s=1024x768:c0=#2a1838:c1=#c06030:x0=0:y0=0:x1=0:y1=768:seed=1" -frames:v 1 "$slides/dusk.png"
 [ -s "$slides/dawn.png" ] ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#f0d090:c1=#4070a0:x0=0:y0=768:x1=0:y1=0:seed=2" -frames:v 1 "$slides/dawn.png"
-[ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" "$slides/AtticSlides.cutscene"
+[ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" attic "$slides/AtticSlides.cutscene"
+
+# The credits (Extras' Credits, and after the game's end): two still pictures whose top 150
+# rows are one plain colour, (32, 48, 80), below which each shades to its own floor colour.
+credits=sample/data/Cutscenes/Credits
+mkdir -p "$credits"
+[ -s "$credits/night.png" ] ||
+  ff -f lavfi -i "gradients=s=1024x768:c0=#203050:c1=#402058:x0=0:y0=150:x1=0:y1=768:seed=3" -frames:v 1 "$credits/night.png"
+[ -s "$credits/ember.png" ] ||
+  ff -f lavfi -i "gradients=s=1024x768:c0=#203050:c1=#6a3420:x0=0:y0=150:x1=0:y1=768:seed=4" -frames:v 1 "$credits/ember.png"
+[ -s sample/data/Cutscenes/Credits.cutscene ] ||
+  "$build/make_sample_cutscene" credits sample/data/Cutscenes/Credits.cutscene
 
 # The intro a new player sees once the profile is made: two seconds of a labelled colour.
 # The game plays it at (0, 128) at its own size in design units, so it is 1024 x 512: the

@@ -75,6 +75,18 @@ for lang in EN FR; do
   convert help_bg_${lang,,}.rgba 1024x768 $h/help_BG.jpg -q:v 2
   convert help_back_${lang,,}.rgba 200x60 $h/back_rollover.png -pix_fmt rgba
 done
+# The profile page with the words of its New and Delete buttons, and each language's entry
+# on the language page, named in its own language in the program's lettering.
+for lang in EN FR; do
+  mkdir -p sample/data_i18n/$lang/Art/UI/profile
+  convert profile_bg_${lang,,}.rgba 210x360 sample/data_i18n/$lang/Art/UI/profile/Profile_BG.png -pix_fmt rgba
+done
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+mkdir -p sample/data/Art/UI/Languages
+for entry in EN:English FR:Français; do
+  convert "language_$(tr A-Z a-z <<<"${entry%%:*}").rgba" 140x24 "sample/data/Art/UI/Languages/${entry%%:*}.png" -pix_fmt rgba \
+    -vf "drawtext=fontfile=$font:text=${entry#*:}:fontcolor=white:fontsize=15:x=40:y=5"
+done
 # The content's placeholder pictures, one per line of tools/content_art/*.txt (paths
 # under sample/; folders that differ only in letter case are one).
 mkdir -p "$work/art"

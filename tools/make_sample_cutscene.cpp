@@ -1,9 +1,17 @@
-// Writes the sample's slide-show cut-scene with the engine's own .cutscene writer:
-// make_sample_cutscene <output file>. Two frames over the attic: the first drifts and
-// zooms a dusk picture under a title, then cross-fades into the second, a dawn picture
-// turning slowly. Each frame has a subtitle line and a sound; the attic's drone plays
-// under both. The pictures are made by scripts/make-sample-cutscenes.sh.
+// Writes the sample's slide-show cut-scenes with the engine's own .cutscene writer:
+// make_sample_cutscene attic|credits <output file>.
+//
+// attic: two frames over the attic: the first drifts and zooms a dusk picture under a
+// title, then cross-fades into the second, a dawn picture turning slowly. Each frame has
+// a subtitle line and a sound; the attic's drone plays under both.
+//
+// credits: the credits that Extras plays and that follow the game's end: four frames of
+// one or two lines of text each, rising slowly and fading in over two still pictures
+// whose top rows share one plain colour, to the title's bells.
+//
+// The pictures are made by scripts/make-sample-cutscenes.sh.
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "services/cutscene_player.h"
@@ -35,13 +43,7 @@ void SubtitleAndSound(TCutSceneFrame& frame, const std::string& label, const std
   frame.SoundFile = sound;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
-    return 2;
-  }
+TCutScene AtticSlides() {
   TCutScene cutscene;
   cutscene.MusicFile = "data\\music\\attic_drone.ogg";
   cutscene.numberOfFrames = 2;
@@ -73,9 +75,66 @@ int main(int argc, char** argv) {
   dawn.transitionOutDuration = 800;
   SubtitleAndSound(dawn, "ATTIC_SLIDES_2", "data\\sfx\\chime.ogg");
   dawn.layer[0] = Picture("dawn.png", 1.1f, 1.0f, 0.05f, 10);
+  return cutscene;
+}
 
-  if (!WriteCutsceneFile(argv[1], cutscene)) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+// A line of the credits, centred, rising a little and fading in as its frame goes on.
+void CreditLine(TCutSceneLayer& layer, const std::string& label, const std::string& font, float y) {
+  layer.Zorder = 1;
+  layer.layerText = label;
+  layer.layerFont = font;
+  layer.layerTextAlignement = 1;
+  for (int k = 0; k < 2; ++k) {
+    layer.keyframe[k].screenX = 0.5f;
+    layer.keyframe[k].screenY = k == 0 ? y + 0.03f : y;
+    layer.keyframe[k].alpha = k == 0 ? 0.2f : 1.0f;
+  }
+}
+
+TCutScene Credits() {
+  TCutScene cutscene;
+  cutscene.MusicFile = "data\\music\\menu_bells.ogg";
+  const struct {
+    const char* picture;
+    const char* heading;
+    const char* line;  // may be empty
+    const char* second;
+  } kFrames[] = {
+      {"night.png", "CREDITS_TITLE", "CREDITS_SUBTITLE", ""},
+      {"ember.png", "CREDITS_ENGINE_HEAD", "CREDITS_ENGINE", ""},
+      {"night.png", "CREDITS_ART_HEAD", "CREDITS_ART", "CREDITS_FONT"},
+      {"ember.png", "CREDITS_THANKS", "", ""},
+  };
+  cutscene.numberOfFrames = static_cast<int32_t>(std::size(kFrames));
+  cutscene.frame.resize(std::size(kFrames));
+  for (size_t i = 0; i < std::size(kFrames); ++i) {
+    TCutSceneFrame& frame = cutscene.frame[i];
+    frame.duration = 2500;
+    frame.transitionInDuration = i == 0 ? 500 : 0;
+    frame.transitionOutDuration = 500;
+    TCutSceneLayer& picture = frame.layer[0];
+    picture.visualFilename = std::string("data\\Cutscenes\\Credits\\") + kFrames[i].picture;
+    picture.Zorder = 10;
+    for (TCutSceneKeyframe& key : picture.keyframe) key.screenX = key.screenY = 0.5f;
+    int32_t layers = 1;
+    CreditLine(frame.layer[layers++], kFrames[i].heading, "CreditsHeading", 0.40f);
+    if (*kFrames[i].line != '\0') CreditLine(frame.layer[layers++], kFrames[i].line, "CutSceneFont", 0.52f);
+    if (*kFrames[i].second != '\0') CreditLine(frame.layer[layers++], kFrames[i].second, "CutSceneFont", 0.60f);
+    frame.numberOfLayers = layers;
+  }
+  return cutscene;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string kind = argc == 3 ? argv[1] : "";
+  if (kind != "attic" && kind != "credits") {
+    std::fprintf(stderr, "usage: %s attic|credits <output file>\n", argv[0]);
+    return 2;
+  }
+  if (!WriteCutsceneFile(argv[2], kind == "attic" ? AtticSlides() : Credits())) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;

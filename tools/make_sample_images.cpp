@@ -29,6 +29,10 @@
 //   help_bg_<en|fr>.rgba 1024 x 768, help_back_<en|fr>.rgba 200 x 60  the help page (its
 //                        placeholder with the way out lettered on a plate) and the plate lit
 //   title_bg.rgba        1024 x 768 the title's picture: its placeholder colour, unlettered
+//   profile_bg_<en|fr>.rgba 210 x 360  the profile page: its placeholder panel with the New
+//                        and Delete buttons' words framed where the buttons are hit
+//   language_<en|fr>.rgba 140 x 24  a language's entry on the language page: a plate and
+//                        a flag, its name lettered by make-sample-images.sh
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 //
@@ -716,8 +720,65 @@ Picture HelpBackRollover(const std::string& word) {
   return p;
 }
 
+// The profile page. Its New and Delete buttons have no picture of their own (only a
+// rollover under the mouse), so the page carries their words, framed, where the buttons
+// are hit: boxes of 88 x 32 at (13, 320) and (106, 320) on the page.
+constexpr int kProfileButtonY = 320, kProfileButtonWidth = 88, kProfileButtonHeight = 32;
+constexpr int kProfileNewX = 13, kProfileDeleteX = 106;
+
+void ProfileButtonWord(Picture& p, int x0, const std::string& word, const placeholder_art::TPixel& colour) {
+  const float r = colour.r / 255.0f, g = colour.g / 255.0f, b = colour.b / 255.0f;
+  for (int y = 0; y < kProfileButtonHeight; ++y)
+    for (int x = 0; x < kProfileButtonWidth; ++x)
+      if (x < 2 || y < 2 || x >= kProfileButtonWidth - 2 || y >= kProfileButtonHeight - 2)
+        p.Set(x0 + x, kProfileButtonY + y, r * 0.6f, g * 0.6f, b * 0.6f);
+  LetterWord(p, word, x0 + kProfileButtonWidth / 2, kProfileButtonY + kProfileButtonHeight / 2, 3, r, g, b);
+}
+
+Picture ProfilePage(const std::string& language, const std::string& newWord, const std::string& deleteWord) {
+  const placeholder_art::TArtLine line{"data_i18n/" + language + "/Art/UI/profile/Profile_BG.png", 210, 360,
+                                       placeholder_art::TShape::Panel};
+  Picture p(line.width, line.height);
+  p.pixels = placeholder_art::Draw(line);
+  const placeholder_art::TPixel colour = placeholder_art::ColourFromPath(line.path);
+  ProfileButtonWord(p, kProfileNewX, newWord, colour);
+  ProfileButtonWord(p, kProfileDeleteX, deleteWord, colour);
+  return p;
+}
+
+// A language's entry on the language page (140 x 24): a dark plate with a small flag at
+// the left; make-sample-images.sh letters the language's own name to the right of it.
+enum class TFlag { English, French };
+
+Picture LanguagePlate(TFlag flag) {
+  Picture p(140, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 140; ++x) {
+      const bool rim = x == 0 || y == 0 || x == 139 || y == 23;
+      if (rim) p.Set(x, y, 0.55f, 0.45f, 0.25f);
+      else p.Set(x, y, 0.10f, 0.09f, 0.14f, 0.92f);
+    }
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 28; ++x) {
+      float r = 1, g = 1, b = 1;
+      if (flag == TFlag::English) {
+        if ((x >= 12 && x < 16) || (y >= 7 && y < 11)) r = 0.80f, g = 0.10f, b = 0.15f;
+      } else if (x < 9) {
+        r = 0.05f, g = 0.20f, b = 0.60f;
+      } else if (x >= 19) {
+        r = 0.85f, g = 0.15f, b = 0.20f;
+      }
+      p.Set(5 + x, 3 + y, r, g, b);
+    }
+  return p;
+}
+
 bool SaveMenuPages(const std::string& folder) {
-  return HelpPage("EN", "BACK").Save(folder + "/help_bg_en.rgba") &&
+  return ProfilePage("EN", "NEW", "DELETE").Save(folder + "/profile_bg_en.rgba") &&
+         ProfilePage("FR", "NOUVEAU", "EFFACER").Save(folder + "/profile_bg_fr.rgba") &&
+         LanguagePlate(TFlag::English).Save(folder + "/language_en.rgba") &&
+         LanguagePlate(TFlag::French).Save(folder + "/language_fr.rgba") &&
+         HelpPage("EN", "BACK").Save(folder + "/help_bg_en.rgba") &&
          HelpPage("FR", "RETOUR").Save(folder + "/help_bg_fr.rgba") &&
          HelpBackRollover("BACK").Save(folder + "/help_back_en.rgba") &&
          HelpBackRollover("RETOUR").Save(folder + "/help_back_fr.rgba") &&

@@ -350,7 +350,7 @@ TEST_F(CloseUpsWorld, TheScarfsTutorialShowsOnceAndOnlyOnTheFirstDifficulty) {
     EXPECT_FALSE(Record<TScarfSaveState>(EScarfVignette).m_ShowSparkle);
     ContentMouse::Click(512, 350);
     EXPECT_TRUE(host.IsOpen("U1ScarfVignette"));
-    ContentMouse::Click(795, 555);  // inside the picture's box, off the scarf's disc
+    ContentMouse::Click(882, 570);  // inside the picture's box, on its clear strip
     EXPECT_FALSE(host.IsOpen("U1ScarfVignette"));
     ContentClock::Step(500);
     Record<TScarfSaveState>(EScarfVignette).m_noteTaken = false;

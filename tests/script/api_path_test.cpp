@@ -726,7 +726,7 @@ TEST_F(ApiPathTest, TheSampleMarbleRollsOnAClickAndRestsOnTheNext) {
   const auto* circle = dynamic_cast<const TBoundingCircle*>(hit->BoundingVolumes().front());
   ASSERT_NE(circle, nullptr);
   const float radius = circle->m_Radius;
-  for (int k = 0; k < 24 && !it.MoveFinished; ++k) {
+  for (int k = 0; k < 40 && !it.MoveFinished; ++k) {
     const float seenX = it.X * 1024.0f, seenY = it.Y * 768.0f;
     UpdateWorldFor(333.0f);
     EXPECT_LT(std::hypot(it.X * 1024.0f - seenX, it.Y * 768.0f - seenY), radius) << "after " << 1000 + 333 * (k + 1) << " ms";

@@ -36,11 +36,13 @@ struct ExitRow {
 };
 
 const ExitRow kRows[] = {
-    // The scarf (a cloth of 720 x 440 from (152, 120), a clear strip round it) and its note.
+    // The scarf (a cloth of 720 x 440 from (152, 120), a clear strip round it) and the note
+    // (a disc of 420 centred on (300, 450)).
     {"UNDERGROUND1",
      {100, 100},
      "data/Art/levels/underground1.jpg",
-     {{"U1ScarfVignette", {307, 422}, {300, 500}, "data/Art/Chapter1/Bell/Vignette/Scarf/Scarf.png", {60, 400}}}},
+     {{"U1ScarfVignette", {307, 422}, {300, 500}, "data/Art/Chapter1/Bell/Vignette/Scarf/Scarf.png", {60, 400}},
+      {"U1Note", {717, 422}, {200, 600}, "data/Art/Chapter1/Bell/Vignette/BKG.png", {800, 300}}}},
 };
 
 bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {

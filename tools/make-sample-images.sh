@@ -44,6 +44,7 @@ convert garden.rgba 1024x768 $l/garden.jpg -q:v 3
 convert attic.rgba 1024x768 $l/attic.jpg -q:v 3
 convert quill.rgba 96x96 $l/quill.png -pix_fmt rgba
 convert lamp.rgba 64x128 $l/lamp.png -pix_fmt rgba
+convert brazier.rgba 64x128 $l/brazier.png -pix_fmt rgba
 convert key.rgba 128x64 $l/key.png -pix_fmt rgba
 convert bell.rgba 64x80 $l/bell.png -pix_fmt rgba
 convert study_window.rgba 1024x768 $l/study_window.png -pix_fmt rgba

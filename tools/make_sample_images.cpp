@@ -13,7 +13,7 @@
 //   achievement_bg.rgba  420 x 72   the achievement banner: a dark plate, gold rim
 //   study.rgba, garden.rgba, attic.rgba  1024 x 768  the sample's three scenes; the top
 //                        150 rows of each sky are plain, the study's a teal (20, 90, 110)
-//   quill.rgba 96 x 96, lamp.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
+//   quill.rgba 96 x 96, lamp.rgba 64 x 128, brazier.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
 //                        64 x 80  scene items
 //   uibar_*.rgba         the toolbar: its background (1024 x 127), the lock closed and
 //                        open (28 x 32), their glows (40 x 40), the smart guide's scarf
@@ -297,6 +297,25 @@ Picture Lamp() {
       if (y < 60 && std::hypot(x - 32.0f, y - 34.0f) < 26.0f) p.Set(x, y, 1.0f, 0.85f, 0.35f, 0.9f);
       if (y >= 60 && std::abs(x - 32) < 5) p.Set(x, y, 0.25f, 0.25f, 0.28f);
       if (y > 118 && std::abs(x - 32) < 22) p.Set(x, y, 0.25f, 0.25f, 0.28f);
+    }
+  return p;
+}
+
+// The study's brazier: a dark iron bowl of red embers on three legs, the same size as the
+// lamp but nothing like it (no glass, no light of its own).
+Picture Brazier() {
+  Picture p(64, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float fx = x + 0.5f - 32.0f, fy = y + 0.5f;
+      if (fy > 54.0f && fy < 62.0f && std::fabs(fx) < 24.0f - (62.0f - fy) * 0.8f)
+        p.Set(x, y, 0.80f, 0.22f + 0.04f * static_cast<float>((x * 7 + y * 3) % 5), 0.08f);
+      if (fy >= 62.0f && fy < 82.0f && std::fabs(fx) < 26.0f * std::sqrt(1.0f - ((fy - 62.0f) / 20.0f) * ((fy - 62.0f) / 20.0f)))
+        p.Set(x, y, 0.20f, 0.18f, 0.17f);
+      for (const float foot : {-24.0f, 0.0f, 24.0f}) {
+        const float t = (fy - 80.0f) / 44.0f;
+        if (t >= 0.0f && t <= 1.0f && std::fabs(fx - foot * (0.6f + 0.4f * t)) < 2.0f) p.Set(x, y, 0.20f, 0.18f, 0.17f);
+      }
     }
   return p;
 }
@@ -847,6 +866,7 @@ int main(int argc, char** argv) {
                   Scene(0.45f, 0.70f, 0.95f, 0.35f, 0.60f, 0.30f, 1).Save(folder + "/garden.rgba") &&
                   Scene(0.30f, 0.22f, 0.18f, 0.50f, 0.40f, 0.30f, 2).Save(folder + "/attic.rgba") &&
                   Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
+                  Brazier().Save(folder + "/brazier.rgba") &&
                   Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba") &&
                   SaveStudyShowcase(folder) && SaveInventoryPictures(folder) &&
                   SaveToolbarPictures(folder) &&

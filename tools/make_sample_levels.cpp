@@ -308,6 +308,8 @@ void AddStudyShowcase(TLevelCoreStuff& level, const std::string& file) {
 
 // The study's marble rests until it is clicked; its script then sets it on its rolling
 // path (SetItemPath), and a click on it while it rolls, or after, puts it back at rest.
+// It rolls slowly enough (60 design pixels a second at most) that a click where the
+// player saw it a third of a second before still lands on its hit circle.
 void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
   if (std::filesystem::path(file).filename() != "Study.level") return;
   const std::string script =
@@ -321,7 +323,7 @@ void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
     int32_t dt;
   };
   const std::vector<std::pair<std::string, std::vector<Node>>> paths = {
-      {"rest", {{0, 0, 1000}}}, {"roll", {{0, 0, 700}, {120, 0, 700}, {120, 60, 700}, {0, 60, 700}}}};
+      {"rest", {{0, 0, 1000}}}, {"roll", {{0, 0, 2000}, {120, 0, 2000}, {120, 60, 2000}, {0, 60, 2000}}}};
   for (const auto& [name, nodes] : paths) {
     TItemMove move;
     move.key = KW(name, 0);
@@ -536,21 +538,28 @@ bool WriteParticles(const std::string& data) {
   return static_cast<bool>(list);
 }
 
-// The study's lantern (the lamp's picture, left of the quill, below the cards): when the
-// screen set loads, its script makes and starts a spark emitter in the lantern's first
-// emitter slot, drawn above the lantern, and adds a glint that follows the lamp switch,
-// hinting at it. Appended to the study that Write
-// has just stored, which is still the current screen set.
+// The study's brazier, keyed "Lantern" (an iron bowl of embers on legs, left of the quill,
+// below the cards; plainly not the lamp the task asks for): when the screen set loads, its
+// script makes and starts a spark emitter in its first emitter slot, drawn above it, and
+// adds a glint that follows the lamp switch, hinting at it. Appended to the study that
+// Write has just stored, which is still the current screen set.
 bool AddStudyEffects(const std::string& file) {
   TLevelCoreStuff& level = CurrentScreenSet;
   if (std::none_of(level.item.begin(), level.item.end(), [](const TItemCoreStuff& i) { return i.key.key == "Quill"; }))
     return false;
+  // A spark emitter lives on in the particle engine after its screen set is left: a fresh
+  // copy of the study (a new game after another) frees the old one before making its own.
   const std::string lantern =
       "procedure OnScreenSetLoad;\r\nbegin\r\n"
+      "  DeleteEmitter('LanternSparks');\r\n"
       "  CreateEmitter('LanternSparks', 'LampSparks', true, false, false, false, 0);\r\n"
       "  StartEmitter('LanternSparks');\r\n"
       "  AddGlint('Switch', '');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  const int32_t brazier = level.nbVisuals++;
+  level.visual[static_cast<size_t>(brazier)] =
+      TVisualEntry{KW("brazier", brazier), "data\\Art\\levels\\brazier.png", false};
   TItemCoreStuff item = MakeItem({"Lantern", "Lamp", 64, 128, 0, 0.12f, 0.62f, true, 0, lantern}, level.nbItems);
+  item.animation[0].FrameVisual = KW("brazier", brazier);
   item.handleEvent[EVT_ONSCREENSETLOAD] = true;
   level.item.push_back(std::move(item));
   level.nbItems = static_cast<int32_t>(level.item.size());

@@ -2,7 +2,8 @@
 // the sample: the title, Play, a typed name, the intro and the study; the board shows the
 // study's task and each click on it flips to the next hint and back. After the program is
 // ended and started again, Play resumes the saved game, and the board shows the same task
-// and hands out the hints the saved list holds, as they were before the restart.
+// and hands out the hints the saved list holds, as they were before the restart. Once the
+// task is done the board shows the sample's mark of it, across a restart too.
 //
 // What the board shows is read back from the display: the task's text in its pale colour,
 // a hint's text in white, each compared as a picture of the board's slate. A face is read
@@ -244,23 +245,26 @@ TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {
   EXPECT_LT(Difference(Flip(false), task), 0.05);
 
   // The task done: the quill, then the bell that shows the lamp, then the lamp. The board
-  // keeps the task, and its hint says that nothing is left to do.
+  // moves on to the sample's mark of a tidy study, and its hint says that nothing is left
+  // to do.
   ASSERT_NO_FATAL_FAILURE(DoTheStudysTask());
   Settle(1000, 3);
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
-  EXPECT_LT(Difference(Face(false, 15000), task), 0.05) << "the board keeps the task";
+  const Slate done = Face(false, 15000);
+  ASSERT_GT(done.Count(), 40) << "a text on the board";
+  EXPECT_GT(Difference(done, task), 0.3) << "the board marks the task done";
   const Slate nothingLeft = Flip(true);
   ASSERT_GT(nothingLeft.Count(), 40) << "an answer typed out in white";
   EXPECT_GT(Difference(nothingLeft, firstHint), 0.3) << "not a hint of the done task";
   EXPECT_GT(Difference(nothingLeft, secondHint), 0.3);
-  EXPECT_LT(Difference(Flip(false), task), 0.05);
+  EXPECT_LT(Difference(Flip(false), done), 0.05);
   ASSERT_NO_FATAL_FAILURE(StopProgram());
 
   // Another restart, on the game whose task is done: the same board, the same answer.
   ASSERT_NO_FATAL_FAILURE(StartAndPlay());
   ASSERT_NO_FATAL_FAILURE(BringUpTheToolbar());
   const Slate doneAfter = Face(false, 15000);
-  EXPECT_LT(Difference(doneAfter, task), 0.05) << "the task on the board (" << doneAfter.Count() << " text pixels)";
+  EXPECT_LT(Difference(doneAfter, done), 0.05) << "the mark on the board (" << doneAfter.Count() << " text pixels)";
   const Slate answerAfter = Flip(true);
   EXPECT_LT(Difference(answerAfter, nothingLeft), 0.05) << "nothing left to do (" << answerAfter.Count() << " pixels)";
   ASSERT_NO_FATAL_FAILURE(StopProgram());

@@ -28,11 +28,14 @@
 #include "core/transitions.h"
 #include "core/world_definition.h"
 #include "host_test_support.h"
+#include "platform/hash_map.h"
 #include "platform/os/content_path.h"
 #include "platform/render/d3d9_setup.h"
 #include "platform/render/renderer.h"
 #include "platform/render_test_support.h"
 #include "platform/utilities.h"
+#include "scene/collision/bounding_hierarchy.h"
+#include "scene/collision/bounding_volume.h"
 #include "script/api/path_api.h"
 #include "script/compiler/compiler.h"
 #include "script/host/script_events.h"
@@ -683,8 +686,9 @@ TEST_F(ApiMoveFrameTest, AMoveOfNoLengthEndsInTheNextFrame) {
   }
 }
 
-// The sample study's marble: a click sets it rolling along its path, a second click puts
-// it back at rest. Its own script, compiled from the sample's screen set.
+// The sample study's marble: a click sets it rolling along its path, slowly enough to be
+// caught where it shows, and a second click puts it back at rest. Its own script, compiled
+// from the sample's screen set.
 TEST_F(ApiPathTest, TheSampleMarbleRollsOnAClickAndRestsOnTheNext) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
   ASSERT_TRUE(LoadScreenSetFromFile("data\\Study.level"));
@@ -711,10 +715,22 @@ TEST_F(ApiPathTest, TheSampleMarbleRollsOnAClickAndRestsOnTheNext) {
   };
   click();
   EXPECT_EQ(GetItemCurrentPath("marble"), "roll");
-  UpdateWorldFor(350.0f);  // half-way along the first side of its path
+  UpdateWorldFor(1000.0f);  // half-way along the first side of its path
   EXPECT_NEAR((it.X - x0) * 1024.0f, 60.0f, 0.01f);
   EXPECT_NEAR((it.Y - y0) * 768.0f, 0.0f, 0.01f);
-  for (int k = 0; k < 12; ++k) UpdateWorldFor(350.0f);
+  // A player clicks where the marble showed a moment before: a third of a second later it
+  // must still lie within its hit circle of that place, all along its path.
+  ASSERT_NE(it.m_BoundingHierarchy, nullptr);
+  const auto* hit = static_cast<const TBoundingHierarchy*>(it.m_BoundingHierarchy->getValue("hit"));
+  ASSERT_TRUE(hit != nullptr && !hit->BoundingVolumes().empty());
+  const auto* circle = dynamic_cast<const TBoundingCircle*>(hit->BoundingVolumes().front());
+  ASSERT_NE(circle, nullptr);
+  const float radius = circle->m_Radius;
+  for (int k = 0; k < 40 && !it.MoveFinished; ++k) {
+    const float seenX = it.X * 1024.0f, seenY = it.Y * 768.0f;
+    UpdateWorldFor(333.0f);
+    EXPECT_LT(std::hypot(it.X * 1024.0f - seenX, it.Y * 768.0f - seenY), radius) << "after " << 1000 + 333 * (k + 1) << " ms";
+  }
   EXPECT_TRUE(it.MoveFinished);
   EXPECT_NEAR((it.Y - y0) * 768.0f, 60.0f, 0.01f);
 

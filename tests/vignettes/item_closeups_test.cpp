@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "content/content_world.h"
@@ -13,7 +14,11 @@
 #include "core/records/chapter1_closeup_records.h"
 #include "core/save_state_registries.h"
 #include "levels/inventory_item_scene_node.h"
+#include "platform/localisation.h"
+#include "platform/os/utf16_reader.h"
+#include "platform/text/font_bank.h"
 #include "scene/nodes/scene_node.h"
+#include "scene/nodes/text_scene_node.h"
 #include "scene/transform.h"
 #include "script/api/item_state_api.h"
 #include "services/dialogs.h"
@@ -350,7 +355,7 @@ TEST_F(CloseUpsWorld, TheScarfsTutorialShowsOnceAndOnlyOnTheFirstDifficulty) {
     EXPECT_FALSE(Record<TScarfSaveState>(EScarfVignette).m_ShowSparkle);
     ContentMouse::Click(512, 350);
     EXPECT_TRUE(host.IsOpen("U1ScarfVignette"));
-    ContentMouse::Click(795, 555);  // inside the picture's box, off the scarf's disc
+    ContentMouse::Click(882, 570);  // inside the picture's box, on its clear strip
     EXPECT_FALSE(host.IsOpen("U1ScarfVignette"));
     ContentClock::Step(500);
     Record<TScarfSaveState>(EScarfVignette).m_noteTaken = false;
@@ -374,6 +379,61 @@ TEST_F(MissingArtWorld, AMissingBackgroundIsLoggedAndTheCloseUpStillClosesOnACli
   EXPECT_FALSE(cabinet->GetIsMousedOver()) << "nothing is inside, not even the centre";
   ContentMouse::Click(100, 100);
   EXPECT_FALSE(host.IsOpen("TFRabbinet"));
+}
+
+// The scarf with the sample's own handwriting font and text over the sample's pictures.
+class SampleScarfWorld : public CloseUpsWorld {
+ protected:
+  SampleScarfWorld() {
+    const std::string sample = std::string(ENGINE_SOURCE_DIR) + "/sample/";
+    for (const char* path : {"data/font/KozGoPro-Heavy.ttf", "data_i18n/EN/font/FontSettings.ini",
+                             "data_i18n/LabelFiles.ini", "data_i18n/EN/Underground1.txt", "data_i18n/EN/labels.txt"})
+      files[path] = ReadWholeFile(sample + path);
+  }
+  void SetUp() override {
+    CloseUpsWorld::SetUp();
+    if (HasFatalFailure()) return;
+    InitializeLocalizationEngine();
+  }
+  void TearDown() override {
+    UnInitializeLocalizationEngine();
+    CloseUpsWorld::TearDown();
+  }
+};
+
+// The note written on the scarf, wrapped in the sample's font where the close-up puts it,
+// lies on the cloth (each corner of its block is a point the scarf's pixel frame takes),
+// and the music note to take sits clear of the writing: a note that runs past the cloth,
+// or lies under the music note, cannot be read.
+TEST_F(SampleScarfWorld, TheWritingLiesOnTheClothClearOfTheMusicNote) {
+  ASSERT_NE(getFont("ScarfVignette"), nullptr);
+  VignetteHost host("data\\Underground1.level");
+  auto* scarf = host.As<TScarfVignette>("U1ScarfVignette");
+  ASSERT_NE(scarf, nullptr);
+  ASSERT_NE(scarf->m_text, nullptr);
+  Open(host, "U1ScarfVignette");
+  TTextSceneNode* text = scarf->m_text;
+  ASSERT_GT(text->LineCount(), 0);
+  EXPECT_NE(text->m_Text, AnsiToWide("SCARF_NOTE")) << "the sample's text, not its key";
+  const float w = text->GetTextWidth(), h = text->GetTextBlockHeight();
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
+    const TVec3 at = text->WorldMatrix().Transform(x, y, 0);
+    left = std::min(left, at.m_X), right = std::max(right, at.m_X);
+    top = std::min(top, at.m_Y), bottom = std::max(bottom, at.m_Y);
+    ContentMouse::MoveTo(static_cast<int>(at.m_X), static_cast<int>(at.m_Y));
+    EXPECT_TRUE(scarf->GetIsMousedOver()) << "the corner (" << x << ", " << y << ") of the writing at (" << at.m_X
+                                          << ", " << at.m_Y << ") is off the cloth";
+  }
+  const float noteWidth = static_cast<float>(scarf->m_note->GetCurrentVisualWidth());
+  const float noteHeight = static_cast<float>(scarf->m_note->GetCurrentVisualHeight());
+  const TVec3 noteTopLeft = scarf->m_note->WorldMatrix().Transform(0, 0, 0);
+  const TVec3 noteBottomRight = scarf->m_note->WorldMatrix().Transform(noteWidth, noteHeight, 0);
+  const bool apart = noteBottomRight.m_X <= left || noteTopLeft.m_X >= right || noteBottomRight.m_Y <= top ||
+                     noteTopLeft.m_Y >= bottom;
+  EXPECT_TRUE(apart) << "the music note (" << noteTopLeft.m_X << ", " << noteTopLeft.m_Y << ") - (" << noteBottomRight.m_X
+                     << ", " << noteBottomRight.m_Y << ") lies on the writing (" << left << ", " << top << ") - ("
+                     << right << ", " << bottom << ")";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "core/new_game.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
+#include "core/screen_codes.h"
 #include "core/world.h"
 #include "core/world_definition.h"
 #include "core/loaded_screen_set.h"
@@ -305,7 +306,7 @@ void StartUp() {
   SetZBuffer(false);
   SetZBufferTest(false);
   SetZBufferWrite(false);
-  launchScreen(99);
+  launchScreen(kLoadingScreen);
   CalcFrameDuration();
 }
 
@@ -367,7 +368,7 @@ namespace {
 void GameFrame() {
   TGameEngine* engine = PublishedGameEngine();
   if (engine == nullptr) return;
-  if (FrameEscapePressed && CurrentScreen != 4 && !CutsceneRunning) ProcessEscapeKey(*engine);
+  if (FrameEscapePressed && CurrentScreen != kTitleScreen && !CutsceneRunning) ProcessEscapeKey(*engine);
   engine->Update();
   engine->Render();
 }
@@ -396,7 +397,7 @@ void LoopPass() {
   if (isWindowActive()) {
     if (PausedByFocusLoss) ResumeAfterFocus();
     const bool loading = isLoadingThreadRunning();
-    if ((!loading && CurrentScreen != 99) || (loading && CurrentLoadingJob() == 2000)) {
+    if ((!loading && CurrentScreen != kLoadingScreen) || (loading && CurrentLoadingJob() == kLevelCacheJob)) {
       GameFrame();
     } else {
       LoadingFrame();
@@ -579,7 +580,7 @@ void InstallToolbarHooks() {
     TGameEngine* engine = PublishedGameEngine();
     return engine != nullptr ? engine->MenuSystem() : nullptr;
   };
-  UIBarHooks.IsSceneScreen = [] { return CurrentScreen == 2; };
+  UIBarHooks.IsSceneScreen = [] { return CurrentScreen == kSceneScreen; };
   UIBarHooks.IsItemHeld = [profile] {
     TProfile* p = profile();
     return p != nullptr && p->m_InventoryManager != nullptr && p->m_InventoryManager->GetItemOnCursor() != nullptr;

@@ -11,6 +11,7 @@
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
 #include "core/scene_frame.h"
+#include "core/screen_codes.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
 #include "core/world.h"
@@ -206,7 +207,7 @@ void TGameEngine::Update() {
 
   TProfile* profile = m_ProfileEngine != nullptr ? m_ProfileEngine->currProfile.get() : nullptr;
   if (profile != nullptr && m_DialogManager != nullptr && WorldLive && !profile->m_hasNoticedHint &&
-      !m_DialogManager->IsDialogUp() && profile->m_DifficultyMode == 0 && !MenuOpen && CurrentScreen == 2) {
+      !m_DialogManager->IsDialogUp() && profile->m_DifficultyMode == 0 && !MenuOpen && CurrentScreen == kSceneScreen) {
     TutorialNudgeCountdown -= dt;
     if (TutorialNudgeCountdown < 0.0f && !MenuOpen) {
       if (m_UIBar != nullptr) m_UIBar->Show();
@@ -225,12 +226,12 @@ void TGameEngine::Update() {
   m_TopBar->Update();
   if (m_MenuSystem != nullptr) m_MenuSystem->Update(dt);
 
-  VignetteLayer->Transform()->SetVisible(CurrentScreen == 2);
+  VignetteLayer->Transform()->SetVisible(CurrentScreen == kSceneScreen);
   int32_t blocking = 0;
   if (m_VignetteManager != nullptr)
     blocking = m_VignetteManager->GetNumOpenVignettes() - m_VignetteManager->GetNumPersistentVignettesOpen();
-  m_GlintManager->Update(CurrentScreen == 2 && blocking == 0);
-  if (CurrentScreen == 2) m_SoundSweetnersManager->Update(dt);
+  m_GlintManager->Update(CurrentScreen == kSceneScreen && blocking == 0);
+  if (CurrentScreen == kSceneScreen) m_SoundSweetnersManager->Update(dt);
 
   RetryHardwareRenderer();
   if (NumMenusOpen > 0) MenuOpen = true;
@@ -243,16 +244,16 @@ void TGameEngine::Update() {
   SceneRoot->UpdateMouseEvents(m_MouseHandler.get());
 
   switch (CurrentScreen) {
-    case 2:
+    case kSceneScreen:
       if (profile != nullptr) profile->m_GameTimePlayed += dt;
       // The scene video started by a script advances with the scene.
       if (GlobalVideo != nullptr && GlobalVideo->IsPlaying()) GlobalVideo->Update(dt);
       ManageGameFrame();
       break;
-    case 3:
+    case kCutsceneScreen:
       ManageCutsceneFrame();
       break;
-    case 99:
+    case kLoadingScreen:
       ManageGameLoadingFrame();
       break;
     default:
@@ -276,16 +277,16 @@ void TGameEngine::Render() {
   if (HardwareCursorInUse()) ShowMouse(true);
   BeginRendering();
   ClearScreen(0.0f, 0.0f, 0.0f, 1.0f);
-  if (CurrentScreen == 2) {
+  if (CurrentScreen == kSceneScreen) {
     if (m_MenuSystem == nullptr || !m_MenuSystem->IsPauseOptionsOrHelpActiveVisible()) RenderGameFrame();
-  } else if (CurrentScreen == 99) {
+  } else if (CurrentScreen == kLoadingScreen) {
     RenderGameLoadingFrame();
-  } else if (CurrentScreen == 3) {
+  } else if (CurrentScreen == kCutsceneScreen) {
     RenderCutsceneFrame();
   }
   if (!CutsceneRunning) SceneRoot->Render(1024, 768, 1.0f, 1.0f, false, true, false, nullptr, false, nullptr);
-  if (CurrentScreen != 3 && CurrentScreen != 99 && CurrentScreen != 101) {
-    if (CurrentScreen == 4 || NonInteractive || MenuOpen) {
+  if (CurrentScreen != kCutsceneScreen && CurrentScreen != kLoadingScreen && CurrentScreen != kQuitStep) {
+    if (CurrentScreen == kTitleScreen || NonInteractive || MenuOpen) {
       RenderItemCursor(CursorKindPointer);
     } else {
       RenderCursorAndLens();

@@ -7,6 +7,7 @@
 #include "core/level_cache.h"
 #include "core/level_file.h"
 #include "core/loading_frames.h"
+#include "core/screen_codes.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
 #include "core/loading_thread.h"
@@ -193,12 +194,12 @@ void CreateWorkSprites() {
   CreateSceneRenderTarget();
   // On the scene screen the level display's pictures were released with the old mode:
   // they go back to video memory.
-  if (CurrentScreen == 2) LoadLevelData();
+  if (CurrentScreen == kSceneScreen) LoadLevelData();
 }
 
 void DisposeWorkSprites() {
   DisposeSprite(SceneRenderTarget);
-  if (CurrentScreen == 2) ClearLevelData();
+  if (CurrentScreen == kSceneScreen) ClearLevelData();
 }
 
 void KillGameData() {

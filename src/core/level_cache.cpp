@@ -20,6 +20,7 @@
 #include "core/new_game.h"
 #include "core/profile.h"
 #include "core/profile_engine.h"
+#include "core/screen_codes.h"
 #include "core/world_definition.h"
 #include "platform/archive.h"
 #include "platform/input.h"
@@ -205,7 +206,7 @@ TLevelDisplayStuff* addLevelCache(const std::string& fileName, bool mustLaunchLo
     if (mustLaunchLoadingThread) {
       if (!isLoadingThreadRunning()) {
         LogStatus("Launch loading Thread: All Level Cache", kSource);
-        LaunchLoadingThread(2000);
+        LaunchLoadingThread(kLevelCacheJob);
       } else {
         LogStatus("Cannot Start Thread: Thread Running (but it should not matter)", kSource);
       }
@@ -234,7 +235,7 @@ TLevelDisplayStuff* addLevelCache(const std::string& fileName, bool mustLaunchLo
   added->loadChrono = Now();
   if (mustLaunchLoadingThread && !isLoadingThreadRunning()) {
     LogStatus("Launch loading thread", kSource);
-    LaunchLoadingThread(2000);
+    LaunchLoadingThread(kLevelCacheJob);
   }
   return added;
 }
@@ -375,7 +376,7 @@ void LoadLevelData() {
     ManageAndRenderWaitingFrame();
     if (!isLoadingThreadRunning() && !entry->loaded.load(std::memory_order_acquire)) {
       LogStatus("Launch loading Thread: LoadLevelData", kSource);
-      LaunchLoadingThread(2000);
+      LaunchLoadingThread(kLevelCacheJob);
     }
   }
   LogStatus("End Wait Loop", kSource);
@@ -426,7 +427,7 @@ void updateLevelCache() {
       break;
     }
   }
-  if (!isLoadingThreadRunning()) LaunchLoadingThread(2000);
+  if (!isLoadingThreadRunning()) LaunchLoadingThread(kLevelCacheJob);
   while (LevelCacheOverBudget() && LevelCacheCount() > 1) {
     const float now = Now();
     LogStatus("must remove a level from the cache,chrono=" + std::to_string(static_cast<int64_t>(now)), kSource);

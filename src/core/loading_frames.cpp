@@ -11,6 +11,7 @@
 #include "core/global_data.h"
 #include "core/loading_thread.h"
 #include "core/profile_engine.h"
+#include "core/screen_codes.h"
 #include "core/screen_state.h"
 #include "core/world_events.h"
 #include "core/transitions.h"
@@ -91,7 +92,7 @@ void ManageGameLoadingFrame() {
     }
     // The start-up job has ended (the join above hands its writes over): the state that
     // the main thread owns gets its start values here, before the game is initialised.
-    if (CurrentLoadingJob() == 100) InitMainThreadStartValues();
+    if (CurrentLoadingJob() == kStartupJob) InitMainThreadStartValues();
     if (NewGameSavePending) {
       NewGameSavePending = false;
       if (TGameEngine* engine = PublishedGameEngine()) engine->ProfileEngine()->SaveCurrentProfile();

@@ -21,6 +21,7 @@
 #include "core/loading_frames.h"
 #include "core/new_game.h"
 #include "core/profile_engine.h"
+#include "core/screen_codes.h"
 #include "core/screen_state.h"
 #include "core/world_definition.h"
 #include "platform/archive.h"
@@ -183,12 +184,12 @@ void Execute(int32_t job) {
   InitializeXML();
   pck_SetAutoDelete(false);
   try {
-    if (job == 100) StartupJob();
-    if (job == 110) NewGameJob();
-    if (job == 2000) LevelCacheJob();
+    if (job == kStartupJob) StartupJob();
+    if (job == kNewGameJob) NewGameJob();
+    if (job == kLevelCacheJob) LevelCacheJob();
   } catch (const std::exception& error) {
     LogError(std::string("Loading thread job ") + std::to_string(job) + " failed: " + error.what(), "LoadingThread");
-    if (job == 100) StartupJobFailed = true;
+    if (job == kStartupJob) StartupJobFailed = true;
   }
   LogStatus("THREAD : before init CS", "LoadingThread");
   pck_SetAutoDelete(true);
@@ -212,7 +213,7 @@ void LaunchLoadingThread(int32_t job) {
   // The previous thread has cleared its flag; only its last log lines may remain.
   if (Worker.joinable()) Worker.join();
   JobNumber = job;
-  if (job != 2000) StartThreadSafeGfx();
+  if (job != kLevelCacheJob) StartThreadSafeGfx();
   LoadingPercentage = 0;
   ProgressTextAlpha = 0.0f;
   SetLoadingProgressText("");
@@ -223,7 +224,7 @@ void LaunchLoadingThread(int32_t job) {
   }
   LogStatus("Launch thread : after init CS", "LaunchLoadingThread");
   Worker = std::thread(Execute, job);
-  if (job != 2000) CurrentScreen = 99;
+  if (job != kLevelCacheJob) CurrentScreen = kLoadingScreen;
 }
 
 bool isLoadingThreadRunning() { return Running.load(std::memory_order_acquire); }

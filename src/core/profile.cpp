@@ -231,7 +231,7 @@ void TProfile::Reset() {
   currLens = 1;
   CurrentLens = "LENS_NORMAL";
   m_TaskList->Reset();
-  currentGameScreen = 2;
+  currentGameScreen = kSceneScreen;
   levelComplete = false;
   screensetComplete = false;
   m_LevelsCopied = false;
@@ -324,7 +324,7 @@ bool TProfile::SaveProfile() {
   // progress.save from two different saves could lose an item for good.
   TFileSaveBatch batch;
   bool ok = true;
-  if (CurrentScreen == 2 && currentScreenSetID >= 0 && currentScreenSetID < WorldDefinition.numberOfScreenSets &&
+  if (CurrentScreen == kSceneScreen && currentScreenSetID >= 0 && currentScreenSetID < WorldDefinition.numberOfScreenSets &&
       CurrentScreenSet.format != 0) {
     ok = SaveScreenSetToFile(folder + ScreenSetFileNamePart(WorldDefinition.screenSet[currentScreenSetID].filename));
   }

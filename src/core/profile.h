@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/new_game.h"
+#include "core/screen_codes.h"
 #include "core/world.h"
 
 class TAchievementManager;
@@ -114,5 +115,5 @@ class TProfile : public TProfileLevelState, public TProfileVariables {
   bool levelComplete = false;
   bool Loaded = false;
   int32_t currLoc = 0;
-  int32_t currentGameScreen = 2;
+  int32_t currentGameScreen = kSceneScreen;
 };

@@ -13,6 +13,7 @@
 #include "core/new_game.h"
 #include "core/profile_engine.h"
 #include "core/scene_render.h"
+#include "core/screen_codes.h"
 #include "core/screen_set.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
@@ -115,7 +116,7 @@ void ChangeScreenSet() {
     if (profile != nullptr) profile->currentScreenSetID = -1;
     CurrentScreenSetIndex = -1;
   }
-  launchScreen(2);
+  launchScreen(kSceneScreen);
   SwitchFadeIn = true;
   TransitionRed = TransitionGreen = TransitionBlue = 0;
   NextScreenSetFile.clear();
@@ -131,38 +132,38 @@ void ManageGameFrame() {
     ScreenSetChangePending = false;
     NextScreenSetFile.clear();
   }
-  // 1
+  // The items take the pointer only in live play: no cut-in, menu, move or change pending.
   const bool interactive = !NonInteractive && !MenuOpen && !MovingLocation && !ScreenSetChangePending;
   const bool dialogUp = DialogIsUp();
-  // 2: the fade that precedes a screen-set change (none while a dialog is up, so the
+  // The fade that precedes a screen-set change (none while a dialog is up, so the
   // change then happens at once).
   if (!PendingFadeTarget.empty() && ClosingAlpha <= 0.0f && !dialogUp)
-    launchCloseTransition(102, 0, 0, 0, TransitionFadeTime, 0.0f);
-  // 3
+    launchCloseTransition(kFadeEndStep, 0, 0, 0, TransitionFadeTime, 0.0f);
+  // The opening fade after a screen-set change is over: the change is done.
   if (SwitchFadeIn && OpeningAlpha <= 0.0f) {
     ScreenSetChangePending = false;
     SwitchFadeIn = false;
   }
-  // 4
+  // A requested screen set is loaded once the closing fade has ended.
   if (!NextScreenSetFile.empty() && NextScreenSetFile != loadedScreenSetFile && ClosingAlpha <= 0.0f) {
     ChangeScreenSet();
     return;
   }
   TProfile* profile = CurrentProfile();
-  // 5
+  // A completed screen set fades out to its completion step.
   if (profile != nullptr && profile->screensetComplete && ClosingAlpha <= 0.0f && !DialogIsUp())
-    launchCloseTransition(103, 0, 0, 0, 500.0f, 0.0f);
-  // 6: the press of this frame may reach the items; a new press re-arms the click. The
+    launchCloseTransition(kScreenSetCompleteStep, 0, 0, 0, 500.0f, 0.0f);
+  // The press of this frame may reach the items; a new press re-arms the click. The
   // input layer's edge also catches a press released within the same frame.
   WorldClick = MouseLeftPressed && interactive;
   if (WorldClick) ClickConsumed = false;
-  // 7
+  // The held item is pressed on while the left button stays down.
   HeldItemPressed = ItemOnCursor() != nullptr && interactive && FrameLeftHeld;
-  // 8
+  // The item under the pointer, for the cursor and the held item.
   ItemUnderMouse = GetItemUnderMouse();
-  // 9
+  // A held item released over the toolbar is not dropped on the scene.
   if (!FrameLeftHeld && HeldItemDropPending && FrameMouseY >= ToolbarZoneTop) HeldItemDropPending = false;
-  // 10
+  // The world (or the cut-scene clock) runs while the window is active.
   if (isWindowActive()) {
     if (CutsceneRunning) {
       UpdateCutsceneFrame();
@@ -170,24 +171,24 @@ void ManageGameFrame() {
       UpdateWorld(1.0f);
     }
   }
-  // 11
+  // A completed level fades out to its completion step.
   profile = CurrentProfile();
   if (profile != nullptr && profile->levelComplete && ClosingAlpha <= 0.0f)
-    launchCloseTransition(104, 0, 0, 0, 500.0f, 0.0f);
-  // 12: dragging the held item.
+    launchCloseTransition(kLevelCompleteStep, 0, 0, 0, 500.0f, 0.0f);
+  // Dragging the held item.
   TGameEngine* engine = PublishedGameEngine();
   if (HeldItemPressed && ItemOnCursor() != nullptr && interactive && !HeldItemChanged && !MouseOverVignette() &&
       !ClickConsumed) {
     HeldItemDropPending = true;
     if (VignetteOpen && engine != nullptr && engine->VignetteManager() != nullptr) engine->VignetteManager()->justPicked = true;
   }
-  // 13: a scene node (a level node, a toolbar button) took the press.
+  // A scene node (a level node, a toolbar button) took the press.
   TMouseHandler* handler = engine != nullptr ? engine->MouseHandler() : nullptr;
   if (handler != nullptr && handler->m_CurrentMouseLeftButtonDownTarget != nullptr) {
     HeldItemChanged = true;
     HeldItemDropPending = false;
   }
-  // 14: a click on empty scene (or on an item that takes no held item) puts the held
+  // A click on empty scene (or on an item that takes no held item) puts the held
   // item back.
   if (!VignetteOpen && WorldClick && !MouseOverToolbar()) {
     const bool onNothing = ItemUnderMouse < 0;
@@ -196,7 +197,7 @@ void ManageGameFrame() {
     if ((onNothing || !keeps) && ItemOnCursor() != nullptr && !HeldItemChanged)
       profile->m_InventoryManager->SetItemOnCursor(nullptr, true);
   }
-  // 15: the end of a move between two locations.
+  // The end of a move between two locations.
   if (MovingLocation) {
     // A move of no length (or of a length no script meant) ends at once rather than
     // never: its progress would be stuck at NaN or run backwards.
@@ -211,7 +212,7 @@ void ManageGameFrame() {
       WorldLive = false;
     }
   }
-  // 16
+  // The held item's change is spent with the frame.
   HeldItemChanged = false;
 }
 

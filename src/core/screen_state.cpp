@@ -18,6 +18,7 @@
 #include "core/profile_engine.h"
 #include "core/scene_frame.h"
 #include "core/scene_render.h"
+#include "core/screen_codes.h"
 #include "core/transitions.h"
 #include "core/world.h"
 #include "core/world_events.h"
@@ -207,14 +208,14 @@ void InitGame() {
     ProcessLevelToLaunch(CommandLineWords.size() > 1 ? UpperCaseAscii(CommandLineWords[1]) : std::string());
     if (Profile() == nullptr) {
       // No profile could be loaded or made: the title's Play lets the player choose one.
-      launchScreen(4);
+      launchScreen(kTitleScreen);
       return;
     }
     ShowQueuedDialog();
     TutorialNudgeCountdown = TutorialNudgeDelay;
     return;
   }
-  launchScreen(4);
+  launchScreen(kTitleScreen);
 }
 
 void TitleScreen() {
@@ -240,7 +241,7 @@ void TitleScreen() {
   LogStatus("Show main menu", kSource);
   if (menus != nullptr) menus->ShowMainMenu();
   LogStatus("Main Menu Shown", kSource);
-  CommonTail(4);
+  CommonTail(kTitleScreen);
 }
 
 void LeaveTitle() {
@@ -251,7 +252,7 @@ void LeaveTitle() {
   if (profiles->profileList.empty() || StartProfileName.empty()) {
     StartIntroMovie(true);
     LogStatus("Launch Create Profile thread", kSource);
-    LaunchLoadingThread(110);
+    LaunchLoadingThread(kNewGameJob);
     return;
   }
   if (Profile() == nullptr) {
@@ -263,11 +264,11 @@ void LeaveTitle() {
     LogStatus("Launch game start cutscene", kSource);
     StartIntroMovie(false);
     LogStatus("Launch Loading thread", kSource);
-    LaunchLoadingThread(110);
+    LaunchLoadingThread(kNewGameJob);
     return;
   }
-  if (profile->currentGameScreen == 4 || profile->currentGameScreen == 3 || profile->currentGameScreen == 99)
-    profile->currentGameScreen = 2;
+  if (profile->currentGameScreen == kTitleScreen || profile->currentGameScreen == kCutsceneScreen || profile->currentGameScreen == kLoadingScreen)
+    profile->currentGameScreen = kSceneScreen;
   if (!profile->startCutscenePlayed) {
     profile->startCutscenePlayed = true;
     if (!profile->startCutsceneFile.empty()) {
@@ -278,7 +279,7 @@ void LeaveTitle() {
   }
   if (profile->m_MainQuestFinished && !profile->m_BonusQuestCutscenePlayed) {
     profile->m_BonusQuestCutscenePlayed = true;
-    profile->currentGameScreen = 2;
+    profile->currentGameScreen = kSceneScreen;
     profile->currentScreenSetID = 42;
     // The main quest's last step, as a script completes a task step.
     TutorialNudgeCountdown = TutorialNudgeDelay;
@@ -324,7 +325,7 @@ void CutsceneScreen() {
   LogStatus("Launch Screen Cutscene: Launch sound" + CutsceneFile, kSource);
   CutSceneLaunchSounds(0);
   LogStatus("Launch Screen Cutscene end" + CutsceneFile, kSource);
-  CommonTail(3);
+  CommonTail(kCutsceneScreen);
 }
 
 void SceneScreen(int32_t code) {
@@ -378,7 +379,7 @@ void ReinitialiseScreenSet() {
   MovingLocation = false;
   ScreenSetChangePending = false;
   CalcFrameDuration();
-  CommonTail(2);
+  CommonTail(kSceneScreen);
 }
 
 void ScreenSetComplete() {
@@ -387,18 +388,20 @@ void ScreenSetComplete() {
   TProfile* profile = Profile();
   if (profile == nullptr) return;
   ReadProfileScreenSet(*profile);
-  CurrentScreen = 103;
+  CurrentScreen = kScreenSetCompleteStep;
+  // The reloaded screen set comes in with the opening fade that ends a screen-set change.
+  SwitchFadeIn = true;
   TransitionRed = TransitionGreen = TransitionBlue = 0;
   profile->screensetComplete = false;
   if (profile->endCutscenePlayed) {
-    launchScreen(2);
+    launchScreen(kSceneScreen);
     return;
   }
   profile->endCutscenePlayed = true;
   if (!profile->endCutsceneFile.empty()) {
-    launchCutscene(profile->endCutsceneFile, 2, 0.0f, 0.0f);
+    launchCutscene(profile->endCutsceneFile, kSceneScreen, 0.0f, 0.0f);
   } else {
-    launchScreen(2);
+    launchScreen(kSceneScreen);
   }
 }
 
@@ -412,7 +415,7 @@ void StatisticsLine(const std::string& line) {
 bool GameEnd(const std::string& ended) {
   if (Engine() != nullptr && Engine()->VignetteManager() != nullptr) Engine()->VignetteManager()->UnloadVignettes();
   SaveProfile();
-  launchScreen(4);
+  launchScreen(kTitleScreen);
   if (TSoundManager* sounds = Sounds()) sounds->GlobalStopAll(500.0f);
   TProfile* profile = Profile();
   if (profile == nullptr) return false;
@@ -454,55 +457,55 @@ void launchScreen(int32_t screen) {
   ResetFrameRate();
   LogStatus("Launch screen " + std::to_string(screen), kSource);
   switch (screen) {
-    case 99:
+    case kLoadingScreen:
       StopMusic();
-      LaunchLoadingThread(100);
+      LaunchLoadingThread(kStartupJob);
       return;
-    case 100:
+    case kInitGameStep:
       InitGame();
       return;
-    case 101:
+    case kQuitStep:
       GameRunning = false;
-      CommonTail(101);
+      CommonTail(kQuitStep);
       return;
-    case 4:
+    case kTitleScreen:
       TitleScreen();
       return;
-    case 1000:
+    case kLeaveTitleStep:
       LeaveTitle();
       return;
-    case 3:
+    case kCutsceneScreen:
       CutsceneScreen();
       return;
-    case 2:
-      SceneScreen(2);
+    case kSceneScreen:
+      SceneScreen(kSceneScreen);
       return;
-    case 106:
+    case kReinitScreenSetStep:
       ReinitialiseScreenSet();
       return;
-    case 102:
+    case kFadeEndStep:
       // The fade before a screen-set change is over: the scene frame carries the change
       // out in its next update instead of asking for the fade again.
       PendingFadeTarget.clear();
       return;
-    case 103:
+    case kScreenSetCompleteStep:
       ScreenSetComplete();
       return;
-    case 104:
+    case kLevelCompleteStep:
       NonInteractive = false;
       TransitionRed = TransitionGreen = TransitionBlue = 0;
       // Cleared here, or the scene frame would ask for this code after every fade.
       if (TProfile* profile = Profile()) profile->levelComplete = false;
       return;
-    case 105:
+    case kNextLevelStep:
       if (TProfile* profile = Profile()) {
         GenerateLevel(profile->levelID + 1);
         CurrentLens = "LENS_NORMAL";
-        profile->currentGameScreen = 2;
+        profile->currentGameScreen = kSceneScreen;
       }
       SaveProfile();
       TransitionRed = TransitionGreen = TransitionBlue = 0;
-      launchScreen(1000);
+      launchScreen(kLeaveTitleStep);
       return;
     default:
       CommonTail(screen);
@@ -519,7 +522,7 @@ void launchCutscene(const std::string& fileName, int32_t nextScreen, float x, fl
   CutsceneNextScreen = nextScreen;
   CutsceneStartX = x;
   CutsceneStartY = y;
-  launchScreen(3);
+  launchScreen(kCutsceneScreen);
 }
 
 bool isPlayingTutorialLevel() { return TutorialPlaying; }
@@ -531,7 +534,7 @@ void EndTutorial() {
   loadedScreenSetFile.clear();
   if (profiles != nullptr) profiles->LoadProfile(StartProfileName, true);
   TutorialPlaying = false;
-  launchCloseTransition(4, 0, 0, 0, 500.0f, 0.0f);
+  launchCloseTransition(kTitleScreen, 0, 0, 0, 500.0f, 0.0f);
 }
 
 void ProcessLevelToLaunch(const std::string& screenSetName) {
@@ -561,7 +564,7 @@ void ProcessLevelToLaunch(const std::string& screenSetName) {
     }
   }
   profile->startCutscenePlayed = true;
-  launchScreen(2);
+  launchScreen(kSceneScreen);
 }
 
 void ManageCutsceneFrame() {
@@ -581,7 +584,7 @@ void ManageCutsceneFrame() {
   if (ended == kEndingMovie) {
     CutsceneFile = kCredits;
     CurrentCutsceneName.clear();
-    launchScreen(3);
+    launchScreen(kCutsceneScreen);
     return;
   }
   if (UpperCaseAscii(ended) == UpperCaseAscii(kCredits) || ended == kBonusEnding) {

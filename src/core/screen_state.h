@@ -1,8 +1,8 @@
 #pragma once
-// The screen state machine: the game is always on one screen, named by a code (2 a
-// scene, 3 a cut-scene, 4 the title, 99 loading); launchScreen is the one place where it
-// changes. Codes 100 to 106 and 1000 name steps whose handlers do their work and launch
-// or keep another code. Main thread only.
+// The screen state machine: the game is always on one screen, named by a code (the
+// codes are named in core/screen_codes.h); launchScreen is the one place where it
+// changes. The step codes name work whose handlers launch or keep another code. Main
+// thread only.
 #include <cstdint>
 #include <string>
 

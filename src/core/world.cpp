@@ -302,12 +302,12 @@ void UpdateWorld(float timeFactor) { UpdateWorldFor(static_cast<float>(getFrameD
 void UpdateWorldFor(float t) {
   AssertMainThread();
   TLevelCoreStuff& level = CurrentScreenSet;
-  // 1.
+  // Nothing is clicked and no location move has started yet this frame.
   ItemClicked = -1;
   LocationMoveStarted = false;
-  // 2.
+  // The screen shake.
   StepShake(t);
-  // 3. Idle countdown, then the load and unload events.
+  // Idle countdown, then the load and unload events.
   for (int32_t i = 0; i < level.nbItems; ++i) {
     TItemCoreStuff* item = GetWorldItem(i);
     if (item == nullptr) break;
@@ -320,14 +320,14 @@ void UpdateWorldFor(float t) {
       ExecuteOnScreenSetLoad(ItemScript(i));
     }
   }
-  // 4.
+  // A loaded screen set brings the world to life; one being unloaded stops it and its warbles.
   if (ScreenSetLoadPending) WorldLive = true;
   if (ScreenSetUnloadPending) {
     WorldLive = false;
     StopAllWarbles(level);
   }
   if (!MenuOpen && !VignetteOpen) {
-    // 6. Hover reset.
+    // Hover reset.
     for (int32_t i = 0; i < level.nbItems; ++i) {
       TItemCoreStuff* item = GetWorldItem(i);
       if (item == nullptr) break;
@@ -335,7 +335,7 @@ void UpdateWorldFor(float t) {
                         !InMoveLocations(*item);
       if (!item->active || away) item->isMouseOver = false;
     }
-    // 7. Item pass.
+    // Item pass.
     int32_t hover = -1;
     int32_t click = -1;
     int32_t clickZ = -100000;
@@ -350,7 +350,7 @@ void UpdateWorldFor(float t) {
         continue;
       }
       const std::string script = ItemScript(i);
-      // 7.1
+      // A disable countdown that runs out hides and deactivates the item.
       if (item->DisableCoef > 0) {
         item->DisableCoef -= 1;
         if (item->DisableCoef == 0) {
@@ -358,7 +358,8 @@ void UpdateWorldFor(float t) {
           item->visible = false;
         }
       }
-      // 7.2
+      // An item of layer 0 is drawn relative to its own location: its emitters are offset by
+      // half the background shift between that location and the current one.
       CurrentItem = i;
       float offX = 0.0f;
       float offY = 0.0f;
@@ -370,17 +371,16 @@ void UpdateWorldFor(float t) {
           offY = static_cast<float>(level.location[static_cast<size_t>(own)].BgY - level.location[static_cast<size_t>(current)].BgY) * 0.5f;
         }
       }
-      // 7.3
       const bool wasOver = item->isMouseOver;
-      // 7.4
+      // Hit test, only where nothing above took the pointer and no transition runs.
       TMouseHandler* handler = WorldMouseHandler();
       const bool testable = !NonInteractive && item->active && item->visible &&
                             (InLocation(*item, level.currentLocation) || item->layer == 0) &&
                             (handler == nullptr || !handler->m_MouseOverAlreadyProcessed) && TransitionsClear();
       item->isMouseOver = testable && HitTestItem(*item);
-      // 7.5
+      // The item must be shown in the layers the hit test looks at.
       item->isMouseOver = item->isMouseOver && (item->displayMask & HitTestMask) != 0;
-      // 7.6
+      // Mouse-over lost, and the top-most hovered item (no hover while a dialog is up).
       const bool dialogUp = DialogUp();
       if (!dialogUp) {
         if (wasOver && !item->isMouseOver && item->handleEvent[EVT_ONMOUSEOVERLOST]) {
@@ -393,7 +393,7 @@ void UpdateWorldFor(float t) {
           if (hover == -1 || best == nullptr || best->zOrder <= item->zOrder) hover = i;
         }
       }
-      // 7.7
+      // A click goes to the top-most item with a click event.
       if (WorldClick && item->isMouseOver && !NonInteractive && !MenuOpen && !VignetteOpen && !MovingLocation &&
           !ScreenSetChangePending && !ClickConsumed && !MouseOverVignette() && !DialogUp() && TransitionsClear()) {
         // A click on the hint item walks the hint steps again and clears the hint.
@@ -409,9 +409,9 @@ void UpdateWorldFor(float t) {
         }
         HeldItemDropPending = false;
       }
-      // 7.8
+      // The path start event.
       PlayItemPathStart(i, pathEvents);
-      // 7.9
+      // The screen show and exit events (a script may have freed the item).
       item = GetWorldItem(i);
       if (item == nullptr) break;
       if (item->handleEvent[EVT_ONPLAYERSHOWSCREEN] && ShowScreenPending && InLocation(*item, level.currentLocation)) {
@@ -424,9 +424,9 @@ void UpdateWorldFor(float t) {
         CurrentItem = i;
         ExecuteOnPlayerExitScreen(script);
       }
-      // 7.10
+      // The path step.
       StepItemPath(i, t, pathEvents);
-      // 7.11
+      // The item's particle emitters follow it.
       item = GetWorldItem(i);
       if (item == nullptr) break;
       TGameEngine* engine = PublishedGameEngine();
@@ -440,12 +440,11 @@ void UpdateWorldFor(float t) {
           particles->UpdateEmitter(name, FrameElapsedTime);
         }
       }
-      // 7.12
+      // Frame events, then the animation step.
       StepFrames(i, t, script);
-      // 7.13
       StepAnimation(i, script);
     }
-    // 8. The level's own nodes above the hovered item take the mouse first.
+    // The level's own nodes above the hovered item take the mouse first.
     TGameEngine* engine = PublishedGameEngine();
     TLevelSceneGraphManager* levels = engine != nullptr ? engine->LevelSceneGraphManager() : nullptr;
     TBaseLevelSceneGraph* levelObject = levels != nullptr ? levels->GetCurrentLevel() : nullptr;
@@ -474,12 +473,12 @@ void UpdateWorldFor(float t) {
         }
       }
     }
-    // 9.
+    // The mouse-over event of the hovered item.
     if (hover != -1 && HasEvent(hover, EVT_ONMOUSEOVER)) {
       CurrentItem = hover;
       ExecuteOnMouseOver(ItemScript(hover), GetItemNameOnCursor(), CurrentLens);
     }
-    // 10. Scripts ran since the click was chosen: check it again.
+    // Scripts ran since the click was chosen: check it again.
     const TItemCoreStuff* clicked = GetWorldItem(click);
     if (clicked != nullptr && clicked->handleEvent[EVT_ONPHOTO] && clicked->DisableCoef == 0) {
       CurrentItem = click;
@@ -498,7 +497,7 @@ void UpdateWorldFor(float t) {
       HeldItemDropPending = false;
     }
   }
-  // 11.
+  // The one-frame flags are spent.
   ShowScreenPending = false;
   ExitScreenPending = LocationMoveStarted;
   ScreenSetLoadPending = false;

@@ -166,14 +166,14 @@ void UpdateCutsceneVideoFrame() {
 void ResetWorld(bool runScripts) {
   AssertMainThread();
   TLevelCoreStuff& level = CurrentScreenSet;
-  // 1.
+  // No shake, no matched hint, no hint item.
   ShakeActive = false;
   for (TLocationEntry& location : level.location) {
     for (TLocationHint& hint : location.hints) hint.matched = false;
   }
   level.HintItem = -1;
   ChosenHintStep = -1;
-  // 2. Keyword ids.
+  // Keyword ids.
   const int32_t visuals = std::clamp(level.nbVisuals, 0, kMaxVisuals);
   for (int32_t v = 0; v < visuals; ++v) level.visual[static_cast<size_t>(v)].key.id = v;
   for (auto& column : level.backgroundLayer) {
@@ -187,7 +187,7 @@ void ResetWorld(bool runScripts) {
     ComputeVisualKeyword(location.mainLayer);
     ComputeVisualKeyword(location.frontLayer);
   }
-  // 3. Scripts and item keywords.
+  // Scripts and item keywords.
   for (int32_t i = 0; i < level.nbItems; ++i) {
     TItemCoreStuff* item = GetWorldItem(i);
     if (item == nullptr) break;
@@ -224,7 +224,7 @@ void ResetWorld(bool runScripts) {
     }
     ComputeLocationKeyword(item->location);
   }
-  // 4. Run-time state.
+  // Run-time state.
   for (int32_t i = 0; i < level.nbItems; ++i) {
     TItemCoreStuff* item = GetWorldItem(i);
     if (item == nullptr) break;
@@ -251,6 +251,6 @@ void ResetWorld(bool runScripts) {
     SetCurrentPose(*item, pose);
     item->StepChrono = 0.0f;
   }
-  // 5.
+  // Then the screen set's own start.
   InitializeScreenSet();
 }

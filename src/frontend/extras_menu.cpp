@@ -3,6 +3,7 @@
 #include "core/app_main.h"
 #include "core/game_engine.h"
 #include "core/game_settings.h"
+#include "core/screen_codes.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
 #include "frontend/main_menu.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr float kLabelWrap = 180.0f;
-constexpr int32_t kCutsceneScreen = 3;
-constexpr int32_t kTitleScreen = 4;
 const char* const kCreditsCutscene = "DATA\\Cutscenes\\Credits.cutscene";
 const char* const kRollover = "data\\Art\\UI\\rollover.png";
 

@@ -7,6 +7,7 @@
 #include "core/game_settings.h"
 #include "core/level_file.h"
 #include "core/profile_engine.h"
+#include "core/screen_codes.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
 #include "frontend/extras_menu.h"
@@ -39,8 +40,6 @@ constexpr float kFadeSeconds = 0.5f;
 constexpr float kStarGap = 20.0f;  // between a text or title and the star beside it
 constexpr float kFlagAlpha = 0.3f;
 constexpr float kFlagOverAlpha = 0.8f;
-constexpr int32_t kPlayScreen = 1000;  // the step that leaves the title for play
-constexpr int32_t kTitleScreen = 4;
 // SDL key symbols of the snapshot shortcut.
 constexpr int32_t kRightCtrl = 305;
 constexpr int32_t kLeftCtrl = 306;
@@ -435,7 +434,7 @@ void TMainMenu::OnPlayButtonPressed() {
   if (!CutsceneRunning) StopMusicFadeOut();
   LogStatus("Profile Select: Launch start game thread", "Menus");
   TutorialNudgeCountdown = TutorialNudgeDelay;
-  launchCloseTransition(kPlayScreen, 0, 0, 0, 500.0f, 0.0f);
+  launchCloseTransition(kLeaveTitleStep, 0, 0, 0, 500.0f, 0.0f);
 }
 
 void TMainMenu::PollLoadSnapshots() {

@@ -4,6 +4,7 @@
 #include "core/engine_interfaces.h"
 #include "core/game_engine.h"
 #include "core/profile_engine.h"
+#include "core/screen_codes.h"
 #include "core/transitions.h"
 #include "frontend/menu_count.h"
 #include "frontend/menu_engine.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kTitleScreen = 4;
 constexpr float kTransitionMs = 500.0f;
 constexpr float kSoundFadeMs = 500.0f;
 constexpr float kLabelWrap = 180.0f;

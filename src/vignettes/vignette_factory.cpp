@@ -53,6 +53,34 @@ constexpr std::array<TVignetteFactoryRow, kNumVignetteTypes> MakeRows() {
 
 constexpr std::array<TVignetteFactoryRow, kNumVignetteTypes> kRows = MakeRows();
 
+// The factory's record column names the record the registry keeps for the kind, and every
+// kind the registry keeps a record for has a class here: the compiler holds the two tables
+// to each other (a kind named twice in either is a redefinition).
+template <int32_t Kind>
+struct RegistryRecord {
+  using type = NoRecord;
+};
+#define VIGNETTE_REGISTRY_RECORD(Kind, Record) \
+  template <>                                  \
+  struct RegistryRecord<Kind> {                \
+    using type = Record;                       \
+  };
+VIGNETTE_SAVE_STATES(VIGNETTE_REGISTRY_RECORD)
+#undef VIGNETTE_REGISTRY_RECORD
+
+template <int32_t Kind>
+constexpr bool kHasClass = false;
+#define VIGNETTE_HAS_CLASS(Kind, Class, Frame, Record) \
+  template <>                                          \
+  constexpr bool kHasClass<Kind> = true;               \
+  static_assert(std::is_same_v<RegistryRecord<Kind>::type, Record>, #Kind ": the class row's record is not the registry's");
+VIGNETTE_FACTORY_ROWS(VIGNETTE_HAS_CLASS)
+#undef VIGNETTE_HAS_CLASS
+
+#define VIGNETTE_RECORD_HAS_CLASS(Kind, Record) static_assert(kHasClass<Kind>, #Kind ": a record without a close-up class");
+VIGNETTE_SAVE_STATES(VIGNETTE_RECORD_HAS_CLASS)
+#undef VIGNETTE_RECORD_HAS_CLASS
+
 // A class with a record takes its own record class; the kinds without one take nothing.
 template <class Class, class Record>
 std::unique_ptr<TVignette> Make(TVignetteBaseSaveState* record) {

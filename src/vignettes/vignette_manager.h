@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/engine_interfaces.h"
+#include "core/vignette_kinds.h"
 #include "core/world.h"
 
 class TVignette;
@@ -32,22 +33,9 @@ class TVignetteManager : public IVignetteManager {
   // The name of each kind, indexed by kind; the last entry is the kind of no vignette.
   static constexpr int32_t kNoVignette = 64;
   static constexpr std::array<const char*, kNoVignette + 1> kVignetteNames = {
-      "BellVignette",       "CardGame",          "CompassVignette",  "HexAim",
-      "PedestalPanic",      "ComboLock",         "U1ScarfVignette",  "LionMouth",
-      "FrankJournal",       "AlcoveNote",        "LionEye",          "TFSketches",
-      "PieWhole",           "U2DragonCarving",   "TFFoyerNote",      "FanSchematic",
-      "TFRabbinet",         "FirstBeacon",       "TFBridge",         "MusicStaff",
-      "U1Popup",            "LDGriffinBook",     "LDDragonBook",     "LLibrarianEye",
-      "LLibrarianDesk",     "Chalkboard",        "Kite",             "SIChest",
-      "DozidaziRoomFish",   "RailTest",          "CRAttic",          "CRFallBook",
-      "CRSpringBook",       "CRWinterBook",      "CRSummerBook",     "LBScrolls",
-      "LBPopup",            "LCandleSolution",   "EPirateCardNote",  "LNet",
-      "WCSundial",          "Frogs",             "LKeySketch",       "EFBoat",
-      "LBPopupNote",        "LBPopupNote2",      "CelloPuzzle",      "BeaconGate",
-      "BlueChild",          "OrangeChild",       "GreenChild",       "RedChild",
-      "StainedGlassWindow", "TheaterCartDrawerVignette", "Sign",     "LDeskNote",
-      "UndertakerNote",     "ToadPosterNote",    "CryptGateNote",    "U1Note",
-      "Beacon2Note",        "LBookBridgeNote",   "LBookcaseNote",    "LBookcaseNote2",
+#define VIGNETTE_KIND_NAME(Number, Kind, Name) Name,
+      VIGNETTE_KINDS(VIGNETTE_KIND_NAME)
+#undef VIGNETTE_KIND_NAME
       "NoVignette"};
 
   TVignetteManager();

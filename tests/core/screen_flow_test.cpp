@@ -12,6 +12,8 @@
 
 #include "core/app_main.h"
 #include "core/frame_input.h"
+#include "core/scene_frame.h"
+#include "core/screen_codes.h"
 #include "core/screen_set.h"
 #include "core/world.h"
 #include "platform/input.h"
@@ -535,6 +537,22 @@ TEST_F(ScreenFlowTest, CommonTailAndStepCodes) {
   EXPECT_FALSE(log_.Has("Launch Level"));
   EXPECT_TRUE(log_.Has("Screen launched"));
   ShowScreenPending = false;
+}
+
+// A completed screen set is read again and comes in as a changed screen set does: with the
+// opening fade whose end the scene frame waits for.
+TEST_F(ScreenFlowTest, ScreenSetCompleteComesBackWithTheOpeningFadeOfAChange) {
+  PublishEngine();
+  TProfile& profile = GiveProfile("Ada");
+  profile.screensetComplete = true;
+  profile.endCutscenePlayed = true;  // the end cut-scene was seen: straight back to the scene
+  SwitchFadeIn = false;
+  launchScreen(kScreenSetCompleteStep);
+  EXPECT_TRUE(SwitchFadeIn);
+  EXPECT_FALSE(profile.screensetComplete);
+  EXPECT_EQ(CurrentScreen, kSceneScreen);
+  SwitchFadeIn = false;
+  ScreenSetChangePending = false;
 }
 
 TEST(Transitions, FadeHoldAndLaunch) {

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#include "core/frame_input.h"
+#include "core/screen_state.h"
+#include "core/world_events.h"
+
 #include "frontend/achievement_menu.h"
 #include "frontend/concept_art_menu.h"
 #include "frontend/extras_menu.h"
@@ -23,6 +27,8 @@
 #include "menu_world.h"
 #include "scene/animation/path_anims.h"
 #include "scene/nodes/scene_node.h"
+#include "services/cutscene_player.h"
+#include "platform/utilities.h"
 
 namespace {
 
@@ -85,6 +91,29 @@ TEST_F(MenuEngineTest, ShowBuildsTheTitleOnceAndUnloadLetsTheNextShowBuildANewOn
   Menus().UnloadMainMenu();
   Menus().UnloadMainMenu();
   EXPECT_EQ(Title(), nullptr);
+}
+
+// The credits that the title's extras start leave the title's buttons deaf; a skip (Escape)
+// hands the title, as the menu engine names it, the mouse again.
+TEST_F(MenuEngineTest, ASkippedCutsceneGivesTheRealTitleTheMouseAgain) {
+  EXPECT_EQ(Menus().TitleScreenNode(), nullptr) << "no title before it is shown";
+  ShowTitle();
+  ASSERT_EQ(Menus().TitleScreenNode(), Title());
+  Title()->m_ChildrenMouseEventsDisabled = true;
+  CurrentCutsceneName = "DATA\\Cutscenes\\Credits.cutscene";
+  CutsceneFrames = {{100, 0}};
+  CutsceneIsMovie = false;
+  CutsceneRunning = true;
+  CutsceneFrameIndex = 0;
+  CutsceneFrameTime = 0.0f;
+  FrameDuration = 10;
+  FrameKeyReleased[27] = true;
+  UpdateCutsceneFrame();
+  FrameKeyReleased[27] = false;
+  EXPECT_FALSE(CutsceneRunning);
+  EXPECT_FALSE(Title()->m_ChildrenMouseEventsDisabled);
+  CurrentCutsceneName.clear();
+  CutsceneFrames.clear();
 }
 
 TEST_F(MenuEngineTest, TheSoundTrackAndOtherGamesScreensAreBuiltOnTheirFirstShowAndFreedByTheirUnload) {

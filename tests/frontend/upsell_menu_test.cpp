@@ -147,7 +147,9 @@ TEST_F(UpsellMenuTest, PagesShowTheGamesLastFirstWithOneOrTwoInTheMiddleFrames) 
     ASSERT_EQ(menu.ItemCount(), row.games);
     EXPECT_EQ(menu.m_MaxPage, row.maxPage);
     EXPECT_EQ(Shown(menu), row.pages[0]);
-    if (row.games == 3) EXPECT_EQ(menu.m_UpsellFrames[3]->Transform()->m_Alpha, 0.0f) << "hidden at once";
+    if (row.games == 3) {
+      EXPECT_EQ(menu.m_UpsellFrames[3]->Transform()->m_Alpha, 0.0f) << "hidden at once";
+    }
     for (size_t page = 1; page <= row.pages.size(); ++page) {
       MenuMouse::Click(kRightTasselX, kRightTasselY);
       MenuClock::Step(1100);

@@ -120,8 +120,9 @@ TEST_F(CryptWorld, TheClipBreaksTheDoorAtItsEighthPictureAndStartsTheDebrisAtIts
   ASSERT_TRUE(Playing(crypt->m_ExplosionVideo));
   StepToFrame(crypt, TCryptExtLevel::kScreenFullFrame - 1);
   ASSERT_TRUE(Playing(crypt->m_ExplosionVideo));
-  if (crypt->m_ExplosionVideo->Video()->CurrentFrame() < TCryptExtLevel::kScreenFullFrame)
+  if (crypt->m_ExplosionVideo->Video()->CurrentFrame() < TCryptExtLevel::kScreenFullFrame) {
     EXPECT_TRUE(StillLocked()) << "nothing before the eighth picture";
+  }
   StepToFrame(crypt, TCryptExtLevel::kScreenFullFrame);
   EXPECT_TRUE(Broken());
   EXPECT_EQ(RunningEmitters(crypt), 0) << "the debris waits for the eleventh picture";

@@ -686,7 +686,9 @@ TEST_F(TreeRoomWorld, AFeltCutOutLetGoSnapsStaysLooseOrGoesHomeByWhereItLands) {
     EXPECT_EQ(row.ladybug ? Record().m_LadybugOnBoard : Record().m_FlowerOnBoard, row.flag);
     EXPECT_EQ(room.FeltPieceHeld().empty(), row.heldCleared);
     EXPECT_EQ(Played(placed, SoundPlayNumber("SFX_PlaceFelt")), row.sound);
-    if (*row.tip != '\0') EXPECT_EQ(TipShown(), row.tip);
+    if (*row.tip != '\0') {
+      EXPECT_EQ(TipShown(), row.tip);
+    }
     if (std::string(row.what) == "another season's cut-out there") {
       ContentClock::Step(32);
       EXPECT_TRUE(piece->IsOnBoard()) << "a foreign cut-out on the cloth counts against the season";

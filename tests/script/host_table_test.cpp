@@ -37,7 +37,6 @@ const THostFunction kRows[] = {
     HostRow<&Half>("HALF", "function Half(v : single) : single;"),
     HostRow<&Boom>("BOOM", "function Boom(v : integer) : integer;"),
     HostRow<&Crash>("CRASH", "procedure Crash();"),
-    HostRowNotAvailable("LATER", "procedure Later(v : integer);"),
     HostRowDeclaredOnly("NEVER", "procedure Never();"),
 };
 
@@ -97,8 +96,6 @@ TEST_F(HostTableTest, AThrowingHandlerIsLoggedOncePerNameAndTheScriptGoesOn) {
       "  r := Boom(8);\r\n"
       "  Crash();\r\n"
       "  Crash();\r\n"
-      "  Later(1);\r\n"
-      "  Later(2);\r\n"
       "  Note('end');\r\n"
       "end.\r\n");
   EXPECT_EQ(gNotes, (std::vector<std::string>{"5", "end"}));
@@ -107,7 +104,6 @@ TEST_F(HostTableTest, AThrowingHandlerIsLoggedOncePerNameAndTheScriptGoesOn) {
   EXPECT_NE(boom[0].find("** ERROR **"), std::string::npos) << boom[0];
   EXPECT_NE(boom[0].find("Host function BOOM failed: bad value 7"), std::string::npos) << boom[0];
   EXPECT_EQ(LogLines("Host function CRASH failed: unknown exception").size(), 1u) << Log();
-  EXPECT_EQ(LogLines("LATER is not available").size(), 1u) << Log();
   EXPECT_TRUE(LogLines("ExecuteScript[item=").empty()) << Log();
 }
 

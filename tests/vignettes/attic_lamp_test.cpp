@@ -150,7 +150,9 @@ TEST_F(AtticWorld, TheSketchOrDebugOnTheFloorLampOrHatchPlacesTheLampAndAnything
       EXPECT_EQ(TaskStepDone(kTask, kStep), use.accepted);
       EXPECT_EQ(SoundPlayNumber("SFX_PlaceLamplighter") != placeSound, use.accepted);
       EXPECT_EQ(PendingScreenSet(), leaves ? "data\\ChildrensRoom.level" : "");
-      if (leaves) EXPECT_EQ(PendingLocation(), "LOC_1");
+      if (leaves) {
+        EXPECT_EQ(PendingLocation(), "LOC_1");
+      }
       if (use.accepted) {
         // The sketch is used up; the developer's item never is.
         EXPECT_EQ(Has(use.held), use.held == "debug");
@@ -165,8 +167,9 @@ TEST_F(AtticWorld, TheSketchOrDebugOnTheFloorLampOrHatchPlacesTheLampAndAnything
         ContentClock::Step(700);
         EXPECT_GT(SoundPlayNumber("SFX_LampLighter"), lampSound) << "666 ms after the placing";
       } else if (use.held.empty()) {
-        if (!leaves)
+        if (!leaves) {
           EXPECT_EQ(TipShown(), spot.name == kLamp.name ? "TIP_NeedLampLighterSketch" : "PUZZLE_LampSketchHotSpot");
+        }
         EXPECT_EQ(Attic()->m_lampLight->Transform()->Alpha(), 0.0f);
       } else if (leaves) {
         EXPECT_EQ(CursorItem(), use.held) << "it leaves with the item held";

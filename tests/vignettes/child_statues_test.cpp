@@ -316,7 +316,9 @@ TEST_F(StatuesWorld, AStatueBuiltAgainShowsItsRecordWithoutTellingTheScriptsAgai
     EXPECT_FALSE(statue->m_PlaneSpot->m_IsExecutingMouseEvents);
     EXPECT_FLOAT_EQ(statue->m_Plane->Transform()->Alpha(), 1.0f);
     EXPECT_LT(statue->m_glintManager->FindGlintGroup(Plane(c)), 0);
-    if (statue->HasTool()) EXPECT_FALSE(statue->m_Tool->Transform()->Visible());
+    if (statue->HasTool()) {
+      EXPECT_FALSE(statue->m_Tool->Transform()->Visible());
+    }
   }
 }
 

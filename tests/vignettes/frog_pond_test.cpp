@@ -226,7 +226,9 @@ TEST_F(FrogPondWorld, APadTakesAFrogOrTheSketchAndTipsOtherwise) {
     EXPECT_EQ(SoundPlayNumber("SFX_PlaceFrog") != placedSound, use.accepted);
     EXPECT_FALSE(TaskStepDone("TASK_BEAT_FROG_MINIGAME", "PLACE_FROGS_ON_LILYPADS")) << "five pads are still empty";
     if (use.accepted) {
-      if (use.held != "debug") EXPECT_FALSE(Has(use.held)) << "the frog is used up";
+      if (use.held != "debug") {
+        EXPECT_FALSE(Has(use.held)) << "the frog is used up";
+      }
     } else if (use.held.empty()) {
       EXPECT_EQ(TipShown(), "PUZZLE_Frogs_FrogGoesHere2");
     } else {

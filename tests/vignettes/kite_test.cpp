@@ -186,7 +186,9 @@ TEST_F(KiteWorld, TheChainFromAFreshRecordSetsItsFlagsAndMovesTheSparklesStepByS
     step.click();
     EXPECT_EQ(OwnBytes(), HexBytes(Flags(step.flags)));
     EXPECT_EQ(ActiveGroups(kite), step.groups);
-    if (!std::string(step.sound).empty()) EXPECT_NE(SoundPlayNumber(step.sound), before);
+    if (!std::string(step.sound).empty()) {
+      EXPECT_NE(SoundPlayNumber(step.sound), before);
+    }
     if (std::string(step.name) == "first blow" || std::string(step.name) == "second blow") {
       EXPECT_TRUE(Has("TOOL_WCHammer")) << "the first two blows leave the hammer";
       EXPECT_EQ(CursorItem(), "TOOL_WCHammer");
@@ -198,9 +200,12 @@ TEST_F(KiteWorld, TheChainFromAFreshRecordSetsItsFlagsAndMovesTheSparklesStepByS
       EXPECT_EQ(kite->m_NailRight->CurrentVisualName(), "NailRightDown");
       EXPECT_FALSE(kite->m_NailsCollision->m_IsExecutingMouseEvents);
     }
-    if (std::string(step.name) == "bottom seam")
+    if (std::string(step.name) == "bottom seam") {
       EXPECT_FALSE(kite->m_StitchComplete->Transform()->Visible()) << "the fifth seam waits for the centre one";
-    if (std::string(step.name) == "centre seam") EXPECT_TRUE(kite->m_StitchComplete->Transform()->Visible());
+    }
+    if (std::string(step.name) == "centre seam") {
+      EXPECT_TRUE(kite->m_StitchComplete->Transform()->Visible());
+    }
   }
   EXPECT_TRUE(Has("TOOL_CH2NeedleThread")) << "the first four seams leave the needle";
   EXPECT_FALSE(Has("TOOL_CH2Plank"));
@@ -214,7 +219,9 @@ TEST_F(KiteWorld, TheChainFromAFreshRecordSetsItsFlagsAndMovesTheSparklesStepByS
   EXPECT_FALSE(Item("AMB_PHammer").visible);
   EXPECT_FALSE(Item("AMB_PHammer").active);
   for (const char* key : kSceneItems)
-    if (std::string(key) != "AMB_PHammer") EXPECT_TRUE(Item(key).visible && Item(key).active) << key;
+    if (std::string(key) != "AMB_PHammer") {
+      EXPECT_TRUE(Item(key).visible && Item(key).active) << key;
+    }
   for (const char* step : {"PICK_UP_HAMMER", "PICK_UP_NAILS", "PLACE_BOARD_ON_KITE", "PLACE_NAILS_ON_BOARD",
                            "USE_HAMMER_TIMES_THREE", "PLACE_CLOTH_PIECE_1", "PLACE_CLOTH_PIECE_6", "SEW_SEAM_4"})
     EXPECT_TRUE(TaskStepDone("TASK_BUILD_KITE", step)) << step;

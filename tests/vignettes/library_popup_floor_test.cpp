@@ -81,14 +81,18 @@ TEST_F(FloorWorld, EachSlotTakesItsDecalOrDebugAndTipsOtherwiseKeepingTheItem) {
       EXPECT_EQ(TaskStepDone("TASK_OPEN_FLOOR", place.taskStep), stepBefore || use.accepted);
       EXPECT_EQ(SoundPlayNumber("SFX_PlaceDecal") != soundBefore, use.accepted);
       for (int i = 0; i < 4; ++i)
-        if (i != slot) EXPECT_FALSE(book_.decals[i]) << "slot " << i << " is left alone";
+        if (i != slot) {
+          EXPECT_FALSE(book_.decals[i]) << "slot " << i << " is left alone";
+        }
       if (use.accepted) {
         EXPECT_TRUE(book_.Called("OnDecalPlace " + std::to_string(slot)));
         EXPECT_FALSE(Has(place.decalItem));
       } else {
         EXPECT_EQ(TipShown(), std::string("PUZZLE_") + place.slotName + "_Slot" + (use.held.empty() ? "" : "_WrongItem"));
         EXPECT_EQ(CursorItem(), use.held) << "the item stays on the cursor";
-        if (!use.held.empty()) EXPECT_TRUE(Has(use.held));
+        if (!use.held.empty()) {
+          EXPECT_TRUE(Has(use.held));
+        }
       }
       host.Close("LBPopup");
       ContentClock::Step(600);

@@ -207,8 +207,9 @@ TEST_F(SeasonBooksWorld, TheAutumnAndSpringBooksCompleteAtTheSketchClickAndGiveT
       EXPECT_TRUE(Has(row.sketchItem));
       EXPECT_TRUE(Record(row.book.kind).m_Completed) << "completed at the sketch click";
       EXPECT_TRUE(TaskStepDone(table.task, row.step));
-      if (row.book.kind == ECRSpringBook)
+      if (row.book.kind == ECRSpringBook) {
         EXPECT_TRUE(dynamic_cast<TCRSpringBookSaveState&>(Record(ECRSpringBook)).m_SketchTaken);
+      }
       const std::string book = std::string("TOOL_CR") + table.book + "Book";
       EXPECT_EQ(DialogsQueued(), (std::vector<TQueuedDialog>{{book + "_Received", row.book.kind, book}}));
       ClickDialogsAway();

@@ -8,6 +8,7 @@
 #include "core/profile_engine.h"
 #include "core/scene_frame.h"
 #include "core/scene_render.h"
+#include "core/screen_codes.h"
 #include "core/screen_set.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
@@ -26,9 +27,6 @@ namespace {
 constexpr float kScreenSetFadeMs = 250.0f;
 constexpr float kCutsceneFadeMs = 500.0f;
 constexpr float kTitleFadeMs = 500.0f;
-constexpr int32_t kSceneScreen = 2;
-constexpr int32_t kCutsceneScreen = 3;
-constexpr int32_t kTitleScreen = 4;
 
 TProfile* Profile() {
   TGameEngine* engine = PublishedGameEngine();

@@ -1,7 +1,6 @@
 #include "script/api/host_call.h"
 
 #include <stdexcept>
-#include <unordered_set>
 
 #include "platform/logger.h"
 #include "script/vm/host_bridge.h"
@@ -34,14 +33,6 @@ void THostCall::SetByte(uint8_t V) {
 }
 void THostCall::SetBoolean(bool V) {
   if (FRes != nullptr) FRes->tu8 = V ? 255 : 0;
-}
-
-void HostNotAvailable(THostCall& Call) {
-  // Scripts call some of these every frame: one line per name is enough. Host
-  // calls run on the main thread only.
-  static std::unordered_set<std::string> logged;
-  if (!logged.insert(Call.Name()).second) return;
-  LogWarning("Script function " + Call.Name() + " is not available yet", "ScriptAPI");
 }
 
 THostFunctionTable::THostFunctionTable(std::span<const THostFunction> Rows) : FRows(Rows) {

@@ -135,14 +135,6 @@ constexpr THostFunction HostRowDeclaredOnly(const char* Name, const char* Protot
   return THostFunction{Name, Prototype, nullptr, nullptr};
 }
 
-// The handler of the rows whose family is not in the game yet: logs that the
-// function is not available, once per name, and leaves the result as it was.
-void HostNotAvailable(THostCall& Call);
-// A row whose family is not in the game yet.
-constexpr THostFunction HostRowNotAvailable(const char* Name, const char* Prototype) {
-  return THostFunction{Name, Prototype, &HostNotAvailable, nullptr};
-}
-
 // A table of rows with its three uses.
 class THostFunctionTable {
  public:

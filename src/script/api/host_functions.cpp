@@ -25,9 +25,7 @@
 
 namespace {
 
-// The host functions in declaration order. Every family is in the game; a family
-// that is not would keep its rows as HostRowNotAvailable, so that scripts calling it
-// still compile and load. The two inventory functions "...WithPhoto" are
+// The host functions in declaration order. The two inventory functions "...WithPhoto" are
 // declared only: a script that calls one compiles, but its container cannot be
 // loaded (the script host logs that, with the item and the function named).
 const THostFunction kHostFunctions[] = {

@@ -271,6 +271,38 @@ inline std::vector<std::string> LogMessages(const std::string& home) {
   return messages;
 }
 
+// The messages of the log that a clean run does not write: every error, and the warnings
+// of content the sample names but does not have or has twice (an inventory item listed
+// twice, a sound event it plays but does not define). `voicedNames`: new profiles' names in
+// upper case, which the game tries to say as the sound event of that name; a name the
+// sample has no voice for is logged as not found by design.
+inline std::vector<std::string> LogFaults(const std::vector<std::string>& messages,
+                                          const std::vector<std::string>& voicedNames = {}) {
+  const std::string warningMark = "== WARNING ==:";
+  const char* const lacking[] = {"Duplicate Inventory Item Name", "Event Not Found"};
+  std::vector<std::string> faults;
+  for (const std::string& message : messages) {
+    if (message.rfind(warningMark, 0) == 0) {
+      // The mark, then the time of day (hh:mm:ss:), then the warning.
+      const std::string warning = message.substr(std::min(message.size(), warningMark.size() + 9));
+      const bool voiced = std::any_of(voicedNames.begin(), voicedNames.end(), [&](const std::string& name) {
+        return !name.empty() && warning.rfind("Event Not Found:" + name + ":", 0) == 0;
+      });
+      if (voiced) continue;
+      for (const char* kind : lacking)
+        if (warning.rfind(kind, 0) == 0) faults.push_back(message);
+      continue;
+    }
+    // The one error of every start: SDL builds no colour cursor, so the game draws its own.
+    if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;
+    // The animation bank traces its own disposal at error level by design; those lines say
+    // nothing failed.
+    if (message.rfind("** ERROR **:Animation Tank Dispose", 0) == 0) continue;
+    if (message.rfind("** ERROR **", 0) == 0) faults.push_back(message);
+  }
+  return faults;
+}
+
 inline bool WaitForLog(const std::string& home, const std::string& prefix, int milliseconds) {
   milliseconds *= kProgramSlowdown;
   for (int waited = 0; waited <= milliseconds; waited += 50) {

@@ -6,6 +6,7 @@
 // Include it last: the X11 headers it pulls in define macros (None, Bool, Status) that
 // clash with names of the engine's headers.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
@@ -215,6 +216,13 @@ struct FrameCounter {
   long frames = 0;
 };
 
+// Set by a test that has seen its program stop drawing (hung, or gone): the waits below
+// then stop waiting for frames that will not come and keep only their times.
+inline std::atomic<bool>& FramesStopped() {
+  static std::atomic<bool> stopped{false};
+  return stopped;
+}
+
 // Gives the program time: at least the milliseconds (stretched under ThreadSanitizer) and,
 // where its frames are counted, at least `frames` frames drawn since the call (frames
 // drawn while it sleeps count as one), for up to half a minute more. "Some frames with the
@@ -224,7 +232,8 @@ inline void Settle(int milliseconds, long frames = 2) {
   const long from = counter != nullptr ? counter->Count() : 0;
   usleep(static_cast<useconds_t>(milliseconds) * 1000 * kProgramSlowdown);
   if (counter == nullptr || frames <= 0) return;
-  for (int waited = 0; waited < 30000 * kProgramSlowdown && counter->Count() < from + frames; waited += 5)
+  for (int waited = 0; waited < 30000 * kProgramSlowdown && counter->Count() < from + frames && !FramesStopped();
+       waited += 5)
     usleep(5000);
 }
 
@@ -387,7 +396,7 @@ inline void FollowFrames(long frames, int minMs) {
   }
   const long until = counter->Count() + frames;
   for (int waited = 0; waited < 90000; waited += 5) {
-    if (waited >= minMs && counter->Count() >= until) return;
+    if (waited >= minMs && (counter->Count() >= until || FramesStopped())) return;
     usleep(5000);
   }
 }
@@ -424,7 +433,7 @@ bool WaitUntilTrue(int milliseconds, Condition condition) {
   const long framesUntil = counter != nullptr ? counter->Count() + milliseconds / 50 : 0;
   for (int waited = 0;; waited += 40) {
     if (condition()) return true;
-    if (waited >= milliseconds && (counter == nullptr || counter->Count() >= framesUntil ||
+    if (waited >= milliseconds && (counter == nullptr || counter->Count() >= framesUntil || FramesStopped() ||
                                    waited >= std::min(10 * milliseconds, milliseconds + 30000)))
       break;
     usleep(40000);

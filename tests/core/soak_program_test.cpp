@@ -53,6 +53,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A program that draws no frame for this long is hung.
+constexpr int64_t kStillMs = 10000LL * kProgramSlowdown;
+
 // The repaints of the display counted on a thread of their own, so that a program that
 // stops drawing is seen while the test waits for it in a move.
 class FrameWatchdog {
@@ -73,9 +76,20 @@ class FrameWatchdog {
     if (thread_.joinable()) thread_.join();
   }
   bool Watching() const { return watching_; }
-  // Milliseconds since the last frame, or since Restart.
+  // Milliseconds since the last frame, or since Arm.
   int64_t Still() const { return Now() - last_; }
-  void Restart() { last_ = Now(); }
+  // From now on a program that draws nothing for the time is taken as stopped, and the
+  // moves' waits stop waiting for its frames (FramesStopped), so that the test sees it
+  // within a move instead of after every wait of the move has run out.
+  void Arm(int64_t stillMs) {
+    last_ = Now();
+    FramesStopped() = false;
+    limit_ = stillMs;
+  }
+  void Disarm() {
+    limit_ = 0;
+    FramesStopped() = false;
+  }
 
  private:
   static int64_t Now() {
@@ -86,12 +100,14 @@ class FrameWatchdog {
     while (!stop_) {
       const long now = counter_.Count();
       if (now != seen) seen = now, last_ = Now();
+      if (limit_ > 0 && Still() > limit_) FramesStopped() = true;
       usleep(20000);
     }
   }
   FrameCounter counter_;
   bool watching_ = false;
   std::atomic<int64_t> last_{0};
+  std::atomic<int64_t> limit_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -385,7 +401,7 @@ class Soak {
       EndSession(false);
       return 0;
     }
-    watchdog_.Restart();
+    watchdog_.Arm(kStillMs);
     const Clock::time_point from = Clock::now();
     auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count(); };
     bool hung = false;
@@ -395,6 +411,7 @@ class Soak {
       hung = !Check();
     }
     const int64_t played = elapsed();
+    watchdog_.Disarm();
     EndSession(!hung);
     return played;
   }
@@ -471,7 +488,7 @@ class Soak {
     ReadErrors();
     CheckErrorLines();
     const int64_t still = watchdog_.Still();
-    if (watchdog_.Watching() && still > 10000LL * kProgramSlowdown) {
+    if (watchdog_.Watching() && still > kStillMs) {
       Fault("a hang: no frame drawn for " + std::to_string(still / 1000) + " s" + Stacks());
       return false;
     }

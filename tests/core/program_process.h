@@ -6,6 +6,7 @@
 // Include it last: the X11 headers it pulls in define macros (None, Bool, Status) that
 // clash with names of the engine's headers.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
@@ -215,6 +216,13 @@ struct FrameCounter {
   long frames = 0;
 };
 
+// Set by a test that has seen its program stop drawing (hung, or gone): the waits below
+// then stop waiting for frames that will not come and keep only their times.
+inline std::atomic<bool>& FramesStopped() {
+  static std::atomic<bool> stopped{false};
+  return stopped;
+}
+
 // Gives the program time: at least the milliseconds (stretched under ThreadSanitizer) and,
 // where its frames are counted, at least `frames` frames drawn since the call (frames
 // drawn while it sleeps count as one), for up to half a minute more. "Some frames with the
@@ -224,7 +232,8 @@ inline void Settle(int milliseconds, long frames = 2) {
   const long from = counter != nullptr ? counter->Count() : 0;
   usleep(static_cast<useconds_t>(milliseconds) * 1000 * kProgramSlowdown);
   if (counter == nullptr || frames <= 0) return;
-  for (int waited = 0; waited < 30000 * kProgramSlowdown && counter->Count() < from + frames; waited += 5)
+  for (int waited = 0; waited < 30000 * kProgramSlowdown && counter->Count() < from + frames && !FramesStopped();
+       waited += 5)
     usleep(5000);
 }
 
@@ -269,6 +278,38 @@ inline std::vector<std::string> LogMessages(const std::string& home) {
     messages.push_back(prefix + line);
   }
   return messages;
+}
+
+// The messages of the log that a clean run does not write: every error, and the warnings
+// of content the sample names but does not have or has twice (an inventory item listed
+// twice, a sound event it plays but does not define). `voicedNames`: new profiles' names in
+// upper case, which the game tries to say as the sound event of that name; a name the
+// sample has no voice for is logged as not found by design.
+inline std::vector<std::string> LogFaults(const std::vector<std::string>& messages,
+                                          const std::vector<std::string>& voicedNames = {}) {
+  const std::string warningMark = "== WARNING ==:";
+  const char* const lacking[] = {"Duplicate Inventory Item Name", "Event Not Found"};
+  std::vector<std::string> faults;
+  for (const std::string& message : messages) {
+    if (message.rfind(warningMark, 0) == 0) {
+      // The mark, then the time of day (hh:mm:ss:), then the warning.
+      const std::string warning = message.substr(std::min(message.size(), warningMark.size() + 9));
+      const bool voiced = std::any_of(voicedNames.begin(), voicedNames.end(), [&](const std::string& name) {
+        return !name.empty() && warning.rfind("Event Not Found:" + name + ":", 0) == 0;
+      });
+      if (voiced) continue;
+      for (const char* kind : lacking)
+        if (warning.rfind(kind, 0) == 0) faults.push_back(message);
+      continue;
+    }
+    // The one error of every start: SDL builds no colour cursor, so the game draws its own.
+    if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;
+    // The animation bank traces its own disposal at error level by design; those lines say
+    // nothing failed.
+    if (message.rfind("** ERROR **:Animation Tank Dispose", 0) == 0) continue;
+    if (message.rfind("** ERROR **", 0) == 0) faults.push_back(message);
+  }
+  return faults;
 }
 
 inline bool WaitForLog(const std::string& home, const std::string& prefix, int milliseconds) {
@@ -355,7 +396,7 @@ inline void FollowFrames(long frames, int minMs) {
   }
   const long until = counter->Count() + frames;
   for (int waited = 0; waited < 90000; waited += 5) {
-    if (waited >= minMs && counter->Count() >= until) return;
+    if (waited >= minMs && (counter->Count() >= until || FramesStopped())) return;
     usleep(5000);
   }
 }
@@ -392,7 +433,7 @@ bool WaitUntilTrue(int milliseconds, Condition condition) {
   const long framesUntil = counter != nullptr ? counter->Count() + milliseconds / 50 : 0;
   for (int waited = 0;; waited += 40) {
     if (condition()) return true;
-    if (waited >= milliseconds && (counter == nullptr || counter->Count() >= framesUntil ||
+    if (waited >= milliseconds && (counter == nullptr || counter->Count() >= framesUntil || FramesStopped() ||
                                    waited >= std::min(10 * milliseconds, milliseconds + 30000)))
       break;
     usleep(40000);

@@ -44,33 +44,6 @@ std::vector<std::string> Group(size_t index) {
   return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
-// The lines of the log that a clean run does not write: every error, and the warnings of
-// content the sample names but does not have or has twice. `voicedName`: a new profile's
-// name, which the game tries to say as the sound event of that name in upper case; a name
-// the sample has no voice for is logged as not found by design.
-std::vector<std::string> Faults(const std::vector<std::string>& messages, const std::string& voicedName = "") {
-  const std::string warningMark = "== WARNING ==:";
-  const char* const lacking[] = {"Duplicate Inventory Item Name", "Event Not Found"};
-  std::vector<std::string> faults;
-  for (const std::string& message : messages) {
-    if (message.rfind(warningMark, 0) == 0) {
-      // The mark, then the time of day (hh:mm:ss:), then the warning.
-      const std::string warning = message.substr(std::min(message.size(), warningMark.size() + 9));
-      if (!voicedName.empty() && warning.rfind("Event Not Found:" + voicedName + ":", 0) == 0) continue;
-      for (const char* kind : lacking)
-        if (warning.rfind(kind, 0) == 0) faults.push_back(message);
-      continue;
-    }
-    // The one error of every start: SDL builds no colour cursor, so the game draws its own.
-    if (message.rfind("** ERROR **:Error loading cursor:", 0) == 0) continue;
-    // The animation bank traces its own disposal at error level by design; those four lines
-    // say nothing failed.
-    if (message.rfind("** ERROR **:Animation Tank Dispose", 0) == 0) continue;
-    if (message.rfind("** ERROR **", 0) == 0) faults.push_back(message);
-  }
-  return faults;
-}
-
 // Whether the window (1024 x 768 at the display's corner) shows more than black: a few
 // points over the design screen, one of them lit.
 bool ShowsAPicture(Display* display) {
@@ -100,7 +73,7 @@ TEST_P(SampleTour, EachScreenSetPlaysWithACleanLog) {
     program.pointer.MoveTo(program.display, 512, 300);
     EXPECT_TRUE(WaitUntilTrue(20000, [&] { return ShowsAPicture(program.display); })) << "the scene is drawn";
     EXPECT_EQ(program.Stop(60000), 0) << "a normal end";
-    const std::vector<std::string> faults = Faults(LogMessages(program.home.path()));
+    const std::vector<std::string> faults = LogFaults(LogMessages(program.home.path()));
     std::string listed;
     for (const std::string& fault : faults) listed += "\n  " + fault;
     EXPECT_TRUE(faults.empty()) << "the log of " << set << " holds:" << listed;
@@ -135,7 +108,7 @@ TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
   EXPECT_TRUE(WaitUntilTrue(20000, [&] { return IntroShown(display); })) << "the intro plays";
   EXPECT_TRUE(WaitUntilTrue(40000, [&] { return StudyShown(display); })) << "the study after the intro";
   EXPECT_EQ(program.Stop(60000), 0) << "a normal end";
-  const std::vector<std::string> faults = Faults(LogMessages(program.home.path()), "ANNA");
+  const std::vector<std::string> faults = LogFaults(LogMessages(program.home.path()), {"ANNA"});
   std::string listed;
   for (const std::string& fault : faults) listed += "\n  " + fault;
   EXPECT_TRUE(faults.empty()) << "the log holds:" << listed;

@@ -69,9 +69,10 @@ struct Sight {
   bool shows;  // false: must not show
   const char* what;
   bool comesWithTheMoves = false;  // not there before the moves
-  // A clip the level plays once: it counts when seen at any time from the first move on,
-  // since on a slow program it can be over before the moves' own waits are (those waits
-  // stretch with the program's slowness, the clip's length does not).
+  // A clip the level plays once, or a picture shown only for a moment: it counts when seen
+  // at any time from the first move on, since on a slow program it can be over before the
+  // moves' own waits are (those waits stretch with the program's slowness, the clip's
+  // length does not).
   bool playedOnce = false;
 };
 
@@ -214,7 +215,10 @@ std::vector<StoryRow> Rows() {
       // and one straight stroke down its middle, where the sample's hidden template is a bar.
       // The stroke is read back from its canvas and matches at the first try, so the key
       // (a disc 180 x 440 at (424, 73)) fades in over the sheet; a blank canvas would not
-      // match before the third try.
+      // match before the third try. The key shows in full only for a moment: a third of a
+      // second after its fade the close-up's dialog dims the screen (two frames of a slow
+      // program, less than the stretched waits that end the stroke), so it is watched from
+      // the first move on, like a clip played once.
       {"TREEROOM",
        {70, 400, InTreeRoom(Placeholder("data/Art/levels/tr_book_giver.png"), 70, 400), kFirstPictureMs, true, "the book piles"},
        {{kClick, 154, 614}, {kClick, 485, 410}, {kAwait, 425, 765, 3000, 0, 0, 0, 0, Placeholder("data/Art/inventory/TOOL_TFCharcoal.png"), 425, 722,
@@ -222,7 +226,7 @@ std::vector<StoryRow> Rows() {
         {kClick, 425, 722},
         {kLine, 512, 95, 0, 0, 0, 512, 505}},
        {{460, 293, Placeholder("data/ART/Chapter2/Tree_Room/Vignettes/KeySketch/big_key.png"), 6000, true,
-         "the key over the sheet", true}}},
+         "the key over the sheet", true, true}}},
       // The second beacon: the red powder from the sample's giver (top left, into the hand)
       // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
       {"SECONDBEACONVIGNETTE",

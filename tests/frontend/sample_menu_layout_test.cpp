@@ -204,11 +204,13 @@ class SampleMenuLayout : public MenuWorld, public ::testing::WithParamInterface<
       const Layout::Text& text = layout.texts[i];
       EXPECT_TRUE(text.box.Inside(edge, 0)) << "\"" << text.text << "\" at " << text.box << " runs off the screen";
       // Clear of the page's rim (a thirty-second of its smaller side) by two pixels.
-      const float rim = std::max(2.0f, std::min(text.pageBox.x1 - text.pageBox.x0, text.pageBox.y1 - text.pageBox.y0) / 32);
-      if (!text.page.empty())
+      const float rim =
+          std::max(2.0f, std::min(text.pageBox.x1 - text.pageBox.x0, text.pageBox.y1 - text.pageBox.y0) / 32);
+      if (!text.page.empty()) {
         EXPECT_TRUE(text.box.Inside(text.pageBox, rim + 2))
             << "\"" << text.text << "\" at " << text.box << " reaches the edge of its page " << text.page << " at "
             << text.pageBox;
+      }
       for (const auto& [picture, box] : text.beside)
         EXPECT_FALSE(text.box.Overlaps(box))
             << "\"" << text.text << "\" at " << text.box << " runs over its " << picture << " at " << box;
@@ -216,11 +218,12 @@ class SampleMenuLayout : public MenuWorld, public ::testing::WithParamInterface<
         EXPECT_FALSE(text.box.Overlaps(layout.texts[j].box))
             << "\"" << text.text << "\" at " << text.box << " overlaps \"" << layout.texts[j].text << "\" at "
             << layout.texts[j].box;
-      for (const Layout::Button& button : layout.buttons)
-        if (!Within(text.node, button.node))
-          EXPECT_FALSE(text.box.Overlaps(button.box))
-              << "\"" << text.text << "\" at " << text.box << " lies under the button " << button.node->Name()
-              << " at " << button.box;
+      for (const Layout::Button& button : layout.buttons) {
+        if (Within(text.node, button.node)) continue;
+        EXPECT_FALSE(text.box.Overlaps(button.box))
+            << "\"" << text.text << "\" at " << text.box << " lies under the button " << button.node->Name() << " at "
+            << button.box;
+      }
     }
   }
 };

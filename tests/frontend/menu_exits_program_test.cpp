@@ -119,8 +119,9 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
   EXPECT_TRUE(WaitForLog(home.path(), "Saving game options", 5000)) << "Back saves the options";
   ASSERT_NO_FATAL_FAILURE(
       OpenAndLeave("the quit question over the title", 60, 96, quit, kBoardBackX, kBoardBackY, title));
-  // The language screen: the board alone, its rim at the left.
-  const TSign board{"the language board", 333, 400, PictureColour("data/Art/UI/Board.png"), 12};
+  // The language screen: the board alone, its rim at the left (the board's picture is
+  // drawn from its 44th column on, clear of the hanging star).
+  const TSign board{"the language board", 329 + 48, 400, PictureColour("data/Art/UI/Board.png"), 12};
   ASSERT_NO_FATAL_FAILURE(OpenAndLeave("the language screen", 100, 721, board, kBoardBackX, kBoardBackY, title));
   {
     SCOPED_TRACE("the profile screens");

@@ -896,7 +896,9 @@ ContentScreenSet SkipLevelScreenSet(const std::string& name) {
   if (name == "TOADPOSTER") {
     ItemPlan opener{"HelmetOpener", "HelmetOpener", 72, 72, 0, 0.50f, 0.85f, true, 14,
                     click("  CallFunction('OPEN_HELMET', '');\r\n"), true};
-    ItemPlan darkness{"AMB_Darkness", "Darkness", 240, 160, 0, 0.45f, 0.30f, true, 0, idle};
+    // Above the tubes at the right, clear of the four beams that the helmet's light casts
+    // to the left.
+    ItemPlan darkness{"AMB_Darkness", "Darkness", 240, 160, 0, 0.80f, 0.20f, true, 0, idle};
     darkness.paths = {"FADE_OUT"};
     return {"TOADPOSTER", "ToadPoster.level", "CAVE", "toadposter.jpg", {still(darkness), still(opener)},
             {{"HelmetOpener", "data\\Art\\levels\\helmet_opener.png"}, {"Darkness", "data\\Art\\levels\\darkness.png"}}};

@@ -37,3 +37,18 @@ layer study_pulse.ogg 8 "0.12*$pad+$figure+0.25*$(pluck 0.25)*sin(2*PI*110*t)"
 drone="0.25*sin(2*PI*98*t)*(0.7+0.3*sin(2*PI*0.25*t))"
 layer attic_drone.ogg 8 "$drone"
 layer attic_shimmer.ogg 8 "$drone+0.12*$(pluck 2)*sin(2*PI*1174.7*t)*sin(2*PI*3*t)"
+
+# The sound-track screen's later chapters: one loop a piece, each a chord of its own with a
+# figure over it.
+piece() {  # FILE ROOT STEP-SECONDS NOTE
+  layer "$1" 8 "0.16*$(chord "$2")+0.2*$(pluck "$3")*sin(2*PI*$4*t)"
+}
+piece hub_dusk.ogg 174.6 1 698.5
+piece library_hush.ogg 146.8 2 587.3
+piece crypt_chime.ogg 130.8 0.5 1046.5
+piece toad_cave.ogg 110 0.25 440
+piece windmill_turn.ogg 196 0.75 987.8
+piece theater_waltz.ogg 164.8 0.33 659.3
+piece underground_drip.ogg 98 1.5 1318.5
+piece beacon_call.ogg 233.1 1 932.3
+piece tower_bells.ogg 261.6 0.5 1568

@@ -905,7 +905,9 @@ ContentScreenSet SkipLevelScreenSet(const std::string& name) {
   if (name == "TOADPOSTER") {
     ItemPlan opener{"HelmetOpener", "HelmetOpener", 72, 72, 0, 0.50f, 0.85f, true, 14,
                     click("  CallFunction('OPEN_HELMET', '');\r\n"), true};
-    ItemPlan darkness{"AMB_Darkness", "Darkness", 240, 160, 0, 0.45f, 0.30f, true, 0, idle};
+    // Above the tubes at the right, clear of the four beams that the helmet's light casts
+    // to the left.
+    ItemPlan darkness{"AMB_Darkness", "Darkness", 240, 160, 0, 0.80f, 0.20f, true, 0, idle};
     darkness.paths = {"FADE_OUT"};
     return {"TOADPOSTER", "ToadPoster.level", "CAVE", "toadposter.jpg", {still(darkness), still(opener)},
             {{"HelmetOpener", "data\\Art\\levels\\helmet_opener.png"}, {"Darkness", "data\\Art\\levels\\darkness.png"}}};
@@ -1199,7 +1201,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                         clickScript("SetGlobalFriendlyValue('G_SmokeFlockAlreadyPlayed', 1.0); "
                                     "CallFunction('ONVIDEOFINISHED', '');"),
                         true};
-  ItemPlan hubBeaconSwitch{"HubBeaconSwitch", "BeaconSwitch", 72, 72, 0, 0.92f, 0.85f, true, 14,
+  // Inside the frame's opening (96 pixels in from each edge), clear of the frame.
+  ItemPlan hubBeaconSwitch{"HubBeaconSwitch", "BeaconSwitch", 72, 72, 0, 0.84f, 0.78f, true, 14,
                            clickScript("SetGlobalFriendlyValue('FirstBeaconLit', 1.0);"), true};
   for (ItemPlan* plan : {&cityDaySwitch, &birdPlacer, &hubVideoDone, &hubBeaconSwitch}) plan->stillPath = true;
   // The statue base: an area over each marionette gives it its instrument, one at the
@@ -1526,10 +1529,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
             giver("StarGiver", "TOOL_RedStar", 0.88f, 0.55f)},
            withVisuals({}), {"TOOL_GlassPiece", "TOOL_RedStar"}},
           // The crypt's interior, where the finished window leads: a door back out to the
-          // crypt's door, and one back to the stained-glass window.
+          // crypt's door, and one back to the stained-glass window; a red star lies on the
+          // floor between them, for the window.
           {"CRYPTINT", "CryptInt.level", "INTERIOR", "cryptint.jpg",
            {exitTo("CryptExitDoor", "data\\CryptExt.level", "DOOR", 0.08f),
-            exitTo("WindowDoor", "data\\StainedGlassWindow.level", "Main", 0.92f)},
+            exitTo("WindowDoor", "data\\StainedGlassWindow.level", "Main", 0.92f),
+            giver("CryptStarGiver", "TOOL_RedStar", 0.50f, 0.80f)},
            withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
           // The library's pop-up book, opened by a spot; a switch on the left stands in for
           // the librarian's desk being won, which makes the book ready to open.
@@ -1563,10 +1568,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"STATUEBASE", "StatueBase.level", "STATUEBASE", "statuebase.jpg", statueBaseItems, withVisuals({})},
           // The spiral stair below the library pop-up book, where its completed floor leads.
           // A door at the top of the stair climbs back to the book, one at its foot goes on
-          // down to the book bridge's basement.
+          // down to the book bridge's basement; the sundial's eye piece lies on a step.
           {"LIBRARYBASEMENTSTAIRS", "LibraryBasementStairs.level", "SPIRAL_DOWN", "librarybasementstairs.jpg",
            {exitTo("StairsUpDoor", "data\\LibraryPopupBook.level", "Main", 0.08f),
-            exitTo("StairsDownDoor", "data\\LibraryBasement.level", "BOOK_BRIDGE", 0.92f)},
+            exitTo("StairsDownDoor", "data\\LibraryBasement.level", "BOOK_BRIDGE", 0.92f),
+            giver("StairsEyeGiver", "TOOL_EyeSymbol", 0.50f, 0.80f)},
            withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
           // The second beacon's foot: a spot opens the gate, a giver hands out its key.
           {"BEACON2BOTTOM", "Beacon2Bottom.level", "Main", "beacon2bottom.jpg",

@@ -23,6 +23,8 @@
 //           colour round a dark, nearly opaque inside (the colour at a quarter): a page
 //           or highlight that light text reads on, and that is hit all over; its label
 //           is lettered in the colour
+//   page    a panel whose inside is opaque: a page that opens over another page and
+//           hides what is written there
 //
 // Used by tools/make_sample_images.cpp (the sample's copies) and by the content tests,
 // which write the same pictures into their own content folders.
@@ -37,7 +39,7 @@
 
 namespace placeholder_art {
 
-enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar, Panel };
+enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar, Panel, Page };
 
 struct TArtLine {
   std::string path;  // as written: backslashes or slashes, any letter case
@@ -61,7 +63,8 @@ inline bool ShapeFromName(const std::string& name, TShape& shape) {
     TShape shape;
   } kShapes[] = {{"opaque", TShape::Opaque}, {"frame", TShape::Frame}, {"disc", TShape::Disc},
                  {"ring", TShape::Ring},     {"alpha", TShape::Alpha},
-                 {"bar", TShape::Bar},       {"panel", TShape::Panel}};
+                 {"bar", TShape::Bar},       {"panel", TShape::Panel},
+                 {"page", TShape::Page}};
   for (const auto& s : kShapes)
     if (name == s.name) {
       shape = s.shape;
@@ -237,10 +240,12 @@ inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPi
       if (x < left || x >= left + width || 10 * y < h || 10 * y >= 9 * h) p.a = 0;
       break;
     }
-    case TShape::Panel: {
+    case TShape::Panel:
+    case TShape::Page: {
       const int rim = std::max(2, std::min(w, h) / 32);
       if (x >= rim && y >= rim && x < w - rim && y < h - rim)
-        p = {uint8_t(colour.r / 4), uint8_t(colour.g / 4), uint8_t(colour.b / 4), 230};
+        p = {uint8_t(colour.r / 4), uint8_t(colour.g / 4), uint8_t(colour.b / 4),
+             uint8_t(art.shape == TShape::Page ? 255 : 230)};
       break;
     }
     case TShape::Alpha:
@@ -253,7 +258,7 @@ inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPi
   // The lettering is opaque even over the clear parts of a shape, so it always reads; on a
   // panel's dark inside it is in the full colour.
   if (LabelCovers(art, label, x, y))
-    p = art.shape == TShape::Panel ? colour : TPixel{uint8_t(colour.r / 3), uint8_t(colour.g / 3), uint8_t(colour.b / 3), 255};
+    p = art.shape == TShape::Panel || art.shape == TShape::Page ? colour : TPixel{uint8_t(colour.r / 3), uint8_t(colour.g / 3), uint8_t(colour.b / 3), 255};
   return p;
 }
 

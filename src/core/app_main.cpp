@@ -282,9 +282,12 @@ void StartUp() {
   LoadTTFFont("data\\font\\KozGoPro-Heavy.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false,
               StartupFont);
   pck_LoadFile("DATA\\Cutscenes\\Intro\\qx2_intro_full.mp4", true);
+  // The loading frame's percentage is drawn from these glyphs: rendering them here readies
+  // the font's cache before the first loading frame. They are drawn fully transparent, so
+  // this black frame, which stays up while the splash pictures load, shows no row of digits.
   BeginRendering();
   ClearScreen(0, 0, 0, 1.0f);
-  DisplayText(u"0123456789 %", false, StartupFont, 0.0f, 0.0f, 1.0f, 1.0f);
+  DisplayText(u"0123456789 %", false, StartupFont, 0.0f, 0.0f, 0.0f, 1.0f);
   EndRendering();
   // 22: splash images on disk, at most ten.
   SplashImageCount = 0;

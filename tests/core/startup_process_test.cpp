@@ -4,6 +4,8 @@
 // The window-close event is sent as SIGTERM: SDL turns SIGTERM into its quit event in the
 // event queue (the same SDL_QUIT a click on the window's close box gives), which the main
 // loop polls like any other window event. Nothing in the program knows about the test.
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +177,52 @@ TEST(StartupProcess, RendererThatCannotStartShutsDownWithoutAWindow) {
   const std::vector<std::string> messages = LogMessages(home.path());
   ExpectInOrder(messages, {"Initialize renderer", "** ERROR **:Impossible to initialize video mode,error code:",
                            "Saving game options", "Releasing display renderer", "Clear X87 Exceptions"});
+}
+
+// Until the first splash picture fades in, the window is black: the frame that readies the
+// percentage's glyphs before the splash pictures load shows no row of digits in its corner.
+// Every picture is read as fast as the display gives it, so a frame shown for a moment is
+// seen too; the wait ends at the program's own sign, the splash's moon.
+TEST(StartupProcess, ShowsOnlyBlackBeforeTheFirstSplash) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+  TempDir home;
+  WriteDesignScreenWindowSettings(home.path());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Process process = Start(kSample, home.path());
+  bool splash = false;
+  int litBeforeSplash = 0, lowestLitRow = -1, rightmostLitColumn = -1;
+  const auto start = std::chrono::steady_clock::now();
+  while (!splash && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(30000 * kProgramSlowdown)) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 1024, 768, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const auto channel = [](unsigned long pixel) {
+      return static_cast<int>(std::max({(pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255}));
+    };
+    // The moon is the splash's brightest part: any other pixel of the fading splash is lit
+    // only once the moon is.
+    const int moon = channel(XGetPixel(image, 760, 170));
+    splash = moon > 150;
+    if (moon < 30) {
+      bool lit = false;
+      for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+          if (channel(XGetPixel(image, x, y)) > 60) {
+            lit = true;
+            lowestLitRow = std::max(lowestLitRow, y);
+            rightmostLitColumn = std::max(rightmostLitColumn, x);
+          }
+      if (lit) ++litBeforeSplash;
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  EXPECT_TRUE(splash) << "the first splash picture was shown";
+  EXPECT_EQ(litBeforeSplash, 0) << "pictures with something lit before the splash, down to row " << lowestLitRow
+                                << " and across to column " << rightmostLitColumn;
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(process.pid, 30000), 0);
 }
 
 TEST(StartupProcess, ShowsTheSplashThenTheLaunchedScreenSet) {

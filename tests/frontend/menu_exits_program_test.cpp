@@ -46,7 +46,8 @@ constexpr int kExitX = 974, kExitY = 741;                     // "Exit" under th
 constexpr int kConceptBackX = 490, kConceptBackY = 724 + 12;  // the concept-art page's Back text
 
 // The language page's board: its rim at the left.
-TSign LanguageBoard() { return {"the language board", 333, 400, PictureColour("data/Art/UI/Board.png"), 12}; }
+// The board's picture is drawn from its 44th column on, clear of the hanging star.
+TSign LanguageBoard() { return {"the language board", 329 + 48, 400, PictureColour("data/Art/UI/Board.png"), 12}; }
 
 class MenuExitsProgram : public ::testing::Test {
  protected:

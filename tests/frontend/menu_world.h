@@ -414,8 +414,10 @@ class MenuWorld : public ::testing::Test {
   TestLog log_;
   TempDir content_;
 
- private:
-  void WriteContent() {
+ protected:
+  // The content folder's files, written before the languages, fonts and engine are set up;
+  // a world of the sample's own data links the sample's folders instead.
+  virtual void WriteContent() {
     for (const TPicture& picture : MenuPictures()) {
       const sprite_images::TRgba colour = picture.colour;
       WriteWholeFile(content_ / picture.path,
@@ -445,6 +447,7 @@ class MenuWorld : public ::testing::Test {
                    "<?xml version=\"1.0\"?>\n<events>\n" + events + "</events>\n");
   }
 
+ private:
   TEngineFactories savedFactories_;
 };
 

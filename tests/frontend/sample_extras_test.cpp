@@ -1,8 +1,12 @@
 // The sample's data for the sound-track and other-games screens: the track list names
-// three tracks whose music, pictures and titles exist, and the English list of other games
-// gives two web addresses with their pictures.
+// tracks under each of the screen's three chapter headings, whose music, pictures and
+// titles exist, and the English list of other games gives two web addresses with their
+// pictures.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "frontend/sound_menu.h"
 #include "frontend/upsell_menu.h"
 #include "platform/os/content_path.h"
 #include "platform/os/string_list.h"
@@ -13,7 +17,10 @@ namespace {
 
 const std::string kSampleData = std::string(ENGINE_SOURCE_DIR) + "/sample";
 
-TEST(SampleExtras, TheTrackListNamesThreeTracksWhoseFilesExist) {
+// The screen places tracks by their number in the list, six under the first chapter's
+// heading, eight under the second's, nine under the third's: a heading with no track under
+// it is a list of nothing.
+TEST(SampleExtras, TheTrackListFillsEachChapterWithTracksWhoseFilesExist) {
   SetContentRoot(kSampleData);
   {
     const TXDoc document("DATA\\music\\SoundTrack.xml");
@@ -32,7 +39,13 @@ TEST(SampleExtras, TheTrackListNamesThreeTracksWhoseFilesExist) {
       EXPECT_GT(track->GetNodeSingle("Duration", 0.0f), 0.0f);
       keys.push_back(track->GetNodeString("Label", ""));
     }
-    EXPECT_EQ(tracks, 3);
+    std::set<float> columns;
+    for (int32_t index = 0; index < tracks; ++index) {
+      float x = 0, y = 0;
+      EXPECT_TRUE(SoundTrackPlace(index, x, y)) << "track " << index << " has a place on the screen";
+      columns.insert(x);
+    }
+    EXPECT_EQ(columns.size(), 3u) << "tracks under each chapter";
     for (const char* language : {"EN", "FR"}) {
       TWideStringList labels;
       labels.LoadFromFile(std::string("data_i18n\\") + language + "\\labels.txt");

@@ -86,6 +86,7 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
       {TShape::Ring, 0, 0, 255},
       {TShape::Bar, 255, 0, 0},
       {TShape::Panel, 230, 255, 255},
+      {TShape::Page, 255, 255, 255},
   };
   for (const auto& c : cases) {
     TArtLine art{"x/picture.png", 96, 64, c.shape};

@@ -516,6 +516,7 @@ class StoppedBeforeTheSave : public TProfileEngine {
  public:
   void SaveCurrentProfile() override {
     seenList = ProfileEntries(StorageFolder);
+    ASSERT_FALSE(currProfile->newFolder.empty()) << "a new profile is built in a folder of its own";
     seenBuildFiles.clear();
     for (const auto& entry : fs::directory_iterator(currProfile->newFolder))
       seenBuildFiles.push_back(entry.path().filename());

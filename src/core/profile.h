@@ -64,7 +64,9 @@ class TProfile : public TProfileLevelState, public TProfileVariables {
   // Copies "DATA\" + F to the profile folder for every screen set's file-name part F,
   // moving the loading progress from 10 towards 90.
   void CopyLevels();
-  std::string ProfileFolder() const { return ProfileFolderOf(name); }
+  // Where the profile's files are: its own folder, or, while a new profile is being made,
+  // the folder it is built in (newFolder).
+  std::string ProfileFolder() const { return newFolder.empty() ? ProfileFolderOf(name) : newFolder; }
 
   // Named script variables: keys are upper-cased (a to z) and cut to 64 characters.
   int32_t GetFriendlyVariableID(const std::string& key) const;
@@ -116,4 +118,8 @@ class TProfile : public TProfileLevelState, public TProfileVariables {
   bool Loaded = false;
   int32_t currLoc = 0;
   int32_t currentGameScreen = kSceneScreen;
+  // Set while a new profile is built in a folder of its own below "profile/" (ending
+  // with "/"); the profile engine moves that folder into place once the first save is
+  // whole, and clears it.
+  std::string newFolder;
 };

@@ -1,13 +1,21 @@
 #include "core/profile_engine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/new_game.h"
 #include "core/screen_state.h"
 #include "core/world_definition.h"
+#include "platform/archive.h"
 #include "platform/file_io.h"
 #include "platform/logger.h"
 #include "platform/os/utf16_reader.h"
@@ -43,10 +51,102 @@ bool IsLinkedFolder(const std::string& name) {
   return fs::is_symlink(ProfilesFolder() + name, ec);
 }
 
+// A new profile is built in a folder of this prefix below "profile/" and renamed to its
+// own name once it is whole. No profile name may hold "..", so the list never shows such a
+// folder and no load, save or delete reaches it by name.
+const char* const kNewFolderPrefix = "..new-";
+
+bool IsNewProfileFolder(const std::string& leaf) { return leaf.rfind(kNewFolderPrefix, 0) == 0; }
+
+// Makes a rename in the folder last through a power cut.
+void SyncFolder(const std::string& folder) {
+  const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  ::fsync(handle);
+  ::close(handle);
+}
+
+// The real folders directly below "profile/" (links left out).
+std::vector<fs::path> ProfileFolderEntries() {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  for (fs::directory_iterator it(ProfilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) folders.push_back(it->path());
+  }
+  return folders;
+}
+
+// Whether the two files hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  if (!first || !second) return false;
+  std::vector<char> left(1 << 16), right(1 << 16);
+  while (true) {
+    first.read(left.data(), static_cast<std::streamsize>(left.size()));
+    second.read(right.data(), static_cast<std::streamsize>(right.size()));
+    const std::streamsize got = first.gcount();
+    if (got != second.gcount()) return false;
+    if (got == 0) return first.eof() && second.eof();
+    if (std::memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0) return false;
+  }
+}
+
+// Whether the entry of a profile folder is an unchanged copy of the shipped screen set of
+// its name: nothing of a player's game.
+bool IsShippedScreenSetCopy(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
+  const std::string leaf = entry.path().filename().string();
+  bool inWorld = false;
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets && !inWorld; ++i)
+    inWorld = ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename) == leaf;
+  if (!inWorld) return false;
+  const std::string shipped = pck_LoadFile("DATA\\" + leaf, true);
+  if (shipped.empty()) return false;
+  const bool same = SameBytes(entry.path().string(), shipped);
+  pck_EndFile(shipped);
+  return same;
+}
+
+// What a killed run left of profiles it was making: the folders they were built in, and a
+// profile folder that holds nothing but unchanged copies of the shipped screen sets (a
+// creation stopped before its first save, by an earlier version that copied them into
+// place first). Neither holds any of a player's progress, and a folder of copies could
+// never be loaded yet would keep its name from a new game. Any other file (progress.save,
+// achievement.save, a save still to finish, a copy that differs from the shipped one,
+// anything the player put there) keeps a folder as it is.
+void DropUnfinishedProfiles() {
+  for (const fs::path& folder : ProfileFolderEntries()) {
+    const std::string leaf = folder.filename().string();
+    std::error_code ec;
+    if (IsNewProfileFolder(leaf)) {
+      fs::remove_all(folder, ec);
+      if (!ec) LogWarning("Removed " + folder.string() + ", a new profile that was never finished", kSource);
+      continue;
+    }
+    if (!IsValidProfileName(leaf)) continue;
+    std::vector<fs::path> copies;
+    bool onlyCopies = true;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && onlyCopies; it.increment(ec)) {
+      onlyCopies = IsShippedScreenSetCopy(*it);
+      if (onlyCopies) copies.push_back(it->path());
+    }
+    if (ec || !onlyCopies || copies.empty()) continue;
+    for (const fs::path& copy : copies) fs::remove(copy, ec);
+    fs::remove(folder, ec);
+    LogWarning("Profile " + leaf + " held only unchanged copies of the shipped screen sets and no saved game (its " +
+                   "making was stopped): removed, so that a new game may take the name",
+               kSource);
+  }
+}
+
 }  // namespace
 
 TProfileEngine::TProfileEngine() {
   RecoverInterruptedSaves();
+  DropUnfinishedProfiles();
   GetProfilesList();
   if (StartProfileName.empty()) return;
   // The setting may name the profile in another letter case: the folder's own name is the
@@ -88,8 +188,14 @@ bool TProfileEngine::HasSavedGame(const std::string& name) const {
 TProfileEngine::~TProfileEngine() { SetCurrentProfile(nullptr); }
 
 void TProfileEngine::SetCurrentProfile(std::unique_ptr<TProfile> profile) {
+  // A new profile that never became whole goes with its object: nothing else leads to it.
+  std::string unfinished = currProfile != nullptr ? currProfile->newFolder : std::string();
   currProfile = std::move(profile);
   CurrentProfileVariables = currProfile.get();
+  if (!unfinished.empty()) {
+    std::error_code ec;
+    fs::remove_all(unfinished, ec);
+  }
 }
 
 void TProfileEngine::GetProfilesList() {
@@ -125,14 +231,34 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
     LogError("Refused profile " + name + ": its folder is a link", kSource);
     return;
   }
+  // A profile that is not there yet is made in a folder of its own and renamed into place
+  // whole, so that a run stopped half-way leaves no profile rather than one that cannot
+  // be loaded. A folder that already holds files (a profile started anew by its repair)
+  // is written in place: its progress.save is replaced last, in one step.
+  std::string newFolder;
   std::error_code ec;
-  if (!TutorialPlaying) fs::create_directories(ProfilesFolder() + name, ec);
+  if (!TutorialPlaying) {
+    const std::string folder = ProfilesFolder() + name;
+    if (!FolderHoldsAnything(folder)) {
+      fs::create_directories(ProfilesFolder(), ec);
+      std::string pattern = ProfilesFolder() + kNewFolderPrefix + "XXXXXX";
+      if (::mkdtemp(pattern.data()) != nullptr) {
+        newFolder = pattern + "/";
+      } else {
+        LogWarning("Cannot make a folder for the new profile " + name + " (" + std::strerror(errno) +
+                       "): it is made in its own folder",
+                   kSource);
+      }
+    }
+    if (newFolder.empty()) fs::create_directories(folder, ec);
+  }
   if (currProfile != nullptr) {
     if (TUIBar* toolbar = GameEngine != nullptr ? GameEngine->UIBar() : nullptr) toolbar->Reset();
     currProfile->m_InventoryManager->ClearInventory();
     SetCurrentProfile(nullptr);
   }
   SetCurrentProfile(std::make_unique<TProfile>(name));
+  currProfile->newFolder = newFolder;
   currProfile->Init(copyLevels);
   profileList.push_back(name);
   StartProfileName = name;
@@ -250,5 +376,22 @@ void TProfileEngine::SaveCurrentProfile() {
     LogError("The world did not load: the profile " + currProfile->name + " is not saved", kSource);
     return;
   }
-  currProfile->SaveProfile();
+  if (currProfile->SaveProfile() && !currProfile->newFolder.empty()) MoveNewProfileIntoPlace();
+}
+
+void TProfileEngine::MoveNewProfileIntoPlace() {
+  std::string from = currProfile->newFolder;
+  from.pop_back();
+  const std::string to = ProfilesFolder() + currProfile->name;
+  // rename replaces an empty folder of the name and refuses one that holds anything.
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) {
+    LogError("The new profile " + currProfile->name + " cannot take its folder (" + ec.message() +
+                 "): it stays where it was made and is not kept",
+             kSource);
+    return;
+  }
+  currProfile->newFolder.clear();
+  SyncFolder(ProfilesFolder());
 }

@@ -27,7 +27,9 @@ extern TProfileHooks ProfileHooks;
 class TProfileEngine {
  public:
   // Finishes or drops the saves a killed run left (the storage folder's own files and
-  // every profile folder), scans the folders, and turns the start profile's name into
+  // every profile folder), removes what it left of profiles it was making (their build
+  // folders, and a folder holding nothing but unchanged copies of the shipped screen
+  // sets), scans the folders, and turns the start profile's name into
   // the listed folder's exact name; a start profile that the list does not hold is
   // forgotten.
   TProfileEngine();
@@ -46,7 +48,9 @@ class TProfileEngine {
   // saved game, or what is left of one, that a new game must not replace. A folder that
   // is a link holds no profile.
   bool HasSavedGame(const std::string& name) const;
-  // A new game for a new current profile; the scene files are copied when asked.
+  // A new game for a new current profile; the scene files are copied when asked. A
+  // profile whose folder is missing or empty is built in a folder of its own and appears
+  // under its name only once its first save is whole; a killed run leaves no profile.
   virtual void CreateProfile(const std::string& name, bool copyLevels);
   // Deletes the profile's files and, when then empty, its folder; the current profile of
   // that exact name stops being current.
@@ -63,7 +67,8 @@ class TProfileEngine {
   // Restores the snapshot of the profile's story stage (1..7) or starts the profile anew;
   // the difficulty stays.
   void RepairOutOfDateProfile();
-  // Saves the current profile, except during the tutorial or after an unusable load.
+  // Saves the current profile, except during the tutorial or after an unusable load. A new
+  // profile's first whole save moves it into place.
   virtual void SaveCurrentProfile();
 
   // RecoverFileSaves on the storage folder and every profile folder.
@@ -74,4 +79,8 @@ class TProfileEngine {
 
   std::vector<std::string> profileList;
   std::unique_ptr<TProfile> currProfile;
+
+ private:
+  // Renames the current profile's build folder to its own name.
+  void MoveNewProfileIntoPlace();
 };

@@ -502,4 +502,127 @@ TEST_F(ProfileEngineTest, LeftoversOfAKilledSaveNeverBringADeletedProfileBack) {
   EXPECT_FALSE(profiles.IsListed("Anna"));
 }
 
+// The entries below "profile/", sorted.
+std::vector<std::string> ProfileEntries(const fs::path& storage) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(storage / "profile")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run stopped while a new profile is made, just before its first save: the engine's
+// object goes without a word, as the process would.
+class StoppedBeforeTheSave : public TProfileEngine {
+ public:
+  void SaveCurrentProfile() override {
+    seenList = ProfileEntries(StorageFolder);
+    ASSERT_FALSE(currProfile->newFolder.empty()) << "a new profile is built in a folder of its own";
+    seenBuildFiles.clear();
+    for (const auto& entry : fs::directory_iterator(currProfile->newFolder))
+      seenBuildFiles.push_back(entry.path().filename());
+    std::sort(seenBuildFiles.begin(), seenBuildFiles.end());
+    currProfile->newFolder.clear();  // a killed process removes nothing
+  }
+  std::vector<std::string> seenList;
+  std::vector<std::string> seenBuildFiles;
+};
+
+// A new profile is built beside the others and takes its name only with its first whole
+// save: a run stopped before leaves no profile, and the next start clears what it left.
+TEST_F(ProfileEngineTest, ANewProfileAppearsWholeOrNotAtAll) {
+  WriteWholeFile(dir / "data/Study.level", "study");
+  WriteWholeFile(dir / "data/Attic.level", "attic");
+  for (const bool emptyFolderFirst : {false, true}) {
+    SCOPED_TRACE(emptyFolderFirst ? "an empty folder of the name" : "no folder of the name");
+    fs::remove_all(dir / "profile");
+    if (emptyFolderFirst) MakeFolder("Player", false);
+    {
+      StoppedBeforeTheSave stopped;
+      stopped.CreateProfile("Player", true);
+      ASSERT_EQ(stopped.seenList.size(), emptyFolderFirst ? 2u : 1u);
+      EXPECT_EQ(stopped.seenList.front().rfind("..", 0), 0u) << "the build folder's name is no profile's";
+      EXPECT_EQ(stopped.seenBuildFiles, (std::vector<std::string>{"Attic.level", "Study.level"}));
+      stopped.GetProfilesList();
+      EXPECT_TRUE(stopped.profileList.empty()) << "nothing half-made is listed";
+      EXPECT_FALSE(fs::exists(Folder("Player") + "Study.level"));
+    }
+    TProfileEngine next;
+    EXPECT_TRUE(next.profileList.empty());
+    EXPECT_EQ(ProfileEntries(dir.path()), emptyFolderFirst ? std::vector<std::string>{"Player"} : std::vector<std::string>{})
+        << "the build folder is gone";
+    EXPECT_FALSE(next.HasSavedGame("Player"));
+
+    next.CreateProfile("Player", true);
+    EXPECT_EQ(ProfileEntries(dir.path()), std::vector<std::string>{"Player"});
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(Folder("Player"))) files.push_back(entry.path().filename());
+    EXPECT_EQ(Sorted(files), (std::vector<std::string>{"Attic.level", "Study.level", "achievement.save", "progress.save"}));
+    EXPECT_EQ(next.currProfile->ProfileFolder(), Folder("Player"));
+    next.currProfile->m_NumHintsUsed = 3;
+    next.SaveCurrentProfile();
+    TProfile reread("");
+    EXPECT_FALSE(reread.LoadProfile("Player", true));
+    EXPECT_EQ(reread.m_NumHintsUsed, 3) << "later saves go to the profile's own folder";
+  }
+}
+
+// A profile folder that an earlier version left half-made holds only copies of the
+// shipped screen sets; the start removes it so that a new game may take the name. A folder
+// with anything of a player's in it stays as it is.
+TEST_F(ProfileEngineTest, TheStartRemovesAFolderOfShippedCopiesOnly) {
+  WriteWholeFile(dir / "data/Study.level", "study");
+  WriteWholeFile(dir / "data/Attic.level", "attic");
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    bool removed;
+  };
+  const std::vector<Row> rows = {
+      {"both copies", {{"Study.level", "study"}, {"Attic.level", "attic"}}, true},
+      {"the first copy only", {{"Study.level", "study"}}, true},
+      {"a copy with the player's changes", {{"Study.level", "study"}, {"Attic.level", "attic played"}}, false},
+      {"with progress.save", {{"Study.level", "study"}, {"progress.save", "x"}}, false},
+      {"with achievement.save", {{"Study.level", "study"}, {"achievement.save", "x"}}, false},
+      // The save is finished first: its progress.save keeps the folder.
+      {"with a save to finish",
+       {{"Study.level", "study"},
+        {"progress.save.saving-Ab12Cd", "x"},
+        {"save.commit", "progress.save.saving-Ab12Cd\tprogress.save\n"}},
+       false},
+      {"with the player's own file", {{"Study.level", "study"}, {"notes.txt", "mine"}}, false},
+      {"a copy of a screen set the world has not", {{"Study.level", "study"}, {"Cellar.level", "study"}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir / "profile");
+    for (const auto& [file, bytes] : row.files) WriteWholeFile(Folder("Player") + file, bytes);
+    TProfileEngine profiles;
+    EXPECT_EQ(fs::exists(Folder("Player")), !row.removed);
+    EXPECT_EQ(profiles.IsListed("Player"), !row.removed);
+    EXPECT_EQ(profiles.HasSavedGame("Player"), !row.removed);
+    if (!row.removed) {
+      for (const auto& [file, bytes] : row.files) {
+        if (file.find(".saving-") == std::string::npos && file != "save.commit") {
+          EXPECT_EQ(ReadWholeFile(Folder("Player") + file), bytes) << file;
+        }
+      }
+    } else {
+      EXPECT_NE(Log().find("Profile Player held only unchanged copies of the shipped screen sets"), std::string::npos);
+    }
+  }
+
+  // A link to shipped copies, and a folder whose name is no profile's, are left alone.
+  fs::remove_all(dir / "profile");
+  WriteWholeFile(dir / "outside/Study.level", "study");
+  fs::create_directories(dir / "profile");
+  fs::create_directory_symlink(dir / "outside", dir / "profile/Link");
+  WriteWholeFile(Folder("Player") + "Study.level", "study");
+  fs::create_symlink(dir / "outside/Study.level", Folder("Player") + "Attic.level");
+  WriteWholeFile(dir / "profile/a..b/Study.level", "study");
+  TProfileEngine profiles;
+  EXPECT_EQ(ReadWholeFile(dir / "outside/Study.level"), "study");
+  EXPECT_TRUE(fs::exists(Folder("Player") + "Study.level"));
+  EXPECT_TRUE(fs::exists(dir / "profile/a..b/Study.level"));
+}
+
 }  // namespace

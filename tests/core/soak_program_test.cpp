@@ -318,10 +318,16 @@ struct Settings {
 Settings ReadSettings() {
   Settings settings;
   if (const char* seconds = std::getenv("SOAK_SECONDS")) settings.playSeconds = std::max(1, std::atoi(seconds));
-  if (const char* seed = std::getenv("SOAK_SEED"); seed != nullptr && *seed != '\0')
-    settings.seed = std::strtoull(seed, nullptr, 10);
-  else
+  // The suite plays one fixed route (seed 1), so that a red run names a new fault rather
+  // than a route never taken before; SOAK_SEED=random (scripts/soak.sh's default) draws a
+  // new seed, and any other value replays that seed.
+  const char* seed = std::getenv("SOAK_SEED");
+  if (seed == nullptr || *seed == '\0')
+    settings.seed = 1;
+  else if (std::string(seed) == "random")
     settings.seed = std::random_device{}() ^ (static_cast<uint64_t>(Clock::now().time_since_epoch().count()) << 16);
+  else
+    settings.seed = std::strtoull(seed, nullptr, 10);
   // A few minutes each in a long run, half the run in a short one.
   settings.sessionSeconds = std::clamp(settings.playSeconds / 2, 1, 180);
   const int startsAndEnds = (ENGINE_TEST_ASAN || ENGINE_TEST_TSAN) ? 600 : 180;

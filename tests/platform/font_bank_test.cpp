@@ -1,5 +1,6 @@
 // The font bank: sections of the language's FontSettings.ini become fonts looked up by
-// name without regard to case, with the defaults of an empty section.
+// name without regard to case, with the defaults of an empty section; a reload keeps
+// every font where it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +126,60 @@ TEST_F(FontBankTest, MissingNamesAndFilesAndReloads) {
   ASSERT_EQ(FontBank.size(), 2u);
   EXPECT_EQ(getFontID("TITLE"), 1);
   EXPECT_EQ(getFont("title")->TTFSize, 30);
+}
+
+TEST_F(FontBankTest, AReloadKeepsEveryFontWhereItWasAndLoadsItAgainInPlace) {
+  WriteSettings("EN",
+                "[Title]\r\nFontName=DejaVuSans.ttf\r\nFontSize=20\r\nRed=200\r\n"
+                "[Only]\r\nFontName=DejaVuSans.ttf\r\n"
+                "[Twice]\r\nFontName=DejaVuSans.ttf\r\nFontSize=11\r\n[TWICE]\r\n");
+  WriteSettings("DE",
+                "[Neu]\r\nFontName=DejaVuSans-Bold.ttf\r\n"
+                "[twice]\r\nFontName=DejaVuSans.ttf\r\nFontSize=21\r\n[Twice]\r\n"
+                "[Title]\r\nFontName=DejaVuSans-Bold.ttf\r\nFontSize=30\r\nRed=10\r\n");
+  InitializeFontBank();
+  ASSERT_EQ(FontBank.size(), 4u);
+  TFont* const title = getFont("Title");
+  TFont* const only = getFont("Only");
+  TFont* const firstTwice = &FontBank[2]->font;
+  TFont* const secondTwice = &FontBank[3]->font;
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(only, nullptr);
+  const int32_t slot = getCharIndex(u'W', *title, false);
+  ASSERT_GE(slot, 0);
+  const uint32_t generation = title->Generation;
+
+  CurrentLanguageCode = "DE";
+  InitializeFontBank();
+  ASSERT_EQ(FontBank.size(), 4u);
+  // The same records, in the new file's order, loaded from the new settings.
+  EXPECT_EQ(getFont("title"), title);
+  EXPECT_EQ(getFontID("title"), 3);
+  EXPECT_EQ(title->TTFSize, 30);
+  EXPECT_EQ(title->FontR, 10);
+  EXPECT_NE(title->TTFFont, nullptr);
+  EXPECT_EQ(&FontBank[1]->font, firstTwice);
+  EXPECT_EQ(&FontBank[2]->font, secondTwice);
+  // (Settings are read by section name, first match: both take the first one's.)
+  EXPECT_EQ(firstTwice->TTFSize, 21);
+  // The glyphs of the old file are gone: slot numbers taken before mean nothing now.
+  EXPECT_EQ(title->nbCharacters, 0);
+  EXPECT_NE(title->Generation, generation);
+  // A font the language does not name stays where it was, empty, and is not found.
+  EXPECT_EQ(getFont("Only"), nullptr);
+  EXPECT_EQ(only->TTFFont, nullptr);
+  EXPECT_EQ(only->nbCharacters, 0);
+  EXPECT_EQ(getCharIndex(u'W', *only, true), 0) << "draws nothing, harmlessly";
+
+  // Back again: the same records once more, the lost one among them.
+  CurrentLanguageCode = "EN";
+  InitializeFontBank();
+  EXPECT_EQ(getFont("Only"), only);
+  EXPECT_NE(only->TTFFont, nullptr);
+  EXPECT_EQ(getFont("title"), title);
+  EXPECT_EQ(title->TTFSize, 20);
+  EXPECT_EQ(&FontBank[2]->font, firstTwice);
+  EXPECT_EQ(&FontBank[3]->font, secondTwice);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The text node's layout: "§" line breaks, wrapping at the last space, measures,
-// typewriter start, copies and the hit box around the text.
+// typewriter start, copies, the hit box around the text, and a new layout once its font
+// is loaded again in place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include "../test_support.h"
 #include "platform/os/content_path.h"
@@ -181,6 +184,36 @@ TEST_F(TextNodeLayout, ConstructionDefersUploadsAndLoadImageUploads) {
   // Looked up again with uploads allowed (as drawing does), the mark goes.
   getCharIndex(u'Q', font, true);
   EXPECT_FALSE(font.Character[slot].mustRefresh);
+}
+
+TEST_F(TextNodeLayout, AFontLoadedAgainInPlaceIsLaidOutAgainBeforeUseWithTheSameWrapWidth) {
+  // At 24 points "aa bb" fills the width; at 48 points each word needs a line of its own.
+  const float wrap = 2 * Advance(u'a') + 2 * Advance(u'b') + 1;
+  const std::function<void(TTextSceneNode&)> refreshes[] = {
+      [](TTextSceneNode& node) {
+        TMatrix base;
+        TMatrixStack stack{&base};
+        node.Update(stack, nullptr, 10);
+      },
+      [](TTextSceneNode& node) { node.LoadImageIntoVRAM(); },
+  };
+  for (size_t i = 0; i < std::size(refreshes); ++i) {
+    LoadTTFFont("data\\font\\DejaVuSans.ttf", 24, 255, 255, 255, 1024, 768, 1, 4, false, false, false, false, font);
+    std::unique_ptr<TTextSceneNode> node(Make(u"aa bb cc", wrap));
+    ASSERT_EQ(LinesOf(*node), (Lines{u"aa bb", u"cc"})) << i;
+    LoadTTFFont("data\\font\\DejaVuSans.ttf", 48, 255, 255, 255, 1024, 768, 1, 4, false, false, false, false, font);
+    // Another character takes the emptied cache's first slots, where the old layout's
+    // slot numbers now point.
+    getCharIndex(u'z', font, false);
+    getCharIndex(u'y', font, false);
+    refreshes[i](*node);
+    std::unique_ptr<TTextSceneNode> fresh(Make(u"aa bb cc", wrap));
+    EXPECT_EQ(LinesOf(*node), (Lines{u"aa", u"bb", u"cc"})) << i;
+    EXPECT_FLOAT_EQ(node->GetTextWidth(), fresh->GetTextWidth()) << i;
+    for (int32_t line = 0; line < node->LineCount(); ++line)
+      for (int32_t k = 0; k < node->Line(line).m_CharIndexLength; ++k)
+        EXPECT_EQ(GlyphAt(font, node->Line(line).GetCharIndex(k)).codeChar, node->Line(line).m_Text[k]) << i;
+  }
 }
 
 }  // namespace

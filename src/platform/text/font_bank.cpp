@@ -1,5 +1,6 @@
 #include "platform/text/font_bank.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,9 +12,28 @@
 
 const char* const DefaultFontFileName = "KozGoPro-Heavy.ttf";
 
-std::vector<std::unique_ptr<TFontBankItem>> FontBank;
+std::vector<TFontBankItem*> FontBank;
 
 namespace {
+
+// Every record ever made, each at its own fixed address until the program ends: holders
+// keep plain pointers to their fonts across language changes.
+std::vector<std::unique_ptr<TFontBankItem>>& Records() {
+  static std::vector<std::unique_ptr<TFontBankItem>> records;
+  return records;
+}
+
+// The record for the next section of that (upper-cased) name: the first one of the name
+// that this load has not taken yet (a file may name a font twice), else a new one.
+TFontBankItem& RecordFor(const std::string& name) {
+  for (const auto& record : Records()) {
+    if (record->FontName != name) continue;
+    if (std::find(FontBank.begin(), FontBank.end(), record.get()) == FontBank.end()) return *record;
+  }
+  Records().push_back(std::make_unique<TFontBankItem>());
+  Records().back()->FontName = name;
+  return *Records().back();
+}
 
 std::string UpperCase(std::string text) {
   for (char& c : text) {
@@ -59,7 +79,8 @@ void InitializeFontBank() {
   std::error_code error;
   BaseFolder = std::filesystem::current_path(error).string();
   LogStatus("Loading fonts", "InitializeFontBank");
-  // Fonts taken from the previous bank become invalid here.
+  // Every font is loaded again in its own record; the ones this language does not name
+  // keep their records, emptied.
   DisposeFontBank();
   FontBank.clear();
   std::string path = pck_LoadFile(GetLocalizationFolder() + "font\\FontSettings.ini", true);
@@ -70,8 +91,7 @@ void InitializeFontBank() {
     const std::vector<std::string> sections = ReadSectionNames(path);
     TIniFile ini(path);
     for (const std::string& section : sections) {
-      auto item = std::make_unique<TFontBankItem>();
-      item->FontName = UpperCase(section);
+      TFontBankItem* item = &RecordFor(UpperCase(section));
       item->smoothed = ini.ReadBool(section, "Smoothed", true);
       const std::string file = "data\\font\\" + ini.ReadString(section, "FontName", DefaultFontFileName);
       LoadTTFFont(file, ini.ReadInteger(section, "FontSize", 24), ReadByte(ini, section, "Red"),
@@ -81,7 +101,7 @@ void InitializeFontBank() {
                   ini.ReadBool(section, "Underline", false), ini.ReadBool(section, "Outline", false), item->font);
       SetFontHighlightColor(ReadByte(ini, section, "HighlightRed"), ReadByte(ini, section, "HighlightGreen"),
                             ReadByte(ini, section, "HighlightBlue"), item->font);
-      FontBank.push_back(std::move(item));
+      FontBank.push_back(item);
     }
     pck_EndFile(extracted);
   }
@@ -89,9 +109,7 @@ void InitializeFontBank() {
 }
 
 void DisposeFontBank() {
-  // The records stay (without their glyphs and handles) until the next load, so that a
-  // font still held somewhere is harmless until then.
-  for (auto& item : FontBank) FreeTTFFont(item->font);
+  for (auto& record : Records()) FreeTTFFont(record->font);
 }
 
 TFont* getFont(const std::string& name) {

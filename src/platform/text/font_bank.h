@@ -1,10 +1,14 @@
 #pragma once
 // The game's named fonts, loaded from the current language's "font\FontSettings.ini"
 // (one section per font, in file order). Everything that shows text asks for a font by
-// name, without regard to letter case. Fonts handed out stay valid until the bank is
-// disposed; after a reload (language change) they must be taken again.
+// name, without regard to letter case.
+//
+// A font handed out stays at its address for the rest of the program: a reload (language
+// change) loads each named font again in place, into the record that font had, so
+// whoever holds it draws with the new language's font without asking again. A font
+// that the new language does not name stays too, without glyphs (it draws nothing),
+// and is not found by name until a language names it again.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +23,12 @@ struct TFontBankItem {
   TFont font;
 };
 
-// The bank, in file order.
-extern std::vector<std::unique_ptr<TFontBankItem>> FontBank;
+// The fonts of the current language, in file order (the records are owned elsewhere and
+// outlive this list).
+extern std::vector<TFontBankItem*> FontBank;
 
 void InitializeFontBank();
-// Frees every bank font; the records stay until the next InitializeFontBank.
+// Frees every font's glyphs and handle; the records stay where they are.
 void DisposeFontBank();
 // The first font whose name equals the upper-cased name; null (logged) when none.
 TFont* getFont(const std::string& name);

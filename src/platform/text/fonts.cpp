@@ -129,6 +129,9 @@ void LoadTTFFont(const std::string& fileName, int32_t pointSize, uint8_t red, ui
                  bool italic, bool underline, bool outline, TFont& font) {
   const std::string path = pck_LoadFile(fileName, true);
   CacheGuard lock(font.CacheLock);
+  FreeTTFFont(font);
+  font.m_LineSkip = font.m_Ascent = font.m_FontHeight = font.TTFAscent = 0;
+  font._CurrentCharHighlighted = false;
   font.ReferenceWidth = referenceWidth;
   font.ReferenceHeight = referenceHeight;
   font.kernel = kernelX;
@@ -159,6 +162,7 @@ void FreeTTFFont(TFont& font) {
     for (int32_t i = 0; i < font.nbCharacters; ++i) FreeGlyph(font.Character[i]);
     font.nbCharacters = 0;
     font.isTTF = false;
+    font.Generation.fetch_add(1);
   } catch (...) {
     // Freeing a font never fails for its caller.
   }

@@ -9,12 +9,15 @@
 // font from one call to the next) and "§" starts a new line.
 //
 // Slots: a glyph keeps its slot number until the font is freed, so callers keep slot
-// numbers instead of characters. The cache holds MaxFontGlyphs glyphs; once full, a new
-// character gets no slot (-1) and draws nothing, while every cached slot stays valid.
+// numbers instead of characters; every free (and so every load in place) moves the font
+// to a new Generation, and slot numbers taken before it must be looked up again. The
+// cache holds MaxFontGlyphs glyphs; once full, a new character gets no slot (-1) and
+// draws nothing, while every cached slot stays valid.
 //
 // Threads: the loading thread looks glyphs up with uploads not allowed while the main
 // thread draws; each font's cache is guarded by its own lock, and the slots never move,
 // so a slot number read under the lock stays valid without it.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,18 +67,22 @@ struct TFont {
   int32_t kernel = 0;
   int32_t kernely = 0;
   bool _CurrentCharHighlighted = false;
+  // Counts the frees of the cache: slot numbers taken in another generation mean nothing.
+  std::atomic<uint32_t> Generation{0};
   // Guards the cache (slot search, nbCharacters, adding and uploading glyphs).
   std::recursive_mutex CacheLock;
 };
 
 void InitTTFEngine();
 void EndTTFEngine();
-// Opens the font (a content name, through the data archive) and prepares it. A font that
-// does not open keeps no handle and renders no glyphs.
+// Opens the font (a content name, through the data archive) and prepares it, in place: a
+// font that was loaded before is freed first and keeps nothing of its previous file, so
+// whoever holds it draws with the new one. A font that does not open keeps no handle and
+// renders no glyphs.
 void LoadTTFFont(const std::string& fileName, int32_t pointSize, uint8_t red, uint8_t green, uint8_t blue,
                  int32_t referenceWidth, int32_t referenceHeight, int32_t kernelX, int32_t kernelY, bool bold,
                  bool italic, bool underline, bool outline, TFont& font);
-// Closes the font, frees every cached image and empties the cache.
+// Closes the font, frees every cached image, empties the cache and starts a new Generation.
 void FreeTTFFont(TFont& font);
 void SetFontColor(uint8_t red, uint8_t green, uint8_t blue, TFont& font);
 void SetFontHighlightColor(uint8_t red, uint8_t green, uint8_t blue, TFont& font);

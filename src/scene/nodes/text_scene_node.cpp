@@ -40,7 +40,9 @@ TTextSceneNode::TTextSceneNode(const TTextSceneNode& source)
       m_VerticleJustification(source.m_VerticleJustification),
       m_NumCharactersShown(source.m_NumCharactersShown),
       m_IsModal(source.m_IsModal),
-      m_RenderToTextureEveryFrame(source.m_RenderToTextureEveryFrame) {
+      m_RenderToTextureEveryFrame(source.m_RenderToTextureEveryFrame),
+      m_WrapWidth(source.m_WrapWidth),
+      m_LayoutGeneration(source.m_LayoutGeneration) {
   for (const auto& line : source.m_TextLines) m_TextLines.emplace_back(line->Clone());
 }
 
@@ -83,7 +85,16 @@ float TTextSceneNode::MeasureRun(size_t from, size_t to) const {
   return width;
 }
 
+void TTextSceneNode::RefreshStaleLayout(bool uploadsAllowed) {
+  if (m_Font == nullptr || m_Font->Generation.load() == m_LayoutGeneration) return;
+  // Through the virtual SetText: a control that fits its box to the text fits it again.
+  SetText(m_Text, uploadsAllowed, m_WrapWidth);
+}
+
 void TTextSceneNode::SetText(const std::u16string& text, bool uploadsAllowed, float wrapWidth) {
+  // Taken before the slots: a reload meanwhile leaves the layout stale, not current.
+  if (m_Font != nullptr) m_LayoutGeneration = m_Font->Generation.load();
+  m_WrapWidth = wrapWidth;
   m_Text = text;
   m_TextLength = static_cast<int32_t>(text.size());
   m_TextLines.clear();
@@ -206,6 +217,7 @@ void TTextSceneNode::AddFrameBoundingVolume() {
 }
 
 void TTextSceneNode::LoadImageIntoVRAM() {
+  RefreshStaleLayout(true);
   if (m_Font != nullptr) {
     for (const auto& line : m_TextLines) line->LoadImageIntoVRAM(*m_Font);
   }
@@ -228,9 +240,17 @@ const float kNormals[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
 
 }  // namespace
 
+void TTextSceneNode::Update(TMatrixStack& stack, TCamera* camera, float frameTime) {
+  RefreshStaleLayout(true);
+  TBaseSceneNode::Update(stack, camera, frameTime);
+}
+
 void TTextSceneNode::Render(int32_t width, int32_t height, float alpha, float lightness, bool renderBoundingVolumes,
                             bool smoothed, bool stencilPass, TMatrix* extraMatrix, bool toStencil, TCamera* camera) {
   if (!m_Transform->m_Visible || m_Text.empty()) return;
+  // Not updated since the font's reload: inside another node's render target the glyphs
+  // are made in memory only, and uploaded by the next lookup or upload outside one.
+  RefreshStaleLayout(!RenderTargetActive);
   const float a = alpha * m_Transform->m_Alpha;
   const float l = lightness * m_Transform->m_Lightness;
   const bool volumes = m_IsRenderingBoundingVolumes || renderBoundingVolumes;

@@ -9,6 +9,12 @@
 //
 // Text nodes are often built on the loading thread: construction lays the text out with
 // uploads not allowed, and LoadImageIntoVRAM on the main thread uploads the glyphs.
+//
+// The layout keeps the font's glyph slots, which a reload of the font in place (a language
+// change) empties: a node whose layout is older than its font's cache lays its text out
+// again, with its last wrap width, in its next update (on the main thread, outside any
+// render target, so the new glyphs are uploaded at once), or else before it draws or
+// uploads.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +46,7 @@ class TTextSceneNode : public TBaseSceneNode {
 
   // The copy draws directly: the cached texture is not copied.
   std::unique_ptr<TBaseSceneNode> Clone() const override;
+  void Update(TMatrixStack& stack, TCamera* camera, float frameTime) override;
   void Render(int32_t width, int32_t height, float alpha, float lightness, bool renderBoundingVolumes,
               bool smoothed, bool stencilPass, TMatrix* extraMatrix, bool toStencil, TCamera* camera) override;
   void UnloadImageFromVRAM() override;
@@ -78,6 +85,8 @@ class TTextSceneNode : public TBaseSceneNode {
   void Init(const std::u16string& text, TFont* font, float wrapWidth, TTextSceneNodeJustification justification,
             TTextSceneNodeVerticleJustification verticalJustification, float scale, bool modal);
   void AddLine(const std::u16string& text, bool uploadsAllowed);
+  // Lays the text out again when the font has been reloaded since the last layout.
+  void RefreshStaleLayout(bool uploadsAllowed);
   // Width of the glyphs from..to (inclusive) in the current font at the x scale; "^" and
   // spaces take no room, as in the running measure of the layout.
   float MeasureRun(size_t from, size_t to) const;
@@ -96,6 +105,9 @@ class TTextSceneNode : public TBaseSceneNode {
                     TMatrix* extraMatrix);
   void RenderFromTexture(int32_t width, int32_t height, float alpha, float lightness, bool smoothed,
                          bool stencilPass, TMatrix* extraMatrix);
+
+  float m_WrapWidth = -1.0f;        // of the last layout
+  uint32_t m_LayoutGeneration = 0;  // the font's cache generation the layout was made in
 };
 
 // Measures of an 8-bit text laid out in a temporary node (left and top justified,

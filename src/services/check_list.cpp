@@ -89,7 +89,7 @@ void TCheckListItem::SetTask(TTask* task) {
 std::string TCheckListItem::GetHintLabel() {
   if (m_Task == nullptr) return std::string();
   const std::string label = m_Task->GetNewHintLabel();
-  return label == "NO_NEW_HINT" ? m_Task->GetHintLabel() : label;
+  return label == kNoNewHint ? m_Task->GetHintLabel() : label;
 }
 
 void TCheckListItem::Show() {

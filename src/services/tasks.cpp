@@ -7,7 +7,6 @@
 
 namespace {
 
-const char* const kNoNewHint = "NO_NEW_HINT";
 const char* const kNoHint = "NO_HINT";
 const char* const kNoTask = "NO_TASK";
 

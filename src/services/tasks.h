@@ -13,6 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+// What a task or step answers when every hint is already unlocked.
+inline constexpr const char* kNoNewHint = "NO_NEW_HINT";
+
 class TTaskStep {
  public:
   // Not complete, no hint unlocked or shown, no hints.

@@ -3,7 +3,8 @@
 // none is named): the inputs generated here, for what cannot simply be copied from
 // tests/fixtures and sample/ (.level files of both formats, small archives, XML documents,
 // pictures of every kind the loaders meet, with the picture target's name byte in front,
-// UTF-16 and INI texts, the containers of the test scripts compiled for the VM target), then
+// UTF-16 and INI texts, the containers of the test scripts compiled for the VM target, scripts
+// of the shapes the VM's two loops once disagreed on), then
 // copies of the project's own files that the target's line names. It is one process however
 // many files the globs find: a copy per file from a shell made the test command's seed step
 // take minutes on a busy machine.
@@ -350,6 +351,20 @@ int Generate(const fs::path& out, const fs::path& source) {
     return 1;
   }
   Write(out / "compiler" / "item_script.pas", itemScript);
+  Write(out / "vm_differential" / "item_script.pas", itemScript);
+  // FOR loops whose bound is their own variable (read again after every step, so
+  // only the break ends them): a global with TO and DOWNTO, a local, and VAR
+  // parameters given the same variable.
+  Write(out / "vm_differential" / "for_own_bound.pas",
+        "var\n  i, n, m: Integer;\n\nfunction Local: Integer;\nvar\n  k, c: Integer;\nbegin\n  k := 2;\n"
+        "  for k := 1 to k do\n  begin\n    c := c + 1;\n    if c >= 6 then break;\n  end;\n"
+        "  Result := c * 100 + k;\nend;\n\nbegin\n  i := 2;\n  for i := 1 to i do\n  begin\n"
+        "    n := n + 1;\n    if n >= 6 then break;\n  end;\n  for i := 5 downto i do\n  begin\n"
+        "    m := m + 1;\n    if m >= 6 then break;\n  end;\n  n := n + Local;\nend.\n");
+  Write(out / "vm_differential" / "for_var_parameters.pas",
+        "var\n  x, y: Integer;\n\nprocedure Bounds(var a, b: Integer);\nbegin\n  for a := 1 to b do\n"
+        "  begin\n    y := y + 1;\n    if y >= 6 then break;\n  end;\nend;\n\nprocedure OnClick;\n"
+        "begin\n  Bounds(x, x);\nend;\n\nbegin\n  Bounds(x, x);\nend.\n");
   Write(out / "vm" / "item_script.scrb", container);
   ++compiled;
   UnitiailizeCompiler();

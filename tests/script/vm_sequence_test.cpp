@@ -8,7 +8,6 @@
 // and the bits of the reals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "script/vm/cell_pool.h"
 #include "script/vm/exec.h"
 #include "script/vm/stdlib.h"
+#include "vm_snapshot.h"
 
 namespace vm_sequence_test {
 namespace {
@@ -33,56 +33,7 @@ std::string Compile(const char* Source) {
   return out;
 }
 
-template <class T>
-std::string Bits(const T& V, size_t Size) {
-  unsigned char b[sizeof(T)];
-  std::memcpy(b, &V, sizeof(T));
-  std::string out;
-  char hex[3];
-  for (size_t i = Size; i > 0; --i) {
-    std::snprintf(hex, sizeof hex, "%02x", b[i - 1]);
-    out += hex;
-  }
-  return out;
-}
-
-void Describe(const TScVariant* V, std::string& Out) {
-  bool ok;
-  switch (V->BaseType()) {
-    case btString: Out += "'" + V->tstring + "'"; break;
-    case btSingle: Out += "s" + Bits(V->tsingle, 4); break;
-    case btDouble: Out += "d" + Bits(V->tdouble, 8); break;
-    case btExtended: Out += "e" + Bits(V->textended, 10); break;
-    case btRecord:
-    case btArray:
-      Out += "[";
-      if (V->trecord != nullptr) {
-        for (const TScVariant* item : V->trecord->Items) {
-          Describe(item, Out);
-          Out += " ";
-        }
-      }
-      Out += "]";
-      break;
-    case btPointer: case btVariant: case btResourcePointer: Out += "*"; break;
-    default: Out += std::to_string(GetInt64(V, ok)) + "/" + std::to_string(V->RefCount); break;
-  }
-}
-
-std::string Snapshot(TScExec& E) {
-  std::string out = std::to_string(E.ExceptionCode()) + "@" + std::to_string(E.ExceptionProcNo()) + ":" +
-                    std::to_string(E.ExceptionPos()) + " status " + std::to_string(E.Status()) + " stack " +
-                    std::to_string(E.Stack().size()) + " cells " + std::to_string(E.Pool()->LiveCells()) + " |";
-  for (uint32_t i = 0; i < E.GlobalVarCount(); ++i) {
-    out += " ";
-    Describe(E.GetGlobalVar(i), out);
-  }
-  for (const TScVariant* s : E.Stack()) {
-    out += " s:";
-    if (s->FType != E.ReturnAddressType()) Describe(s, out);
-  }
-  return out;
-}
+using vm_snapshot::Snapshot;
 
 struct Case {
   const char* what;
@@ -2155,6 +2106,48 @@ class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {
     RegisterStandardLibrary_R(&exec);
   }
   TScExec exec;
+
+  // Runs Data in the byte loop alone for its instruction count and its end,
+  // then stops it at every budget from its first instruction to past its
+  // last in both loops: each stop must leave what the byte loop alone leaves,
+  // and a budget of the run's own count the whole run's end. The executer is
+  // left with the byte loop's whole run.
+  void StopsAlikeAtEveryBudget(const std::string& data, uint64_t& Count) {
+    Count = 0;
+    ASSERT_FALSE(data.empty());
+    // The whole run, instruction by instruction: its count and its end.
+    exec.FOnRunLine = CountLine;
+    exec.FCallCleanup = false;
+    exec.MaxInstructions = kScMaxInstructions;
+    gLines = 0;
+    ASSERT_TRUE(exec.LoadData(data));
+    ASSERT_TRUE(exec.RunScript());
+    ASSERT_EQ(exec.ExceptionCode(), ErNoError);
+    const std::string whole = Snapshot(exec);
+    const uint64_t count = static_cast<uint64_t>(gLines);
+    Count = count;
+    for (uint64_t budget = 1; budget <= count + 2; ++budget) {
+      SCOPED_TRACE(budget);
+      std::string seen[2];
+      for (int pass = 0; pass < 2; ++pass) {
+        exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+        exec.FCallCleanup = false;
+        exec.MaxInstructions = budget;
+        ASSERT_TRUE(exec.LoadData(data));
+        ASSERT_TRUE(exec.RunScript());
+        seen[pass] = Snapshot(exec);
+        // A budget of the run's own count is enough; one less stops it.
+        if (budget >= count) {
+          EXPECT_EQ(seen[pass], whole) << pass;
+        } else {
+          EXPECT_EQ(exec.ExceptionCode(), erCustomError) << pass;
+        }
+      }
+      EXPECT_EQ(seen[0], seen[1]);
+    }
+    exec.FOnRunLine = nullptr;
+    exec.MaxInstructions = kScMaxInstructions;
+  }
 };
 
 TEST_P(VmSequenceTest, CompiledShapesEndAlikeInBothLoops) {
@@ -2283,39 +2276,65 @@ begin
     str := str + IntToStr(i * s);
 end.
 )");
-  ASSERT_FALSE(data.empty());
-  // The whole run, instruction by instruction: its count and its end.
-  exec.FOnRunLine = CountLine;
-  exec.FCallCleanup = false;
-  exec.MaxInstructions = kScMaxInstructions;
-  gLines = 0;
-  ASSERT_TRUE(exec.LoadData(data));
-  ASSERT_TRUE(exec.RunScript());
-  ASSERT_EQ(exec.ExceptionCode(), ErNoError);
-  const std::string whole = Snapshot(exec);
-  const uint64_t count = static_cast<uint64_t>(gLines);
-  ASSERT_GT(count, 200u);
-  for (uint64_t budget = 1; budget <= count + 2; ++budget) {
-    SCOPED_TRACE(budget);
-    std::string seen[2];
-    for (int pass = 0; pass < 2; ++pass) {
-      exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
-      exec.FCallCleanup = false;
-      exec.MaxInstructions = budget;
-      ASSERT_TRUE(exec.LoadData(data));
-      ASSERT_TRUE(exec.RunScript());
-      seen[pass] = Snapshot(exec);
-      // A budget of the run's own count is enough; one less stops it.
-      if (budget >= count) {
-        EXPECT_EQ(seen[pass], whole) << pass;
-      } else {
-        EXPECT_EQ(exec.ExceptionCode(), erCustomError) << pass;
-      }
-    }
-    EXPECT_EQ(seen[0], seen[1]);
-  }
-  exec.FOnRunLine = nullptr;
-  exec.MaxInstructions = kScMaxInstructions;
+  uint64_t count = 0;
+  StopsAlikeAtEveryBudget(data, count);
+  EXPECT_GT(count, 200u);
+}
+
+// A FOR loop's bound is read again after every step, so a bound that is the
+// loop's variable itself never ends the loop: `i <= i` holds in every round.
+// The shapes: a global, DOWNTO, a function's local, and a procedure's VAR
+// parameters given the same variable for the loop's variable and its bound.
+TEST_P(VmSequenceTest, ForLoopBoundedByItsOwnVariableRunsAlikeAtEveryBudget) {
+  const std::string data = Compile(R"(
+var
+  i, n, m, x, y, z: Integer;
+
+procedure Bounds(var a, b: Integer);
+begin
+  for a := 1 to b do
+  begin
+    y := y + 1;
+    if y >= 6 then break;
+  end;
+end;
+
+function Local: Integer;
+var
+  k, c: Integer;
+begin
+  k := 2;
+  for k := 1 to k do
+  begin
+    c := c + 1;
+    if c >= 6 then break;
+  end;
+  Result := c * 100 + k;
+end;
+
+begin
+  i := 2;
+  for i := 1 to i do
+  begin
+    n := n + 1;
+    if n >= 6 then break;
+  end;
+  for i := 5 downto i do
+  begin
+    m := m + 1;
+    if m >= 6 then break;
+  end;
+  Bounds(x, x);
+  z := Local;
+end.
+)");
+  uint64_t count = 0;
+  StopsAlikeAtEveryBudget(data, count);
+  ASSERT_GT(count, 0u);
+  // Every loop ran until its break.
+  const char* names[] = {"i", "n", "m", "x", "y", "z"};
+  const int32_t expected[] = {0, 6, 6, 6, 6, 606};
+  for (uint32_t g = 0; g < 6; ++g) EXPECT_EQ(exec.GetGlobalVar(g)->ts32, expected[g]) << names[g];
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));

@@ -1939,8 +1939,8 @@ void TScExec::RunSteps(bool& Bytes) {
   budget = FBudget > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(FBudget);
   // e: a new cell soCallCalc and soCallCalcR fill in their shared end.
   TScVariant *a, *b, *d, *e;
-  // A FOR step's step and bound.
-  uint32_t forBy;
+  // A FOR step's test: its result cell and the bound.
+  TScVariant* forResult;
   int32_t forTo;
   // The procedure a call step calls (procedure Target), set by the step.
   TScProcRec* callee;
@@ -3210,34 +3210,47 @@ dispatch:
         goto seq_enter;
       }
 
+      // The checks come before the step, which changes the variable; the
+      // bound is read after it, as the byte loop's test reads it: a variable
+      // bound may be the loop's variable itself (`for i := 1 to i`, or a VAR
+      // parameter given the same variable as the loop's). A constant bound
+      // never is, so its value read once when the step took its kind holds.
       ST_CASE(soForStepI) {
         ST_CELL(s->A, d);
         ST_CELL(s->B, a);
         ST_CELL(s->C, b);
         if (a->FType != s->B.T || b->FType != s->C.T) goto forStepBack;
-        forBy = s->Sub == scAdd ? a->tu32 : 0u - a->tu32;
+        {
+          TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
+          if (rp >= ST_TOP()) goto forStepBack;
+          forResult = *rp;
+        }
+        if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
+        if (s->Sub == scAdd) d->tu32 += a->tu32;
+        else d->tu32 -= a->tu32;
         forTo = b->ts32;
-        goto forStep;
+        goto forTest;
       }
 
       ST_CASE(soForStepConstI) {
         ST_CELL(s->A, d);
-        forBy = s->B.N;
+        {
+          TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
+          if (rp >= ST_TOP()) goto forStepBack;
+          forResult = *rp;
+        }
+        if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
+        d->tu32 += s->B.N;  // a subtracted step is added negated (both wrap)
         forTo = static_cast<int32_t>(s->C.N);
       }
-      forStep: {
-        TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
-        if (rp >= ST_TOP()) goto forStepBack;
-        TScVariant* r = *rp;
-        if (d->FType != s->A.T || r->FType != s->T) goto forStepBack;
-        d->tu32 += forBy;  // a subtracted step is added negated (both wrap)
+      forTest: {
         const uint32_t order = ST_ORDER(d->ts32, forTo);
         const uint32_t v = (s->Mask >> order) & 1;
         // A Boolean result, and another round rather than the loop's end, are
         // the common case.
-        if (s->Width == 1) [[likely]] r->tu8 = static_cast<uint8_t>(v);
-        else if (s->Width == 2) r->tu16 = static_cast<uint16_t>(v);
-        else r->tu32 = v;
+        if (s->Width == 1) [[likely]] forResult->tu8 = static_cast<uint8_t>(v);
+        else if (s->Width == 2) forResult->tu16 = static_cast<uint16_t>(v);
+        else forResult->tu32 = v;
         if ((s->JumpMask >> order) & 1) [[unlikely]] ST_NEXT(s->Target);
         ST_NEXT(s->Alt);
       }

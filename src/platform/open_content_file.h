@@ -1,7 +1,7 @@
 #pragma once
 // A content file resolved through the data archive (a loose file wins) and open for
 // binary reading; closed and its extracted copy released on every way out, also when a
-// read raises. handle() < 0 when the file cannot be found or opened.
+// read raises. handle() < 0 when the file cannot be found or opened; Problem() says why.
 #include <cstdint>
 #include <string>
 

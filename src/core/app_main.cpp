@@ -444,6 +444,21 @@ void MainLoop() {
 
 void Log(const char* line) { LogStatus(line, "Finalization"); }
 
+// Whether the saves at exit went wrong. A failed save is also written to standard error:
+// the log may be what could not be written (a full disk), and the player's progress must
+// not be lost without a trace. The process then ends with a failing status.
+bool ExitSaveFailed = false;
+
+void ReportExitSaveFailure(const std::string& message) {
+  ExitSaveFailed = true;
+  LogError(message, "Finalization");
+  std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+// Whether the shut-down got past its saves; an exception before that leaves them undone.
+bool ExitSavesDone = false;
+
 void ShutDown() {
   while (isLoadingThreadRunning()) SDL_Delay(1);
   JoinLoadingThread();
@@ -451,8 +466,14 @@ void ShutDown() {
   if (engine != nullptr) engine->PrepDestroy();
   EndCutsceneForShutDown();
   if (GlobalVideo != nullptr && GlobalVideo->IsPlaying()) GlobalVideo->Stop();
-  if (engine != nullptr && engine->ProfileEngine() != nullptr) engine->ProfileEngine()->SaveCurrentProfile();
-  SaveGameOptions();
+  if (TProfileEngine* profiles = engine != nullptr ? engine->ProfileEngine() : nullptr) {
+    const std::string name = profiles->currProfile != nullptr ? profiles->currProfile->name : std::string();
+    if (!profiles->SaveCurrentProfile())
+      ReportExitSaveFailure("The profile " + name + " could not be saved at exit: its latest progress is lost");
+  }
+  if (!SaveGameOptions())
+    ReportExitSaveFailure("The options could not be saved at exit to " + StorageFolder + "GameSettings.ini");
+  ExitSavesDone = true;
   SetGamma(1.0f);
   StopMusic();
   Log("Restoring Screen Saver");
@@ -463,6 +484,7 @@ void ShutDown() {
   Log("End Cutscene engine");
   EndCutSceneEngine();
   Log("Free Level Dynamic Data");
+  FreeLevelDynamicData();
   LogStatus("SoundEngine: MaxChannels:" + std::to_string(MaxChannelsInUse), "Finalization");
   Log("Stopping sound engine");
   EndSound();
@@ -824,10 +846,11 @@ int RunApplication(int argc, char** argv) {
   } catch (const std::exception& error) {
     LogError(ErrorLine(error), "Finalization");
     ShowMouse(true);
+    if (!ExitSavesDone) ReportExitSaveFailure(std::string("The game could not save at exit: ") + error.what());
   }
   FreeStartupAssets();
   LogStatus(GameWindowTitle + " Ended.", "Finalization");
   UninitializeLogger();
   ReleaseSingleInstance();
-  return 0;
+  return ExitSaveFailed ? 1 : 0;
 }

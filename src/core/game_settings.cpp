@@ -11,6 +11,7 @@
 #include "core/screen_state.h"
 #include "platform/render/d3d9_setup.h"
 #include "platform/render/renderer.h"
+#include "platform/file_io.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
@@ -175,7 +176,9 @@ void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int3
     ConfiguredWindowX = centredX;
     ConfiguredWindowY = centredY;
   }
-  GameGamma = static_cast<float>(ini.ReadFloat("Setup", "Gamma", 1.0));
+  // The brightness slider spans 0 to 2: a hand-edited value beyond is taken as the
+  // nearest end, before it becomes a float (1e308 would be infinity and be saved so).
+  GameGamma = static_cast<float>(std::clamp(ini.ReadFloat("Setup", "Gamma", 1.0), 0.0, double{MaximumGameGamma}));
   Force16BitMode = ini.ReadBool("Setup", "Force16BitMode", false);
   SoundDriver = ini.ReadString("Setup", "SoundDriver", "autodetect");
   StartProfileName = ini.ReadString("Setup", "StartProfile", "");
@@ -206,16 +209,13 @@ void LoadGameOptions() {
   LoadGameOptionsFrom(StorageFolder + kSettingsFile, desktopWidth, desktopHeight);
 }
 
-void SaveGameOptionsTo(const std::string& fileName) {
+bool SaveGameOptionsTo(const std::string& fileName) {
   LogStatus("Saving game options", "SaveGameOptions");
-  // Every key goes into a copy under a temporary name that replaces the file only when
-  // all are written, so a crash mid-save leaves the previous options whole.
-  const std::string temporary = fileName + ".saving";
-  std::error_code ec;
+  // The keys are set in a copy held in memory (other lines of the file kept), which is
+  // then written beside the file and renamed over it in one go, like every player file.
+  std::string bytes;
   try {
-    std::filesystem::remove(temporary, ec);
-    if (HostFileExists(fileName)) std::filesystem::copy_file(fileName, temporary, ec);
-    TIniFile ini(temporary);
+    TIniFile ini(fileName, false);
     ini.WriteBool("Setup", "Fullscreen", ConfiguredFullScreen);
     ini.WriteString("Setup", "RenderingDriver", ConfiguredRenderer);
     ini.WriteString("Setup", "SoundDriver", SoundDriver);
@@ -235,17 +235,23 @@ void SaveGameOptionsTo(const std::string& fileName) {
     ini.WriteBool("Setup", "AspectRatio", GetStretchMode());
     ini.WriteBool("Setup", "HardwareCursor", HardwareCursorOption);
     ini.WriteString("Setup", "Language", CurrentLanguageCode);
-    if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-      throw EIniFileException("Unable to write to " + fileName);
+    bytes = ini.Text();
   } catch (const std::exception& error) {
+    // The old file could not be read (a folder in its place, say): nothing is written.
     LogError(std::string(error.what()) + ",error code:" + std::to_string(errno), "SaveGameOptions");
-    std::filesystem::remove(temporary, ec);
+    return false;
   }
+  return WriteFileBeside(
+      fileName,
+      [&bytes](int32_t handle, int32_t& position) {
+        WriteVariable(bytes.data(), handle, position, static_cast<int32_t>(bytes.size()));
+      },
+      "SaveGameOptions");
 }
 
 int32_t ApplyGameGamma() { return SetGamma(std::max(GameGamma, MinimumAppliedGamma)); }
 
-void SaveGameOptions() { SaveGameOptionsTo(StorageFolder + kSettingsFile); }
+bool SaveGameOptions() { return SaveGameOptionsTo(StorageFolder + kSettingsFile); }
 
 void UpdateWindowTitle() {
   const std::u16string title = GetLabel("WINDOW_TITLE");

@@ -55,15 +55,18 @@ void LoadGameOptions();
 // The same with the file and the desktop size given.
 void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int32_t desktopHeight);
 // The lowest display gamma ever applied: below it the picture blacks out, and with it
-// every later start. GameGamma itself keeps the whole stored range (0 to 2).
+// every later start. GameGamma itself keeps the whole stored range (0 to
+// MaximumGameGamma, the brightness slider's span); a stored value beyond it is read as
+// the nearest end.
 constexpr float MinimumAppliedGamma = 0.3f;
+constexpr float MaximumGameGamma = 2.0f;
 // Applies GameGamma, raised to MinimumAppliedGamma where it is lower; SDL's answer.
 int32_t ApplyGameGamma();
-// Writes GameSettings.ini into the storage folder. The file is written whole under a
-// temporary name and renamed over the old one, so an interrupted save keeps the old
-// options.
-void SaveGameOptions();
-void SaveGameOptionsTo(const std::string& fileName);
+// Writes GameSettings.ini into the storage folder, keeping the file's other lines. The
+// file is written whole beside the old one and renamed over it (WriteFileBeside), so an
+// interrupted save keeps the old options. False, logged, when it could not be written.
+bool SaveGameOptions();
+bool SaveGameOptionsTo(const std::string& fileName);
 // The window title becomes the label "WINDOW_TITLE"; handed to the renderer.
 void UpdateWindowTitle();
 // The size of "data_portal\opening.jpg" (0 when missing), logged.

@@ -364,19 +364,22 @@ void TProfileEngine::RepairOutOfDateProfile() {
   currProfile->m_BadVersion = false;
 }
 
-void TProfileEngine::SaveCurrentProfile() {
-  if (currProfile == nullptr || TutorialPlaying || currProfile->m_BadVersion) return;
+bool TProfileEngine::SaveCurrentProfile() {
+  if (currProfile == nullptr || TutorialPlaying || currProfile->m_BadVersion) return true;
   if (IsLinkedFolder(currProfile->name)) {
     LogError("The profile " + currProfile->name + " is not saved: its folder is a link", kSource);
-    return;
+    return false;
   }
   // Without its world the profile holds no screen set: saving it would replace the
   // player's game with an empty one.
   if (WorldDefinition.numberOfScreenSets <= 0) {
     LogError("The world did not load: the profile " + currProfile->name + " is not saved", kSource);
-    return;
+    return true;
   }
-  if (currProfile->SaveProfile() && !currProfile->newFolder.empty()) MoveNewProfileIntoPlace();
+  if (!currProfile->SaveProfile()) return false;
+  if (!currProfile->newFolder.empty()) MoveNewProfileIntoPlace();
+  // A new profile that could not take its folder is not kept.
+  return currProfile->newFolder.empty();
 }
 
 void TProfileEngine::MoveNewProfileIntoPlace() {

@@ -68,8 +68,11 @@ class TProfileEngine {
   // the difficulty stays.
   void RepairOutOfDateProfile();
   // Saves the current profile, except during the tutorial or after an unusable load. A new
-  // profile's first whole save moves it into place.
-  virtual void SaveCurrentProfile();
+  // profile's first whole save moves it into place. False when the profile was due to be
+  // saved and is not kept (its files could not be written, a new profile could not take
+  // its folder, or its folder has become a link); true when it was saved or had nothing
+  // to save.
+  virtual bool SaveCurrentProfile();
 
   // RecoverFileSaves on the storage folder and every profile folder.
   static void RecoverInterruptedSaves();

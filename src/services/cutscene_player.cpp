@@ -239,7 +239,7 @@ void LoadSlideShow(const std::string& name) {
     LogStatus("cutscene nb frames:" + std::to_string(LoadedCutscene.numberOfFrames), kSource);
   } catch (const std::exception& error) {
     // A broken file plays as an empty cut-scene, which ends at its first step.
-    LogError("Cutscene file refused: " + name + ": " + error.what(), kSource);
+    LogError("Cutscene file " + name + " cannot be played: " + error.what(), kSource);
     LoadedCutscene = TCutScene();
   }
   CutsceneFrames.clear();
@@ -254,7 +254,7 @@ void LoadSlideShow(const std::string& name) {
 void ReadCutsceneFile(const std::string& fileName, TCutScene& cutscene) {
   cutscene = TCutScene();
   TOpenContentFile file(fileName, false);
-  if (file.handle() < 0) throw EEngineError("Error reading out of EOF");
+  if (file.handle() < 0) throw EEngineError(file.Problem());
   int32_t position = 0;
   TBinaryReader in(file.handle(), position, file.size());
   TCutScene read;

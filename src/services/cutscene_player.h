@@ -73,7 +73,8 @@ struct TCutScene {
   std::vector<TCutSceneFrame> frame;  // numberOfFrames entries
 };
 
-// Reads the file field by field. Raises "Error reading out of EOF" when the file ends
+// Reads the file field by field. Raises EEngineError with the cause when the file cannot
+// be opened (missing, or its name refused), "Error reading out of EOF" when the file ends
 // before a field starts (a frame cut inside is read as far as it goes) and
 // EBinaryFormatRefused for a count outside its table or a text longer than its field.
 void ReadCutsceneFile(const std::string& fileName, TCutScene& cutscene);

@@ -34,7 +34,10 @@ namespace {
 // Counts the saves instead of writing the player's files.
 class CountingProfileEngine : public TProfileEngine {
  public:
-  void SaveCurrentProfile() override { ++saves; }
+  bool SaveCurrentProfile() override {
+    ++saves;
+    return true;
+  }
   int saves = 0;
 };
 

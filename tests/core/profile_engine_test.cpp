@@ -514,7 +514,11 @@ std::vector<std::string> ProfileEntries(const fs::path& storage) {
 // object goes without a word, as the process would.
 class StoppedBeforeTheSave : public TProfileEngine {
  public:
-  void SaveCurrentProfile() override {
+  bool SaveCurrentProfile() override {
+    Observe();
+    return true;
+  }
+  void Observe() {
     seenList = ProfileEntries(StorageFolder);
     ASSERT_FALSE(currProfile->newFolder.empty()) << "a new profile is built in a folder of its own";
     seenBuildFiles.clear();

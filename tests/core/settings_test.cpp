@@ -337,6 +337,34 @@ TEST_F(SettingsTest, HostileVolumesAreReadIntoTheirRangeAndSavedAsRead) {
   }
 }
 
+// A hand-edited gamma beyond the brightness slider's span (0 to 2) is read as the nearest
+// end, so a huge value neither becomes infinity nor is saved back as "INF"; text that is
+// no number (NaN and infinity among it) gives the default.
+TEST_F(SettingsTest, GammaIsReadIntoItsRangeAndSavedAsRead) {
+  struct Row {
+    const char* value;
+    float used;
+    const char* saved;
+  };
+  const Row rows[] = {
+      {"1e308", 2.0f, "2"},    {"3.5e38", 2.0f, "2"},   {"2.5", 2.0f, "2"},       {"2", 2.0f, "2"},
+      {"-1e308", 0.0f, "0"},   {"-0.5", 0.0f, "0"},     {"0", 0.0f, "0"},         {"0.25", 0.25f, "0.25"},
+      {"1.5", 1.5f, "1.5"},    {"NAN", 1.0f, "1"},      {"nan", 1.0f, "1"},       {"INF", 1.0f, "1"},
+      {"-INF", 1.0f, "1"},     {"Infinity", 1.0f, "1"}, {"1e309", 1.0f, "1"},     {"", 1.0f, "1"},
+  };
+  const std::string file = dir / "GameSettings.ini";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("Gamma=") + row.value);
+    WriteWholeFile(file, std::string("[Setup]\r\nGamma=") + row.value + "\r\n");
+    LoadGameOptionsFrom(file, 1920, 1080);
+    EXPECT_EQ(GameGamma, row.used);
+    ASSERT_TRUE(SaveGameOptionsTo(file));
+    EXPECT_NE(ReadWholeFile(file).find(std::string("\r\nGamma=") + row.saved + "\r\n"), std::string::npos)
+        << ReadWholeFile(file);
+  }
+  GameGamma = 1.0f;
+}
+
 // A start without a sound device reads the saved volumes and writes them back unchanged.
 TEST_F(SettingsTest, AStartWithoutSoundKeepsTheSavedVolumes) {
   EndSound();
@@ -388,10 +416,24 @@ TEST_F(SettingsTest, AWindowSavedOffTheDesktopOpensCentred) {
   EXPECT_NE(ReadWholeFile(file).find("WindowX=128\r\nWindowY=128\r\n"), std::string::npos) << ReadWholeFile(file);
 }
 
-TEST_F(SettingsTest, SaveIntoAMissingFolderFailsWithoutHarm) {
-  const std::string file = dir / "missing/GameSettings.ini";
-  EXPECT_NO_THROW(SaveGameOptionsTo(file));
-  EXPECT_FALSE(std::filesystem::exists(file));
+// A save that cannot be written says so, and leaves nothing beside its file.
+TEST_F(SettingsTest, ASaveThatCannotBeWrittenFailsWithoutHarm) {
+  const std::string missing = dir / "missing/GameSettings.ini";
+  EXPECT_FALSE(SaveGameOptionsTo(missing));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // A folder in the file's way: the new copy cannot take its place.
+  TempDir storage;
+  AddHostFolder(storage.path());
+  const std::string blocked = storage / "GameSettings.ini";
+  std::filesystem::create_directories(blocked + "/inside");
+  EXPECT_FALSE(SaveGameOptionsTo(blocked));
+  EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(storage.path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"GameSettings.ini"}) << "no temporary copy is left";
+  RemoveHostFolder(storage.path());
 }
 
 TEST_F(SettingsTest, PortalValueIsTheSizeOfItsFile) {

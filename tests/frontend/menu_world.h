@@ -74,9 +74,9 @@ class RecordingProfileEngine : public TProfileEngine {
     Record("LoadProfile " + name);
     return TProfileEngine::LoadProfile(name, checkVersion);
   }
-  void SaveCurrentProfile() override {
+  bool SaveCurrentProfile() override {
     Record("SaveCurrentProfile");
-    TProfileEngine::SaveCurrentProfile();
+    return TProfileEngine::SaveCurrentProfile();
   }
   int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
   std::vector<std::string> calls;

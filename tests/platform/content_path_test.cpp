@@ -61,7 +61,12 @@ TEST_F(ContentPathTest, NamesNeverLeaveTheContentRoot) {
     bool exists = true;
     EXPECT_EQ(ResolveContentPath(name, &exists), "") << name;
     EXPECT_FALSE(exists) << name;
+    EXPECT_NE(RefusedNameReason(name), "") << "a refused name is told why: " << name;
   }
+  EXPECT_EQ(RefusedNameReason("data/../readme.txt"), "its name climbs out of the game's folders with \"..\"");
+  // Dots that are no ".." component, and absolute names, are taken.
+  for (const std::string& name : {std::string("data\\a..b.txt"), std::string("...\\x.txt"), outside / "secret.txt"})
+    EXPECT_EQ(RefusedNameReason(name), "") << name;
   // An absolute name is a name below the root, as a leading backslash is.
   bool exists = true;
   EXPECT_EQ(ResolveContentPath(outside / "secret.txt", &exists), root.path() + outside.path() + "/secret.txt");

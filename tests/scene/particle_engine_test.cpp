@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "../platform/render_test_support.h"
 #include "particle_file_builder.h"
@@ -304,13 +307,40 @@ TEST_F(ParticleEngineTest, ZeroCellsPerRowReadAsOneAndTheKindIsTheLowByte) {
   EXPECT_EQ(base->m_EmitterShape->GetType(), TLineEmitterShapeType);
 }
 
-TEST_F(ParticleEngineTest, AFileCutShortOrMissingRaisesTheEndOfFileError) {
+// A file cut short raises the end-of-file error; one that cannot be opened raises its own
+// cause, not a read past an end it never had.
+TEST_F(ParticleEngineTest, AFileCutShortOrMissingRaisesItsCause) {
   EmitterPlan e;
   const std::string whole = ParticleFile(7, {e});
   const std::string cut = File("cut.dat", whole.substr(0, whole.size() - 3));
+  File("there.dat", whole);
+  struct Row {
+    std::string name;
+    bool counted;  // whether counting, which reads only the head, fails as well
+    std::string cause;
+  };
+  const Row rows[] = {
+      {cut, false, "Error reading out of EOF"},
+      {"data\\particles\\missing.dat", true, "the file is missing"},
+      {"data\\particles\\..\\particles\\there.dat", true,
+       "refused: its name climbs out of the game's folders with \"..\""},
+  };
   TParticleEngine engine;
-  EXPECT_THROW(engine.LoadDatFile(cut), EEngineError);
-  EXPECT_THROW(engine.LoadDatFile("data\\particles\\missing.dat"), EEngineError);
+  for (const Row& row : rows) {
+    for (const bool counting : {false, true}) {
+      if (counting && !row.counted) continue;
+      try {
+        if (counting) {
+          engine.GetNumEmitters(row.name);
+        } else {
+          engine.LoadDatFile(row.name);
+        }
+        ADD_FAILURE() << row.name << " raised nothing";
+      } catch (const EEngineError& error) {
+        EXPECT_EQ(std::string(error.what()), row.cause) << row.name << (counting ? " counted" : " loaded");
+      }
+    }
+  }
 }
 
 // The announced counts are only summed for the loading percentage: counts out of range
@@ -332,7 +362,8 @@ TEST_F(ParticleEngineTest, AnnouncedCountsBeyondTheTotalsRangeWrap) {
 }
 
 // The start-up reads every listed file; one that is cut short, missing, or outside the
-// game's folders is named in the log and skipped, and the others' emitters load. A file
+// game's folders (by an absolute path or by climbing out with "..") is named in the log
+// with its cause and skipped, and the others' emitters load. A file
 // cut inside its records adds none of them, not the ones before the cut.
 TEST_F(ParticleEngineTest, UnreadableListedFilesAreNamedAndSkipped) {
   TempDir outside;  // another program's data
@@ -344,19 +375,30 @@ TEST_F(ParticleEngineTest, UnreadableListedFilesAreNamedAndSkipped) {
   const std::string whole = ParticleFile(7, {early, late});
   File("cut.dat", whole.substr(0, whole.size() - 3));
   WriteWholeFile(outside / "secret.dat", ParticleFile(7, {late}));
+  WriteWholeFile(outside / "escape.dat", ParticleFile(7, {late}));
+  // From the content root to the other program's folder beside it.
+  const std::string climb = "..\\" + std::filesystem::path(outside.path()).filename().string() + "\\escape.dat";
   List("[Particle File 0]\nFilePath=data\\particles\\cut.dat\n"
        "[Particle File 1]\nFilePath=data\\particles\\missing.dat\n"
        "[Particle File 2]\nFilePath=" + outside.path() + "/secret.dat\n"
-       "[Particle File 3]\nFilePath=data\\particles\\good.dat\n");
+       "[Particle File 3]\nFilePath=" + climb + "\n"
+       "[Particle File 4]\nFilePath=data\\particles\\good.dat\n");
   TParticleEngine engine;
   ASSERT_NO_THROW(engine.LoadAllDatFiles());
   EXPECT_NE(engine.GetBaseEmitter("Good"), nullptr);
   EXPECT_EQ(engine.GetBaseEmitter("Early"), nullptr) << "the cut file adds none of its records";
   EXPECT_EQ(engine.GetBaseEmitter("Late"), nullptr) << "the file outside the game's folders is not read";
   EXPECT_EQ(engine.GetNumBaseEmitters(), 1);
-  for (const std::string& name : {std::string("data\\particles\\cut.dat"), std::string("data\\particles\\missing.dat"),
-                                  outside.path() + "/secret.dat"})
-    EXPECT_EQ(Count("Particle file \"" + name + "\" cannot be read"), 1u) << name;
+  // Each named with its cause: a missing file is missing, a refused name says why.
+  const std::pair<std::string, std::string> causes[] = {
+      {"data\\particles\\cut.dat", "Error reading out of EOF"},
+      {"data\\particles\\missing.dat", "the file is missing"},
+      {outside.path() + "/secret.dat", "the file is missing"},  // looked for in the game's folder
+      {climb, "refused: its name climbs out of the game's folders with \"..\""},
+  };
+  for (const auto& [name, cause] : causes)
+    EXPECT_EQ(Count("Particle file \"" + name + "\" cannot be read (" + cause + "); its emitters are skipped"), 1u)
+        << name << "\n" << log.Text();
 }
 
 TEST_F(ParticleEngineTest, LiveClonesAreRegisteredByNameOnce) {

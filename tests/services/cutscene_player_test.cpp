@@ -313,9 +313,30 @@ TEST_F(CutsceneLoadTest, ARefusedFileEndsTheCutSceneInsteadOfRaising) {
     EXPECT_EQ(LoadedCutscene.numberOfFrames, 0);
     EXPECT_EQ(CutsceneImageCount, 0);
   }
-  EXPECT_EQ(Count(log.Text(), "Cutscene file refused"), 2u);
+  EXPECT_EQ(Count(log.Text(), "Cutscene file data\\Cutscenes\\x.cutscene cannot be played: "), 2u) << log.Text();
   // Drawing a frame of the empty cut-scene draws nothing and does not fail.
   CutsceneRenderFrame(0, 0.5f, true);
+}
+
+// A cut-scene that cannot be opened plays as an empty one too, and the log names the
+// cause: a missing file is missing, a refused name says why, a file cut short ends early.
+TEST_F(CutsceneLoadTest, ACutSceneThatCannotBeReadIsLoggedWithItsCause) {
+  Write(MakeCutscene(2));
+  const std::string good = ReadWholeFile(dir_ / "data/Cutscenes/x.cutscene");
+  WriteWholeFile(dir_ / "data/Cutscenes/cut.cutscene", good.substr(0, 100));
+  const std::pair<std::string, std::string> rows[] = {
+      {"DATA\\Cutscenes\\Credits.cutscene", "the file is missing"},
+      {"data\\Cutscenes\\..\\Cutscenes\\x.cutscene",
+       "refused: its name climbs out of the game's folders with \"..\""},
+      {"data\\Cutscenes\\cut.cutscene", "Error reading out of EOF"},
+  };
+  for (const auto& [name, cause] : rows) {
+    EXPECT_NO_THROW(CutSceneLoad(name, 0, 0, 0));
+    EXPECT_EQ(LoadedCutscene.numberOfFrames, 0) << name;
+    EXPECT_TRUE(CutsceneFrames.empty()) << name;
+    EXPECT_EQ(Count(log.Text(), "Cutscene file " + name + " cannot be played: " + cause + "\r\n"), 1u)
+        << name << "\n" << log.Text();
+  }
 }
 
 TEST_F(CutsceneLoadTest, AMissingMovieIsNotPlayingAfterItsLoad) {

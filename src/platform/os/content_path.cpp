@@ -218,6 +218,15 @@ std::string ResolveFileName(const std::string& name, bool* exists) {
   return ResolveContentPath(name, exists);
 }
 
+std::string RefusedNameReason(const std::string& name) {
+  if (name.empty()) return "its name is empty";
+  if (name.find('\0') != std::string::npos) return "its name holds a NUL character";
+  std::vector<std::string> parts;
+  if (!SplitName(name, parts)) return "its name climbs out of the game's folders with \"..\"";
+  if (parts.empty()) return "its name names a folder, not a file";
+  return {};
+}
+
 bool ContentFileExists(const std::string& name) {
   bool exists = false;
   ResolveFileName(name, &exists);

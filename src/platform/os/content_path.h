@@ -45,6 +45,10 @@ std::string ResolveFileName(const std::string& name, bool* exists = nullptr);
 // Whether a content name or engine path names an existing regular file.
 bool ContentFileExists(const std::string& name);
 
+// Why the two functions above refuse a name, for a message ("its name climbs out of the
+// game's folders with \"..\"", ...); "" for a name they take.
+std::string RefusedNameReason(const std::string& name);
+
 // Folders of the engine's own (for example the archive's private extraction folder)
 // whose absolute paths ResolveFileName keeps as they are.
 void AddHostFolder(const std::string& folder);

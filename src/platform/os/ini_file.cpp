@@ -47,8 +47,8 @@ bool KeyLine(const std::string& line, std::string& key, std::string& value) {
 
 }  // namespace
 
-TIniFile::TIniFile(const std::string& fileName)
-    : FFileName(fileName), FHostPath(ResolveFileName(fileName)) {
+TIniFile::TIniFile(const std::string& fileName, bool storeEachWrite)
+    : FFileName(fileName), FHostPath(ResolveFileName(fileName)), FStoreEachWrite(storeEachWrite) {
   if (FHostPath.empty()) return;
   std::ifstream in(FHostPath, std::ios::binary);
   if (!in) return;
@@ -158,7 +158,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     }
   }
   BuildIndex();
-  Store();
+  if (FStoreEachWrite) Store();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
@@ -173,7 +173,7 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
   WriteString(section, key, value ? "1" : "0");
 }
 
-void TIniFile::Store() const {
+std::string TIniFile::Text() const {
   const char* eol = FCrLf ? "\r\n" : "\n";
   std::string bytes;
   for (const std::string& line : FLines) {
@@ -184,6 +184,11 @@ void TIniFile::Store() const {
     bytes = (FUtf16 == 1 ? std::string("\xFF\xFE") : std::string("\xFE\xFF")) +
             EncodeUtf16Bytes(AnsiToWide(bytes), FUtf16 == 2);
   }
+  return bytes;
+}
+
+void TIniFile::Store() const {
+  const std::string bytes = Text();
   // Write beside the file and rename over it, so a failed write never loses the old copy.
   if (FHostPath.empty()) throw EIniFileException("Unable to write to " + FFileName);
   // The same temporary name as the game's other files, so a start after a kill can

@@ -21,7 +21,9 @@ class TIniFile {
   // byte order) when they start with its byte-order mark; writes keep the encoding. The name is a content name or an
   // engine path (see ResolveFileName); a refused name reads as empty and cannot be
   // written.
-  explicit TIniFile(const std::string& fileName);
+  // With storeEachWrite false, writes change only the copy in memory, and the caller
+  // stores Text() itself (all keys at once, through the file writer of its choice).
+  explicit TIniFile(const std::string& fileName, bool storeEachWrite = true);
 
   const std::string& FileName() const { return FFileName; }
 
@@ -48,6 +50,9 @@ class TIniFile {
   // Written as 1 or 0.
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
+  // The file's bytes as a store writes them: its lines, its line ends, its encoding.
+  std::string Text() const;
+
  private:
   // The first section of a name (upper-cased) and the first line of each key name in it.
   struct TSectionIndex {
@@ -67,6 +72,7 @@ class TIniFile {
   std::string FHostPath;
   std::vector<std::string> FLines;
   std::unordered_map<std::string, TSectionIndex> FIndex;
+  bool FStoreEachWrite = true;
   bool FCrLf = true;
   // 0: 8-bit text; 1: UTF-16 LE with mark; 2: UTF-16 BE with mark.
   int FUtf16 = 0;

@@ -85,6 +85,7 @@ void TParticleEngine::LoadAllDatFiles() {
 
 int32_t TParticleEngine::GetNumEmitters(const std::string& fileName) {
   TOpenContentFile file(fileName, true);
+  if (file.handle() < 0) throw EEngineError(file.Problem());
   int32_t position = 0;
   int32_t version = 0;
   ReadVariable(version, file.handle(), position, DInteger);
@@ -99,6 +100,7 @@ int32_t TParticleEngine::GetNumEmitters(const std::string& fileName) {
 
 void TParticleEngine::LoadDatFile(const std::string& fileName) {
   TOpenContentFile file(fileName, true);
+  if (file.handle() < 0) throw EEngineError(file.Problem());
   int32_t position = 0;
   DecodeEmitters(file.handle(), position, file.size(), true, fileName);
 }

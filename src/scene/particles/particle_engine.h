@@ -36,12 +36,14 @@ class TParticleEngine : public TObject {
   TParticleEngine& operator=(const TParticleEngine&) = delete;
 
   // Reads every file of the list; a file that is missing, cut short or refused is named
-  // in the log and skipped (the game goes on without its emitters).
+  // in the log with the cause and skipped (the game goes on without its emitters).
   void LoadAllDatFiles();
-  // The count field of the file, or 0 (logged) when its version is not 7.
+  // The count field of the file, or 0 (logged) when its version is not 7. A file that
+  // cannot be opened raises EEngineError with the cause (TOpenContentFile::Problem).
   int32_t GetNumEmitters(const std::string& fileName);
-  // Decodes every record of the file into the base table. A file that is missing or cut
-  // short raises "Error reading out of EOF" and adds none of its records; a record that
+  // Decodes every record of the file into the base table. A file that cannot be opened
+  // raises EEngineError with the cause, as above; one cut short raises "Error reading out
+  // of EOF"; either adds none of its records; a record that
   // breaks its format is logged and ends the file (the records before it are kept, the
   // ones after it cannot be located).
   void LoadDatFile(const std::string& fileName);

@@ -119,6 +119,9 @@ def syntax_flags(arguments, source):
         if arg.startswith("-o") and len(arg) > 2:
             continue
         flags.append(arg)
+    # The GCC build may turn off warnings that only GCC knows (its std::string false
+    # alarms); clang is not to reject those names, with or without -Werror.
+    flags.append("-Wno-unknown-warning-option")
     return flags
 
 

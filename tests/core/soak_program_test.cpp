@@ -221,7 +221,7 @@ std::vector<Screen> MenuScreens() {
     page("pause board", "main/Main_BG.png", {{494, 308}, {494, 349}, {494, 388}, {494, 428}, {494, 469}});
   }
   // The language screen: the board alone, a flag a row from (512, 268).
-  screens.push_back({"language screen", 333, 400, PictureColour("data/Art/UI/Board.png"), 12,
+  screens.push_back({"language screen", 377, 400, PictureColour("data/Art/UI/Board.png"), 12,
                      {kBoardBack, {512, 268}, {512, 296}, {512, 324}}});
   // Play, Options, Extras, Quit, Change player, the language flag.
   screens.push_back({"title", 800, 450, PictureColour("data/Art/UI/title/Background.png"), 12,

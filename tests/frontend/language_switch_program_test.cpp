@@ -101,7 +101,7 @@ class LanguageSwitchProgram : public ::testing::Test {
   }
 
   const TSign kTitle{"the title", 800, 450, PictureColour("data/Art/UI/title/Background.png"), 12};
-  const TSign kBoard{"the language board", 333, 400, PictureColour("data/Art/UI/Board.png"), 12};
+  const TSign kBoard{"the language board", 377, 400, PictureColour("data/Art/UI/Board.png"), 12};
   const TSign kStudy{"the study", 100, 75, {20, 90, 110}, 16};
   PrivateXServer server;
   FakePointer pointer;

@@ -56,7 +56,7 @@ TEST(TitleProgram, OpensOnTheTitlePlayLeadsIntoTheStudyAndThePauseBoardWorksTher
   // Escape: the black cover around the pause board, then the board's own frame.
   const auto studyShown = [display] { return Near(RootPixel(display, 100, 75), 20, 90, 110, 16); };
   const auto pauseShown = [display] {
-    return Near(RootPixel(display, 100, 75), 0, 0, 0, 8) && !Near(RootPixel(display, 335, 400), 0, 0, 0, 8);
+    return Near(RootPixel(display, 100, 75), 0, 0, 0, 8) && !Near(RootPixel(display, 377, 400), 0, 0, 0, 8);
   };
   Settle(500, 3);
   // The program reads the keys' state once a frame: the tap must last until it has drawn

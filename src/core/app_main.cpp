@@ -199,35 +199,36 @@ void StartUp() {
   // its declarations, registrations and dispatcher first, so every compile sees them.
   InstallScriptApi();
   InitializeCompiler();
-  // 5: the data archive.
+  // The data archive.
   const bool archiveOpened = OpenArchive();
   const std::string missing = MissingGameData(archiveOpened);
   if (!missing.empty()) throw EGameDataMissing("The game cannot start: " + missing);
-  // 6: properties.ini and the storage folder.
+  // properties.ini and the storage folder.
   GetStorageFolder();
-  // 7
+  // The languages and the XML reader.
   LogStatus("Initailizing Languages", "Initialization");
   InitializeLanguages();
   InitializeXML();
-  // 8: the sound driver word is still the start value here; the options are read next.
+  // The sound driver word is still the start value here; the options are read next.
   LogStatus("Initializing sound engine, engine=" + SoundDriver, "Initialization");
   InitSound(SoundDriver);
-  // 9, 10
+  // The player's options, then the command line's words over them.
   LogStatus("Loading Game Options", "Initialization");
   LoadGameOptions();
   ApplyCommandLine(CommandLineWords);
-  // 11
+  // The archive again, now that the options are known, and the program's folder as the
+  // working folder.
   LogStatus("Loading Pak File", "Initialization");
   OpenArchive();
   ProgramFolder = CurrentFolder();
   std::error_code ec;
   std::filesystem::current_path(ProgramFolder, ec);
-  // 12, 13
+  // The labels of the chosen language, and the texts needed before the window.
   LogStatus("initialize localization engine", "Initialization");
   InitializeLocalizationEngine();
   GameWindowTitle = NarrowText(GetLabel("WINDOW_TITLE"));
   Win256Message = GetLabel("WIN256_ERROR");
-  // 14, 15
+  // The renderer the options name, in the window or full screen they ask for.
   ConfiguredRenderer = NormalizeRendererWord(ConfiguredRenderer);
   LogStatus("Initialize renderer", "Initialization");
   const std::string fullScreenText = ConfiguredFullScreen ? "TRUE" : "FALSE";
@@ -251,32 +252,32 @@ void StartUp() {
                                  -1, ConfiguredFullScreen, GameWindowTitle, backEnd);
   }
   if (!started) throw std::runtime_error("Impossible to initialize video mode");
-  // 16
+  // The window's title and gamma, and a first black frame.
   UpdateWindowTitle();
   ApplyGameGamma();
   BeginRendering();
   ClearScreen(0, 0, 0, 1.0f);
   EndRendering();
-  // 17: the FFmpeg libraries in use register their decoders themselves. The script
+  // The FFmpeg libraries in use register their decoders themselves. The script
   // video lives from here to the end of the run; when it stops, the item that started it
   // hears of it.
   LogStatus("AV register", "Initialization");
   GlobalVideo = std::make_unique<TVideo>();
   GlobalVideo->SetOnStopCallbackFunction([] { GlobalVideo->ProcessLevelVideoCompleteEvent(); });
-  // 18
+  // The font engine and the font bank.
   LogStatus("Initilize font", "Initialization");
   InitTTFEngine();
   InitializeFontBank();
-  // 19
+  // The cut-scene engine.
   LogStatus("Initialize cutscene", "Initialization");
   InitializeCutSceneEngine();
-  // 20
+  // Floating-point exceptions off, and 16-bit textures when asked for.
   DisableX87Exceptions();
   if (Force16BitMode) {
     Use16BitTextures = true;
     LogStatus("Forcing 16 bit colour texture storage", "Initialization");
   }
-  // 21
+  // What the loading frames draw: the loading cursor and the start-up font.
   CreateSprite(LoadingCursor);
   LoadSprite("data\\Art\\cursors\\loading.png", "", LoadingCursor);
   LoadTTFFont("data\\font\\KozGoPro-Heavy.ttf", 12, 255, 255, 255, 800, 600, 0, 0, false, false, false, false,
@@ -289,7 +290,7 @@ void StartUp() {
   ClearScreen(0, 0, 0, 1.0f);
   DisplayText(u"0123456789 %", false, StartupFont, 0.0f, 0.0f, 0.0f, 1.0f);
   EndRendering();
-  // 22: splash images on disk, at most ten.
+  // Splash images on disk, at most ten.
   SplashImageCount = 0;
   for (int32_t n = 0; n < MaxSplashImages; ++n) {
     bool exists = false;
@@ -299,12 +300,12 @@ void StartUp() {
     LoadSprite("Splash" + std::to_string(n) + ".jpg", "", SplashImages[n]);
     SplashImageCount = n + 1;
   }
-  // 23
+  // The pause background.
   LoadPauseBackground();
-  // 24: the 2-D drawing needs no clip planes of its own until 3-D nodes exist.
+  // The 2-D drawing needs no clip planes of its own until 3-D nodes exist.
   ShowMouse(false);
   GetPortalKey();
-  // 25 - 27
+  // The main loop may run; depth buffering stays off for the 2-D scene.
   GameRunning = true;
   SetZBuffer(false);
   SetZBufferTest(false);
@@ -795,14 +796,14 @@ void ProcessExceptions(bool quit) {
 }
 
 int RunApplication(int argc, char** argv) {
-  // 1
+  // The number format, the main thread, the random generator and the command line.
   std::setlocale(LC_NUMERIC, "C");
   RecordMainThread();
   Randomize();
   ProgramFolder = CurrentFolder();
   BaseFolder = ProgramFolder;
   CommandLineWords.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // 3, taken before the log opens: a second copy must not empty the running copy's log,
+  // One running copy only, taken before the log opens: a second copy must not empty the running copy's log,
   // so it reports on standard error and opens no log of its own. A refused start is a
   // failure to whoever started it (a launcher, a script), so it ends with a failing status.
   if (!AcquireSingleInstance(SingleInstanceName)) {
@@ -811,12 +812,12 @@ int RunApplication(int argc, char** argv) {
     return 1;
   }
   InitializeLogger(argc > 0 ? argv[0] : "scrivel");
-  // 2
+  // The start lines of the log.
   LogStatus("Starting " + GameIdString + " build " + kBuild, "Initialization");
   LogStatus("Booting up from folder:" + ProgramFolder, "Initialization");
   LogStatus("Date:" + ShortDate(), "Initialization");
   LogStatus("Windows Revision:" + std::to_string(PlatformVersion()), "Initialization");
-  // 4
+  // The screen saver's setting, restored at the end.
   ScreenSaverWasActive = IsScreenSaverActive();
 
   try {

@@ -20,7 +20,7 @@ fi
 # The engine is built for the tests with line tables only (-g1) instead of full debug
 # information: backtraces keep their functions and lines, and an engine source compiles in
 # a fifth to a third less time. Options given after the folder come later and so win.
-# Warnings are errors here, so that a new warning fails the test command
+# Warnings are errors here (but in the sanitizer builds), so that a new warning fails the test command
 # (-DENGINE_WERROR=OFF after the folder builds with warnings as warnings).
 bash scripts/build.sh "$dir" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DENGINE_WERROR=ON "$@"

@@ -113,6 +113,10 @@ def syntax_flags(arguments, source):
             continue
         if arg in ("-c", "-MD", "-MMD", "-Winvalid-pch", "-fpch-preprocess") or arg == source:
             continue
+        # The check is for what clang cannot compile, not for clang's own warnings, which
+        # differ from GCC's: a build that treats warnings as errors does not make them fail it.
+        if arg == "-Werror":
+            continue
         if arg == "-include" and i + 1 < len(args) and "pch" in os.path.basename(args[i + 1]):
             skip = True
             continue
@@ -120,7 +124,7 @@ def syntax_flags(arguments, source):
             continue
         flags.append(arg)
     # The GCC build may turn off warnings that only GCC knows (its std::string false
-    # alarms); clang is not to reject those names, with or without -Werror.
+    # alarms); clang need not mention those names.
     flags.append("-Wno-unknown-warning-option")
     return flags
 

@@ -28,6 +28,17 @@ while read -r raw size target; do  # ffmpeg must not read the list
   esac
   ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s "$size" -i "$work/art/$raw" -frames:v 1 "${options[@]}" "$target" </dev/null
 done <"$work/art.list"
+# The wallpaper viewer offers every wallpaper in four sizes; the repository keeps the
+# 800 x 600 pictures (and two larger ones), and the other sizes are scaled from them here.
+for small in sample/data/Art/Wallpaper/[Ww]all[Pp]aper_[0-9]_800x600.jpg; do
+  [ -e "$small" ] || continue
+  number=$(basename "$small" | sed 's/^[Ww]all[Pp]aper_\([0-9]\)_.*/\1/')
+  for size in 1680x1050 1280x720 1024x768; do
+    if ! ls sample/data/Art/Wallpaper/ | grep -qi "^wallpaper_${number}_${size}\.jpg$"; then
+      ffmpeg -v error -y -i "$small" -vf "scale=${size/x/:}" -q:v 3 "sample/data/Art/Wallpaper/WallPaper_${number}_${size}.jpg" </dev/null
+    fi
+  done
+done
 bash tools/make-sample-sounds.sh sample/data
 bash scripts/make-sample-cutscenes.sh "$build"
 key=$(sed -n 's/^[[:space:]]*ArchiveKey[[:space:]]*=[[:space:]]*//p' sample/properties.ini | tr -d '\r' | head -n 1)

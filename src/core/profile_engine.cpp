@@ -127,6 +127,9 @@ void DropUnfinishedProfiles() {
       continue;
     }
     if (!IsValidProfileName(leaf)) continue;
+    // A saved game keeps the folder whatever else it holds: the start then compares no
+    // copy of a real profile with the shipped screen sets.
+    if (fs::exists(folder / "progress.save", ec)) continue;
     std::vector<fs::path> copies;
     bool onlyCopies = true;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end && onlyCopies; it.increment(ec)) {

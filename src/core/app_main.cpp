@@ -678,9 +678,14 @@ void InstallLayerCallbacks() {
   };
   // While a loading job runs, the profile's place in the world is the loading thread's to
   // write (a new game sets it): the main thread's loading frames (a cut-scene's sound) then
-  // look up no screen set's preloaded sounds instead of reading it as it changes.
+  // look up no screen set's preloaded sounds instead of reading it as it changes. Without a
+  // level display (the title and its menus, before the first scene or after the cache was
+  // cleared on the way back) no screen set's sounds are loaded, so none is current for
+  // them either: the profile's place would name a list that is not there.
   CurrentScreenSetName = [] {
-    return IsMainThread() && isLoadingThreadRunning() ? std::string() : GetCurrentScreenSetFileName();
+    if (IsMainThread() && isLoadingThreadRunning()) return std::string();
+    if (currentLevelDisplay == nullptr) return std::string();
+    return GetCurrentScreenSetFileName();
   };
   // Only once the start-up job has published the engine: its managers are complete then.
   EngineSoundManager = []() -> TSoundManager* {

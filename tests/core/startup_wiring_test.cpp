@@ -8,6 +8,7 @@
 
 #include "core/app_main.h"
 #include "core/game_engine.h"
+#include "core/level_cache.h"
 #include "core/loaded_screen_set.h"
 #include "core/new_game.h"
 #include "core/screen_set.h"
@@ -63,12 +64,38 @@ TEST(StartupCallbacks, LowerLayersReachTheHigherOnesThroughTheInstalledCallbacks
   WorldDefinition.screenSet[1].name = "CELLAR";
   WorldDefinition.screenSet[1].filename = "data\\levels\\Cellar.level";
   CurrentScreenSet.currentLocation = 3;
+  TLevelDisplayStuff display;
+  currentLevelDisplay = &display;
   TPlaySoundEventListener listener("SFX_Creak");
   listener.Run();
   EXPECT_TRUE(log.Has(":Event Not Found:SFX_Creak:Cellar.level\r\n")) << log.Text();
   EXPECT_EQ(SweetenerHooks.ScreenSetNames(), (std::vector<std::string>{"STUDY", "CELLAR"}));
   EXPECT_EQ(SweetenerHooks.CurrentScreenSetName(), "CELLAR");
   EXPECT_EQ(SweetenerHooks.CurrentLocation(), 3);
+
+  // The engine's sound manager looks the event up in the scene's own list first: a scene
+  // whose list is missing says so. On the title (no level display: before the first scene,
+  // or after the way back cleared the cache) the profile still names its screen set, but
+  // no screen set's sounds are loaded and none is looked for.
+  {
+    TGameEngine engine;
+    engine.m_SoundManager = std::make_unique<TSoundManager>();
+    TGameEngine* saved = GameEngine;
+    const bool published = GameEnginePublished;
+    GameEngine = &engine;
+    GameEnginePublished = true;
+    log.Restart();
+    PlaySoundEvent("SFX_Creak");
+    EXPECT_TRUE(log.Has("EventDefList Not Find:Cellar.level")) << log.Text();
+    currentLevelDisplay = nullptr;
+    log.Restart();
+    PlaySoundEvent("SFX_Creak");
+    EXPECT_FALSE(log.Has("EventDefList Not Find")) << log.Text();
+    EXPECT_TRUE(log.Has(":Event Not Found:SFX_Creak:\r\n")) << log.Text();
+    GameEngine = saved;
+    GameEnginePublished = published;
+  }
+  currentLevelDisplay = nullptr;
   WorldDefinition = TWorldDefinition();
   CurrentScreenSet = TLevelCoreStuff();
   InstallLayerCallbacks();

@@ -152,6 +152,12 @@ void GetStorageFolder() {
 }
 
 void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int32_t desktopHeight) {
+  // Something else in the file's place (a folder) is read as no options at all; the game
+  // starts with the defaults, and the save at exit reports that it cannot write them.
+  std::error_code error;
+  const auto kind = std::filesystem::status(fileName, error).type();
+  if (kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::regular && !error)
+    LogError("The options file " + fileName + " is not a file: the default options are used", "LoadGameOptions");
   const TIniFile ini(fileName);
   ConfiguredFullScreen = ini.ReadBool("Setup", "Fullscreen", true);
   ConfiguredRenderer = UpperCaseAscii(TrimText(ini.ReadString("Setup", "RenderingDriver", "DIRECT3D")));

@@ -14,6 +14,7 @@
 #include "platform/localisation.h"
 #include "platform/os/content_path.h"
 #include "platform/render/cursor_gamma.h"
+#include "platform/render_test_support.h"
 #include "platform/sound.h"
 #include "test_support.h"
 
@@ -427,6 +428,17 @@ TEST_F(SettingsTest, ASaveThatCannotBeWrittenFailsWithoutHarm) {
   AddHostFolder(storage.path());
   const std::string blocked = storage / "GameSettings.ini";
   std::filesystem::create_directories(blocked + "/inside");
+  // Read first, as a start does: the folder gives the defaults and says so, instead of
+  // ending the start with a read error.
+  {
+    TestLog log;
+    Load("Fullscreen=0\r\nGamma=1.5\r\n");
+    ASSERT_NO_THROW(LoadGameOptionsFrom(blocked, 1920, 1080));
+    EXPECT_TRUE(ConfiguredFullScreen);
+    EXPECT_FLOAT_EQ(GameGamma, 1.0f);
+    EXPECT_TRUE(log.Has("The options file " + blocked + " is not a file: the default options are used"))
+        << log.Text();
+  }
   EXPECT_FALSE(SaveGameOptionsTo(blocked));
   EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
   std::vector<std::string> left;

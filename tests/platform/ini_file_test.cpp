@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,14 @@ TEST_F(IniFileTest, ReadsWithWindowsRules) {
   EXPECT_EQ(ini.ReadString("Missing", "Extra", "x"), "x");
   EXPECT_TRUE(ini.ReadBool("Settings", "DebugMode", false));  // first duplicate key wins
   EXPECT_FALSE(ini.ReadBool("SETUP", "Fullscreen", true));
+}
+
+TEST_F(IniFileTest, AFolderInTheFilesPlaceReadsLikeAMissingFile) {
+  std::filesystem::create_directories(dir / "settings.ini/inside");
+  std::unique_ptr<TIniFile> ini;
+  ASSERT_NO_THROW(ini = std::make_unique<TIniFile>(dir / "settings.ini"));
+  EXPECT_FALSE(ini->SectionExists("Setup"));
+  EXPECT_EQ(ini->ReadString("Setup", "Language", "x"), "x");
 }
 
 TEST_F(IniFileTest, NumbersFallBackToTheDefault) {

@@ -50,6 +50,11 @@ bool KeyLine(const std::string& line, std::string& key, std::string& value) {
 TIniFile::TIniFile(const std::string& fileName, bool storeEachWrite)
     : FFileName(fileName), FHostPath(ResolveFileName(fileName)), FStoreEachWrite(storeEachWrite) {
   if (FHostPath.empty()) return;
+  // A folder or a device where the file should be reads like a missing file: reading it
+  // would fail half-way (a folder opens, then its read throws), and every caller already
+  // copes with an empty file.
+  struct stat info {};
+  if (stat(FHostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   std::ifstream in(FHostPath, std::ios::binary);
   if (!in) return;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -457,6 +457,17 @@ void ReportExitSaveFailure(const std::string& message) {
   std::fflush(stderr);
 }
 
+// Whether the start or the main loop ended on an exception: the game did not run as asked,
+// which whoever started it learns from standard error and the exit status (the log may be
+// where the failure lies).
+bool RunFailed = false;
+
+void ReportRunFailure(const std::string& message) {
+  RunFailed = true;
+  std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
 // Whether the shut-down got past its saves; an exception before that leaves them undone.
 bool ExitSavesDone = false;
 
@@ -839,6 +850,7 @@ int RunApplication(int argc, char** argv) {
     LogError(ErrorLine(error), "Initialization");
     ShowMouse(true);
     ProcessExceptions(true);
+    ReportRunFailure("The game could not start: " + ErrorLine(error));
   }
   try {
     MainLoop();
@@ -846,6 +858,7 @@ int RunApplication(int argc, char** argv) {
     LogError(ErrorLine(error), "MainLoop");
     ShowMouse(true);
     ProcessExceptions(true);
+    ReportRunFailure("The game stopped on an error: " + ErrorLine(error));
   }
   try {
     ShutDown();
@@ -858,5 +871,5 @@ int RunApplication(int argc, char** argv) {
   LogStatus(GameWindowTitle + " Ended.", "Finalization");
   UninitializeLogger();
   ReleaseSingleInstance();
-  return ExitSaveFailed ? 1 : 0;
+  return ExitSaveFailed || RunFailed ? 1 : 0;
 }

@@ -19,9 +19,8 @@
 #include <gtest/gtest.h>
 
 // Last: the X11 headers define macros that clash with the engine's names.
-#include "program_process.h"
+#include "program_test.h"
 #include "study_program.h"
-#include "frontend/fake_keyboard.h"
 
 namespace {
 
@@ -87,20 +86,8 @@ Slate SettledSlate(Display* display, bool white) {
 bool PortraitLit(Display* display) { return RootPixel(display, 311, 662).r > 95; }
 bool PortraitPlain(Display* display) { return RootPixel(display, 311, 662).r < 90; }
 
-class RestartTaskBoardProcess : public ::testing::Test {
+class RestartTaskBoardProcess : public ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-    if (!pointer.Ready() || !keyboard.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-    WriteDesignScreenWindowSettings(home.path());
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    frames.Watch();
-  }
-  void TearDown() override {
-    if (process.pid > 0) WaitFor(process.pid, 0);
-    if (display != nullptr) XCloseDisplay(display);
-  }
 
   // From the start of the program to the title, then Play.
   void StartAndPlay() {
@@ -203,13 +190,6 @@ class RestartTaskBoardProcess : public ::testing::Test {
     process.pid = -1;
   }
 
-  PrivateXServer server;
-  FakePointer pointer;
-  FakeKeyboard keyboard;
-  TempDir home;
-  Display* display = nullptr;
-  FrameCounter frames;  // the waits of the test follow the program's frames
-  Process process;
 };
 
 TEST_F(RestartTaskBoardProcess, TheBoardAndItsHintsAreTheSameAfterARestart) {

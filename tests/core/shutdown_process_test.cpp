@@ -5,6 +5,7 @@
 // as a clean end.
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ struct BlockedSave {
   bool logOnFullDevice;
   const char* message;
 };
+
+// The test's name says which row it is; without this its bytes would be printed.
+void PrintTo(const BlockedSave& row, std::ostream* out) { *out << row.what; }
 
 class ExitSaveProcess : public StudyProgramTest, public ::testing::WithParamInterface<BlockedSave> {
  protected:

@@ -2,7 +2,8 @@
 // What the tests that click the real program on the sample's study share: the wait for
 // the study to show, where its drifting quill is, whether its lamp is lit and an
 // achievement's banner is up, and the player's copy of the study written at shut-down.
-// Include it after program_process.h, which brings Xlib and the pointer.
+// It brings the program fixture (program_test.h) and with it Xlib: include it after the
+// engine's headers.
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -16,6 +17,8 @@
 #include "core/loaded_screen_set.h"
 #include "core/screen_set.h"
 #include "platform/os/content_path.h"
+
+#include "program_test.h"  // last: Xlib's macros
 
 // The study's plain teal corner once the splash is gone, then the screen's opening fade.
 inline bool WaitForStudy(Display* display) {
@@ -87,26 +90,18 @@ inline void ForgetScreenSet() {
 
 // The program started on the study, under an X server of the test's own, with the study
 // showing when the test body starts.
-class StudyProgramTest : public ::testing::Test {
+class StudyProgramTest : public ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-    if (!pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-    WriteDesignScreenWindowSettings(home.path());
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    frames.Watch();
+    ProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"}, StartEnvironment());
     ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
   }
   // Environment pairs the program starts with (e.g. another SDL audio driver).
   virtual std::vector<std::pair<std::string, std::string>> StartEnvironment() const { return {}; }
   void TearDown() override {
-    if (display != nullptr) XCloseDisplay(display);
-    if (process.pid > 0 && WaitFor(process.pid, 0) < 0) {
-      kill(process.pid, SIGKILL);
-      WaitFor(process.pid, 30000);
-    }
+    ProgramTest::TearDown();
     ForgetScreenSet();
   }
   // Ends the program as the system would, and reads the player's copy of the study that
@@ -120,10 +115,4 @@ class StudyProgramTest : public ::testing::Test {
     ASSERT_TRUE(ReadPlayersStudy(home.path()));
   }
 
-  PrivateXServer server;
-  FakePointer pointer;
-  TempDir home;
-  Display* display = nullptr;
-  FrameCounter frames;  // the waits of the test follow the program's frames
-  Process process;
 };

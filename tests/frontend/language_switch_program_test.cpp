@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "../tools/placeholder_art.h"
-#include "core/program_process.h"  // after the engine's headers: Xlib's macros
-#include "fake_keyboard.h"
+#include "core/program_test.h"  // after the engine's headers: Xlib's macros
 
 namespace {
 
@@ -46,20 +45,8 @@ constexpr int kOptionX = 329 + 183, kFirstOptionY = 158 + 110, kOptionStep = 28;
 constexpr int kBackX = 329 + 102 + 125, kBackY = 158 + 344 + 72 + 14;
 constexpr int kPlayX = 512, kPlayY = 629;
 
-class LanguageSwitchProgram : public ::testing::Test {
+class LanguageSwitchProgram : public ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-    if (!pointer.Ready() || !keyboard.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-    WriteDesignScreenWindowSettings(home.path());
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    frames.Watch();
-  }
-  void TearDown() override {
-    if (display != nullptr) XCloseDisplay(display);
-    if (process.pid > 0) WaitFor(process.pid, 0);  // killed unless it has ended
-  }
 
   bool Shows(const TSign& sign) {
     return Near(RootPixel(display, sign.x, sign.y), sign.colour.r, sign.colour.g, sign.colour.b, sign.tolerance);
@@ -103,13 +90,6 @@ class LanguageSwitchProgram : public ::testing::Test {
   const TSign kTitle{"the title", 800, 450, PictureColour("data/Art/UI/title/Background.png"), 12};
   const TSign kBoard{"the language board", 377, 400, PictureColour("data/Art/UI/Board.png"), 12};
   const TSign kStudy{"the study", 100, 75, {20, 90, 110}, 16};
-  PrivateXServer server;
-  FakePointer pointer;
-  FakeKeyboard keyboard;
-  TempDir home;
-  Display* display = nullptr;
-  FrameCounter frames;  // the waits of the test follow the program's frames
-  Process process;
 };
 
 TEST_F(LanguageSwitchProgram, EveryLanguageAndBackThenANewGameReachesTheStudy) {

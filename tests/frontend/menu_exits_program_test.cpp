@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "../tools/placeholder_art.h"
-#include "core/program_process.h"  // after the engine's headers: Xlib's macros
+#include "core/program_test.h"  // after the engine's headers: Xlib's macros
 #include "core/study_program.h"
-#include "fake_keyboard.h"
 #include "sample_profile.h"
 
 namespace {
@@ -49,21 +48,15 @@ constexpr int kConceptBackX = 490, kConceptBackY = 724 + 12;  // the concept-art
 // The board's picture is drawn from its 44th column on, clear of the hanging star.
 TSign LanguageBoard() { return {"the language board", 329 + 48, 400, PictureColour("data/Art/UI/Board.png"), 12}; }
 
-class MenuExitsProgram : public ::testing::Test {
+class MenuExitsProgram : public ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-    if (!pointer.Ready() || !keyboard.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+    ProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     MakeSampleProfile(kSample, StorageFolder(home.path()), "Anna");
     WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
                    "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
                    "WindowY=0\r\nStartProfile=Anna\r\n");
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    frames.Watch();
-  }
-  void TearDown() override {
-    if (display != nullptr) XCloseDisplay(display);
   }
 
   bool Shows(const TSign& sign) {
@@ -129,12 +122,6 @@ class MenuExitsProgram : public ::testing::Test {
     return found;
   }
 
-  PrivateXServer server;
-  FakePointer pointer;
-  FakeKeyboard keyboard;
-  TempDir home;
-  Display* display = nullptr;
-  FrameCounter frames;  // the waits of the test follow the program's frames
 };
 
 TSign Title() { return {"the title", 800, 450, PictureColour("data/Art/UI/title/Background.png"), 12}; }

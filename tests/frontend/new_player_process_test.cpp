@@ -6,8 +6,7 @@
 #include <functional>
 
 #include "sample_profile_reader.h"
-#include "core/program_process.h"  // last but one: Xlib's macros
-#include "fake_keyboard.h"
+#include "core/program_test.h"  // last: Xlib's macros
 
 namespace {
 
@@ -30,19 +29,8 @@ bool IntroShown(Display* display) { return Near(RootPixel(display, 100, 300), 58
 // The profile screen's black backdrop around the board.
 bool BoardShown(Display* display) { return Near(RootPixel(display, 100, 400), 0, 0, 0, 8) && !TitleShown(display); }
 
-class NewPlayerProcess : public ::testing::Test {
+class NewPlayerProcess : public ProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(server.display.empty()) << "Xvfb started";
-    if (!pointer.Ready() || !keyboard.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
-    WriteDesignScreenWindowSettings(home.path());
-    display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    frames.Watch();
-  }
-  void TearDown() override {
-    if (display != nullptr) XCloseDisplay(display);
-  }
   bool Has(const std::string& text) {
     const std::vector<std::string> messages = LogMessages(home.path());
     return std::find(messages.begin(), messages.end(), text) != messages.end();
@@ -52,12 +40,6 @@ class NewPlayerProcess : public ::testing::Test {
     EXPECT_EQ(WaitFor(process.pid, 30000), 0);
   }
 
-  PrivateXServer server;
-  FakePointer pointer;
-  FakeKeyboard keyboard;
-  TempDir home;
-  Display* display = nullptr;
-  FrameCounter frames;  // the waits of the test follow the program's frames
 };
 
 TEST_F(NewPlayerProcess, ANewPlayerTypesANameAndPlaysAndTheNextStartPlaysAtOnce) {

@@ -175,7 +175,8 @@ namespace {
 
 bool ReadVisualsOf(const std::string& fileName, std::vector<TVisualEntry>& visuals) {
   const std::string path = pck_LoadFile(fileName, true);
-  const bool read = ReadScreenSetVisuals(path, visuals);
+  // A file that is not there has no extracted path; the message names the file asked for.
+  const bool read = ReadScreenSetVisuals(path.empty() ? fileName : path, visuals);
   pck_EndFile(path);
   return read;
 }

@@ -551,6 +551,10 @@ void ProcessLevelToLaunch(const std::string& screenSetName) {
   }
   TProfile* profile = Profile();
   if (profile == nullptr) return;
+  // A player made on the profile screen gets the screen-set copies with the new game's
+  // start; launched straight into a screen set before that, the player would have no copy
+  // to play in (a scene without pictures, and a save of that scene alone).
+  if (!profile->m_LevelsCopied) profile->CopyLevels();
   CurrentScreenSetIndex = profile->currentScreenSetID;
   for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets && found < 0; ++i) {
     if (WorldDefinition.screenSet[i].name == screenSetName) found = i;

@@ -248,7 +248,7 @@ TEST_F(LevelCacheTest, ABadHeaderGivesAnEntryWithoutVisualsAndALoggedError) {
     EXPECT_TRUE(Logged(file)) << row.name;
   }
   EXPECT_TRUE(Logged("Screenset file header refused: "));
-  EXPECT_TRUE(Logged("Cannot open the screen set file "));
+  EXPECT_TRUE(Logged("Cannot open the screen set file " + (dir / "profile/Tester/Missing.level")));
 }
 
 // A neighbour's copy that exists but cannot be read is restored from the shipped screen

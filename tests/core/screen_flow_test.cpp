@@ -471,6 +471,31 @@ TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
   EXPECT_TRUE(log_.Has("No screen set -1 in the world definition"));
 }
 
+// A player made on the profile screen has no screen-set copies until its new game starts;
+// a level launched for it first copies them all, and a player who has them keeps them.
+TEST_F(ScreenFlowTest, ALevelLaunchGivesAPlayerWithoutCopiesTheShippedScreenSets) {
+  WriteWholeFile(content_ / "data/WorldDefinition.ini",
+                 "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
+                 "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
+  WriteWholeFile(content_ / "data/Study.level", "shipped study");
+  WriteWholeFile(content_ / "data/Garden.level", "shipped garden");
+  PublishEngine();
+  TProfile& ada = GiveProfile("Ada");
+  const std::string folder = ada.ProfileFolder();
+  std::filesystem::create_directories(folder);  // as the profile screen leaves it
+  AddHostFolder(StorageFolder);
+  ada.m_LevelsCopied = false;
+  ProcessLevelToLaunch("GARDEN");
+  EXPECT_TRUE(ada.m_LevelsCopied);
+  EXPECT_EQ(ReadWholeFile(folder + "Study.level"), "shipped study");
+  EXPECT_EQ(ReadWholeFile(folder + "Garden.level"), "shipped garden");
+
+  WriteWholeFile(folder + "Garden.level", "Ada's garden");
+  ProcessLevelToLaunch("STUDY");
+  EXPECT_EQ(ReadWholeFile(folder + "Garden.level"), "Ada's garden") << "a player's own copy is never replaced";
+  RemoveHostFolder(StorageFolder);
+}
+
 // The player's folder without its progress.save (its screen-set copies still there) is
 // neither loaded nor replaced by a new game when a level is launched, whether "Player"
 // is the start profile or only the default one; without a profile nothing is launched.

@@ -477,6 +477,9 @@ bool SaveCursors(const std::string& folder) {
 // list on the left and a medallion for the portrait), the lock closed and open with their
 // glows, the smart-guide scarf and the portrait's highlight. The scarf and the highlight
 // are only hovered shapes: they are drawn faint where they should not take the mouse.
+// The board's turn: -5 degrees, as the engine turns a node (x' = x cos - y sin, y' = x sin + y cos).
+const float kBoardCos = std::cos(-5.0f * 3.14159265f / 180.0f), kBoardSin = std::sin(-5.0f * 3.14159265f / 180.0f);
+
 Picture ToolbarBackground() {
   Picture p(1024, 127);
   for (int y = 0; y < 127; ++y)
@@ -490,6 +493,17 @@ Picture ToolbarBackground() {
         else p.Set(x, y, 0.30f, 0.45f, 0.55f);
         continue;
       }
+      // The task board: a slate under the board's hit area, which the toolbar places at (5, 36)
+      // turned by -5 degrees (its right end rises over the bar's top edge), in a wooden
+      // frame. (u, v) is the pixel in the board's own units; its texts are written from
+      // (5, 8) down and across, so the slate starts at the area's own edge.
+      const float dx = x + 0.5f - 5.0f, dy = y + 0.5f - 36.0f;
+      const float u = dx * kBoardCos + dy * kBoardSin, v = -dx * kBoardSin + dy * kBoardCos;
+      if (u >= -5.0f && u < 275.0f && v >= -5.0f) {
+        if (u >= 0.0f && u < 270.0f && v >= 0.0f) p.Set(x, y, 0.12f, 0.22f, 0.17f);
+        else p.Set(x, y, 0.55f, 0.38f, 0.20f);
+        continue;
+      }
       if (y < 35) continue;
       if (y < 38) {
         p.Set(x, y, 0.85f, 0.68f, 0.25f);
@@ -497,9 +511,6 @@ Picture ToolbarBackground() {
       }
       const float grain = 0.03f * std::sin(x / 7.0f + std::sin(y / 3.0f) * 2.0f);
       float r = 0.27f + grain, g = 0.17f + grain, b = 0.10f;
-      if (x >= 12 && x < 270 && y >= 44 && y < 124) r = 0.12f, g = 0.22f, b = 0.17f;  // the slate
-      if (((x >= 8 && x < 12) || (x >= 270 && x < 274)) && y >= 40) r = 0.55f, g = 0.38f, b = 0.20f;
-      if (x >= 8 && x < 274 && y >= 40 && y < 44) r = 0.55f, g = 0.38f, b = 0.20f;
       if (x >= 390 && x < 888 && y >= 50 && y < 118) r *= 0.75f, g *= 0.75f, b *= 0.75f;  // the strip's bed
       p.Set(x, y, r, g, b);
     }

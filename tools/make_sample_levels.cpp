@@ -1099,7 +1099,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                        "begin\r\nend.\r\n"};
   hummingBird.paths = {"FlyIn"};
   hummingBird.onPathEnd = true;
-  ItemPlan birdSwitch{"BirdSwitch", "BirdSwitch", 64, 64, 0, 0.05f, 0.08f, true, 14,
+  ItemPlan birdSwitch{"BirdSwitch", "BirdSwitch", 64, 64, 0, 0.05f, 0.12f, true, 14,
                       clickScript("SetGlobalFriendlyValue('gHummingBirdPlaced', 1.0);"), true};
   ItemPlan daySwitch{"DaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.92f, true, 14,
                      clickScript("if GetGlobalFriendlyValue('gWindmillCityTurnedToDay') = 1.0 then "
@@ -1191,11 +1191,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   // Windmill City: a switch turns the city to day as its scripts do (the value, then the
   // level), another places the hummingbird; the feeder and the bird that the scene shows
   // once the bird has settled wait hidden.
-  ItemPlan cityDaySwitch{"CityDaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.08f, true, 14,
+  ItemPlan cityDaySwitch{"CityDaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.12f, true, 14,
                          clickScript("SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 1.0); "
                                      "CallFunction('CHANGETODAY', '');"),
                          true};
-  ItemPlan birdPlacer{"BirdPlacer", "HummingBird", 48, 40, 0, 0.15f, 0.08f, true, 14,
+  ItemPlan birdPlacer{"BirdPlacer", "HummingBird", 48, 40, 0, 0.15f, 0.12f, true, 14,
                       clickScript("CallFunction('HUMMINGBIRDPLACED', '');"), true};
   ItemPlan hubVideoDone{"VideoDoneSpot", "VideoDone", 72, 72, 0, 0.50f, 0.50f, true, 14,
                         clickScript("SetGlobalFriendlyValue('G_SmokeFlockAlreadyPlayed', 1.0); "
@@ -1460,12 +1460,13 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"TOWERFOYERWALL", "TowerFoyerWall.level", "Main", "towerfoyerwall.jpg",
            {spot("SketchesSpot", "TFSketches", 0.30f, 0.55f)}, withVisuals({}),
            {"TOOL_TFLampSketch", "TOOL_CDMusicNote", "TOOL_TFShovel"}},
-          // The second beacon's dye puzzle: givers of the three powders along the top, and a
-          // spot that opens the scene's note.
+          // The second beacon's dye puzzle: givers of the three powders along the top (below
+          // the lettering of the pictures' top-left corners), and a spot that opens the
+          // scene's note.
           {"SECONDBEACONVIGNETTE", "SecondBeaconVignette.level", "BEACON", "secondbeaconvignette.jpg",
-           {handGiver("RedPowderGiver", "TOOL_TPFPowderRed", 0.04f, 0.07f),
-            handGiver("YellowPowderGiver", "TOOL_TPFPowderYellow", 0.11f, 0.07f),
-            handGiver("BluePowderGiver", "TOOL_TPFPowderBlue", 0.18f, 0.07f), spot("Beacon2NoteSpot", "Beacon2Note", 0.70f, 0.07f)},
+           {handGiver("RedPowderGiver", "TOOL_TPFPowderRed", 0.04f, 0.12f),
+            handGiver("YellowPowderGiver", "TOOL_TPFPowderYellow", 0.11f, 0.12f),
+            handGiver("BluePowderGiver", "TOOL_TPFPowderBlue", 0.18f, 0.12f), spot("Beacon2NoteSpot", "Beacon2Note", 0.70f, 0.07f)},
            withVisuals({}), {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue", "TOOL_ToadPosterPiece"}},
           // The art alley's smoke beast: the beast's hit area, the two exits it blocks (shut)
           // and a switch for the second beacon's flag.

@@ -231,7 +231,7 @@ std::vector<StoryRow> Rows() {
       // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
       {"SECONDBEACONVIGNETTE",
        {990, 620, Placeholder("data/ART/Chapter3/Beacon2/Minigame/BKG.png"), kFirstPictureMs, true, "the puzzle's background"},
-       {{kClick, 41, 54}, {kClick, 336, 199}},
+       {{kClick, 41, 92}, {kClick, 336, 199}},
        {{330, 205, Tinted("data/ART/Chapter3/Beacon2/Minigame/Pieces/1.png", 1, 0, 0), 3000, true,
          "the red base", true}}},
       // The art alley: the brush (its bottom-left corner at (120, 495)) pushed to the open
@@ -256,7 +256,7 @@ std::vector<StoryRow> Rows() {
       // shows.
       {"WINDMILLCITY",
        {800, 700, Placeholder("data/Art/levels/windmillcity.jpg"), kFirstPictureMs, true, "the city's backdrop"},
-       {{kClick, 51, 61}, {kClick, 154, 61}},
+       {{kClick, 51, 92}, {kClick, 154, 92}},
        {{576, 166, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/smallWindmill_Rotate.png"), 3000, true,
          "the small windmill by day", true},
         {586, 453, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/mgWindmillFPO.png"), 3000, true,

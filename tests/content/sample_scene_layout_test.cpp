@@ -1,0 +1,192 @@
+// The screen sets as the sample lays them out, read from its own files: every placeholder
+// picture a location shows (its backdrop and the items visible when it opens) carries its
+// name lettered in its top-left corner (tools/placeholder_art.h), and that lettering, placed
+// where the screen set puts the picture and cut to the cell the item shows, lies inside the
+// screen and clear of every other picture's lettering. Lettering that runs off the screen or
+// across another is what a player would see. Only the files are read: no program runs.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../tools/placeholder_art.h"
+#include "core/level_file.h"
+#include "core/screen_set.h"
+#include "platform/os/content_path.h"
+#include "test_support.h"
+
+namespace sample_scene_layout_test {
+namespace {
+
+const std::filesystem::path kSource = ENGINE_SOURCE_DIR;
+
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Overlaps(const Box& other) const {
+    // Touching edges (less than a pixel shared) do not count.
+    return std::min(x1, other.x1) - std::max(x0, other.x0) > 1.0f &&
+           std::min(y1, other.y1) - std::max(y0, other.y0) > 1.0f;
+  }
+  bool Inside(const Box& outer) const { return x0 >= outer.x0 && y0 >= outer.y0 && x1 <= outer.x1 && y1 <= outer.y1; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << "(" << box.x0 << ", " << box.y0 << ") - (" << box.x1 << ", " << box.y1 << ")";
+}
+
+// Every manifest line, by normalised path.
+const std::map<std::string, placeholder_art::TArtLine>& ManifestPictures() {
+  static const std::map<std::string, placeholder_art::TArtLine> pictures = [] {
+    std::map<std::string, placeholder_art::TArtLine> out;
+    for (const auto& entry : std::filesystem::directory_iterator(kSource / "tools/content_art")) {
+      if (entry.path().extension() != ".txt") continue;
+      std::vector<placeholder_art::TArtLine> lines;
+      std::string error;
+      EXPECT_TRUE(placeholder_art::ReadManifest(ReadWholeFile(entry.path().string()), lines, error))
+          << entry.path() << ": " << error;
+      for (const placeholder_art::TArtLine& line : lines) out.emplace(placeholder_art::NormalisedPath(line.path), line);
+    }
+    return out;
+  }();
+  return pictures;
+}
+
+// The pixels the lettering covers, in the picture's own coordinates; false when the
+// picture is not lettered at all.
+bool Lettering(const placeholder_art::TArtLine& whole, Box& box) {
+  placeholder_art::TArtLine art = whole;
+  if (whole.partWidth > 0) art.width = whole.partWidth, art.height = whole.partHeight;
+  const std::string label = placeholder_art::Label(whole.path);
+  int x0 = art.width, y0 = art.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < art.height / 2; ++y)
+    for (int x = 0; x < art.width / 2; ++x)
+      if (placeholder_art::LabelCovers(art, label, x, y)) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return false;
+  box = {static_cast<float>(whole.partX + x0), static_cast<float>(whole.partY + y0),
+         static_cast<float>(whole.partX + x1 + 1), static_cast<float>(whole.partY + y1 + 1)};
+  return true;
+}
+
+struct Lettered {
+  std::string what;  // the item's key, or the backdrop
+  Box box;           // on the screen
+};
+
+const placeholder_art::TArtLine* Picture(int32_t visual) {
+  if (visual < 0 || visual >= CurrentScreenSet.nbVisuals) return nullptr;
+  const std::string path = placeholder_art::NormalisedPath(CurrentScreenSet.visual[static_cast<size_t>(visual)].filename);
+  const auto found = ManifestPictures().find(path);
+  return found == ManifestPictures().end() ? nullptr : &found->second;
+}
+
+// The lettering that the location shows as the screen set opens.
+std::vector<Lettered> LocationLettering(int32_t location) {
+  std::vector<Lettered> out;
+  Box box;
+  const TLocationEntry& place = CurrentScreenSet.location[static_cast<size_t>(location)];
+  if (const placeholder_art::TArtLine* backdrop = Picture(place.mainLayer.id); backdrop && Lettering(*backdrop, box))
+    out.push_back({"the backdrop " + placeholder_art::Label(backdrop->path), box});
+  for (const TItemCoreStuff& item : CurrentScreenSet.item) {
+    if (!item.visible || item.location.id != location) continue;
+    if (item.currentAnimation < 0 || item.currentAnimation >= std::min(item.nbAnimations, kMaxItemAnimations)) continue;
+    const TItemAnimation& animation = item.animation[static_cast<size_t>(item.currentAnimation)];
+    const placeholder_art::TArtLine* art = Picture(animation.FrameVisual.id);
+    if (art == nullptr || !Lettering(*art, box)) continue;
+    // The cell the item shows, as the drawing cuts it from the sheet.
+    const bool sheet = animation.CellWidth > 0 && animation.CellHeight > 0;
+    const int cellW = sheet ? animation.CellWidth : art->width, cellH = sheet ? animation.CellHeight : art->height;
+    const int columns = std::max(1, art->width / cellW);
+    const float cellX = static_cast<float>(item.currentFrame % columns * cellW);
+    const float cellY = static_cast<float>(item.currentFrame / columns * cellH);
+    box = {std::max(box.x0, cellX) - cellX, std::max(box.y0, cellY) - cellY,
+           std::min(box.x1, cellX + static_cast<float>(cellW)) - cellX,
+           std::min(box.y1, cellY + static_cast<float>(cellH)) - cellY};
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;  // the lettering is on another cell
+    // The cell hangs from its centre point at the item's place, scaled by its size.
+    const float left = item.X * 1024.0f - animation.m_CenterX * item.SizeX;
+    const float top = item.Y * 768.0f - animation.m_CenterY * item.SizeY;
+    out.push_back({item.key.key, {left + box.x0 * item.SizeX, top + box.y0 * item.SizeY, left + box.x1 * item.SizeX,
+                                  top + box.y1 * item.SizeY}});
+  }
+  return out;
+}
+
+std::vector<std::string> ScreenSetFiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "sample/data"))
+    if (entry.path().extension() == ".level") files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class SampleSceneLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { SetContentRoot((kSource / "sample").string()); }
+  void TearDown() override {
+    CurrentScreenSet = TLevelCoreStuff();
+    loadedScreenSetFile.clear();
+    SetContentRoot("");
+  }
+};
+
+TEST_F(SampleSceneLayout, LetteringStaysOnTheScreenAndClearOfOtherLettering) {
+  const std::vector<std::string> files = ScreenSetFiles();
+  ASSERT_GE(files.size(), 40u) << "the sample's screen sets";
+  const Box screen{0, 0, 1024, 768};
+  int lettered = 0;
+  for (const std::string& file : files) {
+    loadedScreenSetFile.clear();
+    ASSERT_TRUE(LoadScreenSetFromFile("data\\" + file)) << file;
+    for (int32_t location = 0; location < CurrentScreenSet.nbLocations; ++location) {
+      const std::string where = file + " " + CurrentScreenSet.location[static_cast<size_t>(location)].key.key;
+      const std::vector<Lettered> texts = LocationLettering(location);
+      lettered += static_cast<int>(texts.size());
+      for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_TRUE(texts[i].box.Inside(screen))
+            << where << ": the lettering of " << texts[i].what << " at " << texts[i].box << " runs off the screen";
+        for (size_t j = i + 1; j < texts.size(); ++j)
+          EXPECT_FALSE(texts[i].box.Overlaps(texts[j].box))
+              << where << ": the lettering of " << texts[i].what << " at " << texts[i].box << " overlaps that of "
+              << texts[j].what << " at " << texts[j].box;
+      }
+    }
+  }
+  EXPECT_GT(lettered, 100) << "the screen sets' placeholder pictures were found in the manifests";
+}
+
+// The lettering as the check reads it: the manifest's picture, its part and the cell an
+// item shows decide where it is.
+TEST_F(SampleSceneLayout, TheLetteringBoxIsWhereThePictureIsLettered) {
+  placeholder_art::TArtLine art;
+  std::string error;
+  std::vector<placeholder_art::TArtLine> lines;
+  ASSERT_TRUE(placeholder_art::ReadManifest("a/ab.png 200 100 opaque\na/ab.png 200 100 opaque 100 0 100 100\n"
+                                            "a/big.jpg 1024 768 opaque\n",
+                                            lines, error))
+      << error;
+  struct Row {
+    size_t line;
+    Box box;
+  } rows[] = {
+      {0, {2, 2, 9, 7}},            // two 3 x 5 letters a cell apart, at scale 1
+      {1, {102, 2, 109, 7}},        // the same in the part
+      {2, {16, 16, 16 + 24 * 3 + 8 * 2, 56}},  // "big" at scale 8
+  };
+  for (const Row& row : rows) {
+    Box box;
+    ASSERT_TRUE(Lettering(lines[row.line], box)) << row.line;
+    EXPECT_FLOAT_EQ(box.x0, row.box.x0) << row.line;
+    EXPECT_FLOAT_EQ(box.y0, row.box.y0) << row.line;
+    EXPECT_FLOAT_EQ(box.x1, row.box.x1) << row.line;
+    EXPECT_FLOAT_EQ(box.y1, row.box.y1) << row.line;
+  }
+}
+
+}  // namespace
+}  // namespace sample_scene_layout_test

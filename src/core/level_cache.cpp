@@ -181,14 +181,15 @@ bool ReadVisualsOf(const std::string& fileName, std::vector<TVisualEntry>& visua
   return read;
 }
 
-// A profile's copy that exists but cannot be read is restored from the shipped screen set
-// here too, not only when the scene loads it: the cache would otherwise keep an entry
-// without pictures for a neighbour the player is about to enter.
+// A profile's copy that cannot be read, or is missing (a player's folder that an older build
+// left with some copies only), is restored from the shipped screen set here too, not only
+// when the scene loads it: the cache would otherwise keep an entry without pictures for a
+// screen set the player is entering or about to enter.
 void ReadCopyVisuals(const std::string& fileName, std::vector<TVisualEntry>& visuals) {
   if (ReadVisualsOf(fileName, visuals)) return;
   const std::string profiles = StorageFolder + "profile/";
   if (StorageFolder.empty() || fileName.compare(0, profiles.size(), profiles) != 0) return;
-  if (!ContentFileExists(fileName) || !RestoreShippedScreenSet(fileName)) return;
+  if (!RestoreShippedScreenSet(fileName)) return;
   ReadVisualsOf(fileName, visuals);
 }
 

@@ -275,6 +275,14 @@ TEST_F(LevelCacheTest, ADamagedCopyIsRestoredFromTheShippedScreenSetWhenTheCache
   EXPECT_EQ(attic->nbVisuals, 0);
   EXPECT_EQ(ReadWholeFile(File("Attic")).size(), 100u);
   EXPECT_TRUE(Logged("cannot be read and the shipped DATA\\Attic.level cannot be copied over it"));
+
+  // A copy missing altogether (a player's folder that an older build left with some
+  // copies only) is restored the same way.
+  WriteWholeFile(dir / "data/Garden.level", shipped);
+  ASSERT_FALSE(std::filesystem::exists(File("Garden")));
+  TLevelDisplayStuff* garden = addLevelCache(File("Garden"), false);
+  EXPECT_EQ(garden->nbVisuals, 2);
+  EXPECT_EQ(ReadWholeFile(File("Garden")), shipped);
 }
 
 TEST_F(LevelCacheTest, PreloadingSkipsMinusOneAndStopsAtTheFirstNeighbourOverBudget) {

@@ -121,16 +121,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockedSave{"Options", "GameSettings.ini", true, false, "The options could not be saved at exit"}),
     [](const ::testing::TestParamInfo<BlockedSave>& info) { return std::string(info.param.what); });
 
-// A start that ends on an error is the program's failure too: with no video mode to be
-// had (SDL's dummy driver has no OpenGL), the start gives up, and the exit status and
-// standard error say so rather than a clean end.
-TEST(StartFailureProcess, AStartThatEndsOnAnErrorIsReportedInTheExitStatus) {
-  TempDir home;
-  Process process = Start(QuickSample(), home.path(), {}, {{"SDL_VIDEODRIVER", "dummy"}});
-  EXPECT_EQ(WaitFor(process.pid, 60000), 1);
-  const std::string errors = ReadWholeFile(process.stderrPath);
-  EXPECT_NE(errors.find("** ERROR **:The game could not start: Impossible to initialize video mode"), std::string::npos)
-      << errors;
-}
-
 }  // namespace

@@ -173,7 +173,12 @@ TEST(StartupProcess, RendererThatCannotStartShutsDownWithoutAWindow) {
   // No Direct3D 7 back end exists.
   WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini", "[Setup]\r\nRenderingDriver=DIRECT3D7\r\n");
   const Process process = Start(kSample, home.path());
-  EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+  // A start that ends on an error is the program's failure, in its exit status and on
+  // standard error, not a clean end.
+  EXPECT_EQ(WaitFor(process.pid, 30000), 1);
+  const std::string errors = ReadWholeFile(process.stderrPath);
+  EXPECT_NE(errors.find("** ERROR **:The game could not start: Impossible to initialize video mode"), std::string::npos)
+      << errors;
   const std::vector<std::string> messages = LogMessages(home.path());
   ExpectInOrder(messages, {"Initialize renderer", "** ERROR **:Impossible to initialize video mode,error code:",
                            "Saving game options", "Releasing display renderer", "Clear X87 Exceptions"});

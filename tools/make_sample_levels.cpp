@@ -46,6 +46,7 @@ struct ItemPlan {
   // When given, the last further path instead loops through these offsets from the
   // item's start (design pixels, 1.5 s each) and is the item's path from the start.
   std::vector<std::pair<float, float>> loopSteps = {};
+  bool boxHit = false;  // hit over its whole picture, not a circle (a long strip)
 };
 
 // The key of the one location of the screen set being written (a level class registers
@@ -125,13 +126,18 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
     item.defaultMove = loop.key;
     item.currentMove = loop.key.id;
   }
-  // A clickable item is hit within a circle over its picture (item space starts at the
-  // picture's top-left corner).
+  // A clickable item is hit within a circle over its picture, or over the whole picture
+  // where it is a long strip (item space starts at the picture's top-left corner).
   if (plan.onPhoto) {
     still.m_BoundingHierarchyName = "hit";
     item.m_BoundingHierarchy = THierarchyMap(new tStringHash(true, 10));
     const float radius = static_cast<float>(std::max(plan.cellWidth, plan.cellHeight)) / 2.0f;
-    item.m_BoundingHierarchy->setValue("hit", new TBoundingHierarchy(new TBoundingCircle(TVec3(static_cast<float>(plan.cellWidth) / 2.0f, static_cast<float>(plan.cellHeight) / 2.0f, 0.0f), radius, ""), "hit"));
+    if (plan.boxHit) {
+      const TVec3 corner(static_cast<float>(plan.cellWidth), static_cast<float>(plan.cellHeight), 0.0f);
+      item.m_BoundingHierarchy->setValue("hit", new TBoundingHierarchy(new TBoundingBox(TVec3(0, 0, 0), corner, ""), "hit"));
+    } else {
+      item.m_BoundingHierarchy->setValue("hit", new TBoundingHierarchy(new TBoundingCircle(TVec3(static_cast<float>(plan.cellWidth) / 2.0f, static_cast<float>(plan.cellHeight) / 2.0f, 0.0f), radius, ""), "hit"));
+    }
   }
   return item;
 }
@@ -1165,6 +1171,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     plan.stillPath = true;
     return plan;
   };
+  // The frog pond's way out, a strip along the foot of its screen set.
+  ItemPlan pondExit{"FrogPondExit", "PondExit", 1024, 96, 0, 0.50f, 0.9375f, true, 12,
+                    clickScript("GotoScreenSet('data\\ToadPoster.level', 'CAVE');"), true};
+  pondExit.stillPath = true;
+  pondExit.boxHit = true;
   // The art alley beast's scene items.
   ItemPlan smogMonster{"CRECT_SmogMonster", "SmogMonster", 200, 240, 0, 0.55f, 0.50f, true, 0, idle};
   ItemPlan theaterExit{"TRANS_ExteriorToTheaterAlley", "AlleyExit", 96, 160, 0, 0.08f, 0.45f, false, 0, idle};
@@ -1487,9 +1498,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            violinDoorFinds},
           // The frog pond, opened by a spot; a giver hands out a frog per click for the pads
           // (the sketch and the powders are listed by the toad close-up and the beacon).
+          // The pond has no way out of its own: the strip along the foot of the screen set,
+          // which its picture shows through (the pond takes no click there), leads back to the
+          // toad poster's cave.
           {"FROGS", "Frogs.level", "Main", "frogs.jpg",
-           {spot("FrogPondSpot", "Frogs", 0.50f, 0.50f), giver("FrogGiver", "TOOL_TPFrog", 0.85f, 0.50f)},
-           withVisuals({}), {"TOOL_TPFrog"}},
+           {spot("FrogPondSpot", "Frogs", 0.50f, 0.50f), giver("FrogGiver", "TOOL_TPFrog", 0.85f, 0.50f), pondExit},
+           withVisuals({{"PondExit", "data\\Art\\levels\\pond_exit.png"}}), {"TOOL_TPFrog"}},
           // The crypt exterior: the door to blow open, the broken door's backdrop and the gate's note.
           {"CRYPTEXT", "CryptExt.level", "DOOR", "cryptext.jpg", cryptItems,
            {closeUpVisuals[0],
@@ -1588,7 +1602,19 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // hands out the lamplighter sketch (found on the foyer wall in the game).
           {"CRATTIC", "CRAttic.level", "Main", "crattic.jpg",
            {spot("AtticSpot", "CRAttic", 0.50f, 0.50f), giver("LampSketchGiver", "TOOL_TFLampSketch", 0.85f, 0.80f)},
-           withVisuals({}), {"TOOL_TFLampSketch"}}};
+           withVisuals({}), {"TOOL_TFLampSketch"}},
+          // Where the full-screen close-ups' exits lead: the top of the first beacon, the
+          // librarian statue seen close and the library's reading room with the pop-up book.
+          // A door in each goes back to the close-up's screen set.
+          {"CH2BEACONTOP", "Ch2BeaconTop.level", "BEACON", "ch2beacontop.jpg",
+           {exitTo("BeaconDownDoor", "data\\Ch2BeaconVignette.level", "Main", 0.08f)},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
+          {"LIBRARYSTATUE", "LibraryStatue.level", "CLOSE", "librarystatue.jpg",
+           {exitTo("StatueEyeDoor", "data\\LibrarianEye.level", "Main", 0.08f)},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
+          {"LIBRARYBOOK", "LibraryBook.level", "POPUPBOOK", "librarybook.jpg",
+           {exitTo("BookPedestalDoor", "data\\LibraryPopupBook.level", "Main", 0.08f)},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}})}};
 }
 
 // The toad poster cave's animation bank: each fairy's flight from the helmet into its

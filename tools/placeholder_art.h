@@ -26,6 +26,11 @@
 //   page    a panel whose inside is opaque: a page that opens over another page and
 //           hides what is written there
 //
+// A full-screen close-up that the player leaves by a part of its picture (a strip along
+// the bottom, a hatch in the floor) shows that way out: the word `exit` and the outline's
+// corners (`x,y`, three or more, in the picture's pixels) end the line, and the inside of
+// the outline is drawn in the colour at two fifths with a light rim of three pixels.
+//
 // Used by tools/make_sample_images.cpp (the sample's copies) and by the content tests,
 // which write the same pictures into their own content folders.
 #include <algorithm>
@@ -35,6 +40,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace placeholder_art {
@@ -47,6 +53,8 @@ struct TArtLine {
   TShape shape = TShape::Opaque;
   // The part that is drawn; a width of 0 means the whole picture.
   int partX = 0, partY = 0, partWidth = 0, partHeight = 0;
+  // The outline of the way out, when the picture shows one (empty: none).
+  std::vector<std::pair<int, int>> exitOutline = {};
 };
 
 struct TPixel {
@@ -114,6 +122,26 @@ inline bool ReadManifest(const std::string& text, std::vector<TArtLine>& lines, 
     }
     std::vector<std::string> rest;
     while (words >> extra) rest.push_back(extra);
+    // The way out: `exit` and its outline's corners end the line.
+    const auto exitWord = std::find(rest.begin(), rest.end(), "exit");
+    if (exitWord != rest.end()) {
+      for (auto corner = exitWord + 1; corner != rest.end(); ++corner) {
+        std::istringstream field(*corner);
+        int x = 0, y = 0;
+        char comma = 0, tail = 0;
+        if (!(field >> x >> comma >> y) || comma != ',' || (field >> tail) || x < 0 || y < 0 || x > art.width ||
+            y > art.height) {
+          error = "line " + std::to_string(number) + ": expected `exit x,y x,y x,y ...` inside the picture";
+          return false;
+        }
+        art.exitOutline.emplace_back(x, y);
+      }
+      if (art.exitOutline.size() < 3) {
+        error = "line " + std::to_string(number) + ": an exit outline needs three corners or more";
+        return false;
+      }
+      rest.erase(exitWord, rest.end());
+    }
     if (!rest.empty()) {  // the part: four whole numbers, nothing after them
       int* fields[4] = {&art.partX, &art.partY, &art.partWidth, &art.partHeight};
       bool ok = rest.size() == 4;
@@ -206,10 +234,27 @@ inline bool LabelCovers(const TArtLine& art, const std::string& label, int x, in
   return (Glyph(label[static_cast<size_t>(cell)]) >> ((4 - row) * 3 + (2 - column))) & 1;
 }
 
+// Whether (fx, fy) lies inside the outline (even-odd rule), and how far it is from the
+// outline's nearest edge.
+inline bool InsideOutline(const std::vector<std::pair<int, int>>& outline, float fx, float fy, float& edge) {
+  bool inside = false;
+  edge = 1e9f;
+  for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+    const float xi = static_cast<float>(outline[i].first), yi = static_cast<float>(outline[i].second);
+    const float xj = static_cast<float>(outline[j].first), yj = static_cast<float>(outline[j].second);
+    if ((yi > fy) != (yj > fy) && fx < (xj - xi) * (fy - yi) / (yj - yi) + xi) inside = !inside;
+    const float dx = xj - xi, dy = yj - yi, length = dx * dx + dy * dy;
+    const float t = length > 0 ? std::clamp(((fx - xi) * dx + (fy - yi) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    edge = std::min(edge, std::hypot(fx - (xi + t * dx), fy - (yi + t * dy)));
+  }
+  return inside;
+}
+
 // The pixel at (x, y) of a manifest line's picture (of its part, in the part's own
 // coordinates, when it has one).
 inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPixel& colour, int x, int y) {
   TArtLine art = whole;
+  const float wholeX = x + 0.5f, wholeY = y + 0.5f;  // the way out's outline is in these
   if (whole.partWidth > 0) {
     x -= whole.partX, y -= whole.partY;
     art.width = whole.partWidth, art.height = whole.partHeight;
@@ -254,6 +299,13 @@ inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPi
       p.a = static_cast<uint8_t>(std::lround(255.0f * (x / 8) / std::max(1, bands - 1)));
     }
       break;
+  }
+  // The way out, darker, with a light rim that reads against the picture and the dark inside.
+  float edge = 0;
+  if (!art.exitOutline.empty() && InsideOutline(art.exitOutline, wholeX, wholeY, edge)) {
+    const auto light = [](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * 3 / 4); };
+    p = edge < 3.0f ? TPixel{light(colour.r), light(colour.g), light(colour.b), 255}
+                    : TPixel{uint8_t(colour.r * 2 / 5), uint8_t(colour.g * 2 / 5), uint8_t(colour.b * 2 / 5), 255};
   }
   // The lettering is opaque even over the clear parts of a shape, so it always reads; on a
   // panel's dark inside it is in the full colour.

@@ -18,12 +18,13 @@
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "core/program_process.h"
+#include "program_pictures.h"
 
 namespace {
 
-struct Point {
-  int x, y;
-};
+using program_pictures::Point;
+using program_pictures::Shows;
+using program_pictures::ShowsInBox;
 
 struct ProgramStep {
   Point at;
@@ -383,27 +384,6 @@ std::vector<bool> MarksIn(Display* display, Point from, Point to, const placehol
   for (int y = from.y; y <= to.y; y += 3)
     for (int x = from.x; x <= to.x; x += 3) marks.push_back(!Near(RootPixel(display, x, y), c.r, c.g, c.b, 16));
   return marks;
-}
-
-// Whether some pixel of the box shows the colour (one read of the whole box).
-bool ShowsInBox(Display* display, Point from, Point to, const Rgb& c) {
-  XImage* image = XGetImage(display, DefaultRootWindow(display), from.x, from.y, static_cast<unsigned>(to.x - from.x + 1),
-                            static_cast<unsigned>(to.y - from.y + 1), AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
-  bool found = false;
-  for (int y = 0; y <= to.y - from.y && !found; ++y)
-    for (int x = 0; x <= to.x - from.x && !found; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      const Rgb at{static_cast<int>((pixel >> 16) & 255), static_cast<int>((pixel >> 8) & 255), static_cast<int>(pixel & 255)};
-      found = Near(at, c.r, c.g, c.b, 16);
-    }
-  XDestroyImage(image);
-  return found;
-}
-
-bool Shows(Display* display, Point at, const placeholder_art::TPixel& c, float scale = 1.0f) {
-  return Near(RootPixel(display, at.x, at.y), static_cast<int>(c.r * scale), static_cast<int>(c.g * scale),
-              static_cast<int>(c.b * scale), 16);
 }
 
 // One test per row, named after its screen set (a second row of the same screen set gets

@@ -155,6 +155,47 @@ TEST(PlaceholderArt, APartIsDrawnAloneAndCarriesTheLabel) {
   EXPECT_EQ(p[(50 * 200 + 100) * 4], panelColour.r / 4);
 }
 
+// A full-screen close-up's way out: its outline read from the end of the line, its inside
+// drawn dark within a light rim, the rest of the picture as its shape draws it.
+TEST(PlaceholderArt, AWayOutIsDrawnWhereItsOutlineSays) {
+  std::vector<TArtLine> lines;
+  std::string error;
+  ASSERT_TRUE(placeholder_art::ReadManifest("full.png 100 80 opaque exit 0,60 100,60 100,80 0,80\n"
+                                            "hatch.png 100 80 opaque 0 0 100 80 exit 20,20 80,20 50,70\n",
+                                            lines, error))
+      << error;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].exitOutline, (std::vector<std::pair<int, int>>{{0, 60}, {100, 60}, {100, 80}, {0, 80}}));
+  EXPECT_EQ(lines[1].partWidth, 100) << "a part before the way out";
+  EXPECT_EQ(lines[1].exitOutline.size(), 3u);
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"a.png 10 10 opaque exit 0,0 10,0\n", "line 1: an exit outline needs three corners or more"},
+      {"a.png 10 10 opaque exit 0,0 10,0 5\n", "line 1: expected `exit x,y x,y x,y ...` inside the picture"},
+      {"a.png 10 10 opaque exit 0,0 10,0 5,11\n", "line 1: expected `exit x,y x,y x,y ...` inside the picture"},
+      {"a.png 10 10 opaque exit 0,0 10;0 5,5\n", "line 1: expected `exit x,y x,y x,y ...` inside the picture"},
+      {"a.png 10 10 opaque 1 exit 0,0 10,0 5,5\n", "line 1: expected `path width height shape [x y w h]`"},
+  };
+  for (const auto& b : bad) {
+    std::vector<TArtLine> out;
+    std::string why;
+    EXPECT_FALSE(placeholder_art::ReadManifest(b.text, out, why)) << b.text;
+    EXPECT_EQ(why, b.error);
+  }
+  for (const TArtLine& art : lines) {
+    SCOPED_TRACE(art.path);
+    const std::vector<uint8_t> pixels = placeholder_art::Draw(art);
+    const auto red = [&](int x, int y) { return static_cast<int>(pixels[(static_cast<size_t>(y) * 100 + x) * 4]); };
+    const int plain = placeholder_art::ColourFromPath(art.path).r;
+    const bool band = art.path == "full.png";
+    EXPECT_EQ(red(10, 50), plain) << "outside the way out";
+    EXPECT_EQ(red(50, band ? 72 : 40), plain * 2 / 5) << "its inside";
+    EXPECT_EQ(red(50, band ? 61 : 21), plain + (255 - plain) * 3 / 4) << "its rim";
+  }
+}
+
 // Every picture the sample's level files name for an inventory item (its icon, its cursor)
 // is either kept in the sample or drawn from a manifest: otherwise the item sits in the
 // inventory as an empty slot the player cannot see, and cannot take it into the hand.

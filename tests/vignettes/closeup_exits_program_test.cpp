@@ -111,11 +111,10 @@ const ExitRow kRows[] = {
       {"CRSpringBook", {{410, 115}}, "data/ART/Chapter2/Childrens_Room/CRSpringBook/BKG.png"},
       {"CRWinterBook", {{614, 115}}, "data/ART/Chapter2/Childrens_Room/CRWinterBook/BKG.png"},
       {"CRSummerBook", {{819, 115}}, "data/ART/Chapter2/Childrens_Room/CRSummerBook/BKG.png"}}},
-    // The scroll game is not among them yet: a click on the dimmed scene left of it does
-    // not close it here (it does by hand), which is still to be understood.
     {"LIBRARYBASEMENT",
      "data/Art/levels/librarybasement.jpg",
-     {{"LBookBridgeNote", {{870, 614}}, "data/ART/Chapter2/Book_Bridge/story vignette/BKG.png"}},
+     {{"LBookBridgeNote", {{870, 614}}, "data/ART/Chapter2/Book_Bridge/story vignette/BKG.png"},
+      {"LBScrolls", {{512, 346}}, "data/ART/Chapter2/Book_Bridge/Scroll_Vignette/BKG.png"}},
      {30, 300}},
     {"LIBRARYBOTTOM",
      "data/Art/levels/librarybottom.jpg",
@@ -274,6 +273,10 @@ TEST_P(CloseUpExitsProgram, EachCloseUpIsLeftWhereItsArtShowsTheWayOut) {
           << "the scene dimmed at (" << closeUp.exit.x << ", " << closeUp.exit.y << ")";
       Settle(1000, 10);  // a look at it
       program.pointer.Click(display, closeUp.exit.x, closeUp.exit.y);
+      // The game reads where the pointer is when it takes the release, a frame or more
+      // later: moved away at once, the release would land inside the close-up (the scroll
+      // game closes on the release).
+      Settle(300, 3);
       program.pointer.MoveTo(display, 512, 300);  // the drawn pointer off the point read
       const bool left =
           WaitUntilTrue(3000, [&] { return sceneShows(1.0f) && PictureOnScreen(display, picture) < kPictureShows; });
@@ -287,6 +290,7 @@ TEST_P(CloseUpExitsProgram, EachCloseUpIsLeftWhereItsArtShowsTheWayOut) {
     EXPECT_FALSE(Shows(display, closeUp.exit, background)) << "the way out is marked on the background";
     Settle(1000, 10);
     program.pointer.Click(display, closeUp.exit.x, closeUp.exit.y);
+    Settle(300, 3);
     program.pointer.MoveTo(display, 512, 300);
     const placeholder_art::TPixel next = placeholder_art::ColourFromPath(closeUp.leadsTo);
     EXPECT_TRUE(WaitUntilTrue(20000, [&] {

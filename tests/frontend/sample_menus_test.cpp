@@ -1,5 +1,5 @@
 // The sample's data for the menus: the title's and the extras pages' emitters load from its
-// particle files, and the menu fonts and title labels are there.
+// particle files, the menu fonts and title labels are there, and every puzzle it hosts has its help.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/level_manager.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
@@ -16,6 +17,8 @@
 #include "scene/particles/particle_emitter.h"
 #include "scene/particles/particle_engine.h"
 #include "test_support.h"
+#include "vignettes/vignette_factory.h"
+#include "vignettes/vignette_manager.h"
 
 namespace sample_menus_test {
 namespace {
@@ -142,6 +145,91 @@ TEST(SampleMenus, EveryOfferedLanguageHasEveryEnglishLabelKeyAndFont) {
     }
     for (const std::string& font : englishFonts)
       EXPECT_TRUE(FontSections(language).count(font)) << "font " << font << " is missing";
+  }
+  SetContentRoot("");
+}
+
+// The puzzles whose help button can come up: the close-up classes that switch their skip
+// gauge on during play (SetSkipActive(true)) and the level classes that make a gauge of
+// their own, with the dialog id each level hands its gauge. A close-up's dialog id is its
+// kind's name, taken from the factory here. Kept by hand from the sources: a new puzzle
+// class joins this list.
+const char* const kPuzzleCloseUpClasses[] = {
+    "TPedestalPanicVignette", "TComboLockVignette",   "TFirstBeaconVignette",   "TMusicStaffVignette",
+    "TLDGriffinBookVignette", "TLDDragonBookVignette", "TLLibrarianEyeVignette", "TLLibrarianDeskVignette",
+    "TFrogVignette",          "TWCSundialVignette",    "TCelloPuzzleVignette",   "TWindowPuzzleVignette",
+    "TLBScrollsVignette"};
+const std::pair<const char*, const char*> kPuzzleLevels[] = {
+    {"TGraveyardLevel", "HexDoor"},           {"TCellDoorLevel", "CellDoor"},
+    {"TToadPosterLevel", "ColorTubers"},      {"TSecondBeaconVignette", "SecondBeacon"},
+    {"TWCSunMoonDoorLevel", "SunMoonDoor"}};
+
+// The help dialog ids of the puzzles that the sample hosts: a close-up counts when a script
+// of one of the sample's screen sets launches it, a level when the world definition lists
+// a screen set of its file.
+std::set<std::string> HostedPuzzleHelpIDs() {
+  std::set<std::string> launched;
+  for (const auto& entry : std::filesystem::directory_iterator(kSampleData + "/data")) {
+    if (entry.path().extension() != ".level") continue;
+    const std::string bytes = ReadWholeFile(entry.path().string());
+    const std::string call = "LaunchVignette('";
+    for (size_t at = bytes.find(call); at != std::string::npos; at = bytes.find(call, at + 1)) {
+      const size_t start = at + call.size();
+      launched.insert(bytes.substr(start, bytes.find('\'', start) - start));
+    }
+  }
+  std::set<std::string> ids;
+  for (const char* className : kPuzzleCloseUpClasses) {
+    int32_t kind = -1;
+    for (int32_t k = 0; k < kNumVignetteTypes && kind < 0; ++k) {
+      const char* name = VignetteFactoryRow(k).className;
+      if (name != nullptr && std::string(name) == className) kind = k;
+    }
+    EXPECT_GE(kind, 0) << className << " is not a close-up class of the factory";
+    const std::string id = TVignetteManager::ConvertVignetteTypeToString(kind);
+    if (kind >= 0 && launched.count(id)) ids.insert(id);
+  }
+  std::set<std::string> files;  // the file-name part of every screen set's file
+  const TIniFile world("data\\WorldDefinition.ini");
+  for (int i = 0; world.SectionExists("ScreenSet " + std::to_string(i)); ++i) {
+    const std::string file = world.ReadString("ScreenSet " + std::to_string(i), "file", "");
+    files.insert(file.substr(file.find_last_of('\\') + 1));
+  }
+  for (const auto& [className, id] : kPuzzleLevels) {
+    bool known = false;
+    for (const TLevelFactoryRow& row : LevelFactoryTable) {
+      if (row.ClassName == nullptr || std::string(row.ClassName) != className) continue;
+      known = true;
+      if (files.count(row.File)) ids.insert(id);
+    }
+    EXPECT_TRUE(known) << className << " is not a level class of the factory";
+  }
+  return ids;
+}
+
+// Every puzzle that the sample hosts has its help text, and the layout that places it, in
+// every language the language page offers: a missing one would show the raw label key.
+TEST(SampleMenus, EveryHostedPuzzleHasItsHelpTextInEveryLanguage) {
+  SetContentRoot(kSampleData);
+  const std::set<std::string> ids = HostedPuzzleHelpIDs();
+  EXPECT_TRUE(ids.count("Frogs") && ids.count("HexDoor") && ids.count("SunMoonDoor")) << "the hosts were found";
+  EXPECT_GE(ids.size(), 15u);
+  for (const std::string& language : OfferedLanguages()) {
+    SCOPED_TRACE(language);
+    const auto labels = LabelsOf(language).at("labels.txt");
+    for (const std::string& id : ids) {
+      std::string key = "PUZZLE_DIALOG_" + id;
+      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (const std::string& wanted : {key, key + "_INFO"}) {
+        const auto found = labels.find(wanted);
+        if (found == labels.end()) {
+          ADD_FAILURE() << wanted << " is missing";
+          continue;
+        }
+        EXPECT_GT(found->second.size(), 10u) << wanted << " has no real text";
+        EXPECT_NE(found->second, std::u16string(wanted.begin(), wanted.end())) << wanted;
+      }
+    }
   }
   SetContentRoot("");
 }

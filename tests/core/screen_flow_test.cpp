@@ -95,6 +95,15 @@ class ScreenFlowTest : public ::testing::Test {
     InitMainThreadStartValues();
   }
   TProfile& GiveProfile(const std::string& name) { return engine_fixture::GiveProfile(name); }
+  // A world of two screen sets, the study and the garden, with or without their shipped files.
+  void WriteStudyAndGardenWorld(bool shippedFiles = true) {
+    WriteWholeFile(content_ / "data/WorldDefinition.ini",
+                   "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
+                   "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
+    if (!shippedFiles) return;
+    WriteWholeFile(content_ / "data/Study.level", "shipped study");
+    WriteWholeFile(content_ / "data/Garden.level", "shipped garden");
+  }
 
   TestLog log_;
   TempDir content_;
@@ -441,9 +450,7 @@ TEST_F(ScreenFlowTest, TheBonusContentCompletesTheMainQuestsStep) {
 }
 
 TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
-  WriteWholeFile(content_ / "data/WorldDefinition.ini",
-                 "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
-                 "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
+  WriteStudyAndGardenWorld(false);
   PublishEngine();
   const struct {
     std::string name;
@@ -474,11 +481,7 @@ TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
 // A player made on the profile screen has no screen-set copies until its new game starts;
 // a level launched for it first copies them all, and a player who has them keeps them.
 TEST_F(ScreenFlowTest, ALevelLaunchGivesAPlayerWithoutCopiesTheShippedScreenSets) {
-  WriteWholeFile(content_ / "data/WorldDefinition.ini",
-                 "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
-                 "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
-  WriteWholeFile(content_ / "data/Study.level", "shipped study");
-  WriteWholeFile(content_ / "data/Garden.level", "shipped garden");
+  WriteStudyAndGardenWorld();
   PublishEngine();
   TProfile& ada = GiveProfile("Ada");
   const std::string folder = ada.ProfileFolder();
@@ -500,11 +503,7 @@ TEST_F(ScreenFlowTest, ALevelLaunchGivesAPlayerWithoutCopiesTheShippedScreenSets
 // neither loaded nor replaced by a new game when a level is launched, whether "Player"
 // is the start profile or only the default one; without a profile nothing is launched.
 TEST_F(ScreenFlowTest, ALevelLaunchNeverReplacesAPlayerFolderThatLostItsProgress) {
-  WriteWholeFile(content_ / "data/WorldDefinition.ini",
-                 "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
-                 "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
-  WriteWholeFile(content_ / "data/Study.level", "shipped study");
-  WriteWholeFile(content_ / "data/Garden.level", "shipped garden");
+  WriteStudyAndGardenWorld();
   PublishEngine();
   const std::string folder = StorageFolder + "profile/Player/";
   for (const std::string& start : {std::string(), std::string("Player")}) {

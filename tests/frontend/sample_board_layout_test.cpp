@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_box.h"
 #include "menu_world.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/render/image_file.h"
@@ -28,17 +29,7 @@ using menu_test::MenuWorld;
 
 const std::filesystem::path kSample = std::filesystem::path(ENGINE_SOURCE_DIR) / "sample";
 
-struct Box {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Overlaps(const Box& other) const {
-    return std::min(x1, other.x1) - std::max(x0, other.x0) > 1.0f &&
-           std::min(y1, other.y1) - std::max(y0, other.y0) > 1.0f;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << "(" << box.x0 << ", " << box.y0 << ") - (" << box.x1 << ", " << box.y1 << ")";
-}
+using layout_test::Box;
 
 // The text's laid-out block in its own units, placed by its justification.
 Box LocalBox(const TTextSceneNode& text) {

@@ -25,6 +25,7 @@
 #include "frontend/sound_menu.h"
 #include "frontend/upsell_menu.h"
 #include "frontend/wallpaper_menu.h"
+#include "layout_box.h"
 #include "menu_world.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
@@ -39,21 +40,7 @@ using menu_test::MenuWorld;
 
 const std::filesystem::path kSample = std::filesystem::path(ENGINE_SOURCE_DIR) / "sample";
 
-struct Box {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Overlaps(const Box& other) const {
-    // Touching edges (less than a pixel shared) do not count.
-    return std::min(x1, other.x1) - std::max(x0, other.x0) > 1.0f &&
-           std::min(y1, other.y1) - std::max(y0, other.y0) > 1.0f;
-  }
-  bool Inside(const Box& outer, float margin) const {
-    return x0 >= outer.x0 + margin && y0 >= outer.y0 + margin && x1 <= outer.x1 - margin && y1 <= outer.y1 - margin;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << "(" << box.x0 << ", " << box.y0 << ") - (" << box.x1 << ", " << box.y1 << ")";
-}
+using layout_test::Box;
 
 // The rectangle from (x0, y0) to (x1, y1) of the node's own units, on the screen.
 Box OnScreen(const TBaseSceneNode& node, float x0, float y0, float x1, float y1) {

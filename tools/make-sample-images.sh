@@ -47,6 +47,9 @@ convert lamp.rgba 64x128 $l/lamp.png -pix_fmt rgba
 convert brazier.rgba 64x128 $l/brazier.png -pix_fmt rgba
 convert key.rgba 128x64 $l/key.png -pix_fmt rgba
 convert bell.rgba 64x80 $l/bell.png -pix_fmt rgba
+convert gate.rgba 64x64 $l/gate.png -pix_fmt rgba
+convert note.rgba 96x96 $l/note.png -pix_fmt rgba
+convert reel.rgba 64x80 $l/reel.png -pix_fmt rgba
 convert study_window.rgba 1024x768 $l/study_window.png -pix_fmt rgba
 convert night_sky.rgba 1024x768 $l/night_sky.jpg -q:v 3
 convert alcove.rgba 1024x768 $l/alcove.jpg -q:v 3

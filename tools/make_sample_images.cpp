@@ -15,6 +15,8 @@
 //                        150 rows of each sky are plain, the study's a teal (20, 90, 110)
 //   quill.rgba 96 x 96, lamp.rgba 64 x 128, brazier.rgba 64 x 128, key.rgba 2 cells of 64 x 64, bell.rgba
 //                        64 x 80  scene items
+//   gate.rgba 64 x 64, note.rgba 96 x 96, reel.rgba 64 x 80  the study's garden gate, note
+//                        and film reel
 //   uibar_*.rgba         the toolbar: its background (1024 x 127), the lock closed and
 //                        open (28 x 32), their glows (40 x 40), the smart guide's scarf
 //                        (130 x 28) and the portrait's highlight (80 x 90)
@@ -315,6 +317,98 @@ Picture Brazier() {
       for (const float foot : {-24.0f, 0.0f, 24.0f}) {
         const float t = (fy - 80.0f) / 44.0f;
         if (t >= 0.0f && t <= 1.0f && std::fabs(fx - foot * (0.6f + 0.4f * t)) < 2.0f) p.Set(x, y, 0.20f, 0.18f, 0.17f);
+      }
+    }
+  return p;
+}
+
+// The study's gate to the garden (64 x 64): a white picket gate between two posts under
+// an arch of leaves with a few roses, on a strip of grass, so that it reads as the way out
+// into the garden.
+Picture GardenGate() {
+  Picture p(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float fx = x + 0.5f - 32.0f, fy = y + 0.5f;
+      const float r = std::hypot(fx, fy - 32.0f), angle = std::atan2(fy - 32.0f, fx);
+      // The leaves: a bumpy ring over the top that runs down the posts, and the grass.
+      const float outer = 30.0f + 1.5f * std::sin(angle * 14.0f);
+      const bool arch = (fy < 32.0f && r > 21.0f && r < outer) ||
+                        (fy >= 32.0f && std::fabs(std::fabs(fx) - 25.5f) < 4.5f - (fy - 32.0f) * 0.1f);
+      const bool grass = fy > 58.0f - 2.0f * std::fabs(std::sin(fx * 1.3f)) && std::fabs(fx) < 31.0f;
+      if (arch || grass) {
+        const float leaf = ((x * 5 + y * 3) % 7 < 3) ? 0.75f : 1.0f;
+        p.Set(x, y, 0.18f * leaf, 0.55f * leaf, 0.16f * leaf);
+      }
+      for (const float rose : {-2.2f, -1.6f, -0.9f, -0.5f})
+        if (std::hypot(fx - 25.5f * std::cos(rose), fy - 32.0f - 25.5f * std::sin(rose)) < 2.2f) p.Set(x, y, 0.90f, 0.30f, 0.40f);
+      // The posts, then the gate: pickets with pointed tops under the arch, two rails.
+      const bool post = std::fabs(std::fabs(fx) - 20.0f) < 2.5f && fy > 28.0f && fy < 61.0f;
+      const float column = std::fmod(fx + 18.0f, 6.0f);
+      const float top = 30.0f + 0.012f * fx * fx + std::fabs(column - 2.0f);
+      const bool picket = std::fabs(fx) < 18.0f && column < 4.0f && fy > top && fy < 60.0f;
+      const bool rail = std::fabs(fx) < 18.0f && (std::fabs(fy - 40.0f) < 1.5f || std::fabs(fy - 54.0f) < 1.5f);
+      if (post) p.Set(x, y, 0.42f, 0.30f, 0.18f);
+      if (picket || rail) p.Set(x, y, 0.93f, 0.91f, 0.84f);
+      if (picket && (column < 0.8f || column > 3.2f)) p.Set(x, y, 0.55f, 0.52f, 0.46f);
+    }
+  return p;
+}
+
+// The study's note (96 x 96): a cream sheet, turned a little, with lines of dark ink
+// broken into words and a folded corner.
+Picture Note() {
+  Picture p(96, 96);
+  const float turn = -0.14f, c = std::cos(turn), s = std::sin(turn);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const float dx = x + 0.5f - 48.0f, dy = y + 0.5f - 48.0f;
+      const float u = dx * c + dy * s + 28.0f, v = -dx * s + dy * c + 36.0f;  // sheet space, 56 x 72
+      if (u < 0.0f || u >= 56.0f || v < 0.0f || v >= 72.0f) continue;
+      if (u + (72.0f - v) > 112.0f) continue;  // the corner folded under
+      const bool edge = u < 1.0f || u >= 55.0f || v < 1.0f || v >= 71.0f;
+      const bool fold = u + (72.0f - v) > 104.0f;
+      if (edge || fold) p.Set(x, y, 0.70f, 0.64f, 0.50f);
+      else p.Set(x, y, 0.96f, 0.93f, 0.80f);
+      // Seven lines of writing, each of its own length, the last one short.
+      const int line = static_cast<int>((v - 10.0f) / 8.0f);
+      const float inLine = v - 10.0f - line * 8.0f;
+      const float end = line == 6 ? 26.0f : 46.0f - 5.0f * static_cast<float>((line * 3) % 4);
+      const bool word = std::fmod(u + line * 7.0f, 11.0f + 4.0f * static_cast<float>(line % 3)) > 2.5f;
+      if (v >= 10.0f && line < 7 && inLine < 2.0f && u > 6.0f && u < end && word && !fold)
+        p.Set(x, y, 0.18f, 0.20f, 0.38f);
+    }
+  return p;
+}
+
+// The study's film reel (64 x 80): a silver reel with round cut-outs round its hub and the
+// film wound on it, the loose end hanging down on the right with its sprocket holes.
+Picture FilmReel() {
+  Picture p(64, 80);
+  const float pi = 3.14159265f;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float fx = x + 0.5f - 32.0f, fy = y + 0.5f - 32.0f;
+      const float r = std::hypot(fx, fy);
+      // The loose end of the film, behind the reel.
+      if (x >= 49 && x < 61 && y >= 30) {
+        const bool hole = (x == 50 || x == 51 || x == 58 || x == 59) && y % 5 < 2;
+        if (hole) p.Set(x, y, 0.85f, 0.80f, 0.65f);
+        else p.Set(x, y, 0.20f, 0.14f, 0.10f);
+      }
+      if (r >= 29.0f) continue;
+      bool cutOut = false;
+      for (int i = 0; i < 6; ++i) {
+        const float angle = i * pi / 3.0f + pi / 6.0f;
+        if (std::hypot(fx - 14.0f * std::cos(angle), fy - 14.0f * std::sin(angle)) < 5.5f) cutOut = true;
+      }
+      if (cutOut || r < 1.8f) continue;
+      if (r > 27.0f) p.Set(x, y, 0.42f, 0.44f, 0.48f);  // the rim
+      else if (r > 21.0f) p.Set(x, y, 0.20f, 0.14f, 0.10f);  // the wound film
+      else {
+        const float shade = 0.80f + 0.15f * (-fx - fy) / 30.0f;
+        p.Set(x, y, 0.78f * shade, 0.80f * shade, 0.84f * shade);
+        if (r < 4.5f) p.Set(x, y, 0.45f, 0.47f, 0.52f);  // the hub
       }
     }
   return p;
@@ -879,6 +973,8 @@ int main(int argc, char** argv) {
                   Quill().Save(folder + "/quill.rgba") && Lamp().Save(folder + "/lamp.rgba") &&
                   Brazier().Save(folder + "/brazier.rgba") &&
                   Key().Save(folder + "/key.rgba") && Bell().Save(folder + "/bell.rgba") &&
+                  GardenGate().Save(folder + "/gate.rgba") && Note().Save(folder + "/note.rgba") &&
+                  FilmReel().Save(folder + "/reel.rgba") &&
                   SaveStudyShowcase(folder) && SaveInventoryPictures(folder) &&
                   SaveToolbarPictures(folder) &&
                   Chest().Save(folder + "/chest.rgba");

@@ -355,19 +355,26 @@ void AddRollingMarble(TLevelCoreStuff& level, const std::string& file) {
   level.nbItems = static_cast<int32_t>(level.item.size());
 }
 
-// Items of the study that steer the game: a gate that changes to the garden, a note that
-// shows a dialog and a reel that plays the attic's slide show (pictures borrowed from the
-// other items). The gate hangs by the cards, the note and the reel high on the right, clear
-// of the other items.
+// The pictures of the study's items that steer the game, which only the study stores.
+std::vector<std::pair<std::string, std::string>> StudyFlowVisuals() {
+  return {{"Gate", "data\\Art\\levels\\gate.png"},
+          {"Note", "data\\Art\\levels\\note.png"},
+          {"Reel", "data\\Art\\levels\\reel.png"}};
+}
+
+// Items of the study that steer the game: a garden gate that changes to the garden, a note
+// that shows a dialog and a film reel that plays the attic's slide show, each in a picture
+// of its own (StudyFlowVisuals) so that none passes for another item. The gate hangs by the
+// cards, the note and the reel high on the right, clear of the other items.
 void AddFlowItems(TLevelCoreStuff& level, const std::string& file) {
   if (std::filesystem::path(file).filename() != "Study.level") return;
   auto onClick = [](const std::string& call) {
     return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  " + call + "\r\nend;\r\n\r\nbegin\r\nend.\r\n";
   };
   const std::vector<ItemPlan> plans = {
-      {"GardenGate", "Key", 64, 64, 0, 0.10f, 0.22f, true, 12, onClick("GotoScreenSet('data\\Garden.level', 'Main');"), true},
-      {"Note", "Quill", 96, 96, 0, 0.70f, 0.12f, true, 1, onClick("ShowDialog('STUDY_Note', '');"), true},
-      {"Reel", "Bell", 64, 80, 0, 0.80f, 0.12f, true, 0,
+      {"GardenGate", "Gate", 64, 64, 0, 0.10f, 0.22f, true, 12, onClick("GotoScreenSet('data\\Garden.level', 'Main');"), true},
+      {"Note", "Note", 96, 96, 0, 0.70f, 0.12f, true, 1, onClick("ShowDialog('STUDY_Note', '');"), true},
+      {"Reel", "Reel", 64, 80, 0, 0.80f, 0.12f, true, 0,
        onClick("PlayCutscene('data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene');"), true}};
   for (const ItemPlan& plan : plans) level.item.push_back(MakeItem(plan, static_cast<int32_t>(level.item.size())));
   level.nbItems = static_cast<int32_t>(level.item.size());
@@ -411,7 +418,7 @@ void AddStudyKeyAndChest(TLevelCoreStuff& level, const std::string& file) {
       "      ShowDialog('STUDY_ChestLockedKeyHeld', '')\r\n"
       "    else\r\n"
       "      ShowDialog('STUDY_ChestLocked', '');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
-  // The key picture's upright cell: the gate and the marble show the lying one.
+  // The key picture's upright cell: the marble shows the lying one.
   level.item.push_back(MakeItem({"TOOL_Key", "Key", 64, 64, 1, 0.44f, 0.47f, true, 14, key, true},
                                 static_cast<int32_t>(level.item.size())));
   const int32_t picture = level.nbVisuals++;
@@ -1741,6 +1748,7 @@ int main(int argc, char** argv) {
   const std::string lampSwitch =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n"
       "  if IsItemVisible('Lamp') then SetItemVisible('Lamp', false) else SetItemVisible('Lamp', true);\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  ExtraVisuals = StudyFlowVisuals();
   bool ok = Write(data + "Study.level", "study.jpg",
                   {{"Quill", "Quill", 96, 96, 0, 0.30f, 0.62f, true, 14, quill, true},
                    {"Lamp", "Lamp", 64, 128, 0, 0.75f, 0.55f, false, 0, lamp, true},
@@ -1748,6 +1756,7 @@ int main(int argc, char** argv) {
                    {"Switch", "Bell", 64, 80, 0, 0.88f, 0.40f, true, 0, lampSwitch, true}},
                   {1, 2});
   ok = AddStudyEffects(data + "Study.level") && ok;
+  ExtraVisuals.clear();
   // The garden bell rings its sound event when clicked.
   const std::string bell =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Bell');\r\nend;\r\n\r\nbegin\r\nend.\r\n";

@@ -3,7 +3,8 @@
 // name lettered in its top-left corner (tools/placeholder_art.h), and that lettering, placed
 // where the screen set puts the picture and cut to the cell the item shows, lies inside the
 // screen and clear of every other picture's lettering. Lettering that runs off the screen or
-// across another is what a player would see. Only the files are read: no program runs.
+// across another is what a player would see. The study's clickable items each show a picture
+// of their own. Only the files are read: no program runs.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -158,6 +159,33 @@ TEST_F(SampleSceneLayout, LetteringStaysOnTheScreenAndClearOfOtherLettering) {
     }
   }
   EXPECT_GT(lettered, 100) << "the screen sets' placeholder pictures were found in the manifests";
+}
+
+// Every item of the study's room that does something when clicked shows a picture cell of
+// its own: an item drawn like another (a gate that looks like the key, a note like the
+// quill) tells the player it is that other thing. (The alcove beside the room has two
+// doors, and both are doors.)
+TEST_F(SampleSceneLayout, TheStudysClickableItemsEachShowAPictureOfTheirOwn) {
+  ASSERT_TRUE(LoadScreenSetFromFile("data\\Study.level"));
+  ASSERT_EQ(CurrentScreenSet.location[0].key.key, "Main");
+  std::map<std::pair<std::string, int32_t>, std::string> shownBy;  // picture and cell, item
+  std::vector<std::string> clickable;
+  for (const TItemCoreStuff& item : CurrentScreenSet.item) {
+    if (!item.handleEvent[EVT_ONPHOTO] || item.location.id != 0) continue;
+    clickable.push_back(item.key.key);
+    ASSERT_GE(item.currentAnimation, 0) << item.key.key;
+    ASSERT_LT(item.currentAnimation, std::min(item.nbAnimations, kMaxItemAnimations)) << item.key.key;
+    const int32_t visual = item.animation[static_cast<size_t>(item.currentAnimation)].FrameVisual.id;
+    ASSERT_GE(visual, 0) << item.key.key;
+    ASSERT_LT(visual, CurrentScreenSet.nbVisuals) << item.key.key;
+    const std::string path = placeholder_art::NormalisedPath(CurrentScreenSet.visual[static_cast<size_t>(visual)].filename);
+    const auto [other, added] = shownBy.emplace(std::make_pair(path, item.currentFrame), item.key.key);
+    EXPECT_TRUE(added) << item.key.key << " shows cell " << item.currentFrame << " of " << path << ", as "
+                       << other->second << " does";
+  }
+  for (const char* item : {"GardenGate", "Note", "Reel", "Quill", "Switch", "Marble", "DoorToAlcove"})
+    EXPECT_NE(std::find(clickable.begin(), clickable.end(), item), clickable.end())
+        << item << " is a clickable item of the study's room";
 }
 
 // The lettering as the check reads it: the manifest's picture, its part and the cell an

@@ -109,6 +109,17 @@ class FirstStartProcess : public ::testing::Test {
   std::string Storage() const { return StorageFolder(home.path()); }
   std::string Profiles() const { return Storage() + "profile/"; }
 
+  // A start into the study that ends normally: afterwards "Player" is the only profile,
+  // and a whole one.
+  void PlayTheStudyAndEnd() {
+    Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+    ASSERT_TRUE(WaitForLog(home.path(), "Level Cache Updated", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+    ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+    EXPECT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"});
+    ExpectNoProfileOrAWholeOne();
+  }
+
   // What the profile folder holds after a kill: no profile, or "Player" whole (and a
   // build folder, which the list never shows, beside it at most).
   void ExpectNoProfileOrAWholeOne() {
@@ -145,12 +156,7 @@ TEST_F(FirstStartProcess, AKillLeavesNoProfileOrAWholeOneAndTheNextStartPlays) {
 
   // The next start plays the study with a whole "Player", and nothing half-made is left.
   fs::remove(Storage() + "scrivel.log");
-  Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
-  ASSERT_TRUE(WaitForLog(home.path(), "Level Cache Updated", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
-  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
-  EXPECT_EQ(WaitFor(process.pid, 30000), 0);
-  EXPECT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"});
-  ExpectNoProfileOrAWholeOne();
+  ASSERT_NO_FATAL_FAILURE(PlayTheStudyAndEnd());
 }
 
 // The folder an earlier version left when killed while copying: some of the shipped
@@ -162,12 +168,7 @@ TEST_F(FirstStartProcess, AFolderOfShippedCopiesLeftByAKillIsMadeAnewAndPlays) {
     if (copied++ == screenSets.size() / 2) break;
     fs::copy_file(kSample + "/data/" + file, Profiles() + "Player/" + file, fs::copy_options::none);
   }
-  Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
-  ASSERT_TRUE(WaitForLog(home.path(), "Level Cache Updated", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
-  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
-  EXPECT_EQ(WaitFor(process.pid, 30000), 0);
-  EXPECT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"});
-  ExpectNoProfileOrAWholeOne();
+  ASSERT_NO_FATAL_FAILURE(PlayTheStudyAndEnd());
   EXPECT_TRUE(fs::exists(Profiles() + "Player/progress.save"));
 }
 

@@ -47,6 +47,7 @@
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "core/program_process.h"
 #include "frontend/fake_keyboard.h"  // after it: it uses Xlib and the slowdown
+#include "frontend/screen_sign.h"
 
 namespace soak_test {
 namespace {
@@ -154,11 +155,6 @@ struct Screen {
   int tolerance;
   std::vector<Place> controls;
 };
-
-Rgb PictureColour(const std::string& path) {
-  const placeholder_art::TPixel c = placeholder_art::ColourFromPath(path);
-  return {c.r, c.g, c.b};
-}
 
 // The languages of the sample (their folders under data_i18n): a localised page has the
 // colour of its language's copy.

@@ -10,20 +10,9 @@
 
 #include "../tools/placeholder_art.h"
 #include "core/program_test.h"  // after the engine's headers: Xlib's macros
+#include "screen_sign.h"
 
 namespace {
-
-struct TSign {
-  const char* what;
-  int x, y;
-  Rgb colour;
-  int tolerance;
-};
-
-Rgb PictureColour(const std::string& path) {
-  const placeholder_art::TPixel c = placeholder_art::ColourFromPath(path);
-  return {c.r, c.g, c.b};
-}
 
 // The sample's language codes, in the order the language screen lists them.
 std::vector<std::string> SampleLanguages() {
@@ -48,14 +37,8 @@ constexpr int kPlayX = 512, kPlayY = 629;
 class LanguageSwitchProgram : public ProgramTest {
  protected:
 
-  bool Shows(const TSign& sign) {
-    return Near(RootPixel(display, sign.x, sign.y), sign.colour.r, sign.colour.g, sign.colour.b, sign.tolerance);
-  }
-  std::string Seen(const TSign& sign) {
-    const Rgb c = RootPixel(display, sign.x, sign.y);
-    return std::string(sign.what) + " not shown: (" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
-           std::to_string(c.b) + ")";
-  }
+  bool Shows(const TSign& sign) { return SignShows(display, sign); }
+  std::string Seen(const TSign& sign) { return SignSeen(display, sign); }
   long Count(const std::string& text) {
     const std::vector<std::string> messages = LogMessages(home.path());
     return std::count(messages.begin(), messages.end(), text);

@@ -14,21 +14,10 @@
 #include "../tools/placeholder_art.h"
 #include "core/program_test.h"  // after the engine's headers: Xlib's macros
 #include "core/study_program.h"
+#include "screen_sign.h"
 #include "sample_profile.h"
 
 namespace {
-
-struct TSign {
-  const char* what;
-  int x, y;
-  Rgb colour;
-  int tolerance;
-};
-
-Rgb PictureColour(const std::string& path) {
-  const placeholder_art::TPixel c = placeholder_art::ColourFromPath(path);
-  return {c.r, c.g, c.b};
-}
 
 // The boards' pages lie at (409, 185): a point on a page's rim shows the page's colour.
 TSign Page(const char* what, const std::string& path) { return {what, 411, 300, PictureColour(path), 12}; }
@@ -59,18 +48,12 @@ class MenuExitsProgram : public ProgramTest {
                    "WindowY=0\r\nStartProfile=Anna\r\n");
   }
 
-  bool Shows(const TSign& sign) {
-    return Near(RootPixel(display, sign.x, sign.y), sign.colour.r, sign.colour.g, sign.colour.b, sign.tolerance);
-  }
+  bool Shows(const TSign& sign) { return SignShows(display, sign); }
   // Waits for the sign; a generous bound, as the machine may be busy.
   bool WaitShows(const TSign& sign) {
     return WaitUntilTrue(30000, [&] { return Shows(sign); });
   }
-  std::string Seen(const TSign& sign) {
-    const Rgb c = RootPixel(display, sign.x, sign.y);
-    return std::string(sign.what) + " not shown: (" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
-           std::to_string(c.b) + ") at (" + std::to_string(sign.x) + ", " + std::to_string(sign.y) + ")";
-  }
+  std::string Seen(const TSign& sign) { return SignSeen(display, sign); }
   // Clicks until the goal shows. On a busy machine a frame can outlast the whole click,
   // which the program then never sees: when the state before the click still shows in
   // full after a while, nothing moved, and the click is made again.

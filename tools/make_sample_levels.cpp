@@ -1760,9 +1760,18 @@ int main(int argc, char** argv) {
   // The garden bell rings its sound event when clicked.
   const std::string bell =
       "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  PlaySoundEvent('SFX_Bell');\r\nend;\r\n\r\nbegin\r\nend.\r\n";
-  ok = Write(data + "Garden.level", "garden.jpg",
-             {{"Key", "Key", 64, 64, 0, 0.60f, 0.80f, true, 14, hello},
-              {"Bell", "Bell", 64, 80, 0, 0.25f, 0.45f, true, 0, bell, true}}) && ok;
+  // The garden's door, on the right clear of the bush, the bell and the key, leads back
+  // into the house: to the alcove, whose door the player came through (the study's gate
+  // leads here too, and the alcove's other door back to the study). Hit over its whole
+  // picture, as the house's doors are.
+  std::vector<ItemPlan> garden = {{"Key", "Key", 64, 64, 0, 0.60f, 0.80f, true, 14, hello},
+                                  {"Bell", "Bell", 64, 80, 0, 0.25f, 0.45f, true, 0, bell, true},
+                                  {"GardenDoor", "Door", 80, 180, 0, 0.90f, 0.66f, true, 11,
+                                   ClickScript("GotoScreenSet('data\\Study.level', 'Alcove')"), true}};
+  garden.back().boxHit = true;
+  ExtraVisuals = {{"Door", "data\\Art\\levels\\door.png"}};
+  ok = Write(data + "Garden.level", "garden.jpg", garden, {0}) && ok;
+  ExtraVisuals.clear();
   ok = Write(data + "Attic.level", "attic.jpg",
              {{"Lamp", "Lamp", 64, 128, 0, 0.40f, 0.50f, true, 0, hello}}) && ok;
   const std::vector<ContentScreenSet> content = ContentScreenSets();

@@ -1,0 +1,148 @@
+// The sample as a world a player walks: from the study, where a new game starts, every
+// way a player can take (doors and gates, the items' changes of screen set, the close-ups'
+// ways out) leads to places that each have a way on or back, so that the study can always
+// be reached again. A place no way leads out of keeps the player for good; only a new
+// player would get out. The check reads the files only; the walk itself is the program
+// test SampleWaysProgram (sample_play_test.cpp).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/level_file.h"
+#include "core/screen_set.h"
+#include "core/world_definition.h"
+#include "platform/os/content_path.h"
+#include "sample_ways.h"
+#include "test_support.h"
+
+namespace sample_ways_test {
+namespace {
+
+using sample_ways::TPlace;
+using sample_ways::TScreenSetFile;
+using sample_ways::TWay;
+using sample_ways::TWorldWays;
+
+std::string Describe(const std::vector<TWay>& ways, const TPlace& from) {
+  std::string text;
+  for (const TWay& way : ways)
+    if (way.from == from) text += "\n  " + way.item + " -> " + way.to.Name();
+  return text.empty() ? " no way out" : text;
+}
+
+class SampleWorldWays : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    CurrentScreenSet = TLevelCoreStuff();
+    loadedScreenSetFile.clear();
+    SetContentRoot("");
+  }
+};
+
+TEST_F(SampleWorldWays, EveryPlaceReachedFromTheStudyHasAWayBackToIt) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  LoadWorldDefinition();
+  std::vector<TScreenSetFile> world;
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
+    world.push_back({WorldDefinition.screenSet[i].name, WorldDefinition.screenSet[i].filename});
+  ASSERT_GE(world.size(), 50u) << "the world definition was read";
+  ASSERT_EQ(world.front().name, "STUDY") << "a new game starts in the first screen set";
+  const TWorldWays ways = TWorldWays::Read(world, {"STUDY", "Main"});
+  for (const std::string& fault : ways.faults) ADD_FAILURE() << fault;
+  for (const TPlace& trap : ways.Traps())
+    ADD_FAILURE() << trap.Name() << " is reached from the study, but no way leads back from it:"
+                  << Describe(ways.ways, trap);
+  // The check saw the doors: the study's two rooms and the garden, each left by a door.
+  for (const TPlace& place : {TPlace{"STUDY", "Alcove"}, TPlace{"GARDEN", "Main"}})
+    EXPECT_EQ(ways.reached.count(place), 1u) << place.Name() << " is reached";
+  EXPECT_GE(ways.ways.size(), 5u);
+  for (const TPlace& place : ways.reached)
+    EXPECT_EQ(ways.backdrop.count(place), 1u) << place.Name() << " shows a picture of its own";
+}
+
+// The check on a small world of its own: a room whose door leads to a yard with no way
+// out, a door that shows only once a script shows it, a door that nothing shows, and ways
+// to a file and a location that are not there.
+class WaysCheck : public SampleWorldWays {
+ protected:
+  TempDir folder;
+  void SetUp() override { SetContentRoot(folder.path()); }
+  // Writes a screen set with one location per name and the items (key, location index,
+  // visible, script); every item takes clicks.
+  void WriteSet(const std::string& file, const std::vector<std::string>& locations,
+                const std::vector<std::tuple<std::string, int32_t, bool, std::string>>& items) {
+    CurrentScreenSet = TLevelCoreStuff();
+    TLevelCoreStuff& level = CurrentScreenSet;
+    level.nbVisuals = 1;
+    level.visual[0] = TVisualEntry{TKeyWord{"Backdrop", 0}, "data\\backdrop.jpg", false};
+    level.nbLocations = static_cast<int32_t>(locations.size());
+    for (size_t i = 0; i < locations.size(); ++i) {
+      level.location[i].key = TKeyWord{locations[i], static_cast<int32_t>(i)};
+      level.location[i].mainLayer = TKeyWord{"Backdrop", 0};
+    }
+    level.defaultLocation = TKeyWord{locations.front(), 0};
+    for (const auto& [key, location, visible, script] : items) {
+      TItemCoreStuff item;
+      item.key = TKeyWord{key, 0};
+      item.location = TKeyWord{locations[static_cast<size_t>(location)], location};
+      item.visible = visible;
+      item.active = true;
+      item.handleEvent[EVT_ONPHOTO] = true;
+      item.source.script.assign(script.begin(), script.end());
+      item.source.size = static_cast<int32_t>(script.size());
+      item.X = 0.5f, item.Y = 0.5f;
+      level.item.push_back(std::move(item));
+    }
+    level.nbItems = static_cast<int32_t>(level.item.size());
+    std::filesystem::create_directories(folder.path() + "/data");
+    ASSERT_TRUE(SaveScreenSetToFile(folder.path() + "/data/" + file));
+    loadedScreenSetFile.clear();
+  }
+  static std::string Click(const std::string& call) {
+    return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  " + call + ";\r\nend;\r\n\r\nbegin\r\nend.\r\n";
+  }
+  const std::vector<TScreenSetFile> world = {{"ROOM", "data\\Room.level"}, {"YARD", "data\\Yard.level"},
+                                             {"SHED", "data\\Shed.level"}};
+};
+
+TEST_F(WaysCheck, ATrapAHiddenDoorAndWaysToNowhereAreFound) {
+  WriteSet("Room.level", {"Main", "Back"},
+           {{"ToBack", 0, true, Click("MoveToLocation('Back', 'RIGHT', '', 1.0, 'TRANSITION_TYPE_ACC_DEC')")},
+            {"ToMain", 1, true, Click("MoveToLocation('Main', 'LEFT', '', 1.0, 'TRANSITION_TYPE_ACC_DEC')")},
+            {"ToYard", 1, true, Click("GotoScreenSet('data\\Yard.level', 'Main')")},
+            {"ToNowhere", 0, true, Click("GotoScreenSet('data\\Cellar.level', 'Main')")},
+            {"ToNoRoom", 0, true, Click("GotoScreenSet('data\\Shed.level', 'Loft')")}});
+  // The yard's way back shows only once its switch is clicked; its way to the shed never
+  // shows.
+  WriteSet("Yard.level", {"Main"},
+           {{"Switch", 0, true, Click("SetItemVisible('Gate', true)")},
+            {"Gate", 0, false, Click("GotoScreenSet('data\\Room.level', 'Main')")},
+            {"ShedDoor", 0, false, Click("GotoScreenSet('data\\Shed.level', 'Main')")}});
+  WriteSet("Shed.level", {"Main"}, {});
+  TWorldWays ways = TWorldWays::Read(world, {"ROOM", "Main"});
+  EXPECT_TRUE(ways.Traps().empty()) << "the yard's gate leads back once shown";
+  EXPECT_EQ(ways.reached, (std::set<TPlace>{{"ROOM", "Main"}, {"ROOM", "Back"}, {"YARD", "Main"}}))
+      << "the shed's door never shows";
+  ASSERT_EQ(ways.faults.size(), 2u);
+  EXPECT_NE(ways.faults[0].find("Cellar.level, which no screen set"), std::string::npos) << ways.faults[0];
+  EXPECT_NE(ways.faults[1].find("location Loft, which SHED does not have"), std::string::npos) << ways.faults[1];
+  // The route takes every way and ends where it started.
+  const std::vector<TWay> route = ways.Route();
+  ASSERT_FALSE(route.empty());
+  EXPECT_EQ(route.front().from, (TPlace{"ROOM", "Main"}));
+  EXPECT_EQ(route.back().to, (TPlace{"ROOM", "Main"}));
+  for (size_t i = 1; i < route.size(); ++i) EXPECT_EQ(route[i].from, route[i - 1].to) << "step " << i;
+  for (const TWay& way : ways.ways)
+    EXPECT_NE(std::find_if(route.begin(), route.end(), [&](const TWay& step) { return step.item == way.item; }),
+              route.end())
+        << way.item << " is on the route";
+
+  // Without its switch the yard keeps the player.
+  WriteSet("Yard.level", {"Main"}, {{"Gate", 0, false, Click("GotoScreenSet('data\\Room.level', 'Main')")}});
+  ways = TWorldWays::Read(world, {"ROOM", "Main"});
+  EXPECT_EQ(ways.Traps(), (std::vector<TPlace>{{"YARD", "Main"}}));
+}
+
+}  // namespace
+}  // namespace sample_ways_test

@@ -1,17 +1,26 @@
 // The program on the sample as a new player meets it, each under an X server of the
 // test's own: the first start with the default settings (full screen), a window position
 // saved off the desktop, a start without a sound device, the study's chest opened with its
-// key (read back from the display, also after a restart), and every item of the sample
-// with a click procedure clicked once, its effect seen or heard.
+// key (read back from the display, also after a restart), every item of the sample with a
+// click procedure clicked once, its effect seen or heard, and every way out of the places
+// a new game reaches taken once, back to the study.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "core/world_definition.h"
+#include "platform/os/content_path.h"
+#include "platform/render/image_file.h"
+#include "sample_ways.h"
 
 // Last: the X11 headers define macros that clash with the engine's names.
 #include "program_process.h"
@@ -315,6 +324,77 @@ TEST_F(SampleClicks, TheAlcovesDoorBackAndTheStudysGate) {
                {{"DoorToAlcove", 973, 522, "the alcove", InAlcove},
                 {"DoorToStudy", 51, 522, "the study", InStudy},
                 {"GardenGate", 102, 169, "the garden", InGarden}});
+}
+
+// --- Every way of the world from the study, taken once --------------------------------
+
+// The colour of a backdrop picture of the sample at the plain point (100, 75) of the sky
+// band that the sample's scenes share: the sign that the place shows. False when the
+// picture cannot be read or is not opaque there.
+bool BackdropSign(const std::string& picture, Rgb& colour) {
+  std::string path = picture;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  SDL_Surface* surface = LoadImageFile(std::string(ENGINE_SOURCE_DIR) + "/sample/" + path, picture);
+  if (surface == nullptr) return false;
+  bool opaque = false;
+  if (surface->w > 100 && surface->h > 75 && SDL_LockSurface(surface) == 0) {
+    const uint8_t* pixel = static_cast<const uint8_t*>(surface->pixels) + 75 * surface->pitch +
+                           100 * surface->format->BytesPerPixel;
+    uint32_t value = 0;
+    std::memcpy(&value, pixel, surface->format->BytesPerPixel);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
+    SDL_UnlockSurface(surface);
+    colour = {r, g, b};
+    opaque = a == 255;
+  }
+  SDL_FreeSurface(surface);
+  return opaque;
+}
+
+using SampleWaysProgram = StudyProgramTest;
+
+// The route that the ways check computes from the files (tests/core/sample_ways.h): from
+// the study every way out of each place reached, each clicked where the place shows its
+// item, until the walk is back in the study. Each step waits for the backdrop of the
+// place it leads to.
+TEST_F(SampleWaysProgram, ANewGameTakesEveryWayOutAndComesBackToTheStudy) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  LoadWorldDefinition();
+  std::vector<sample_ways::TScreenSetFile> world;
+  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
+    world.push_back({WorldDefinition.screenSet[i].name, WorldDefinition.screenSet[i].filename});
+  const sample_ways::TWorldWays ways = sample_ways::TWorldWays::Read(world, {"STUDY", "Main"});
+  SetContentRoot("");
+  const std::vector<sample_ways::TWay> route = ways.Route();
+  ASSERT_GE(route.size(), ways.ways.size()) << "every way is on the route";
+  ASSERT_EQ(route.back().to, ways.start) << "the route ends in the study";
+  for (const sample_ways::TWay& step : route)
+    std::printf("way: %s, %s -> %s\n", step.from.Name().c_str(), step.item.c_str(), step.to.Name().c_str());
+  Settle(1000, 5);
+  for (const sample_ways::TWay& step : route) {
+    SCOPED_TRACE(step.from.Name() + ": " + step.item + " to " + step.to.Name());
+    Rgb sign;
+    ASSERT_TRUE(BackdropSign(ways.backdrop.at(step.to), sign)) << ways.backdrop.at(step.to);
+    const auto arrived = [&] { return Near(Corner(display), sign.r, sign.g, sign.b, 16); };
+    const int x = static_cast<int>(step.x), y = static_cast<int>(step.y);
+    // A dialog of the game's own (the new game's nudge comes after a while) may take a
+    // click: it is closed, as a player would, and the item clicked again.
+    bool there = false;
+    for (int attempt = 0; attempt < 3 && !there; ++attempt) {
+      if (DialogUp(display)) {
+        EXPECT_TRUE(CloseDialog(display, pointer));
+        Settle(500, 3);
+      }
+      pointer.Click(display, x, y);
+      pointer.MoveTo(display, 560, 300);  // off every item and the toolbar
+      there = WaitUntilTrue(8000, arrived);
+    }
+    ASSERT_TRUE(there) << "clicked at (" << x << ", " << y << "), the corner shows " << Corner(display).r << ", "
+                       << Corner(display).g << ", " << Corner(display).b;
+    Settle(1200, 5);  // the scroll or the opening fade ends
+  }
+  EXPECT_TRUE(InStudy(display)) << "back in the study";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -38,6 +39,9 @@ struct TPlace {
   bool operator==(const TPlace& other) const = default;
   std::string Name() const { return screenSet + " " + location; }
 };
+
+// Test messages name the place.
+inline void PrintTo(const TPlace& place, std::ostream* out) { *out << place.Name(); }
 
 struct TWay {
   TPlace from, to;

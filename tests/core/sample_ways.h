@@ -176,14 +176,15 @@ class TWorldWays {
     return nullptr;
   }
 
-  // The locations of a screen set and its default one, read from its file.
+  // The locations of a screen set and the one it opens on when the way names none that it
+  // has (its stored current location), read from its file.
   bool Locations(const std::string& file, std::vector<std::string>& names, std::string& fallback) const {
     loadedScreenSetFile.clear();
-    if (!LoadScreenSetFromFile(file)) return false;
+    if (!LoadScreenSetFromFile(file) || CurrentScreenSet.nbLocations < 1) return false;
     for (int32_t i = 0; i < CurrentScreenSet.nbLocations; ++i)
       names.push_back(CurrentScreenSet.location[static_cast<size_t>(i)].key.key);
-    fallback = CurrentScreenSet.defaultLocation.key.empty() && !names.empty() ? names.front()
-                                                                                : CurrentScreenSet.defaultLocation.key;
+    const int32_t current = CurrentScreenSet.currentLocation;
+    fallback = names[current >= 0 && current < CurrentScreenSet.nbLocations ? static_cast<size_t>(current) : 0];
     return true;
   }
 
@@ -199,17 +200,12 @@ class TWorldWays {
     std::vector<std::string> names;
     std::string fallback;
     if (!Locations(target->file, names, fallback)) {
-      faults.push_back(where + " leads to " + target->file + ", which cannot be read");
+      faults.push_back(where + " leads to " + target->file + ", which cannot be read or has no location");
       return;
     }
-    std::string to = location;
-    if (to.empty()) {
-      to = fallback;
-    } else if (std::find(names.begin(), names.end(), to) == names.end()) {
-      faults.push_back(where + " leads to location " + location + ", which " + target->name + " does not have");
-      return;
-    }
-    AddWay(from, {target->name, to}, item, call);
+    // A location the screen set does not have (compared exactly) opens the one it is on.
+    const bool named = std::find(names.begin(), names.end(), location) != names.end();
+    AddWay(from, {target->name, named ? location : fallback}, item, call);
   }
 
   void AddWay(const TPlace& from, const TPlace& to, const TItemCoreStuff& item, const std::string& call) {

@@ -13,6 +13,7 @@
 #include "core/screen_set.h"
 #include "core/world_definition.h"
 #include "platform/os/content_path.h"
+#include "vignettes/vignette_manager.h"
 #include "sample_ways.h"
 #include "test_support.h"
 
@@ -61,9 +62,35 @@ TEST_F(SampleWorldWays, EveryPlaceReachedFromTheStudyHasAWayBackToIt) {
     EXPECT_EQ(ways.backdrop.count(place), 1u) << place.Name() << " shows a picture of its own";
 }
 
+// The close-ups whose way out the check follows by its table are close-ups of the engine,
+// and lead to screen sets that the sample has. (Two name a location that the sample's
+// screen set does not have, the chalkboard's and the librarian desk's: the change then
+// opens the location the screen set is on, as the check takes it.)
+TEST_F(SampleWorldWays, TheCloseUpExitsLeadToPlacesOfTheSample) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  LoadWorldDefinition();
+  for (const auto& [closeUp, target] : sample_ways::CloseUpExits()) {
+    SCOPED_TRACE(closeUp);
+    bool known = false;
+    for (int32_t kind = 0; kind < TVignetteManager::kNoVignette; ++kind)
+      known |= TVignetteManager::ConvertVignetteTypeToString(kind) == closeUp;
+    EXPECT_TRUE(known) << "a close-up of the engine";
+    bool found = false;
+    for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets && !found; ++i) {
+      if (sample_ways::FileNamePart(WorldDefinition.screenSet[i].filename) != sample_ways::FileNamePart(target.first))
+        continue;
+      found = true;
+      loadedScreenSetFile.clear();
+      EXPECT_TRUE(LoadScreenSetFromFile(WorldDefinition.screenSet[i].filename)) << target.first;
+    }
+    EXPECT_TRUE(found) << target.first << " is a screen set of the sample";
+  }
+}
+
 // The check on a small world of its own: a room whose door leads to a yard with no way
-// out, a door that shows only once a script shows it, a door that nothing shows, and ways
-// to a file and a location that are not there.
+// out, a door that shows only once a script shows it, a door that nothing shows, a way to a
+// file that is not there, and one to a location that is not (which opens the location the
+// screen set is on).
 class WaysCheck : public SampleWorldWays {
  protected:
   TempDir folder;
@@ -119,14 +146,13 @@ TEST_F(WaysCheck, ATrapAHiddenDoorAndWaysToNowhereAreFound) {
            {{"Switch", 0, true, Click("SetItemVisible('Gate', true)")},
             {"Gate", 0, false, Click("GotoScreenSet('data\\Room.level', 'Main')")},
             {"ShedDoor", 0, false, Click("GotoScreenSet('data\\Shed.level', 'Main')")}});
-  WriteSet("Shed.level", {"Main"}, {});
+  WriteSet("Shed.level", {"Main"}, {{"ShedExit", 0, true, Click("GotoScreenSet('data\\Room.level', 'Back')")}});
   TWorldWays ways = TWorldWays::Read(world, {"ROOM", "Main"});
   EXPECT_TRUE(ways.Traps().empty()) << "the yard's gate leads back once shown";
-  EXPECT_EQ(ways.reached, (std::set<TPlace>{{"ROOM", "Main"}, {"ROOM", "Back"}, {"YARD", "Main"}}))
-      << "the shed's door never shows";
-  ASSERT_EQ(ways.faults.size(), 2u);
+  EXPECT_EQ(ways.reached, (std::set<TPlace>{{"ROOM", "Main"}, {"ROOM", "Back"}, {"YARD", "Main"}, {"SHED", "Main"}}))
+      << "the yard's shed door never shows; the way to the shed's loft opens the shed";
+  ASSERT_EQ(ways.faults.size(), 1u);
   EXPECT_NE(ways.faults[0].find("Cellar.level, which no screen set"), std::string::npos) << ways.faults[0];
-  EXPECT_NE(ways.faults[1].find("location Loft, which SHED does not have"), std::string::npos) << ways.faults[1];
   // The route takes every way and ends where it started.
   const std::vector<TWay> route = ways.Route();
   ASSERT_FALSE(route.empty());
@@ -138,10 +164,11 @@ TEST_F(WaysCheck, ATrapAHiddenDoorAndWaysToNowhereAreFound) {
               route.end())
         << way.item << " is on the route";
 
-  // Without its switch the yard keeps the player.
+  // Without its switch the yard keeps the player, and so does a shed without its exit.
   WriteSet("Yard.level", {"Main"}, {{"Gate", 0, false, Click("GotoScreenSet('data\\Room.level', 'Main')")}});
+  WriteSet("Shed.level", {"Main"}, {});
   ways = TWorldWays::Read(world, {"ROOM", "Main"});
-  EXPECT_EQ(ways.Traps(), (std::vector<TPlace>{{"YARD", "Main"}}));
+  EXPECT_EQ(ways.Traps(), (std::vector<TPlace>{{"SHED", "Main"}, {"YARD", "Main"}}));
 }
 
 }  // namespace

@@ -102,6 +102,42 @@ std::string ReadArchiveKey() {
   return ini.ReadString("Settings", "ArchiveKey", "");
 }
 
+namespace {
+
+// The StorageFolder value as a host folder ending in "/", its folders made: "local" is the
+// per-user data folder's game folder (with its "profile" folder), a relative value lies
+// below the program folder (one level made, failure not reported).
+std::string MakeStorageFolder(std::string folder) {
+  // Folder names in the file may use either separator; the host's is "/".
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  if (folder.empty() || folder.back() != '/') folder += '/';
+
+  if (folder == "local/") {
+    const std::string appData = UserAppDataFolder();
+    ForceFolder(appData);
+    folder = appData + "/Tarnwick Games/";
+    CreateFolder(folder);
+    folder += GameIdString + "/";
+    CreateFolder(folder);
+    CreateFolder(folder + "profile");
+  }
+  if (folder.front() != '/') folder = (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + folder;
+  CreateFolder(folder);
+  return folder;
+}
+
+}  // namespace
+
+std::string PrepareStorageFolder() {
+  const std::string path = PropertiesPath();
+  AddHostFolder(BaseFolder);
+  if (!HostFileExists(path)) return MakeStorageFolder("local");
+  const TIniFile ini(path);
+  return MakeStorageFolder(ini.ReadString("Settings", "StorageFolder", "local"));
+}
+
 void GetStorageFolder() {
   const std::string path = PropertiesPath();
   // The settings files lie outside the content folder: the engine's files may use them.
@@ -124,31 +160,13 @@ void GetStorageFolder() {
     UseIntelGMAFix = false;
   }
 
-  // Folder names in the file may use either separator; the host's is "/".
-  for (char& c : folder) {
-    if (c == '\\') c = '/';
-  }
-  if (folder.empty() || folder.back() != '/') folder += '/';
-
-  if (folder == "local/") {
-    const std::string appData = UserAppDataFolder();
-    ForceFolder(appData);
-    folder = appData + "/Tarnwick Games/";
-    CreateFolder(folder);
-    folder += GameIdString + "/";
-    CreateFolder(folder);
-    CreateFolder(folder + "profile");
-  }
-  if (folder.front() != '/') folder = (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + folder;
-
-  StorageFolder = folder;
+  StorageFolder = MakeStorageFolder(folder);
   AddHostFolder(StorageFolder);
   LogStatus("Using storage folder:" + StorageFolder, "GetStorageFolder");
   if (!BaseFolder.empty()) {
     std::error_code ec;
     std::filesystem::current_path(BaseFolder, ec);
   }
-  CreateFolder(StorageFolder);
 }
 
 void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int32_t desktopHeight) {

@@ -204,6 +204,11 @@ TEST_F(SettingsTest, PropertiesAndStorageFolders) {
   };
   for (const Row& row : rows) {
     WriteWholeFile(program + "/properties.ini", "[Settings]\r\n" + row.properties);
+    // The folder the single-instance lock goes in, before the log opens: the same one.
+    EXPECT_EQ(PrepareStorageFolder(), row.expected) << row.properties;
+    EXPECT_EQ(std::filesystem::is_directory(row.expected), row.created) << row.properties;
+    std::error_code removed;
+    std::filesystem::remove_all(row.expected, removed);  // GetStorageFolder makes it again
     GetStorageFolder();
     EXPECT_EQ(StorageFolder, row.expected) << row.properties;
     EXPECT_EQ(std::filesystem::is_directory(row.expected), row.created) << row.properties;

@@ -424,6 +424,17 @@ void LoopPass() {
   MouseLeftPressed = false;
 }
 
+// Whether the start or the main loop ended on an exception: the game did not run as asked,
+// which whoever started it learns from standard error and the exit status (the log may be
+// where the failure lies).
+bool RunFailed = false;
+
+void ReportRunFailure(const std::string& message) {
+  RunFailed = true;
+  std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
 void MainLoop() {
   // A quit during loading ends only once the loading thread has left the thread-safe
   // graphics mode.
@@ -431,12 +442,15 @@ void MainLoop() {
     try {
       LoopPass();
     } catch (const std::exception& error) {
-      LogError(ErrorLine(error), "MainLoop");
+      const std::string line = ErrorLine(error);
+      LogError(line, "MainLoop");
       RestoreRenderer();
       if (GetRestoreCount() > 2) {
         LogStatus("Too many restores, exiting Game", "MainLoop");
         ProcessExceptions(true);
         ShowMouse(true);
+        // The game gave up: a failure to whoever started it, with the last error as reason.
+        ReportRunFailure("Too many restores, exiting Game; the last error: " + line);
         break;
       }
     }
@@ -453,17 +467,6 @@ bool ExitSaveFailed = false;
 void ReportExitSaveFailure(const std::string& message) {
   ExitSaveFailed = true;
   LogError(message, "Finalization");
-  std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
-  std::fflush(stderr);
-}
-
-// Whether the start or the main loop ended on an exception: the game did not run as asked,
-// which whoever started it learns from standard error and the exit status (the log may be
-// where the failure lies).
-bool RunFailed = false;
-
-void ReportRunFailure(const std::string& message) {
-  RunFailed = true;
   std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
   std::fflush(stderr);
 }

@@ -261,7 +261,9 @@ bool SaveGameOptionsTo(const std::string& fileName) {
     ini.WriteString("Setup", "Language", CurrentLanguageCode);
     bytes = ini.Text();
   } catch (const std::exception& error) {
-    // The old file could not be read (a folder in its place, say): nothing is written.
+    // Building the new text failed (out of memory, say): nothing is written and the old
+    // file stays. (A folder in the file's place reads as no file; the write below then
+    // fails, is logged and reported.)
     LogError(std::string(error.what()) + ",error code:" + std::to_string(errno), "SaveGameOptions");
     return false;
   }

@@ -825,10 +825,12 @@ int RunApplication(int argc, char** argv) {
   // One running copy only, taken before the log opens: a second copy must not empty the running copy's log,
   // so it reports on standard error and opens no log of its own. A refused start is a
   // failure to whoever started it (a launcher, a script), so it ends with a failing status.
-  // The lock is taken in the runtime folder and in the storage folder: two copies on one
-  // player's files would each save its own progress over the other's, whatever runtime
-  // folder each was given.
-  if (!AcquireSingleInstance(SingleInstanceName, PrepareStorageFolder())) {
+  // The lock is taken in the runtime folder and then in the storage folder (made here if
+  // missing, as the start makes it): two copies on one player's files would each save its
+  // own progress over the other's, whatever runtime folder each was given.
+  if (!AcquireSingleInstance(SingleInstanceName) ||
+      !AcquireDataFolderInstance(SingleInstanceName, PrepareStorageFolder())) {
+    ReleaseSingleInstance();
     ShowMouse(true);
     std::fprintf(stderr, "** ERROR **:Application already running, exiting ...\n");
     return 1;

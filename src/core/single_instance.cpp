@@ -51,13 +51,13 @@ std::string DataFolderLockPath(const std::string& name, const std::string& dataF
   return dataFolder + (dataFolder.back() == '/' ? "" : "/") + name + ".lock";
 }
 
-bool AcquireSingleInstance(const std::string& name, const std::string& dataFolder) {
-  if (RuntimeLock < 0 && TakeLock(SingleInstanceLockPath(name), RuntimeLock) == TLock::Held) return false;
-  if (DataLock < 0 && !dataFolder.empty() && TakeLock(DataFolderLockPath(name, dataFolder), DataLock) == TLock::Held) {
-    Release(RuntimeLock);
-    return false;
-  }
-  return true;
+bool AcquireSingleInstance(const std::string& name) {
+  return RuntimeLock >= 0 || TakeLock(SingleInstanceLockPath(name), RuntimeLock) != TLock::Held;
+}
+
+bool AcquireDataFolderInstance(const std::string& name, const std::string& dataFolder) {
+  if (DataLock >= 0 || dataFolder.empty()) return true;
+  return TakeLock(DataFolderLockPath(name, dataFolder), DataLock) != TLock::Held;
 }
 
 void ReleaseSingleInstance() {

@@ -8,11 +8,12 @@
 // since two copies on one data folder would save over each other's progress.
 #include <string>
 
-// Takes the lock of that name in the runtime folder and, when dataFolder is not empty, in
-// that folder too. False when another process holds either (nothing is then held). A lock
-// file that cannot be made at all (a missing or read-only folder) refuses nothing: it is
-// only a lock that another process holds that refuses the start.
-bool AcquireSingleInstance(const std::string& name, const std::string& dataFolder = {});
+// Takes the lock of that name in the runtime folder. False when another process holds it.
+// A lock file that cannot be made at all (a missing or read-only folder) refuses nothing:
+// only a lock that another process holds refuses the start.
+bool AcquireSingleInstance(const std::string& name);
+// Takes the lock of that name in the data folder, the same way.
+bool AcquireDataFolderInstance(const std::string& name, const std::string& dataFolder);
 // Releases the locks taken by this process (for tests; the process end releases them too).
 void ReleaseSingleInstance();
 // The lock files' paths for a name.

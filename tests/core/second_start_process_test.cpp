@@ -73,7 +73,9 @@ TEST(SecondStartProcess, IsRefusedWithAFailingStatusAndChangesNothing) {
         << ReadWholeFile(second.stderrPath);
     // It opened no log of its own, and changed nothing of the first one's files: the log
     // goes on from where it was, every other file is as it was.
-    EXPECT_FALSE(fs::exists(StorageFolder(otherHome.path()) + "scrivel.log"));
+    if (!row.sameHome) {
+      EXPECT_FALSE(fs::exists(otherHome.path() + "/.local")) << "nor made its own data folder";
+    }
     const std::string logAfter = ReadWholeFile(log);
     EXPECT_TRUE(logAfter.rfind(logBefore, 0) == 0) << "the first one's log is not emptied";
     const size_t started = logAfter.find("Starting Application");

@@ -223,7 +223,7 @@ TEST(StartupSingleInstance, ADataFolderHasOneHolderWhateverTheRuntimeFolder) {
   EXPECT_EQ(DataFolderLockPath(name, data.path() + "/"), data / (name + ".lock"));
   const auto acquireIn = [&name](const std::string& runtimeFolder, const std::string& dataFolder) {
     setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-    return AcquireSingleInstance(name, dataFolder);
+    return AcquireSingleInstance(name) && AcquireDataFolderInstance(name, dataFolder);
   };
   // The first copy: holds its locks until the test closes the pipe it waits on.
   int told[2], hold[2];

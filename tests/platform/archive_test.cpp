@@ -452,6 +452,9 @@ TEST_F(ArchiveTest, OpeningRemovesTheFoldersOfEarlierRunsThatNoCopyHolds) {
   fs::create_directory_symlink(t + "/elsewhere", t + "/gildmere-Link12");
   WriteWholeFile(t + "/gildmere-Sub123/inner/keep.txt", "k");
   WriteWholeFile(t + "/gildmere-Sub123/keep.txt", "k");
+  WriteWholeFile(t + "/gildmere-Mode12/keep.txt", "k");
+  fs::permissions(t + "/gildmere-Mode12", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
   WriteWholeFile(t + "/gildmere-Short/keep.txt", "k");
   WriteWholeFile(t + "/gildmere-Long123/keep.txt", "k");
   WriteWholeFile(t + "/gildmere-Dot.12/keep.txt", "k");
@@ -470,8 +473,9 @@ TEST_F(ArchiveTest, OpeningRemovesTheFoldersOfEarlierRunsThatNoCopyHolds) {
             std::string::npos)
       << Log();
   for (const char* kept : {"gildmere-File12", "elsewhere/keep.txt", "gildmere-Sub123/inner/keep.txt",
-                           "gildmere-Sub123/keep.txt", "gildmere-Short/keep.txt", "gildmere-Long123/keep.txt",
-                           "gildmere-Dot.12/keep.txt", "gildmere/keep.txt", "other-Abc123/keep.txt"})
+                           "gildmere-Sub123/keep.txt", "gildmere-Mode12/keep.txt", "gildmere-Short/keep.txt",
+                           "gildmere-Long123/keep.txt", "gildmere-Dot.12/keep.txt", "gildmere/keep.txt",
+                           "other-Abc123/keep.txt"})
     EXPECT_TRUE(fs::exists(t + "/" + kept)) << kept;
   EXPECT_TRUE(fs::is_symlink(t + "/gildmere-Link12"));
   if (otherUser) {

@@ -99,7 +99,10 @@ std::vector<std::string> RemoveLeftoverPrivateTempFolders(const std::string& pre
   ::closedir(dir);
   for (const std::string& path : candidates) {
     struct stat named {};
-    if (::lstat(path.c_str(), &named) != 0 || !S_ISDIR(named.st_mode) || named.st_uid != ::geteuid()) continue;
+    // Ours: a real folder of this user with the owner-only rights every such folder is made with.
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISDIR(named.st_mode) || named.st_uid != ::geteuid() ||
+        (named.st_mode & 07777) != S_IRWXU)
+      continue;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held {};

@@ -21,6 +21,7 @@ TPrivateTempFolder CreatePrivateTempFolder(const std::string& prefix);
 // Lets go of the folder (after its owner has emptied and removed it).
 void ReleasePrivateTempFolder(TPrivateTempFolder& folder);
 // Removes the "<prefix>-XXXXXX" folders below the system temporary folder that no process
-// holds: only real folders (no links) of this user with exactly such a name and nothing but
-// files inside; the files go first. Everything else is left alone. The removed folders.
+// holds: only real folders (no links) of this user with exactly such a name, owner-only
+// rights and nothing but files inside; the files go first. Everything else is left alone.
+// The removed folders.
 std::vector<std::string> RemoveLeftoverPrivateTempFolders(const std::string& prefix);

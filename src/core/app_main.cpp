@@ -424,6 +424,17 @@ void LoopPass() {
   MouseLeftPressed = false;
 }
 
+// Whether the start or the main loop ended on an exception: the game did not run as asked,
+// which whoever started it learns from standard error and the exit status (the log may be
+// where the failure lies).
+bool RunFailed = false;
+
+void ReportRunFailure(const std::string& message) {
+  RunFailed = true;
+  std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
 void MainLoop() {
   // A quit during loading ends only once the loading thread has left the thread-safe
   // graphics mode.
@@ -431,12 +442,15 @@ void MainLoop() {
     try {
       LoopPass();
     } catch (const std::exception& error) {
-      LogError(ErrorLine(error), "MainLoop");
+      const std::string line = ErrorLine(error);
+      LogError(line, "MainLoop");
       RestoreRenderer();
       if (GetRestoreCount() > 2) {
         LogStatus("Too many restores, exiting Game", "MainLoop");
         ProcessExceptions(true);
         ShowMouse(true);
+        // The game gave up: a failure to whoever started it, with the last error as reason.
+        ReportRunFailure("Too many restores, exiting Game; the last error: " + line);
         break;
       }
     }
@@ -453,17 +467,6 @@ bool ExitSaveFailed = false;
 void ReportExitSaveFailure(const std::string& message) {
   ExitSaveFailed = true;
   LogError(message, "Finalization");
-  std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
-  std::fflush(stderr);
-}
-
-// Whether the start or the main loop ended on an exception: the game did not run as asked,
-// which whoever started it learns from standard error and the exit status (the log may be
-// where the failure lies).
-bool RunFailed = false;
-
-void ReportRunFailure(const std::string& message) {
-  RunFailed = true;
   std::fprintf(stderr, "** ERROR **:%s\n", message.c_str());
   std::fflush(stderr);
 }
@@ -822,7 +825,12 @@ int RunApplication(int argc, char** argv) {
   // One running copy only, taken before the log opens: a second copy must not empty the running copy's log,
   // so it reports on standard error and opens no log of its own. A refused start is a
   // failure to whoever started it (a launcher, a script), so it ends with a failing status.
-  if (!AcquireSingleInstance(SingleInstanceName)) {
+  // The lock is taken in the runtime folder and then in the storage folder (made here if
+  // missing, as the start makes it): two copies on one player's files would each save its
+  // own progress over the other's, whatever runtime folder each was given.
+  if (!AcquireSingleInstance(SingleInstanceName) ||
+      !AcquireDataFolderInstance(SingleInstanceName, PrepareStorageFolder())) {
+    ReleaseSingleInstance();
     ShowMouse(true);
     std::fprintf(stderr, "** ERROR **:Application already running, exiting ...\n");
     return 1;

@@ -102,6 +102,42 @@ std::string ReadArchiveKey() {
   return ini.ReadString("Settings", "ArchiveKey", "");
 }
 
+namespace {
+
+// The StorageFolder value as a host folder ending in "/", its folders made: "local" is the
+// per-user data folder's game folder (with its "profile" folder), a relative value lies
+// below the program folder (one level made, failure not reported).
+std::string MakeStorageFolder(std::string folder) {
+  // Folder names in the file may use either separator; the host's is "/".
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  if (folder.empty() || folder.back() != '/') folder += '/';
+
+  if (folder == "local/") {
+    const std::string appData = UserAppDataFolder();
+    ForceFolder(appData);
+    folder = appData + "/Tarnwick Games/";
+    CreateFolder(folder);
+    folder += GameIdString + "/";
+    CreateFolder(folder);
+    CreateFolder(folder + "profile");
+  }
+  if (folder.front() != '/') folder = (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + folder;
+  CreateFolder(folder);
+  return folder;
+}
+
+}  // namespace
+
+std::string PrepareStorageFolder() {
+  const std::string path = PropertiesPath();
+  AddHostFolder(BaseFolder);
+  if (!HostFileExists(path)) return MakeStorageFolder("local");
+  const TIniFile ini(path);
+  return MakeStorageFolder(ini.ReadString("Settings", "StorageFolder", "local"));
+}
+
 void GetStorageFolder() {
   const std::string path = PropertiesPath();
   // The settings files lie outside the content folder: the engine's files may use them.
@@ -124,31 +160,13 @@ void GetStorageFolder() {
     UseIntelGMAFix = false;
   }
 
-  // Folder names in the file may use either separator; the host's is "/".
-  for (char& c : folder) {
-    if (c == '\\') c = '/';
-  }
-  if (folder.empty() || folder.back() != '/') folder += '/';
-
-  if (folder == "local/") {
-    const std::string appData = UserAppDataFolder();
-    ForceFolder(appData);
-    folder = appData + "/Tarnwick Games/";
-    CreateFolder(folder);
-    folder += GameIdString + "/";
-    CreateFolder(folder);
-    CreateFolder(folder + "profile");
-  }
-  if (folder.front() != '/') folder = (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + folder;
-
-  StorageFolder = folder;
+  StorageFolder = MakeStorageFolder(folder);
   AddHostFolder(StorageFolder);
   LogStatus("Using storage folder:" + StorageFolder, "GetStorageFolder");
   if (!BaseFolder.empty()) {
     std::error_code ec;
     std::filesystem::current_path(BaseFolder, ec);
   }
-  CreateFolder(StorageFolder);
 }
 
 void LoadGameOptionsFrom(const std::string& fileName, int32_t desktopWidth, int32_t desktopHeight) {
@@ -243,7 +261,9 @@ bool SaveGameOptionsTo(const std::string& fileName) {
     ini.WriteString("Setup", "Language", CurrentLanguageCode);
     bytes = ini.Text();
   } catch (const std::exception& error) {
-    // The old file could not be read (a folder in its place, say): nothing is written.
+    // Building the new text failed (out of memory, say): nothing is written and the old
+    // file stays. (A folder in the file's place reads as no file; the write below then
+    // fails, is logged and reported.)
     LogError(std::string(error.what()) + ",error code:" + std::to_string(errno), "SaveGameOptions");
     return false;
   }

@@ -49,6 +49,10 @@ std::string ReadArchiveKey();
 // Reads properties.ini from the program folder (BaseFolder), sets the storage folder and
 // the installation values, and creates the folders.
 void GetStorageFolder();
+// The storage folder that properties.ini names, made as GetStorageFolder makes it, without
+// logging or setting anything: start-up takes the data folder's single-instance lock in it
+// before the log is opened.
+std::string PrepareStorageFolder();
 // Reads GameSettings.ini from the storage folder and applies it. The defaults of WindowX
 // and WindowY centre the window on the desktop (asked of the platform).
 void LoadGameOptions();

@@ -10,7 +10,33 @@
 
 namespace {
 
-int LockFile = -1;
+int RuntimeLock = -1;
+int DataLock = -1;
+
+enum class TLock { Taken, Held, NoFile };
+
+// Opens the lock file (never through a link planted under its name) and takes its lock.
+// A file that exists but cannot be written (read-only storage) is locked read-only:
+// flock needs no write access.
+TLock TakeLock(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return TLock::NoFile;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    fd = -1;
+    return held ? TLock::Held : TLock::NoFile;
+  }
+  return TLock::Taken;
+}
+
+void Release(int& fd) {
+  if (fd < 0) return;
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  fd = -1;
+}
 
 }  // namespace
 
@@ -20,23 +46,21 @@ std::string SingleInstanceLockPath(const std::string& name) {
   return folder + "/" + name + ".lock";
 }
 
+std::string DataFolderLockPath(const std::string& name, const std::string& dataFolder) {
+  if (dataFolder.empty()) return {};
+  return dataFolder + (dataFolder.back() == '/' ? "" : "/") + name + ".lock";
+}
+
 bool AcquireSingleInstance(const std::string& name) {
-  if (LockFile >= 0) return true;
-  // Never follows a link planted under the name in a shared temporary folder.
-  const int fd = ::open(SingleInstanceLockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return true;  // no lock file can be made: nothing tells of another copy
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !held;
-  }
-  LockFile = fd;
-  return true;
+  return RuntimeLock >= 0 || TakeLock(SingleInstanceLockPath(name), RuntimeLock) != TLock::Held;
+}
+
+bool AcquireDataFolderInstance(const std::string& name, const std::string& dataFolder) {
+  if (DataLock >= 0 || dataFolder.empty()) return true;
+  return TakeLock(DataFolderLockPath(name, dataFolder), DataLock) != TLock::Held;
 }
 
 void ReleaseSingleInstance() {
-  if (LockFile < 0) return;
-  ::flock(LockFile, LOCK_UN);
-  ::close(LockFile);
-  LockFile = -1;
+  Release(DataLock);
+  Release(RuntimeLock);
 }

@@ -1,13 +1,21 @@
 #pragma once
-// The single-instance check: a named lock held for the life of the process. The name
-// becomes a lock file in $XDG_RUNTIME_DIR (else the temporary folder) held with an
-// exclusive flock, which the system releases when the process ends, however it ends.
+// The single-instance check: named locks held for the life of the process. The name
+// becomes a lock file in $XDG_RUNTIME_DIR (else the temporary folder), and another of the
+// same name in the data folder the player's files live in; each is held with an exclusive
+// flock, which the system releases when the process ends, however it ends. The runtime
+// folder's lock refuses a second copy of the same session; the data folder's lock refuses
+// a second copy on the same player's files whatever its runtime folder (another or none),
+// since two copies on one data folder would save over each other's progress.
 #include <string>
 
-// Takes the lock of that name. False when another process holds it (or the lock file
-// cannot be opened at all, which is treated the same way only when it is held).
+// Takes the lock of that name in the runtime folder. False when another process holds it.
+// A lock file that cannot be made at all (a missing or read-only folder) refuses nothing:
+// only a lock that another process holds refuses the start.
 bool AcquireSingleInstance(const std::string& name);
-// Releases the lock taken by this process (for tests; the process end releases it too).
+// Takes the lock of that name in the data folder, the same way.
+bool AcquireDataFolderInstance(const std::string& name, const std::string& dataFolder);
+// Releases the locks taken by this process (for tests; the process end releases them too).
 void ReleaseSingleInstance();
-// The lock file's path for a name.
+// The lock files' paths for a name.
 std::string SingleInstanceLockPath(const std::string& name);
+std::string DataFolderLockPath(const std::string& name, const std::string& dataFolder);

@@ -22,6 +22,7 @@ constexpr int64_t kEntrySize = 263;
 constexpr size_t kNameWidth = 255;
 constexpr size_t kMaxPath = 255;
 constexpr const char* kCategory = "wrp_Packer";
+constexpr const char* kTempPrefix = "gildmere";
 
 struct ArchiveState {
   // Guards the persistent list, the current extracted file, every extraction and every
@@ -35,7 +36,9 @@ struct ArchiveState {
   std::vector<std::unique_ptr<TFileItem>> items;
   std::unique_ptr<tStringHash> entries;
   std::atomic<bool> open{false};
+  // The private extraction folder, held by this process while it is in use.
   std::string tempFolder;
+  TPrivateTempFolder tempHold;
   std::string current;
   std::vector<std::string> persistent;
   bool keepFiles = false;
@@ -52,6 +55,7 @@ struct ArchiveState {
       }
       ::rmdir(tempFolder.c_str());
     }
+    ReleasePrivateTempFolder(tempHold);
     if (file >= 0) ::close(file);
   }
 };
@@ -235,7 +239,12 @@ bool pck_SetDataSource(const std::string& fileName, const std::string& key) {
   s.entries = std::move(entries);
   s.items = std::move(items);
   if (s.tempFolder.empty()) {
-    s.tempFolder = CreatePrivateTempFolder("gildmere");
+    // The folders of earlier runs that were killed before they could remove theirs.
+    for (const std::string& leftover : RemoveLeftoverPrivateTempFolders(kTempPrefix))
+      LogStatus("Removed " + leftover + ", the extraction folder of an earlier run that no running copy holds",
+                kCategory);
+    s.tempHold = CreatePrivateTempFolder(kTempPrefix);
+    s.tempFolder = s.tempHold.path;
     if (s.tempFolder.empty()) {
       LogError("Cannot create a temporary folder for the data archive", kCategory);
     } else {
@@ -370,6 +379,7 @@ void pck_End() {
     ::rmdir(s.tempFolder.c_str());  // only when empty
     RemoveHostFolder(s.tempFolder);
     s.tempFolder.clear();
+    ReleasePrivateTempFolder(s.tempHold);
   }
   s.open = false;
   if (s.file >= 0) ::close(s.file);

@@ -3,7 +3,9 @@
 // image, sound, font, XML, INI and binary readers can open: the loose file on disk when
 // one exists (found through ResolveFileName, any letter case), otherwise a copy
 // extracted from the archive into a private temporary folder (owner-only, unique per
-// process), created when the archive is opened.
+// process), created when the archive is opened and held by the process while it uses it.
+// Opening also removes the folders that earlier runs left behind (killed before they could
+// remove theirs) and that no running copy holds.
 //
 // Archive file, little-endian: "BASPACK", the directory offset (u32), the directory
 // field (entries x 64, u32); at the directory offset one 263-byte entry after another:

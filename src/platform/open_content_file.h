@@ -4,6 +4,7 @@
 // read raises. handle() < 0 when the file cannot be found or opened; Problem() says why.
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/archive.h"
 #include "platform/file_io.h"
@@ -29,6 +30,12 @@ class TOpenContentFile {
     if (handle_ >= 0) return {};
     const std::string refused = RefusedNameReason(name_);
     if (!refused.empty()) return "refused: " + refused;
+    // An absolute name is looked for inside the game's folders only; a file of that name
+    // outside them is there but refused, not missing.
+    struct stat outside {};
+    if (path_.empty() && !name_.empty() && name_[0] == '/' && ::stat(name_.c_str(), &outside) == 0 &&
+        S_ISREG(outside.st_mode))
+      return "refused: the file lies outside the game's folders, and only files inside them are read";
     if (path_.empty()) return "the file is missing";
     return "the file " + path_ + " cannot be opened";
   }

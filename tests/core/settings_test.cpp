@@ -204,6 +204,11 @@ TEST_F(SettingsTest, PropertiesAndStorageFolders) {
   };
   for (const Row& row : rows) {
     WriteWholeFile(program + "/properties.ini", "[Settings]\r\n" + row.properties);
+    // The folder the single-instance lock goes in, before the log opens: the same one.
+    EXPECT_EQ(PrepareStorageFolder(), row.expected) << row.properties;
+    EXPECT_EQ(std::filesystem::is_directory(row.expected), row.created) << row.properties;
+    std::error_code removed;
+    std::filesystem::remove_all(row.expected, removed);  // GetStorageFolder makes it again
     GetStorageFolder();
     EXPECT_EQ(StorageFolder, row.expected) << row.properties;
     EXPECT_EQ(std::filesystem::is_directory(row.expected), row.created) << row.properties;
@@ -260,6 +265,39 @@ TEST_F(SettingsTest, SaveWritesTheKeysInOrderAndKeepsOtherLines) {
   EXPECT_EQ(CurrentLanguageCode, "DE");
   SetStretchMode(true);
   HardwareCursorOption = false;
+}
+
+// A key the file names twice: the first is read, and the save writes the key once (with
+// the value read), also when a second section of the same name holds it again.
+TEST_F(SettingsTest, AKeyWrittenTwiceIsReadFirstAndSavedOnce) {
+  const std::string file = dir / "GameSettings.ini";
+  WriteWholeFile(file,
+                 "[Setup]\r\nGamma=1.5\r\nFullscreen=0\r\ngamma=0.5\r\nLanguage=DE\r\nFULLSCREEN=1\r\n"
+                 "[Other]\r\nGamma=7\r\n[setup]\r\nLanguage=EN\r\nMine=kept\r\n");
+  LoadGameOptionsFrom(file, 1920, 1080);
+  EXPECT_FLOAT_EQ(GameGamma, 1.5f);
+  EXPECT_FALSE(ConfiguredFullScreen);
+  EXPECT_EQ(CurrentLanguageCode, "DE");
+  ASSERT_TRUE(SaveGameOptionsTo(file));
+  const std::string saved = ReadWholeFile(file);
+  const auto lines = [&saved](const std::string& start) {
+    int count = 0;
+    for (size_t at = 0; (at = saved.find("\n" + start, at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines("Gamma=1.5\r"), 1) << saved;
+  EXPECT_EQ(lines("gamma="), 0) << saved;
+  EXPECT_EQ(lines("Fullscreen=0\r"), 1) << saved;
+  EXPECT_EQ(lines("FULLSCREEN="), 0) << saved;
+  EXPECT_EQ(lines("Language=DE\r"), 1) << saved;
+  EXPECT_EQ(lines("Language=EN"), 0) << saved;
+  EXPECT_EQ(lines("Gamma=7\r"), 1) << "another section's key of the same name stays\n" << saved;
+  EXPECT_EQ(lines("Mine=kept\r"), 1) << saved;
+  LoadGameOptionsFrom(file, 1920, 1080);
+  EXPECT_FLOAT_EQ(GameGamma, 1.5f);
+  EXPECT_FALSE(ConfiguredFullScreen);
+  EXPECT_EQ(CurrentLanguageCode, "DE");
+  CurrentLanguageCode = "EN";
 }
 
 TEST_F(SettingsTest, MusicVolumeSavedIsTheLargerOfNowAndBeforeFocusLoss) {

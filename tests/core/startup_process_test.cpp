@@ -184,6 +184,31 @@ TEST(StartupProcess, RendererThatCannotStartShutsDownWithoutAWindow) {
                            "Saving game options", "Releasing display renderer", "Clear X87 Exceptions"});
 }
 
+// A main loop that gives up after the third renderer restore ends the program as a failure:
+// status 1, and the reason on standard error as well as in the log. The study's screen set,
+// cut in half in a copy of the sample, raises in every frame that tries to show it.
+TEST(StartupProcess, AMainLoopThatGivesUpFailsWithItsReason) {
+  TempDir game, home;
+  fs::copy(kSample, game.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  std::vector<fs::path> splashes;  // no slide show to wait for
+  for (const auto& entry : fs::directory_iterator(game.path()))
+    if (entry.path().filename().string().rfind("Splash", 0) == 0) splashes.push_back(entry.path());
+  for (const fs::path& splash : splashes) fs::remove(splash);
+  const std::string study = game / "data/Study.level";
+  const std::string whole = ReadWholeFile(study);
+  ASSERT_GT(whole.size(), 1000u);
+  WriteWholeFile(study, whole.substr(0, whole.size() / 2));
+  const Process process = Start(game.path(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  EXPECT_EQ(WaitFor(process.pid, kFirstPictureMs), 1);
+  const std::string errors = ReadWholeFile(process.stderrPath);
+  EXPECT_NE(errors.find("** ERROR **:Too many restores, exiting Game; the last error: Error reading out of EOF"),
+            std::string::npos)
+      << errors;
+  const std::vector<std::string> messages = LogMessages(home.path());
+  ExpectInOrder(messages, {"** ERROR **:Restore Count :1", "** ERROR **:Restore Count :2",
+                           "** ERROR **:Restore Count :3", "Too many restores, exiting Game", "Clear X87 Exceptions"});
+}
+
 // Until the first splash picture fades in, the window is black: the frame that readies the
 // percentage's glyphs before the splash pictures load shows no row of digits in its corner.
 // Every picture is read as fast as the display gives it, so a frame shown for a moment is

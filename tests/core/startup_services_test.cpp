@@ -213,4 +213,66 @@ TEST(StartupSingleInstance, AnotherProcessCannotTakeTheLockUntilItIsReleased) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
+// The data folder's lock: another process on the same data folder is refused whatever
+// its runtime folder; one on another data folder with a runtime folder of its own is not.
+// Each process here is a child of the test's own, which takes no lock (a child would share
+// its parent's locks).
+TEST(StartupSingleInstance, ADataFolderHasOneHolderWhateverTheRuntimeFolder) {
+  TempDir runtime, otherRuntime, data, otherData;
+  const std::string name = "startup-test-data-lock";
+  EXPECT_EQ(DataFolderLockPath(name, data.path() + "/"), data / (name + ".lock"));
+  const auto acquireIn = [&name](const std::string& runtimeFolder, const std::string& dataFolder) {
+    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+    return AcquireSingleInstance(name) && AcquireDataFolderInstance(name, dataFolder);
+  };
+  // The first copy: holds its locks until the test closes the pipe it waits on.
+  int told[2], hold[2];
+  ASSERT_EQ(pipe(told), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(told[0]);
+    close(hold[1]);
+    const char got = acquireIn(runtime.path(), data.path()) ? '1' : '0';
+    if (write(told[1], &got, 1) != 1) _exit(2);
+    char byte = 0;
+    while (read(hold[0], &byte, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(told[1]);
+  close(hold[0]);
+  char got = 0;
+  ASSERT_EQ(read(told[0], &got, 1), 1);
+  close(told[0]);
+  ASSERT_EQ(got, '1');
+  EXPECT_TRUE(std::filesystem::exists(data / (name + ".lock")));
+
+  struct Row {
+    const char* what;
+    std::string runtime;  // the other process's runtime folder
+    std::string data;     // and data folder
+    bool gets;
+  };
+  const Row rows[] = {
+      {"same data folder, another runtime folder", otherRuntime.path(), data.path(), false},
+      {"same data folder, a missing runtime folder", otherRuntime / "missing", data.path(), false},
+      {"same runtime folder, another data folder", runtime.path(), otherData.path(), false},
+      {"another runtime folder and data folder", otherRuntime.path(), otherData.path(), true},
+      {"another runtime folder, no data folder given", otherRuntime.path(), "", true},
+  };
+  const auto otherProcessGets = [&acquireIn](const Row& row) {
+    const pid_t child = fork();
+    if (child == 0) _exit(acquireIn(row.runtime, row.data) ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  for (const Row& row : rows) EXPECT_EQ(otherProcessGets(row), row.gets) << row.what;
+  close(hold[1]);  // the first copy ends
+  int status = 0;
+  waitpid(holder, &status, 0);
+  for (const Row& row : rows) EXPECT_TRUE(otherProcessGets(row)) << row.what << ", after the first copy ended";
+}
+
 }  // namespace

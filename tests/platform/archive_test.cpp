@@ -1,9 +1,12 @@
 #include "platform/archive.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,11 @@ std::string AllBytes() {
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A temporary folder of the test's own: opening an archive clears the leftovers of
+    // earlier runs there.
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp != nullptr) savedTmp = tmp, hadTmp = true;
+    setenv("TMPDIR", temp.path().c_str(), 1);
     setenv("XDG_DATA_HOME", logs.path().c_str(), 1);
     InitializeLogger("/opt/game/scrivel");
     SetContentRoot(root.path());
@@ -78,6 +86,11 @@ class ArchiveTest : public ::testing::Test {
     SetContentRoot("");
     UninitializeLogger();
     unsetenv("XDG_DATA_HOME");
+    if (hadTmp) {
+      setenv("TMPDIR", savedTmp.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
   }
 
   bool Open(const std::vector<Entry>& entries, const std::string& key = kKey) {
@@ -86,8 +99,56 @@ class ArchiveTest : public ::testing::Test {
   }
   std::string Log() const { return Logger != nullptr ? ReadWholeFile(Logger->LogFileName()) : ""; }
 
+  TempDir temp;
   TempDir logs;
   TempDir root;
+  std::string savedTmp;
+  bool hadTmp = false;
+};
+
+// A copy of the program in a process of its own that opens the archive, extracts a file
+// and then waits: killed, it leaves its extraction folder behind as a killed game does;
+// told to end, it closes the archive.
+struct OtherCopy {
+  pid_t pid = -1;
+  std::string folder;
+  int end = -1;
+
+  explicit OtherCopy(const std::string& key) {
+    int told[2], wait[2];
+    if (pipe(told) != 0 || pipe(wait) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(told[0]);
+      close(wait[1]);
+      std::string path;
+      if (pck_SetDataSource("data.pak", key) && !pck_LoadFile("a.txt", true).empty()) path = pck_TempFolder();
+      path += '\n';
+      if (write(told[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) _exit(2);
+      char byte = 0;
+      while (read(wait[0], &byte, 1) > 0) {
+      }
+      pck_End();
+      _exit(0);
+    }
+    close(told[1]);
+    close(wait[0]);
+    end = wait[1];
+    char c = 0;
+    while (read(told[0], &c, 1) == 1 && c != '\n') folder += c;
+    close(told[0]);
+  }
+  void Kill() {
+    kill(pid, SIGKILL);
+    Reap();
+  }
+  void Reap() {
+    if (end >= 0) close(end);
+    end = -1;
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  ~OtherCopy() { Reap(); }
 };
 
 }  // namespace
@@ -269,9 +330,10 @@ TEST_F(ArchiveTest, ExtractionGoesToAPrivateFolderThatEndRemoves) {
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_NE(folder.find("gildmere-"), std::string::npos);
-  const std::string other = CreatePrivateTempFolder("gildmere");
-  EXPECT_NE(other, folder);
-  std::filesystem::remove(other);
+  TPrivateTempFolder other = CreatePrivateTempFolder("gildmere");
+  EXPECT_NE(other.path, folder);
+  std::filesystem::remove(other.path);
+  ReleasePrivateTempFolder(other);
 
   const std::string copy = pck_LoadFile("a.txt", true);
   ASSERT_EQ(stat(copy.c_str(), &st), 0);
@@ -366,4 +428,68 @@ TEST_F(ArchiveTest, TwoThreadsExtractWithoutMixingUp) {
   b.join();
   EXPECT_EQ(failuresA + failuresB, 0);
   EXPECT_TRUE(std::filesystem::is_empty(pck_TempFolder()));
+}
+
+// Every run holds its extraction folder while it lives; a run killed before it could
+// remove its folder leaves it unheld, and the next opening of the archive removes it. A
+// folder a running copy holds, and everything that is not such a folder of ours, stays.
+TEST_F(ArchiveTest, OpeningRemovesTheFoldersOfEarlierRunsThatNoCopyHolds) {
+  WriteWholeFile(root / "data.pak", BuildArchive({{"\\a.txt", "a"}}, kKey));
+  OtherCopy killed(kKey), running(kKey);
+  ASSERT_FALSE(killed.folder.empty());
+  ASSERT_FALSE(running.folder.empty());
+  killed.Kill();
+  ASSERT_TRUE(std::filesystem::exists(killed.folder + "/a.txt")) << "the killed run left its folder";
+
+  namespace fs = std::filesystem;
+  const std::string t = temp.path();
+  // A leftover of a run that held no lock (an earlier build): nobody holds it either.
+  WriteWholeFile(t + "/gildmere-Old123/data_intro.mp4", "video");
+  fs::permissions(t + "/gildmere-Old123", fs::perms::owner_all);
+  // Not ours, or not of our making: each is left as it is.
+  WriteWholeFile(t + "/gildmere-File12", "a file by the name");
+  WriteWholeFile(t + "/elsewhere/keep.txt", "k");
+  fs::create_directory_symlink(t + "/elsewhere", t + "/gildmere-Link12");
+  WriteWholeFile(t + "/gildmere-Sub123/inner/keep.txt", "k");
+  WriteWholeFile(t + "/gildmere-Sub123/keep.txt", "k");
+  WriteWholeFile(t + "/gildmere-Mode12/keep.txt", "k");
+  fs::permissions(t + "/gildmere-Mode12", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  WriteWholeFile(t + "/gildmere-Short/keep.txt", "k");
+  WriteWholeFile(t + "/gildmere-Long123/keep.txt", "k");
+  WriteWholeFile(t + "/gildmere-Dot.12/keep.txt", "k");
+  WriteWholeFile(t + "/gildmere/keep.txt", "k");
+  WriteWholeFile(t + "/other-Abc123/keep.txt", "k");
+  // Another user's folder (only root can make one here).
+  WriteWholeFile(t + "/gildmere-User12/keep.txt", "k");
+  const bool otherUser = chown((t + "/gildmere-User12").c_str(), 4242, 4242) == 0;
+
+  ASSERT_TRUE(pck_SetDataSource("data.pak", kKey));
+  const std::string mine = pck_TempFolder();
+  EXPECT_FALSE(fs::exists(killed.folder)) << "the killed run's folder is removed";
+  EXPECT_FALSE(fs::exists(t + "/gildmere-Old123"));
+  EXPECT_TRUE(fs::exists(running.folder + "/a.txt")) << "the running copy's folder stays";
+  EXPECT_NE(Log().find("Removed " + killed.folder + ", the extraction folder of an earlier run that no running copy holds"),
+            std::string::npos)
+      << Log();
+  for (const char* kept : {"gildmere-File12", "elsewhere/keep.txt", "gildmere-Sub123/inner/keep.txt",
+                           "gildmere-Sub123/keep.txt", "gildmere-Mode12/keep.txt", "gildmere-Short/keep.txt",
+                           "gildmere-Long123/keep.txt", "gildmere-Dot.12/keep.txt", "gildmere/keep.txt",
+                           "other-Abc123/keep.txt"})
+    EXPECT_TRUE(fs::exists(t + "/" + kept)) << kept;
+  EXPECT_TRUE(fs::is_symlink(t + "/gildmere-Link12"));
+  if (otherUser) {
+    EXPECT_TRUE(fs::exists(t + "/gildmere-User12/keep.txt"));
+  }
+
+  // This run's own folder is held in turn: another start's clean-up leaves it alone.
+  const pid_t beside = fork();
+  if (beside == 0) _exit(static_cast<int>(RemoveLeftoverPrivateTempFolders("gildmere").size()));
+  int status = -1;
+  waitpid(beside, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another start removed nothing";
+  EXPECT_TRUE(fs::is_directory(mine));
+  EXPECT_TRUE(fs::exists(running.folder + "/a.txt"));
+  running.Reap();
+  EXPECT_FALSE(fs::exists(running.folder)) << "a copy that ends removes its own folder";
 }

@@ -3,7 +3,13 @@
 // every font where it was.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "../test_support.h"
 #include "platform/localisation.h"
@@ -128,6 +134,18 @@ TEST_F(FontBankTest, MissingNamesAndFilesAndReloads) {
   EXPECT_EQ(getFont("title")->TTFSize, 30);
 }
 
+// Runs the call on a thread of its own and waits for it for at most that many seconds;
+// false when it has not returned by then (the thread is then left to itself, blocked).
+bool FinishesWithin(int seconds, std::function<void()> call) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  std::thread([done, call = std::move(call)] {
+    call();
+    done->set_value();
+  }).detach();
+  return finished.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+}
+
 TEST_F(FontBankTest, AReloadKeepsEveryFontWhereItWasAndLoadsItAgainInPlace) {
   WriteSettings("EN",
                 "[Title]\r\nFontName=DejaVuSans.ttf\r\nFontSize=20\r\nRed=200\r\n"
@@ -152,8 +170,12 @@ TEST_F(FontBankTest, AReloadKeepsEveryFontWhereItWasAndLoadsItAgainInPlace) {
   CurrentLanguageCode = "DE";
   InitializeFontBank();
   ASSERT_EQ(FontBank.size(), 4u);
-  // The same records, in the new file's order, loaded from the new settings.
-  EXPECT_EQ(getFont("title"), title);
+  // The same records, in the new file's order, loaded from the new settings. Checked
+  // before anything is read through the pointers taken before the reload: were the
+  // records made anew, those would point at freed fonts.
+  ASSERT_EQ(getFont("title"), title);
+  ASSERT_EQ(&FontBank[1]->font, firstTwice);
+  ASSERT_EQ(&FontBank[2]->font, secondTwice);
   EXPECT_EQ(getFontID("title"), 3);
   EXPECT_EQ(title->TTFSize, 30);
   EXPECT_EQ(title->FontR, 10);
@@ -169,7 +191,13 @@ TEST_F(FontBankTest, AReloadKeepsEveryFontWhereItWasAndLoadsItAgainInPlace) {
   EXPECT_EQ(getFont("Only"), nullptr);
   EXPECT_EQ(only->TTFFont, nullptr);
   EXPECT_EQ(only->nbCharacters, 0);
-  EXPECT_EQ(getCharIndex(u'W', *only, true), 0) << "draws nothing, harmlessly";
+  // A font the bank dropped may still be drawn by whoever held it: the call takes the
+  // font's glyph lock, and one that blocks (the lock of a freed font, say) fails here
+  // within seconds instead of holding the test until the suite's time-out.
+  auto dropped = std::make_shared<std::atomic<int32_t>>(-1);
+  ASSERT_TRUE(FinishesWithin(10, [dropped, only] { *dropped = getCharIndex(u'W', *only, true); }))
+      << "the glyph lookup in a dropped font did not come back";
+  EXPECT_EQ(*dropped, 0) << "draws nothing, harmlessly";
 
   // Back again: the same records once more, the lost one among them.
   CurrentLanguageCode = "EN";

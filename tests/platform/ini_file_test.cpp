@@ -242,17 +242,17 @@ TEST_F(IniFileTest, LookUpsKeepTheRulesAcrossWrites) {
   EXPECT_EQ(ini.ReadString("d", "D", "-"), "dd");
   EXPECT_EQ(ini.ReadString("C", "z", "-"), "c");
   EXPECT_EQ(ini.ReadString("A", "only", "-"), "-");
+  // The key written is left once in its sections: its later lines (in the first section
+  // and in a second one of the same name), which no look-up ever reached, are gone.
   EXPECT_EQ(ReadWholeFile(path),
             "Orphan=before any section\r\n"
             "[ A ]\r\n"
             "k=9\r\n"
-            "K = 2\r\n"
             "new1=n1\r\n"
             "[b]\r\n"
             "x=b1\r\n"
             "new2=n2\r\n"
             "[a]\r\n"
-            "k=3\r\n"
             "only=in the second A\r\n"
             "[B]\r\n"
             "y=b2\r\n"

@@ -603,6 +603,36 @@ TEST_F(SpriteStoreTest, LoadsFromTheArchiveColourBeforeAlpha) {
   EXPECT_NEAR(At(t, 3, 2).r, 60, 3);
 }
 
+// A picture found neither among the loose files nor in the archive is reported as
+// missing, by the name asked for (also when its JPEG pair was tried in its place); one
+// that is there but cannot be decoded is not called missing.
+TEST_F(SpriteStoreTest, APictureFoundNowhereIsReportedMissing) {
+  const std::string key = "k3y";
+  Write("data.pak", BuildArchive({{"\\data\\art\\packed.bmp", "not a picture"}}, key));
+  ASSERT_TRUE(pck_SetDataSource("data.pak", key));
+  Write("data/art/loose.bmp", "not a picture either");
+  struct Row {
+    const char* name;
+    std::string logged;
+  };
+  const Row rows[] = {
+      {"data\\art\\gone.bmp",
+       "error loading image 1:data\\art\\gone.bmp (missing: it is neither among the game's files nor in the data "
+       "archive)"},
+      {"data\\art\\gone.png",
+       "error loading image 1:data\\art\\gone.jpg (missing: neither data\\art\\gone.png nor data\\art\\gone.jpg is "
+       "among the game's files or in the data archive)"},
+      {"data\\art\\packed.bmp", "error loading image 1:data\\art\\packed.bmp\r"},
+      {"data\\art\\loose.bmp", "error loading image 1:data\\art\\loose.bmp\r"},
+  };
+  for (const Row& row : rows) {
+    log.Restart();
+    TSprite& s = Fresh();
+    EXPECT_FALSE(LoadSpriteWithoutRefreshing(row.name, "", s));
+    EXPECT_TRUE(log.Has(row.logged)) << row.name << "\n" << log.Text();
+  }
+}
+
 TEST_F(SpriteStoreTest, CopySpriteMakesAnIndependentUploadedCopy) {
   Write("c.png", EncodePng(3, 2, 6, Pattern));
   TSprite& a = Fresh();

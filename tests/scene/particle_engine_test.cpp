@@ -382,18 +382,22 @@ TEST_F(ParticleEngineTest, UnreadableListedFilesAreNamedAndSkipped) {
        "[Particle File 1]\nFilePath=data\\particles\\missing.dat\n"
        "[Particle File 2]\nFilePath=" + outside.path() + "/secret.dat\n"
        "[Particle File 3]\nFilePath=" + climb + "\n"
-       "[Particle File 4]\nFilePath=data\\particles\\good.dat\n");
+       "[Particle File 4]\nFilePath=data\\particles\\good.dat\n"
+       "[Particle File 5]\nFilePath=" + outside.path() + "/nothing.dat\n");
   TParticleEngine engine;
   ASSERT_NO_THROW(engine.LoadAllDatFiles());
   EXPECT_NE(engine.GetBaseEmitter("Good"), nullptr);
   EXPECT_EQ(engine.GetBaseEmitter("Early"), nullptr) << "the cut file adds none of its records";
   EXPECT_EQ(engine.GetBaseEmitter("Late"), nullptr) << "the file outside the game's folders is not read";
   EXPECT_EQ(engine.GetNumBaseEmitters(), 1);
-  // Each named with its cause: a missing file is missing, a refused name says why.
+  // Each named with its cause: a missing file is missing, a refused one says why.
   const std::pair<std::string, std::string> causes[] = {
       {"data\\particles\\cut.dat", "Error reading out of EOF"},
       {"data\\particles\\missing.dat", "the file is missing"},
-      {outside.path() + "/secret.dat", "the file is missing"},  // looked for in the game's folder
+      // There, but outside the game's folders: refused, and the reason said.
+      {outside.path() + "/secret.dat",
+       "refused: the file lies outside the game's folders, and only files inside them are read"},
+      {outside.path() + "/nothing.dat", "the file is missing"},  // looked for in the game's folder too
       {climb, "refused: its name climbs out of the game's folders with \"..\""},
   };
   for (const auto& [name, cause] : causes)

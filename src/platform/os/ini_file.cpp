@@ -161,6 +161,25 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
       }
       FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + clean);
     }
+    // The written line is now the key's first in the sections of that name; the later
+    // ones were never read (the first wins) and would only make the file say two things.
+    const std::string upperSection = UpperCaseAscii(section);
+    const std::string upperKey = UpperCaseAscii(key);
+    bool inSection = false, seen = false;
+    std::string name;
+    std::string old;
+    for (size_t i = 0; i < FLines.size();) {
+      if (SectionHeader(FLines[i], name)) {
+        inSection = UpperCaseAscii(name) == upperSection;
+      } else if (inSection && KeyLine(FLines[i], name, old) && UpperCaseAscii(name) == upperKey) {
+        if (seen) {
+          FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(i));
+          continue;
+        }
+        seen = true;
+      }
+      ++i;
+    }
   }
   BuildIndex();
   if (FStoreEachWrite) Store();

@@ -39,8 +39,9 @@ class TIniFile {
   // An integer other than 0 is true; def when missing or not a number.
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
-  // Each write replaces the key's line (or adds the key, and the section when needed)
-  // and stores the whole file at once through a temporary file in the same folder.
+  // Each write replaces the key's line (or adds the key, and the section when needed),
+  // drops the key's later lines in the sections of that name (reading never got past
+  // the first, which now holds the value written), and stores the whole file at once through a temporary file in the same folder.
   // Raises EIniFileException when the file cannot be written. Line breaks in a value
   // are written as spaces, so a value can never add lines of its own.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);

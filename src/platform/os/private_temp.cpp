@@ -1,16 +1,116 @@
 #include "platform/os/private_temp.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/os/user_folders.h"
 
-std::string CreatePrivateTempFolder(const std::string& prefix) {
-  std::string pattern = SystemTempFolder();
-  if (pattern.empty() || pattern.back() != '/') pattern += '/';
-  pattern += prefix + "-XXXXXX";
-  // mkdtemp picks a name nobody holds yet and creates the folder with mode 0700.
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  ::chmod(pattern.c_str(), S_IRWXU);
-  return pattern;
+namespace {
+
+std::string TempRoot() {
+  std::string root = SystemTempFolder();
+  if (root.empty() || root.back() != '/') root += '/';
+  return root;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the name is the prefix, "-" and the six letters or digits mkdtemp puts there.
+bool MadeName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '-')
+    return false;
+  for (size_t i = prefix.size() + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// The folder held (open as fd, locked) is emptied of its files and removed; a folder that
+// holds anything but files is not of our making and is left as it is.
+bool RemoveHeldFolder(const std::string& path, int fd) {
+  const int listing = ::dup(fd);
+  if (listing < 0) return false;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return false;
+  }
+  std::vector<std::string> files;
+  bool onlyFiles = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) {
+      onlyFiles = false;
+      break;
+    }
+    files.push_back(name);
+  }
+  ::closedir(dir);
+  if (!onlyFiles) return false;
+  for (const std::string& name : files) ::unlinkat(fd, name.c_str(), 0);
+  return ::rmdir(path.c_str()) == 0;
+}
+
+}  // namespace
+
+TPrivateTempFolder CreatePrivateTempFolder(const std::string& prefix) {
+  // Another start's clean-up may find the folder between its making and its holding, see
+  // nobody holding it and remove it: the folder is then made again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string pattern = TempRoot() + prefix + "-XXXXXX";
+    // mkdtemp picks a name nobody holds yet and creates the folder with mode 0700.
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    ::chmod(pattern.c_str(), S_IRWXU);
+    const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::lstat(pattern.c_str(), &named) != 0 ||
+        !SameFile(held, named)) {
+      ::close(fd);
+      continue;
+    }
+    return {pattern, fd};
+  }
+  return {};
+}
+
+void ReleasePrivateTempFolder(TPrivateTempFolder& folder) {
+  if (folder.hold >= 0) ::close(folder.hold);
+  folder.hold = -1;
+  folder.path.clear();
+}
+
+std::vector<std::string> RemoveLeftoverPrivateTempFolders(const std::string& prefix) {
+  std::vector<std::string> removed;
+  const std::string root = TempRoot();
+  DIR* dir = ::opendir(root.c_str());
+  if (dir == nullptr) return removed;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (MadeName(entry->d_name, prefix)) candidates.push_back(root + entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& path : candidates) {
+    struct stat named {};
+    // Ours: a real folder of this user with the owner-only rights every such folder is made with.
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISDIR(named.st_mode) || named.st_uid != ::geteuid() ||
+        (named.st_mode & 07777) != S_IRWXU)
+      continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    // Held by a running copy: its folder. Taken: nobody uses it any more.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && SameFile(held, named) &&
+        RemoveHeldFolder(path, fd))
+      removed.push_back(path);
+    ::close(fd);
+  }
+  return removed;
 }

@@ -2,7 +2,26 @@
 // A private temporary folder: created anew below the system temporary folder with a
 // unique name per process and owner-only rights (0700), so no other user can read,
 // plant or replace files in it.
+//
+// The process that made the folder holds an exclusive flock on it (the folder itself,
+// opened) for as long as it uses it; the system drops the hold when the process ends,
+// however it ends. A folder of the same kind that nobody holds is therefore the leftover
+// of a run that was killed or crashed before it could remove its folder, and the next
+// start removes it.
 #include <string>
+#include <vector>
 
-// Creates "<system temp>/<prefix>-XXXXXX" and returns its path; "" when it fails.
-std::string CreatePrivateTempFolder(const std::string& prefix);
+struct TPrivateTempFolder {
+  std::string path;  // "" when no folder could be made
+  int hold = -1;     // the folder, opened and locked
+};
+
+// Creates "<system temp>/<prefix>-XXXXXX" and holds it; path "" when it fails.
+TPrivateTempFolder CreatePrivateTempFolder(const std::string& prefix);
+// Lets go of the folder (after its owner has emptied and removed it).
+void ReleasePrivateTempFolder(TPrivateTempFolder& folder);
+// Removes the "<prefix>-XXXXXX" folders below the system temporary folder that no process
+// holds: only real folders (no links) of this user with exactly such a name, owner-only
+// rights and nothing but files inside; the files go first. Everything else is left alone.
+// The removed folders.
+std::vector<std::string> RemoveLeftoverPrivateTempFolders(const std::string& prefix);

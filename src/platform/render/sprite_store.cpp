@@ -206,7 +206,11 @@ bool ReserveSprite(int32_t width, int32_t height, TSprite& s) {
   return true;
 }
 
-bool LoadSpriteWithoutRefreshing(const std::string& name, const std::string& alphaName, TSprite& s) {
+namespace {
+
+// The load itself; missingPng names the PNG whose JPEG pair is being tried in its place
+// (empty otherwise), so that a picture found nowhere is reported by the name asked for.
+bool LoadSpriteFrom(const std::string& name, const std::string& alphaName, TSprite& s, const std::string& missingPng) {
   if (name.empty() || name == ".jpg" || name == "null") {
     LogError("error loading image:" + name, "LoadSprite");
     return false;
@@ -222,7 +226,7 @@ bool LoadSpriteWithoutRefreshing(const std::string& name, const std::string& alp
     }
     if (ext == "PNG" && path.empty()) {
       const std::string base = BaseName(name);
-      return LoadSpriteWithoutRefreshing(base + ".jpg", base + "_a.jpg", s);
+      return LoadSpriteFrom(base + ".jpg", base + "_a.jpg", s, name);
     }
     TDecodedImages images;
     {
@@ -236,7 +240,15 @@ bool LoadSpriteWithoutRefreshing(const std::string& name, const std::string& alp
       images.alpha = Decode(alphaPath, alphaName);
     }
     if (images.colour == nullptr) {
-      LogError("error loading image 1:" + name, "LoadSprite");
+      // A picture that is not there says so: a file that is there but cannot be read has
+      // had its reason logged by the decoder.
+      std::string missing;
+      if (path.empty()) {
+        missing = missingPng.empty() ? " (missing: it is neither among the game's files nor in the data archive)"
+                                     : " (missing: neither " + missingPng + " nor " + name +
+                                           " is among the game's files or in the data archive)";
+      }
+      LogError("error loading image 1:" + name + missing, "LoadSprite");
       return false;
     }
     {
@@ -293,6 +305,12 @@ bool LoadSpriteWithoutRefreshing(const std::string& name, const std::string& alp
     }
   }
   return result;
+}
+
+}  // namespace
+
+bool LoadSpriteWithoutRefreshing(const std::string& name, const std::string& alphaName, TSprite& s) {
+  return LoadSpriteFrom(name, alphaName, s, {});
 }
 
 namespace {

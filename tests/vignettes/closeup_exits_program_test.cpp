@@ -170,7 +170,7 @@ const ExitRow kRows[] = {
        "data/Art/levels/underground1b.jpg", {100, 100}, "data/Art/Chapter1/DozidazisRoom/Popup/Bkg.png"}}},
     {"CH2BEACONVIGNETTE",
      "data/Art/levels/ch2beaconvignette.jpg",
-     {{"FirstBeacon", {{512, 714}}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {150, 700},
+     {{"FirstBeacon", {{512, 584}}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {150, 700},
        "data/Art/levels/ch2beacontop.jpg", {100, 100}, "data/Art/Chapter2/Beacon/vignettes/BKG.png"}},
      {100, 700}},
     {"LIBRARIANDESK",

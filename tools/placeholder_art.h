@@ -160,7 +160,7 @@ inline bool ReadManifest(const std::string& text, std::vector<TArtLine>& lines, 
         char tail = 0;
         ok = (field >> (i == 1 ? art.numbers : art.numbersRadius)) && !(field >> tail);
       }
-      if (!ok || art.numbers < 1 || art.numbers > 100 || art.numbersRadius < 1) {
+      if (!ok || art.numbers < 1 || art.numbers > 100 || art.numbersRadius < 1 || art.numbersRadius > kMaxSide) {
         error = "line " + std::to_string(number) + ": expected `numbers N R` (1 to 100 numbers, a radius)";
         return false;
       }

@@ -212,7 +212,8 @@ TEST(PlaceholderArt, ADialShowsItsNumbersAndAHandItsPointer) {
   EXPECT_EQ(lines[1].numbers, 0);
   EXPECT_EQ(std::make_pair(lines[2].numbers, lines[2].partWidth), std::make_pair(2, 100));
   EXPECT_TRUE(lines[2].pointer && lines[2].exitOutline.size() == 3u) << "beside a part and a way out";
-  for (const char* text : {"a.png 10 10 disc numbers 4\n", "a.png 10 10 disc numbers 0 30\n", "a.png 10 10 disc numbers x 3\n"}) {
+  for (const char* text : {"a.png 10 10 disc numbers 4\n", "a.png 10 10 disc numbers 0 30\n", "a.png 10 10 disc numbers x 3\n",
+                           "a.png 10 10 disc numbers 4 5000\n"}) {
     std::vector<TArtLine> out;
     std::string why;
     EXPECT_FALSE(placeholder_art::ReadManifest(text, out, why)) << text;

@@ -1017,21 +1017,22 @@ ContentScreenSet TraceScreenSet(const std::string& name) {
 // The theater cart: the level draws its stage itself; the screen set adds the curtain
 // (shown once it is sent down), the exit the finale hides, a giver that puts the crayon
 // into the hand and a switch standing in for the script's call that moves the play on.
+// The givers and the switch stand above the toolbar, which a new player's game keeps shown.
 ContentScreenSet TheaterCartScreenSet() {
   auto click = [](const std::string& body) {
     return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n" + body + "end;\r\n\r\nbegin\r\nend.\r\n";
   };
   const std::string idle = "begin\r\nend.\r\n";
   ItemPlan exit{"TRANS_ToDollMakerExt", "TCExit", 64, 64, 0, 0.05f, 0.94f, true, 12, idle};
-  ItemPlan giver{"TOOL_TCCrayonGiver", "TCGiver", 64, 64, 0, 0.95f, 0.94f, true, 6,
+  ItemPlan giver{"TOOL_TCCrayonGiver", "TCGiver", 64, 64, 0, 0.95f, 0.80f, true, 6,
                  click("  AddItemToPlayerInventoryNoAnim('TOOL_TCCrayon');\r\n"), true};
   // The switch also lifts the curtain again, as the script does once the next stage is up.
-  ItemPlan next{"ShowNextLevelSwitch", "TCNext", 64, 64, 0, 0.87f, 0.94f, true, 14,
+  ItemPlan next{"ShowNextLevelSwitch", "TCNext", 64, 64, 0, 0.87f, 0.80f, true, 14,
                 click("  CallFunction('SHOWNEXTLEVEL', '');\r\n  SetItemActiveVisible('AMB_curtain_main', false);\r\n"),
                 true};
   // Givers of the dragon's head, wing and lance, from the left after the exit.
   auto pieceGiver = [&click](const std::string& tool, float x) {
-    return ItemPlan{tool + "Giver", "TCGiver", 64, 64, 0, x, 0.94f, true, 6,
+    return ItemPlan{tool + "Giver", "TCGiver", 64, 64, 0, x, 0.80f, true, 6,
                     click("  AddItemToPlayerInventoryNoAnim('" + tool + "');\r\n"), true};
   };
   ItemPlan head = pieceGiver("TOOL_TCDragonHead", 0.15f);
@@ -1114,7 +1115,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   hummingBird.onPathEnd = true;
   ItemPlan birdSwitch{"BirdSwitch", "BirdSwitch", 64, 64, 0, 0.05f, 0.12f, true, 14,
                       clickScript("SetGlobalFriendlyValue('gHummingBirdPlaced', 1.0);"), true};
-  ItemPlan daySwitch{"DaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.92f, true, 14,
+  ItemPlan daySwitch{"DaySwitch", "DaySwitch", 64, 64, 0, 0.05f, 0.76f, true, 14,
                      clickScript("if GetGlobalFriendlyValue('gWindmillCityTurnedToDay') = 1.0 then "
                                  "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 0.0) else "
                                  "SetGlobalFriendlyValue('gWindmillCityTurnedToDay', 1.0);"),
@@ -1335,7 +1336,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   const std::vector<ItemPlan> entranceItems = {kiteFlying, spot("GriffinBookSpot", "LDGriffinBook", 0.70f, 0.70f),
                                                spot("DragonBookSpot", "LDDragonBook", 0.30f, 0.70f)};
   // The children's room: a spot per season book along the top and a giver of every
-  // piece the books take along the bottom.
+  // piece the books take in a row above the toolbar.
   const std::vector<std::string> bookPieces = {
       "TOOL_EFFatShroom", "TOOL_EFSkinnyShroom", "TOOL_EFLeaf",      "TOOL_EFOakLeaf",
       "TOOL_EFBlueFlower", "TOOL_CRFlake1",      "TOOL_CRFlake2",    "TOOL_EFFlake1",
@@ -1346,7 +1347,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   std::vector<std::string> childrensRoomFinds = bookPieces;
   for (size_t i = 0; i < bookPieces.size(); ++i)
     childrensRoomItems.push_back(giver(bookPieces[i].substr(5) + "Giver", bookPieces[i],
-                                       0.06f + 0.08f * static_cast<float>(i), 0.90f));
+                                       0.06f + 0.08f * static_cast<float>(i), 0.78f));
   for (const char* item : {"TOOL_CRHalfAcornSketch", "TOOL_CRHalfCarrotSketch", "TOOL_CRFallBook", "TOOL_CRSpringBook",
                            "TOOL_CRWinterBook", "TOOL_CRSummerBook"})
     childrensRoomFinds.push_back(item);
@@ -1438,7 +1439,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {"TOOL_U2Chisel", "TOOL_U2DragonPie", "TOOL_SCastlePie", "TOOL_U1QueenPie", "TOOL_U2DiskKey"}},
           {"TOWERFOYER", "TowerFoyer.level", "Main", "towerfoyer.jpg",
            {spot("AlcoveNoteSpot", "AlcoveNote", 0.12f, 0.55f), spot("BridgeSpot", "TFBridge", 0.50f, 0.30f),
-            spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f), giver("InkBrushGiver", "TOOL_TFInkBrush", 0.50f, 0.90f),
+            spot("CabinetSpot", "TFRabbinet", 0.88f, 0.55f), giver("InkBrushGiver", "TOOL_TFInkBrush", 0.50f, 0.72f),
             foyerTutorial},
            withVisuals({}),
            {"TOOL_CDMusicNote", "TOOL_TFOrangeSketch", "TOOL_U1Lever", "TOOL_TFInkBrush", "TOOL_TFBridgeSketch"}},
@@ -1454,7 +1455,7 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           TraceScreenSet("UNDERTAKER_CLOSE"), TraceScreenSet("BEACON3IRIS"), TraceScreenSet("TOADCLOSE"),
           // The first beacon's screen set: its spot opens the full-screen lamp.
           {"CH2BEACONVIGNETTE", "Ch2BeaconVignette.level", "Main", "ch2beaconvignette.jpg",
-           {spot("BeaconSpot", "FirstBeacon", 0.50f, 0.93f)}, withVisuals({})},
+           {spot("BeaconSpot", "FirstBeacon", 0.50f, 0.76f)}, withVisuals({})},
           {"LIBRARYENTRANCE", "LibraryEntrance.level", "DOORS", "libraryentrance.jpg", entranceItems,
            withVisuals({{"KiteFlying", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_KiteFlying.png"}})},
           // The librarian's desk and eye, each opened by a spot; at the eye a giver hands

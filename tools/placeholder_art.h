@@ -31,6 +31,12 @@
 // corners (`x,y`, three or more, in the picture's pixels) end the line, and the inside of
 // the outline is drawn in the colour at two fifths with a light rim of three pixels.
 //
+// A dial that the player reads: `numbers N R` (before any `exit`) letters the numbers 0 to
+// N - 1 round the picture's centre, clockwise from the top as the engine turns a node, each
+// centred R pixels from the centre, in the label's darker tone (at a scale of R / 40); and
+// `pointer` draws a dark wedge from the centre up to the top edge, the end of a turning
+// hand that points at a number.
+//
 // Used by tools/make_sample_images.cpp (the sample's copies) and by the content tests,
 // which write the same pictures into their own content folders.
 #include <algorithm>
@@ -55,6 +61,9 @@ struct TArtLine {
   int partX = 0, partY = 0, partWidth = 0, partHeight = 0;
   // The outline of the way out, when the picture shows one (empty: none).
   std::vector<std::pair<int, int>> exitOutline = {};
+  // A dial's numbers (how many, and how far from the centre) and a hand's pointer.
+  int numbers = 0, numbersRadius = 0;
+  bool pointer = false;
 };
 
 struct TPixel {
@@ -141,6 +150,26 @@ inline bool ReadManifest(const std::string& text, std::vector<TArtLine>& lines, 
         return false;
       }
       rest.erase(exitWord, rest.end());
+    }
+    // A dial's numbers and a hand's pointer, before the way out.
+    const auto numbersWord = std::find(rest.begin(), rest.end(), "numbers");
+    if (numbersWord != rest.end()) {
+      bool ok = rest.end() - numbersWord >= 3;
+      for (int i = 1; ok && i <= 2; ++i) {
+        std::istringstream field(*(numbersWord + i));
+        char tail = 0;
+        ok = (field >> (i == 1 ? art.numbers : art.numbersRadius)) && !(field >> tail);
+      }
+      if (!ok || art.numbers < 1 || art.numbers > 100 || art.numbersRadius < 1 || art.numbersRadius > kMaxSide) {
+        error = "line " + std::to_string(number) + ": expected `numbers N R` (1 to 100 numbers, a radius)";
+        return false;
+      }
+      rest.erase(numbersWord, numbersWord + 3);
+    }
+    const auto pointerWord = std::find(rest.begin(), rest.end(), "pointer");
+    if (pointerWord != rest.end()) {
+      art.pointer = true;
+      rest.erase(pointerWord);
     }
     if (!rest.empty()) {  // the part: four whole numbers, nothing after them
       int* fields[4] = {&art.partX, &art.partY, &art.partWidth, &art.partHeight};
@@ -234,6 +263,36 @@ inline bool LabelCovers(const TArtLine& art, const std::string& label, int x, in
   return (Glyph(label[static_cast<size_t>(cell)]) >> ((4 - row) * 3 + (2 - column))) & 1;
 }
 
+// Whether a dial's numbers cover (x, y): the number k centred at the angle 360 k / N
+// clockwise from the top, R pixels from the picture's centre.
+inline bool NumbersCover(const TArtLine& art, int x, int y) {
+  if (art.numbers <= 0) return false;
+  const int s = std::max(1, art.numbersRadius / 40);
+  for (int k = 0; k < art.numbers; ++k) {
+    const std::string text = std::to_string(k);
+    const double angle = 2.0 * 3.14159265358979 * k / art.numbers;
+    const double cx = art.width / 2.0 + art.numbersRadius * std::sin(angle);
+    const double cy = art.height / 2.0 - art.numbersRadius * std::cos(angle);
+    const int width = static_cast<int>(text.size()) * 4 * s - s;
+    const int left = static_cast<int>(std::lround(cx - width / 2.0)), top = static_cast<int>(std::lround(cy - 2.5 * s));
+    if (x < left || y < top || x >= left + width || y >= top + 5 * s) continue;
+    const int cell = (x - left) / (4 * s), column = (x - left) % (4 * s) / s, row = (y - top) / s;
+    if (column > 2) continue;
+    if ((Glyph(text[static_cast<size_t>(cell)]) >> ((4 - row) * 3 + (2 - column))) & 1) return true;
+  }
+  return false;
+}
+
+// Whether a hand's pointer covers (x, y): a wedge from a sixth of the width either side of
+// the centre up to the middle of the top edge.
+inline bool PointerCovers(const TArtLine& art, int x, int y) {
+  if (!art.pointer) return false;
+  const float fx = x + 0.5f, fy = y + 0.5f, half = art.height / 2.0f;
+  if (fy > half) return false;
+  const float reach = art.width / 6.0f * fy / half;  // half the wedge's width at this row
+  return std::fabs(fx - art.width / 2.0f) <= reach;
+}
+
 // Whether (fx, fy) lies inside the outline (even-odd rule), and how far it is from the
 // outline's nearest edge.
 inline bool InsideOutline(const std::vector<std::pair<int, int>>& outline, float fx, float fy, float& edge) {
@@ -307,6 +366,9 @@ inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPi
     p = edge < 3.0f ? TPixel{light(colour.r), light(colour.g), light(colour.b), 255}
                     : TPixel{uint8_t(colour.r * 2 / 5), uint8_t(colour.g * 2 / 5), uint8_t(colour.b * 2 / 5), 255};
   }
+  // A dial's numbers and a hand's pointer read in the darker tone, over any shape.
+  if (NumbersCover(art, x, y) || PointerCovers(art, x, y))
+    p = TPixel{uint8_t(colour.r / 3), uint8_t(colour.g / 3), uint8_t(colour.b / 3), 255};
   // The lettering is opaque even over the clear parts of a shape, so it always reads; on a
   // panel's dark inside it is in the full colour.
   if (LabelCovers(art, label, x, y))

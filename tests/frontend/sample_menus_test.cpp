@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "../tools/placeholder_art.h"
 #include "core/level_manager.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
@@ -228,6 +229,115 @@ TEST(SampleMenus, EveryHostedPuzzleHasItsHelpTextInEveryLanguage) {
         }
         EXPECT_GT(found->second.size(), 10u) << wanted << " has no real text";
         EXPECT_NE(found->second, std::u16string(wanted.begin(), wanted.end())) << wanted;
+      }
+    }
+  }
+  SetContentRoot("");
+}
+
+// Where the sample shows what solves each puzzle it hosts, so that a player can solve it
+// from what the screen shows: its help text (what the help button shows), another text
+// of the sample (a tip that an item of the scene shows), or a picture of a placeholder
+// manifest (the dial's numbers). `wanted` is what the text or the picture must hold:
+// for a text, numbers that must stand in it in this order in every language; for a
+// picture, how many numbers its dial carries.
+enum class ClueKind { Label, Picture };
+struct PuzzleClue {
+  const char* puzzle;  // the help dialog id
+  ClueKind kind;
+  const char* where;  // the label key or the manifest path
+  const char* what;   // what the player reads there
+  std::vector<int> wanted = {};
+};
+const PuzzleClue kPuzzleClues[] = {
+    {"ComboLock", ClueKind::Label, "PUZZLE_DIALOG_ComboLock", "the combination", {5, 10, 3, 6}},
+    {"ComboLock", ClueKind::Picture, "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/BKG.png",
+     "the dial's sixteen numbers round it", {16}},
+    {"PedestalPanic", ClueKind::Label, "PUZZLE_DIALOG_PedestalPanic", "the step each pedestal ends on"},
+    {"HexDoor", ClueKind::Label, "PUZZLE_DIALOG_HexDoor", "where each ringed stone goes"},
+    {"LBScrolls", ClueKind::Label, "PUZZLE_DIALOG_LBScrolls", "the three words to spell"},
+    {"CellDoor", ClueKind::Label, "PUZZLE_DIALOG_CellDoor", "the switch, then the full gauge"},
+    {"ColorTubers", ClueKind::Label, "PUZZLE_DIALOG_ColorTubers", "the tube of each light that comes on"},
+    {"SunMoonDoor", ClueKind::Label, "TIP_Gardener_Constellation", "the three constellations the arrows point at"},
+    {"LDGriffinBook", ClueKind::Label, "PUZZLE_DIALOG_LDGriffinBook", "the lightning shows the glyphs"},
+    {"LDGriffinBook", ClueKind::Label, "TIP_CH2_LIBRARYBOOK_RIGHT_HINTBAR", "the symbols the lightning shows"},
+    {"LDDragonBook", ClueKind::Label, "PUZZLE_DIALOG_LDDragonBook", "the griffin book's glyphs, turned"},
+    {"FirstBeacon", ClueKind::Label, "PUZZLE_DIALOG_FirstBeacon", "a letter lights when its pieces are right"},
+    {"MusicStaff", ClueKind::Label, "PUZZLE_DIALOG_MusicStaff", "red, orange, green as each note comes close"},
+    {"Frogs", ClueKind::Label, "PUZZLE_DIALOG_Frogs", "the frogs' rules"},
+    {"WCSundial", ClueKind::Label, "PUZZLE_DIALOG_WCSundial", "each ring upright"},
+    {"CelloPuzzle", ClueKind::Label, "PUZZLE_DIALOG_CelloPuzzle", "the picture made whole"},
+    {"StainedGlassWindow", ClueKind::Label, "PUZZLE_DIALOG_StainedGlassWindow", "each piece where its shape fits"},
+};
+// Hosted puzzles whose target the sample does not show yet: the desk's candles to light,
+// the eye's symbols and the second beacon's colours. Listed so that the check names them;
+// a clue added for one moves it into the table above.
+const std::set<std::string> kPuzzlesWithoutClue = {"LLibrarianDesk", "LLibrarianEye", "SecondBeacon"};
+
+// The whole numbers of a text, in order.
+std::vector<int> NumbersIn(const std::u16string& text) {
+  std::vector<int> numbers;
+  int value = -1;
+  for (char16_t c : text + u" ") {
+    if (c >= u'0' && c <= u'9') {
+      value = (value < 0 ? 0 : value * 10) + (c - u'0');
+    } else if (value >= 0) {
+      numbers.push_back(value);
+      value = -1;
+    }
+  }
+  return numbers;
+}
+
+// Every puzzle that the sample hosts has a row that says where the sample shows what
+// solves it, and that text or picture is there: a text in every language the language
+// page offers (holding the row's numbers in order), a picture in a placeholder manifest
+// (carrying the row's dial numbers).
+TEST(SampleMenus, EveryHostedPuzzleShowsWhatSolvesIt) {
+  SetContentRoot(kSampleData);
+  const std::set<std::string> ids = HostedPuzzleHelpIDs();
+  ASSERT_GE(ids.size(), 15u);
+  std::set<std::string> clued;
+  for (const PuzzleClue& clue : kPuzzleClues) clued.insert(clue.puzzle);
+  for (const std::string& id : ids)
+    EXPECT_TRUE(clued.count(id) || kPuzzlesWithoutClue.count(id)) << id << ": where does the sample show its solution?";
+  for (const std::string& id : kPuzzlesWithoutClue) EXPECT_FALSE(clued.count(id)) << id << " has a clue now";
+  std::map<std::string, placeholder_art::TArtLine> pictures;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ENGINE_SOURCE_DIR) + "/tools/content_art")) {
+    std::vector<placeholder_art::TArtLine> lines;
+    std::string error;
+    ASSERT_TRUE(placeholder_art::ReadManifest(ReadWholeFile(entry.path().string()), lines, error)) << error;
+    for (const placeholder_art::TArtLine& line : lines) pictures.emplace(placeholder_art::NormalisedPath(line.path), line);
+  }
+  std::map<std::string, std::map<std::string, std::u16string>> labels;
+  for (const std::string& language : OfferedLanguages()) labels[language] = LabelsOf(language).at("labels.txt");
+  for (const PuzzleClue& clue : kPuzzleClues) {
+    SCOPED_TRACE(std::string(clue.puzzle) + ": " + clue.what);
+    EXPECT_TRUE(ids.count(clue.puzzle)) << "a hosted puzzle";
+    if (clue.kind == ClueKind::Picture) {
+      const auto found = pictures.find(placeholder_art::NormalisedPath(clue.where));
+      ASSERT_NE(found, pictures.end()) << clue.where << " is in no manifest";
+      if (!clue.wanted.empty()) {
+        EXPECT_EQ(found->second.numbers, clue.wanted[0]) << clue.where << "'s dial numbers";
+      }
+      continue;
+    }
+    std::string key = clue.where;
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& [language, texts] : labels) {
+      const auto found = texts.find(key);
+      if (found == texts.end()) {
+        ADD_FAILURE() << language << ": " << clue.where << " is missing";
+        continue;
+      }
+      EXPECT_GT(found->second.size(), 20u) << language << ": " << clue.where;
+      if (!clue.wanted.empty()) {
+        // The wanted numbers, in order, among the text's numbers.
+        const std::vector<int> numbers = NumbersIn(found->second);
+        size_t next = 0;
+        for (int n : numbers)
+          if (next < clue.wanted.size() && n == clue.wanted[next]) ++next;
+        EXPECT_EQ(next, clue.wanted.size()) << language << ": " << clue.where << " does not give " << clue.what;
       }
     }
   }

@@ -174,20 +174,20 @@ std::vector<StoryRow> Rows() {
        {},
        {{760, 300, Placeholder((gardener + "right_shutter.png").c_str()), 1000, true, "the right shutter"},
         {653, 326, Placeholder((gardener + "Gardener.png").c_str()), 500, false, "no gardener behind them"}}},
-      // The theater cart's happy stage: the crayon from the sample's giver (at (0.95, 0.94) of
+      // The theater cart's happy stage: the crayon from the sample's giver (at (0.95, 0.80) of
       // the screen), three strokes round the sun's board (its ring centred at (270, 330)),
       // and three seconds later the curtain (the whole screen) is down; only then the
-      // sample's switch (at (0.87, 0.94)) moves the play on to the dragon stage and lifts
+      // sample's switch (at (0.87, 0.80)) moves the play on to the dragon stage and lifts
       // the curtain (a curtain still on its way down would fall over the dragon stage); the
-      // head from its giver (at (0.15, 0.94)) goes onto the dragon's head spot (from
+      // head from its giver (at (0.15, 0.80)) goes onto the dragon's head spot (from
       // (601, 285)).
       {"THEATERCART",
        {600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), kFirstPictureMs, true,
         "the happy stage's backdrop"},
-       {{kClick, 973, 722}, {kDrag, 270, 330, 140, 0, 120}, {kDrag, 270, 330, 140, 120, 120},
+       {{kClick, 973, 614}, {kDrag, 270, 330, 140, 0, 120}, {kDrag, 270, 330, 140, 120, 120},
         {kDrag, 270, 330, 140, 240, 120},
         {kAwait, 500, 300, 8000, 0, 0, 0, 0, Placeholder("data/Art/levels/tc_curtain.png"), 60, 400, "the curtain down"},
-        {kClick, 891, 722}, {kClick, 154, 722},
+        {kClick, 891, 614}, {kClick, 154, 614},
         {kClick, 661, 355}},
        {{60, 400, Placeholder("data/ART/Chapter3/Theater_Cart/Scene2_Dragon/BKG.png"), 8000, true,
          "the dragon stage's backdrop", true},

@@ -43,6 +43,9 @@ struct CloseUpExit {
   const char* leadsTo = nullptr;
   Point leadsToPixel = {100, 100};
   const char* backgroundPath = nullptr;  // the full-screen picture its way out is drawn on
+  // The way out is a strip drawn on that picture (its inside the picture's colour at two
+  // fifths), and the point clicked shows it: nothing drawn over the picture hides it there.
+  bool clickedOnTheStrip = false;
 };
 
 struct ExitRow {
@@ -170,7 +173,7 @@ const ExitRow kRows[] = {
        "data/Art/levels/underground1b.jpg", {100, 100}, "data/Art/Chapter1/DozidazisRoom/Popup/Bkg.png"}}},
     {"CH2BEACONVIGNETTE",
      "data/Art/levels/ch2beaconvignette.jpg",
-     {{"FirstBeacon", {{512, 714}}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {150, 700},
+     {{"FirstBeacon", {{512, 584}}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {150, 700},
        "data/Art/levels/ch2beacontop.jpg", {100, 100}, "data/Art/Chapter2/Beacon/vignettes/BKG.png"}},
      {100, 700}},
     {"LIBRARIANDESK",
@@ -191,8 +194,8 @@ const ExitRow kRows[] = {
        "data/Art/levels/childrensroom.jpg", {100, 500}, "data/ART/Chapter2/Childrens_Room/CRAttic/BKG.png"}}},
     {"STAINEDGLASSWINDOW",
      "data/Art/levels/stainedglasswindow.jpg",
-     {{"StainedGlassWindow", {{512, 384}}, "data/ART/Chapter3/Stained_Glass_Window/BKG.png", {150, 700},
-       "data/Art/levels/cryptint.jpg", {100, 100}, "data/ART/Chapter3/Stained_Glass_Window/BKG.png"}}},
+     {{"StainedGlassWindow", {{512, 384}}, "data/ART/Chapter3/Stained_Glass_Window/BKG.png", {150, 724},
+       "data/Art/levels/cryptint.jpg", {100, 100}, "data/ART/Chapter3/Stained_Glass_Window/BKG.png", true}}},
     {"FROGS",
      "data/Art/levels/frogs.jpg",
      {{"Frogs", {{512, 384}}, "data/ART/Chapter3/Frogs/FrogVignette/BKG.png", {512, 720},
@@ -288,6 +291,10 @@ TEST_P(CloseUpExitsProgram, EachCloseUpIsLeftWhereItsArtShowsTheWayOut) {
     // Full screen: the background shows its way out, unlike the rest of it.
     const placeholder_art::TPixel background = placeholder_art::ColourFromPath(closeUp.backgroundPath);
     EXPECT_FALSE(Shows(display, closeUp.exit, background)) << "the way out is marked on the background";
+    if (closeUp.clickedOnTheStrip) {
+      EXPECT_TRUE(Shows(display, closeUp.exit, background, 0.4f))
+          << "the strip that leaves shows at (" << closeUp.exit.x << ", " << closeUp.exit.y << ")";
+    }
     Settle(1000, 10);
     program.pointer.Click(display, closeUp.exit.x, closeUp.exit.y);
     Settle(300, 3);

@@ -171,7 +171,7 @@ const ContentRow kRows[] = {
      "data/ART/Chapter1/Shipwreck_Scene_Set/Vignette/ComboLock/bars_1.png"},
     // The first beacon's spot opens the lamp; peg 1 swaps the pieces of the two lower right
     // places (points 190 pixels out from the lamp's centre show only their own piece).
-    {"CH2BEACONVIGNETTE", {100, 700}, "data/Art/levels/ch2beaconvignette.jpg", {{512, 714}},
+    {"CH2BEACONVIGNETTE", {100, 700}, "data/Art/levels/ch2beaconvignette.jpg", {{512, 584}},
      "Vignette Loaded Into VRAM: FirstBeacon", {100, 200}, "data/Art/Chapter2/Beacon/vignettes/BKG.png", {0, 0}, true,
      true, {}, {0, 0}, nullptr, true, {562, 469}, {{494, 541}, {658, 446}}},
     // The griffin book's spot opens the book (its colour off the lightning, slots and

@@ -196,6 +196,49 @@ TEST(PlaceholderArt, AWayOutIsDrawnWhereItsOutlineSays) {
   }
 }
 
+// A dial that a player reads: its numbers lettered round its centre, clockwise from the
+// top, and a turning hand's pointer from its centre up to its top edge.
+TEST(PlaceholderArt, ADialShowsItsNumbersAndAHandItsPointer) {
+  std::vector<TArtLine> lines;
+  std::string error;
+  ASSERT_TRUE(placeholder_art::ReadManifest("face.png 100 100 disc numbers 4 30\nhand.png 60 100 disc pointer\n"
+                                            "both.png 100 100 disc 0 0 100 100 numbers 2 30 pointer exit 0,90 100,90 50,99\n",
+                                            lines, error))
+      << error;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(std::make_pair(lines[0].numbers, lines[0].numbersRadius), std::make_pair(4, 30));
+  EXPECT_FALSE(lines[0].pointer);
+  EXPECT_TRUE(lines[1].pointer);
+  EXPECT_EQ(lines[1].numbers, 0);
+  EXPECT_EQ(std::make_pair(lines[2].numbers, lines[2].partWidth), std::make_pair(2, 100));
+  EXPECT_TRUE(lines[2].pointer && lines[2].exitOutline.size() == 3u) << "beside a part and a way out";
+  for (const char* text : {"a.png 10 10 disc numbers 4\n", "a.png 10 10 disc numbers 0 30\n", "a.png 10 10 disc numbers x 3\n",
+                           "a.png 10 10 disc numbers 4 5000\n"}) {
+    std::vector<TArtLine> out;
+    std::string why;
+    EXPECT_FALSE(placeholder_art::ReadManifest(text, out, why)) << text;
+    EXPECT_EQ(why, "line 1: expected `numbers N R` (1 to 100 numbers, a radius)") << text;
+  }
+  // The face: "0" centred 30 pixels above the centre, at (50, 20), whose top row is lit;
+  // "1" a quarter turn clockwise, at (80, 50), and "3" at (20, 50); the centre plain.
+  const TArtLine& face = lines[0];
+  const TArtLine& hand = lines[1];
+  EXPECT_TRUE(placeholder_art::NumbersCover(face, 49, 18)) << "the top of the 0";
+  EXPECT_TRUE(placeholder_art::NumbersCover(face, 80, 48)) << "the middle column of the 1";
+  EXPECT_TRUE(placeholder_art::NumbersCover(face, 20, 48)) << "the 3 a quarter turn back";
+  EXPECT_FALSE(placeholder_art::NumbersCover(face, 29, 29)) << "nothing between two numbers";
+  EXPECT_FALSE(placeholder_art::NumbersCover(face, 50, 50));
+  const std::vector<uint8_t> pixels = placeholder_art::Draw(face);
+  const int plain = placeholder_art::ColourFromPath(face.path).r;
+  EXPECT_EQ(pixels[(18 * 100 + 49) * 4], plain / 3) << "lettered in the darker tone";
+  EXPECT_EQ(pixels[(50 * 100 + 50) * 4], plain);
+  // The hand points up: its wedge fills the top half's middle, never the bottom half.
+  EXPECT_TRUE(placeholder_art::PointerCovers(hand, 30, 5));
+  EXPECT_TRUE(placeholder_art::PointerCovers(hand, 35, 45));
+  EXPECT_FALSE(placeholder_art::PointerCovers(hand, 10, 45)) << "beside the wedge";
+  EXPECT_FALSE(placeholder_art::PointerCovers(hand, 30, 80)) << "the bottom end";
+}
+
 // Every picture the sample's level files name for an inventory item (its icon, its cursor)
 // is either kept in the sample or drawn from a manifest: otherwise the item sits in the
 // inventory as an empty slot the player cannot see, and cannot take it into the hand.

@@ -20,6 +20,9 @@ convert white.rgba 16x16 sample/data/Art/white.jpg -q:v 2
 convert line.rgba 8x8 sample/data/Art/line.png -pix_fmt rgba
 mkdir -p sample/data/Art/SmartGuide
 convert ring.rgba 128x128 sample/data/Art/SmartGuide/Ring.png -pix_fmt rgba
+for guide in TASK_STUDY-STEP_FINDQUILL TASK_STUDY-STEP_LIGHTLAMP TASK_STUDY_DONE-STEP_DONE; do
+  convert guide_$guide.rgba 400x300 sample/data/Art/SmartGuide/$guide.png -pix_fmt rgba
+done
 mkdir -p sample/data/Art/UI/Achievements
 convert achievement_bg.rgba 420x72 sample/data/Art/UI/Achievements/Background.png -pix_fmt rgba
 mkdir -p sample/data/Art/UI/Dialog sample/data/Art/UI/General

@@ -37,6 +37,8 @@
 //                        a flag, its name lettered by make-sample-images.sh
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
+//   guide_<task>-<step>.rgba 400 x 300  the smart guide's picture of each step of the
+//                        sample's task list, drawn from the study's pieces, unlettered
 //
 // The second mode draws the placeholder pictures of the content manifests
 // (tools/placeholder_art.h):
@@ -47,6 +49,7 @@
 // the sample folder, its folders matched without regard to letter case against those
 // already there (so "DATA\ART" lands in data/Art); the tool creates missing folders.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -765,6 +768,215 @@ Picture Chest() {
   return p;
 }
 
+// The smart guide's pictures (400 x 300), one for each step of the sample's task list,
+// drawn from the study's own pieces: the study seen whole or in part, dimmed but for the
+// thing the step asks about, which is drawn larger under a red ring like the guide's ring,
+// with the pointer on it; an arrow shows where it leads. They carry no lettering, so one
+// picture serves every language.
+constexpr int kGuideWidth = 400, kGuideHeight = 300;
+
+// Lays (r, g, b) at coverage a over the pixel at (x, y).
+void Over(Picture& p, int x, int y, float r, float g, float b, float a) {
+  if (x < 0 || y < 0 || x >= p.width || y >= p.height || a <= 0.0f) return;
+  const uint8_t* q = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+  const float under = q[3] / 255.0f, out = a + under * (1.0f - a);
+  const auto mix = [&](float top, uint8_t below) { return (top * a + below / 255.0f * under * (1.0f - a)) / out; };
+  p.Set(x, y, mix(r, q[0]), mix(g, q[1]), mix(b, q[2]), out);
+}
+
+// Fills the pixels of the box (x0, y0)-(x1, y1) where `inside` holds, four by four samples
+// a pixel, so that edges are smooth.
+template <typename Inside>
+void Fill(Picture& p, float x0, float y0, float x1, float y1, float r, float g, float b, Inside inside) {
+  for (int y = std::max(0, static_cast<int>(std::floor(y0))); y < std::min(p.height, static_cast<int>(std::ceil(y1))); ++y)
+    for (int x = std::max(0, static_cast<int>(std::floor(x0))); x < std::min(p.width, static_cast<int>(std::ceil(x1))); ++x) {
+      int hits = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) hits += inside(x + (i + 0.5f) / 4.0f, y + (j + 0.5f) / 4.0f) ? 1 : 0;
+      Over(p, x, y, r, g, b, hits / 16.0f);
+    }
+}
+
+// Where the guide shows the study: a design-screen point (ox, oy) at the picture's corner
+// and `scale` guide pixels to a design pixel.
+struct GuideView {
+  float ox, oy, scale;
+  float X(float designX) const { return (designX - ox) * scale; }
+  float Y(float designY) const { return (designY - oy) * scale; }
+};
+
+// Draws the cell (sx, sy, sw, sh) of `piece` over the guide, its centre at the design
+// point (dx, dy) of the study, `grow` times the size the view gives it.
+void PastePiece(Picture& p, const GuideView& view, const Picture& piece, int sx, int sy, int sw, int sh, float dx,
+                float dy, float grow = 1.0f) {
+  const float s = view.scale * grow, w = sw * s, h = sh * s, left = view.X(dx) - w / 2, top = view.Y(dy) - h / 2;
+  for (int y = std::max(0, static_cast<int>(std::floor(top))); y < std::min(p.height, static_cast<int>(std::ceil(top + h))); ++y)
+    for (int x = std::max(0, static_cast<int>(std::floor(left))); x < std::min(p.width, static_cast<int>(std::ceil(left + w))); ++x) {
+      float r = 0, g = 0, b = 0, a = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+          const int u = static_cast<int>(std::floor((x + (i + 0.5f) / 4.0f - left) / s));
+          const int v = static_cast<int>(std::floor((y + (j + 0.5f) / 4.0f - top) / s));
+          if (u < 0 || v < 0 || u >= sw || v >= sh) continue;
+          const uint8_t* q = &piece.pixels[(static_cast<size_t>(sy + v) * piece.width + sx + u) * 4];
+          const float qa = q[3] / 255.0f;
+          r += q[0] / 255.0f * qa, g += q[1] / 255.0f * qa, b += q[2] / 255.0f * qa, a += qa;
+        }
+      if (a > 0.0f) Over(p, x, y, r / a, g / a, b / a, a / 16.0f);
+    }
+}
+
+void PastePiece(Picture& p, const GuideView& view, const Picture& piece, float dx, float dy, float grow = 1.0f) {
+  PastePiece(p, view, piece, 0, 0, piece.width, piece.height, dx, dy, grow);
+}
+
+// The study as the player finds it, its items at their places (design-screen centres);
+// the quill, the lamp and the door to the alcove only when asked for.
+Picture GuideStudy(const GuideView& view, bool quill, bool lamp, bool door = true) {
+  Picture p(kGuideWidth, kGuideHeight);
+  PastePiece(p, view, NightSky(), 512, 384);
+  PastePiece(p, view, Moon(), 0.31f * 1024, 0.20f * 768);
+  PastePiece(p, view, WindowedStudy(), 512, 384);
+  PastePiece(p, view, Weight(), 573, 162);  // at rest in the clock case
+  const Picture cards = Cards(), candle = Candle(), chest = Chest();
+  for (int card = 0; card < 3; ++card)
+    PastePiece(p, view, cards, card * 120, 0, 120, 160, (0.10f + 0.05f * card) * 1024, (0.36f + 0.03f * card) * 768);
+  PastePiece(p, view, candle, 0, 0, 48, 96, 0.60f * 1024, 0.76f * 768);
+  PastePiece(p, view, chest, 0, 0, 80, 64, 0.47f * 1024, 0.76f * 768);
+  PastePiece(p, view, GardenGate(), 0.10f * 1024, 0.22f * 768);
+  PastePiece(p, view, Note(), 0.70f * 1024, 0.12f * 768);
+  PastePiece(p, view, FilmReel(), 0.80f * 1024, 0.12f * 768);
+  PastePiece(p, view, Brazier(), 0.12f * 1024, 0.62f * 768);
+  PastePiece(p, view, Bell(), 0.88f * 1024, 0.40f * 768);
+  if (door) PastePiece(p, view, Door(), 0.95f * 1024, 0.68f * 768);
+  if (quill) PastePiece(p, view, Quill(), 0.30f * 1024, 0.62f * 768);
+  if (lamp) PastePiece(p, view, Lamp(), 0.75f * 1024, 0.55f * 768);
+  return p;
+}
+
+// Dims the guide to half its light outside the circles (x, y, radius), with a soft edge.
+void DimBut(Picture& p, const std::vector<std::array<float, 3>>& spots) {
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      float light = 0.5f;
+      for (const auto& [cx, cy, radius] : spots)
+        light = std::max(light, 1.0f - 0.5f * std::clamp((std::hypot(x + 0.5f - cx, y + 0.5f - cy) - radius) / 10.0f, 0.0f, 1.0f));
+      uint8_t* q = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(std::lround(q[c] * light));
+    }
+}
+
+// The guide's red, and a pale edge round it that reads on the dark room.
+constexpr float kGuideRed[3] = {0.85f, 0.10f, 0.10f}, kGuidePale[3] = {1.0f, 0.93f, 0.80f};
+
+// A ring (an ellipse of radii rx, ry) round (cx, cy).
+void GuideRing(Picture& p, float cx, float cy, float rx, float ry) {
+  const auto band = [&](float width) {
+    return [=](float x, float y) {
+      const float d = std::hypot((x - cx) / rx, (y - cy) / ry);
+      return std::fabs(d - 1.0f) * std::min(rx, ry) < width;
+    };
+  };
+  Fill(p, cx - rx - 6, cy - ry - 6, cx + rx + 6, cy + ry + 6, kGuidePale[0], kGuidePale[1], kGuidePale[2], band(4.0f));
+  Fill(p, cx - rx - 6, cy - ry - 6, cx + rx + 6, cy + ry + 6, kGuideRed[0], kGuideRed[1], kGuideRed[2], band(2.6f));
+}
+
+// An arrow along the curve from `from` through the pull of `bend` to `to`, its head at `to`.
+void GuideArrow(Picture& p, std::array<float, 2> from, std::array<float, 2> bend, std::array<float, 2> to) {
+  std::vector<std::array<float, 2>> points;
+  for (int i = 0; i <= 32; ++i) {
+    const float t = i / 32.0f, u = 1.0f - t;
+    points.push_back({u * u * from[0] + 2 * u * t * bend[0] + t * t * to[0], u * u * from[1] + 2 * u * t * bend[1] + t * t * to[1]});
+  }
+  // The head: a triangle 18 long and 18 wide along the curve's last direction; the shaft
+  // stops inside it.
+  const float ex = to[0] - bend[0], ey = to[1] - bend[1], length = std::hypot(ex, ey);
+  const float ux = ex / length, uy = ey / length;
+  const float bx = to[0] - 18.0f * ux, by = to[1] - 18.0f * uy;
+  const auto distance = [&](float x, float y) {
+    float best = 1e9f;
+    for (size_t i = 1; i < points.size(); ++i) {
+      const float ax = points[i - 1][0], ay = points[i - 1][1], dx = points[i][0] - ax, dy = points[i][1] - ay;
+      const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+      if ((ax + t * dx - bx) * ux + (ay + t * dy - by) * uy > 0.0f) continue;  // under the head
+      best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+  };
+  const auto head = [&](float x, float y, float grow) {
+    const float along = (x - bx) * ux + (y - by) * uy, across = std::fabs(-(x - bx) * uy + (y - by) * ux);
+    return along > -grow && along < 18.0f + grow && across < 9.0f + grow - along / 2.0f;
+  };
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const auto& [x, y] : points) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  x0 -= 20, y0 -= 20, x1 += 20, y1 += 20;
+  Fill(p, x0, y0, x1, y1, kGuidePale[0], kGuidePale[1], kGuidePale[2],
+       [&](float x, float y) { return distance(x, y) < 5.0f || head(x, y, 2.0f); });
+  Fill(p, x0, y0, x1, y1, kGuideRed[0], kGuideRed[1], kGuideRed[2],
+       [&](float x, float y) { return distance(x, y) < 3.0f || head(x, y, 0.0f); });
+}
+
+// The pointer, its tip at (x, y) in the guide.
+void GuidePointer(Picture& p, float x, float y) {
+  const Picture pointer = Pointer(26, 35);
+  const GuideView view{0, 0, 1.0f};
+  PastePiece(p, view, pointer, x + 13.0f, y + 17.5f);
+}
+
+// Find the quill: the whole study, the quill at the lower left, larger, ringed.
+Picture GuideFindQuill() {
+  const GuideView view{0, 0, kGuideWidth / 1024.0f};
+  const float qx = view.X(0.30f * 1024), qy = view.Y(0.62f * 768);
+  Picture p = GuideStudy(view, false, false);
+  DimBut(p, {{qx, qy, 46.0f}});
+  PastePiece(p, view, Quill(), 0.30f * 1024, 0.62f * 768, 2.0f);
+  GuideRing(p, qx, qy, 46.0f, 46.0f);
+  GuidePointer(p, qx + 8.0f, qy + 6.0f);
+  return p;
+}
+
+// Light the lamp: the right of the study, nearer; the bell on the right wall ringed and
+// pointed at, an arrow from it to the lamp it brings, the lamp alight and pointed at too.
+Picture GuideLightLamp() {
+  const GuideView view{448.0f, 168.0f, kGuideWidth / 576.0f};
+  const float bx = view.X(0.88f * 1024), by = view.Y(0.40f * 768), lx = view.X(0.75f * 1024), ly = view.Y(0.55f * 768);
+  Picture p = GuideStudy(view, false, false);
+  DimBut(p, {{bx, by, 46.0f}, {lx, ly, 56.0f}});
+  // The lamp's light round its globe (a third of the way down its picture).
+  const float gy = ly - 0.23f * 128.0f * view.scale * 1.2f;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      Over(p, x, y, 1.0f, 0.85f, 0.35f, 0.7f * std::pow(std::max(0.0f, 1.0f - std::hypot(x + 0.5f - lx, y + 0.5f - gy) / 60.0f), 1.5f));
+  PastePiece(p, view, Bell(), 0.88f * 1024, 0.40f * 768, 1.2f);
+  PastePiece(p, view, Lamp(), 0.75f * 1024, 0.55f * 768, 1.2f);
+  GuideRing(p, bx, by, 40.0f, 40.0f);
+  GuideArrow(p, {bx - 32.0f, by - 30.0f}, {lx + 6.0f, by - 70.0f}, {lx + 2.0f, gy - 28.0f});
+  GuidePointer(p, bx + 4.0f, by + 8.0f);
+  GuidePointer(p, lx + 4.0f, gy + 4.0f);
+  return p;
+}
+
+// The study is done: the whole study with its lamp alight, the door on the right ringed,
+// an arrow through the room to it and the pointer on it.
+Picture GuideStudyDone() {
+  const GuideView view{0, 0, kGuideWidth / 1024.0f};
+  // The door is drawn a little in from the picture's edge, where the frame would hide it.
+  const float dx = 0.88f * 1024, dy = 0.68f * 768, cx = view.X(dx), cy = view.Y(dy);
+  Picture p = GuideStudy(view, false, true, false);
+  DimBut(p, {{cx, cy, 50.0f}});
+  PastePiece(p, view, Door(), dx, dy, 1.2f);
+  GuideRing(p, cx, cy, 32.0f, 54.0f);
+  GuideArrow(p, {cx - 190.0f, cy + 40.0f}, {cx - 110.0f, cy + 10.0f}, {cx - 42.0f, cy + 8.0f});
+  GuidePointer(p, cx + 8.0f, cy);
+  return p;
+}
+
+bool SaveGuidePictures(const std::string& folder) {
+  return GuideFindQuill().Save(folder + "/guide_TASK_STUDY-STEP_FINDQUILL.rgba") &&
+         GuideLightLamp().Save(folder + "/guide_TASK_STUDY-STEP_LIGHTLAMP.rgba") &&
+         GuideStudyDone().Save(folder + "/guide_TASK_STUDY_DONE-STEP_DONE.rgba");
+}
+
 // The inventory strip's paging arrow (24 x 24): a gold triangle pointing right with a
 // dark edge; the left arrow is the same picture mirrored.
 Picture StripArrow() {
@@ -979,6 +1191,7 @@ int main(int argc, char** argv) {
                   SaveToolbarPictures(folder) &&
                   Chest().Save(folder + "/chest.rgba");
   if (!SaveStripPictures(folder) || !SaveMenuPages(folder)) return 1;
+  if (!SaveGuidePictures(folder)) return 1;
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // it and, in every offered language, its task's texts and its hints on the board; and
 // every hint points at a thing that the screen it belongs to shows. Only the files are
 // read: no program runs.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/os/content_path.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/utf16_reader.h"
+#include "platform/render/image_file.h"
 #include "services/tasks.h"
 #include "test_support.h"
 
@@ -149,6 +151,70 @@ TEST_F(SampleTasks, EveryReachableStepHasItsGuidePictureAndItsBoardTextsInEveryL
         EXPECT_TRUE(found != texts.end() && !found->second.empty()) << code << ": no text for the hint " << hint;
       }
     }
+  }
+}
+
+// A picture file's pixels as RGBA, rows from the top (empty when it cannot be read).
+struct Rgba {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // r | g << 8 | b << 16 | a << 24
+  explicit Rgba(const std::string& name) {
+    SDL_Surface* surface = LoadImageFile(ResolveContentPath(name), name);
+    if (surface == nullptr) return;
+    width = surface->w, height = surface->h;
+    for (int y = 0; y < height; ++y) {
+      const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+      for (int x = 0; x < width; ++x) {
+        uint32_t raw = 0;
+        for (int i = 0; i < surface->format->BytesPerPixel; ++i)
+          raw |= static_cast<uint32_t>(row[x * surface->format->BytesPerPixel + i]) << (8 * i);
+        uint8_t r, g, b, a;
+        SDL_GetRGBA(raw, surface->format, &r, &g, &b, &a);
+        pixels.push_back(r | g << 8 | b << 16 | static_cast<uint32_t>(a) << 24);
+      }
+    }
+    SDL_FreeSurface(surface);
+  }
+  uint32_t At(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[static_cast<size_t>(y) * width + x];
+  }
+};
+
+// What the player sees of a step's guide: the guide lays its picture under the frame with
+// the picture's corner 40 right of and 36 below the frame's, so the picture must fill the
+// frame's whole opening (a hole shows the dimmed game through the frame), and a picture of
+// one plain colour (the placeholder the picture once was) tells the player nothing. Each
+// step has a picture of its own.
+TEST_F(SampleTasks, EveryGuidePictureFillsTheFrameAndShowsMoreThanOneColour) {
+  const Rgba frame("DATA\\ART\\UI\\SmartGuide\\Frame.png");
+  ASSERT_GT(frame.width, 0) << "the guide's frame";
+  std::vector<std::pair<std::string, Rgba>> seen;
+  for (const ReachedStep& step : ReachedSteps()) {
+    SCOPED_TRACE(step.guide);
+    Rgba picture("DATA\\ART\\SmartGuide\\" + step.guide + ".png");
+    if (picture.width == 0) {
+      ADD_FAILURE() << "no picture (the test above names it)";
+      continue;
+    }
+    int opening = 0, holes = 0;
+    std::map<uint32_t, int> colours;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        if (frame.At(x, y) >> 24 >= 128) continue;  // the frame covers the picture here
+        ++opening;
+        const uint32_t pixel = picture.At(x - 40, y - 36);
+        if (pixel >> 24 < 250) ++holes;
+        ++colours[pixel];
+      }
+    ASSERT_GT(opening, 0) << "the frame has an opening";
+    EXPECT_EQ(holes, 0) << "of the frame's " << opening << " open pixels, " << holes << " show no picture ("
+                        << picture.width << " x " << picture.height << ")";
+    int most = 0;
+    for (const auto& [colour, count] : colours) most = std::max(most, count);
+    EXPECT_LT(most * 2, opening) << "one colour fills " << most << " of the " << opening << " pixels: a plain placeholder";
+    for (const auto& [other, earlier] : seen)
+      EXPECT_TRUE(earlier.pixels != picture.pixels) << "the same picture as " << other;
+    seen.emplace_back(step.guide, std::move(picture));
   }
 }
 

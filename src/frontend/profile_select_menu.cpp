@@ -399,8 +399,11 @@ void TProfileSelectMenu::DeleteMarkedProfile() {
     profiles->DeleteProfile(StartProfileName);
   TMainMenu* title = Title();
   if (!profiles->profileList.empty()) {
-    profiles->LoadProfile(profiles->profileList.front(), true);
-    if (profiles->currProfile != nullptr) StartProfileName = profiles->currProfile->name;
+    const std::string first = profiles->profileList.front();
+    profiles->LoadProfile(first, true);
+    // A first folder that cannot be loaded (no saved game) is still the one marked and
+    // named: the deleted player's name must not stay on the title.
+    StartProfileName = profiles->currProfile != nullptr ? profiles->currProfile->name : first;
     const std::u16string loaded = StoredProfileName(StartProfileName);
     if (title != nullptr) {
       title->setPlayerName(loaded);

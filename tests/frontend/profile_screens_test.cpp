@@ -886,6 +886,9 @@ TEST_F(ProfileFolderStates, NothingOfAPlayersGameIsReplacedOrRemovedAndNoRouteEn
       const bool plays = row.outcomes[r] == TOutcome::kPlays;
       if (routes[r] == TRoute::kDeleteAnother && row.outcomes[r] != TOutcome::kRepaired) {
         EXPECT_FALSE(FolderExists("Other")) << "the other player is deleted";
+        EXPECT_TRUE(profiles->profileList.empty() ? Title()->m_PlayerName->m_Text.empty()
+                                                  : profiles->IsListed(StartProfileName))
+            << "the title names a player that is there, not the deleted one";
       }
       // The answered question's repair changes the files as it said it would.
       if (row.outcomes[r] != TOutcome::kRepaired) ExpectKept(before, "after the route", plays);

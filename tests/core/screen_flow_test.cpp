@@ -37,6 +37,7 @@
 #include "platform/utilities.h"
 #include "services/achievements.h"
 #include "services/cutscene_player.h"
+#include "services/dialogs.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
 #include "services/tasks.h"

@@ -222,7 +222,7 @@ void TProfile::Init(bool copyLevels) {
   Reset();
   m_AchievementManager = std::make_unique<TAchievementManager>();
   m_LevelsCopied = false;
-  if (copyLevels) CopyLevels();
+  if (copyLevels) CopyLevels(true);
 }
 
 void TProfile::Reset() {
@@ -262,13 +262,18 @@ void TProfile::Reset() {
   m_LevelSceneGraphSaveStateManager = std::make_unique<TLevelSceneGraphSaveStateManager>();
 }
 
-void TProfile::CopyLevels() {
+void TProfile::CopyLevels(bool replaceCopies) {
   const std::vector<std::string> parts = ScreenSetFileParts();
   const int32_t n = static_cast<int32_t>(parts.size());
   for (int32_t i = 0; i < n; ++i) {
     LoadingPercentage = ((i * 240) / n) / 3 + 10;
-    if (!FileCopy("DATA\\" + parts[static_cast<size_t>(i)], ProfileFolder() + parts[static_cast<size_t>(i)]))
-      LogError("Cannot copy level " + parts[static_cast<size_t>(i)] + " into the profile", kSource);
+    const std::string& part = parts[static_cast<size_t>(i)];
+    const std::string copy = ProfileFolder() + part;
+    // Anything in the copy's place (the player's copy, or something that is not a file)
+    // is left as it is: a damaged copy is restored when it is read.
+    std::error_code ec;
+    if (!replaceCopies && fs::symlink_status(copy, ec).type() != fs::file_type::not_found) continue;
+    if (!FileCopy("DATA\\" + part, copy)) LogError("Cannot copy level " + part + " into the profile", kSource);
   }
   m_LevelsCopied = true;
 }

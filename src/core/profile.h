@@ -62,8 +62,10 @@ class TProfile : public TProfileLevelState, public TProfileVariables {
   // bad-version and loaded flags and the cut-scene file names stay.
   void Reset();
   // Copies "DATA\" + F to the profile folder for every screen set's file-name part F,
-  // moving the loading progress from 10 towards 90.
-  void CopyLevels();
+  // moving the loading progress from 10 towards 90. A copy already in the folder is the
+  // player's game in that screen set and stays, unless a new game replaces them all
+  // (replaceCopies: a profile started anew in its own folder).
+  void CopyLevels(bool replaceCopies = false);
   // Where the profile's files are: its own folder, or, while a new profile is being made,
   // the folder it is built in (newFolder).
   std::string ProfileFolder() const { return newFolder.empty() ? ProfileFolderOf(name) : newFolder; }

@@ -56,7 +56,29 @@ bool IsLinkedFolder(const std::string& name) {
 // folder and no load, save or delete reaches it by name.
 const char* const kNewFolderPrefix = "..new-";
 
+const char* const kNoSaveDialog = "DIALOG_ProfileNoSave";
+const char* const kNotMadeDialog = "DIALOG_ProfileNotMade";
+
+// Whether a dialog of the label is shown or queued.
+bool DialogWaits(const TDialogManager& dialogs, const std::string& label) {
+  const auto& queue = dialogs.DialogQueue();
+  return std::any_of(queue.begin(), queue.end(), [&](const auto& dialog) {
+    return dialog != nullptr && dialog->GetFirstDialogLabel() == label;
+  });
+}
+
 bool IsNewProfileFolder(const std::string& leaf) { return leaf.rfind(kNewFolderPrefix, 0) == 0; }
+
+// The build folder carries the profile's name between the prefix and its six random
+// letters ("..new-" + name + "-XXXXXX"), so that a creation killed after its first save
+// can still be finished into place. "" when the name cannot be told (a folder of an
+// earlier build held only the letters).
+std::string NewProfileFolderName(const std::string& leaf) {
+  const size_t prefix = std::char_traits<char>::length(kNewFolderPrefix);
+  if (leaf.size() <= prefix + 7 || leaf[leaf.size() - 7] != '-') return std::string();
+  const std::string name = leaf.substr(prefix, leaf.size() - prefix - 7);
+  return IsValidProfileName(name) ? name : std::string();
+}
 
 // Makes a rename in the folder last through a power cut.
 void SyncFolder(const std::string& folder) {
@@ -110,6 +132,18 @@ bool IsShippedScreenSetCopy(const fs::directory_entry& entry) {
   return same;
 }
 
+// Removes a folder that holds nothing of a player's and says so in the log: that it went,
+// or why it could not.
+void RemoveAndSay(const fs::path& folder, const std::string& what) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (ec) {
+    LogError("Could not remove " + folder.string() + ", " + what + " (" + ec.message() + ")", kSource);
+  } else {
+    LogWarning("Removed " + folder.string() + ", " + what, kSource);
+  }
+}
+
 // What a killed run left of profiles it was making: the folders they were built in, and a
 // profile folder that holds nothing but unchanged copies of the shipped screen sets (a
 // creation stopped before its first save, by an earlier version that copied them into
@@ -122,8 +156,30 @@ void DropUnfinishedProfiles() {
     const std::string leaf = folder.filename().string();
     std::error_code ec;
     if (IsNewProfileFolder(leaf)) {
-      fs::remove_all(folder, ec);
-      if (!ec) LogWarning("Removed " + folder.string() + ", a new profile that was never finished", kSource);
+      if (!fs::exists(folder / "progress.save", ec)) {
+        RemoveAndSay(folder, "a new profile that was never finished");
+        continue;
+      }
+      // Its first save is whole (the save was finished above): the profile takes its
+      // name when that is free, and is kept where it is otherwise. Nothing that holds a
+      // game is removed.
+      const std::string name = NewProfileFolderName(leaf);
+      const fs::path place = ProfilesFolder() + name;
+      std::error_code placeError;
+      const bool free = !name.empty() && !fs::is_symlink(place, placeError) && !FolderHoldsAnything(place) &&
+                        (!fs::exists(place, placeError) || fs::is_directory(place, placeError));
+      std::error_code renameError;
+      if (free) fs::rename(folder, place, renameError);
+      if (free && !renameError) {
+        SyncFolder(ProfilesFolder());
+        LogWarning("Finished " + folder.string() + ", a new profile killed after its first save, into place as " +
+                       name,
+                   kSource);
+      } else {
+        LogWarning("Kept " + folder.string() + ", a new profile that was never finished: it holds a saved game" +
+                       (name.empty() ? std::string() : " and " + name + " is taken"),
+                   kSource);
+      }
       continue;
     }
     if (!IsValidProfileName(leaf)) continue;
@@ -137,11 +193,23 @@ void DropUnfinishedProfiles() {
       if (onlyCopies) copies.push_back(it->path());
     }
     if (ec || !onlyCopies || copies.empty()) continue;
-    for (const fs::path& copy : copies) fs::remove(copy, ec);
-    fs::remove(folder, ec);
-    LogWarning("Profile " + leaf + " held only unchanged copies of the shipped screen sets and no saved game (its " +
-                   "making was stopped): removed, so that a new game may take the name",
+    bool removed = true;
+    for (const fs::path& copy : copies) {
+      std::error_code removeError;
+      fs::remove(copy, removeError);
+      removed = removed && !removeError;
+    }
+    std::error_code removeError;
+    if (removed) fs::remove(folder, removeError);
+    if (removed && !removeError) {
+      LogWarning("Profile " + leaf + " held only unchanged copies of the shipped screen sets and no saved game (its " +
+                     "making was stopped): removed, so that a new game may take the name",
+                 kSource);
+    } else {
+      LogError("Profile " + leaf + " holds only unchanged copies of the shipped screen sets and no saved game, but " +
+                   "it could not be removed" + (removeError ? " (" + removeError.message() + ")" : std::string()),
                kSource);
+    }
   }
 }
 
@@ -196,8 +264,13 @@ void TProfileEngine::SetCurrentProfile(std::unique_ptr<TProfile> profile) {
   currProfile = std::move(profile);
   CurrentProfileVariables = currProfile.get();
   if (!unfinished.empty()) {
+    unfinished.pop_back();
     std::error_code ec;
-    fs::remove_all(unfinished, ec);
+    if (fs::exists(fs::path(unfinished) / "progress.save", ec)) {
+      LogWarning("Kept " + unfinished + ", a new profile that was never finished: it holds a saved game", kSource);
+    } else {
+      RemoveAndSay(unfinished, "a new profile that was never finished");
+    }
   }
 }
 
@@ -232,6 +305,7 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   }
   if (IsLinkedFolder(name)) {
     LogError("Refused profile " + name + ": its folder is a link", kSource);
+    TellProfileNotMade();
     return;
   }
   // A profile that is not there yet is made in a folder of its own and renamed into place
@@ -240,11 +314,13 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   // is written in place: its progress.save is replaced last, in one step.
   std::string newFolder;
   std::error_code ec;
+  bool made = false;  // a new profile, not one started anew in its own folder
   if (!TutorialPlaying) {
     const std::string folder = ProfilesFolder() + name;
     if (!FolderHoldsAnything(folder)) {
+      made = true;
       fs::create_directories(ProfilesFolder(), ec);
-      std::string pattern = ProfilesFolder() + kNewFolderPrefix + "XXXXXX";
+      std::string pattern = ProfilesFolder() + kNewFolderPrefix + name + "-XXXXXX";
       if (::mkdtemp(pattern.data()) != nullptr) {
         newFolder = pattern + "/";
       } else {
@@ -263,12 +339,52 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   SetCurrentProfile(std::make_unique<TProfile>(name));
   currProfile->newFolder = newFolder;
   currProfile->Init(copyLevels);
+  const std::vector<std::string> listBefore = profileList;
+  const std::string startBefore = StartProfileName;
   profileList.push_back(name);
   StartProfileName = name;
-  if (!TutorialPlaying) {
-    GenerateLevel(currProfile->levelID);
-    SaveCurrentProfile();
+  if (TutorialPlaying) return;
+  GenerateLevel(currProfile->levelID);
+  // Kept means saved and in its own folder; a profile still in its build folder (its
+  // save refused, its rename failed) would be removed with everything played in it.
+  const bool saved = SaveCurrentProfile();
+  if (!made || (saved && currProfile != nullptr && currProfile->newFolder.empty())) return;
+  // A new profile that cannot be kept (its folder cannot be written, or something else
+  // has its name) is not played: every save of the game would be lost. Nothing has been
+  // played in it yet, so what was built goes.
+  LogError("The new profile " + name + " cannot be kept: it is not played", kSource);
+  if (currProfile != nullptr && !currProfile->newFolder.empty()) {
+    std::string built = currProfile->newFolder;
+    built.pop_back();
+    currProfile->newFolder.clear();
+    RemoveAndSay(built, "the new profile " + name + " that could not take its folder");
   }
+  SetCurrentProfile(nullptr);
+  profileList = listBefore;
+  StartProfileName = startBefore;
+  TellProfileNotMade();
+}
+
+void TProfileEngine::TellProfileNotMade() {
+  TDialogManager* dialogs = GameEngine != nullptr ? GameEngine->DialogManager() : nullptr;
+  if (dialogs != nullptr && !DialogWaits(*dialogs, kNotMadeDialog)) dialogs->ShowDialog(kNotMadeDialog, "");
+}
+
+bool TProfileEngine::ExplainUnplayable(const std::string& name) {
+  if (!HoldsFilesWithoutASave(name)) return false;
+  TDialogManager* dialogs = GameEngine != nullptr ? GameEngine->DialogManager() : nullptr;
+  LogWarning("Profile " + name + " has no saved game to play: the player is told and chooses New or Delete", kSource);
+  // Asked twice over (Play, then the same row), the message shows once.
+  if (dialogs != nullptr && !DialogWaits(*dialogs, kNoSaveDialog)) dialogs->ShowDialog(kNoSaveDialog, "");
+  return true;
+}
+
+bool TProfileEngine::HoldsFilesWithoutASave(const std::string& requested) const {
+  const std::string listed = ListedName(requested);
+  const std::string name = listed.empty() ? requested : listed;
+  std::error_code ec;
+  return IsValidProfileName(name) && !IsLinkedFolder(name) && FolderHoldsAnything(ProfileFolderOf(name)) &&
+         !fs::exists(ProfileFolderOf(name) + "progress.save", ec);
 }
 
 void TProfileEngine::DeleteProfile(const std::string& name) {
@@ -316,7 +432,10 @@ bool TProfileEngine::LoadProfile(const std::string& requested, bool checkVersion
   LogStatus("Load the profile", kSource);
   if (currProfile->LoadProfile(name, checkVersion)) {
     LogStatus("Bad version detected", kSource);
-    if (TDialogManager* dialogs = GameEngine != nullptr ? GameEngine->DialogManager() : nullptr)
+    // One question repairs the profile: a second load while it waits (the start-up's,
+    // then Play's or the chosen row's) asks nothing more.
+    TDialogManager* dialogs = GameEngine != nullptr ? GameEngine->DialogManager() : nullptr;
+    if (dialogs != nullptr && !DialogWaits(*dialogs, "LOAD_SNAPSHOT"))
       dialogs->ShowDialog("LOAD_SNAPSHOT", "", [this] { ExecuteLoadSnapshot(); });
     return false;
   }
@@ -393,9 +512,7 @@ void TProfileEngine::MoveNewProfileIntoPlace() {
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) {
-    LogError("The new profile " + currProfile->name + " cannot take its folder (" + ec.message() +
-                 "): it stays where it was made and is not kept",
-             kSource);
+    LogError("The new profile " + currProfile->name + " cannot take its folder (" + ec.message() + ")", kSource);
     return;
   }
   currProfile->newFolder.clear();

@@ -28,8 +28,10 @@ class TProfileEngine {
  public:
   // Finishes or drops the saves a killed run left (the storage folder's own files and
   // every profile folder), removes what it left of profiles it was making (their build
-  // folders, and a folder holding nothing but unchanged copies of the shipped screen
-  // sets), scans the folders, and turns the start profile's name into
+  // folders without a saved game, and a folder holding nothing but unchanged copies of
+  // the shipped screen sets), moves a build folder that holds a saved game into place
+  // under its profile's name when that is free (and keeps it where it is otherwise),
+  // scans the folders, and turns the start profile's name into
   // the listed folder's exact name; a start profile that the list does not hold is
   // forgotten.
   TProfileEngine();
@@ -51,7 +53,17 @@ class TProfileEngine {
   // A new game for a new current profile; the scene files are copied when asked. A
   // profile whose folder is missing or empty is built in a folder of its own and appears
   // under its name only once its first save is whole; a killed run leaves no profile.
+  // A new profile that cannot be kept (its folder is a link, or its first save cannot take
+  // its folder) is not made: there is then no current profile, the list and the start
+  // profile are as before, and the "DIALOG_ProfileNotMade" dialog tells the player.
   virtual void CreateProfile(const std::string& name, bool copyLevels);
+  // Whether the profile's folder (the listed one in any letter case) holds files but no
+  // progress.save: a game that cannot be played, whose files are kept for the player to
+  // keep or delete.
+  bool HoldsFilesWithoutASave(const std::string& name) const;
+  // For such a folder, shows the "DIALOG_ProfileNoSave" dialog (why it cannot be played,
+  // and the way on: New or Delete) and returns true; false for any other name.
+  bool ExplainUnplayable(const std::string& name);
   // Deletes the profile's files and, when then empty, its folder; the current profile of
   // that exact name stops being current.
   virtual void DeleteProfile(const std::string& name);
@@ -86,4 +98,6 @@ class TProfileEngine {
  private:
   // Renames the current profile's build folder to its own name.
   void MoveNewProfileIntoPlace();
+  // Shows the player that a new profile could not be made.
+  void TellProfileNotMade();
 };

@@ -114,9 +114,11 @@ bool StartDefaultProfile(TProfileEngine& profiles) {
   if (profiles.HasSavedGame(name)) {
     LogWarning(std::string("The start profile could not be loaded; the saved profile ") + name + " is loaded", kSource);
     profiles.LoadProfile(name, true);
-    if (profiles.currProfile == nullptr)
+    if (profiles.currProfile == nullptr) {
       LogError(std::string("The saved profile ") + name + " cannot be loaded and is not replaced: no game is started",
                kSource);
+      profiles.ExplainUnplayable(name);
+    }
     return false;
   }
   profiles.CreateProfile(name, true);
@@ -207,8 +209,10 @@ void InitGame() {
     }
     ProcessLevelToLaunch(CommandLineWords.size() > 1 ? UpperCaseAscii(CommandLineWords[1]) : std::string());
     if (Profile() == nullptr) {
-      // No profile could be loaded or made: the title's Play lets the player choose one.
+      // No profile could be loaded or made: the title's Play lets the player choose one,
+      // under the message that says why.
       launchScreen(kTitleScreen);
+      ShowQueuedDialog();
       return;
     }
     ShowQueuedDialog();
@@ -551,9 +555,21 @@ void ProcessLevelToLaunch(const std::string& screenSetName) {
   }
   TProfile* profile = Profile();
   if (profile == nullptr) return;
+  if (profile->m_BadVersion) {
+    // Its saved data cannot be used: nothing of it is played or copied over. As after the
+    // title's Play, the "LOAD_SNAPSHOT" question waits on the title, and its answer
+    // repairs the profile and goes on with Play.
+    LogError("The profile " + profile->name + " cannot be read: " + screenSetName +
+                 " is not launched, the title asks about its repair",
+             kSource);
+    PlayAfterSnapshot = true;
+    launchScreen(kTitleScreen);
+    return;
+  }
   // A player made on the profile screen gets the screen-set copies with the new game's
   // start; launched straight into a screen set before that, the player would have no copy
-  // to play in (a scene without pictures, and a save of that scene alone).
+  // to play in (a scene without pictures, and a save of that scene alone). The copies a
+  // folder already holds are the player's and stay.
   if (!profile->m_LevelsCopied) profile->CopyLevels();
   CurrentScreenSetIndex = profile->currentScreenSetID;
   for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets && found < 0; ++i) {

@@ -399,6 +399,15 @@ void TMainMenu::OnPlayButtonPressed() {
     return;
   }
   LogStatus("Profile Select: List is bigger then 0", "Menus");
+  // The current profile's saved data could not be used (read at start-up): it is not
+  // played until the "LOAD_SNAPSHOT" question has repaired it, and its answer runs Play
+  // again.
+  if (profiles->currProfile != nullptr && profiles->currProfile->m_BadVersion) {
+    LogStatus("Profile Select: the profile waits for its repair", "Menus");
+    profiles->LoadProfile(profiles->currProfile->name, true);  // asks again unless it is asked already
+    PlayAfterSnapshot = true;
+    return;
+  }
   if (profiles->currProfile == nullptr) {
     LogStatus("Profile Select: curr profile is nil", "Menus");
     // A start profile that the list does not hold is not looked for: the player picks
@@ -408,6 +417,9 @@ void TMainMenu::OnPlayButtonPressed() {
       return;
     }
     if (profiles->currProfile == nullptr) {
+      // A start profile whose folder holds no saved game: the player is told why it
+      // is not played, over the profile screen where New and Delete are.
+      profiles->ExplainUnplayable(StartProfileName);
       menus->ShowProfileSelectMenu();
       if (menus->m_ProfileSelectMenu != nullptr) menus->m_ProfileSelectMenu->SetLaunchGameOnProfileCreation(true);
       return;

@@ -284,6 +284,9 @@ void TProfileSelectMenu::OnProfileSelected(TProfileMenuName* row) {
   const std::string name = ProfileNameToStored(row->GetName());
   profiles->SaveCurrentProfile();
   profiles->LoadProfile(name, true);
+  // A folder without its saved game is not loaded: the player is told why, and that New
+  // or Delete is the way on (the row stays chosen, so Delete acts on it).
+  profiles->ExplainUnplayable(name);
   StartProfileName = name;
   if (TMainMenu* title = Title()) {
     title->setPlayerName(row->GetName());
@@ -359,8 +362,16 @@ void TProfileSelectMenu::CreateProfileFromPanel() {
   profiles->SaveCurrentProfile();
   LogStatus("Profile Select: Create new profile for " + stored, kSource);
   profiles->CreateProfile(stored, false);
-  if (profiles->currProfile != nullptr && profiles->currProfile->name == stored)
-    profiles->currProfile->SetDifficultyMode(m_CreateNewProfileMenu->DifficultyMode());
+  if (profiles->currProfile == nullptr || profiles->currProfile->name != stored) {
+    // Not made (its folder cannot be written): the profile engine's message is up, and
+    // the panel stays open for another name; nothing is played.
+    LogStatus("Profile Select: the profile " + stored + " was not made", kSource);
+    if (profiles->currProfile == nullptr && profiles->IsListed(StartProfileName))
+      profiles->LoadProfile(StartProfileName, true);  // the player chosen before stays current
+    PopulateProfileList();
+    return;
+  }
+  profiles->currProfile->SetDifficultyMode(m_CreateNewProfileMenu->DifficultyMode());
   LogStatus("Profile Select: Populate profile list", kSource);
   PopulateProfileList();
   LogStatus("Profile Select: Set Player name", kSource);
@@ -388,8 +399,11 @@ void TProfileSelectMenu::DeleteMarkedProfile() {
     profiles->DeleteProfile(StartProfileName);
   TMainMenu* title = Title();
   if (!profiles->profileList.empty()) {
-    profiles->LoadProfile(profiles->profileList.front(), true);
-    if (profiles->currProfile != nullptr) StartProfileName = profiles->currProfile->name;
+    const std::string first = profiles->profileList.front();
+    profiles->LoadProfile(first, true);
+    // A first folder that cannot be loaded (no saved game) is still the one marked and
+    // named: the deleted player's name must not stay on the title.
+    StartProfileName = profiles->currProfile != nullptr ? profiles->currProfile->name : first;
     const std::u16string loaded = StoredProfileName(StartProfileName);
     if (title != nullptr) {
       title->setPlayerName(loaded);

@@ -172,4 +172,20 @@ TEST_F(FirstStartProcess, AFolderOfShippedCopiesLeftByAKillIsMadeAnewAndPlays) {
   EXPECT_TRUE(fs::exists(Profiles() + "Player/progress.save"));
 }
 
+// A file where the new profile's folder would go: the first start makes no profile, plays
+// nothing, shows the title with the message and leaves the file and no build folder; the
+// exit reports nothing lost.
+TEST_F(FirstStartProcess, AFileInThePlayersPlaceStopsTheFirstStartBeforePlay) {
+  WriteWholeFile(Profiles() + "Player", "the player's own file");
+  Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  ASSERT_TRUE(WaitForLog(home.path(), "On title Screen Show", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(process.pid, 30000), 0) << ReadWholeFile(process.stderrPath);
+  const std::string log = ReadWholeFile(Storage() + "scrivel.log");
+  EXPECT_NE(log.find("The new profile Player cannot be kept: it is not played"), std::string::npos);
+  EXPECT_EQ(log.find("Launch Level"), std::string::npos) << "no scene";
+  EXPECT_EQ(ReadWholeFile(Profiles() + "Player"), "the player's own file");
+  EXPECT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"}) << "no build folder is left";
+}
+
 }  // namespace

@@ -1,5 +1,10 @@
 #include "core/profile_engine.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -627,6 +632,135 @@ TEST_F(ProfileEngineTest, TheStartRemovesAFolderOfShippedCopiesOnly) {
   EXPECT_EQ(ReadWholeFile(dir / "outside/Study.level"), "study");
   EXPECT_TRUE(fs::exists(Folder("Player") + "Study.level"));
   EXPECT_TRUE(fs::exists(dir / "profile/a..b/Study.level"));
+}
+
+
+// A file the process cannot remove (immutable for root, in a read-only folder for anyone
+// else), and undone again, so that a removal's failure can be shown.
+class Undeletable {
+ public:
+  explicit Undeletable(const fs::path& file) : file_(file) {
+    const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    if (handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      immutable_ = ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (handle >= 0) ::close(handle);
+    if (!immutable_ && ::geteuid() != 0)
+      fs::permissions(file.parent_path(), fs::perms::owner_write, fs::perm_options::remove);
+  }
+  ~Undeletable() {
+    const int handle = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    if (immutable_ && handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(handle, FS_IOC_SETFLAGS, &flags);
+    }
+    if (handle >= 0) ::close(handle);
+    std::error_code ec;
+    fs::permissions(file_.parent_path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  // Whether removing the file now fails.
+  bool Holds() const {
+    return ::unlink(file_.c_str()) != 0;
+  }
+
+ private:
+  fs::path file_;
+  bool immutable_ = false;
+};
+
+
+// A new profile that cannot take its folder (a file of its name, a link) is not made: no
+// current profile, nothing listed or remembered, no build folder left, the thing in its
+// place as it was, and a message the player sees.
+TEST_F(ProfileEngineTest, ANewProfileThatCannotTakeItsFolderIsNotMade) {
+  WriteWholeFile(dir / "data/Study.level", "study");
+  WriteWholeFile(dir / "data/Attic.level", "attic");
+  WriteWholeFile(dir / "outside/progress.save", "not ours");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link of the name" : "a file of the name");
+    fs::remove_all(dir / "profile");
+    fs::create_directories(dir / "profile");
+    if (link) {
+      fs::create_directory_symlink(dir / "outside", dir / "profile/Player");
+    } else {
+      WriteWholeFile(dir / "profile/Player", "a file");
+    }
+    engine.m_DialogManager->ClearDialog();
+    TProfileEngine profiles;
+    StartProfileName = "Anna";
+    profiles.profileList = {"Anna"};
+    profiles.CreateProfile("Player", true);
+    EXPECT_EQ(profiles.currProfile, nullptr) << "nothing to play in";
+    EXPECT_EQ(profiles.profileList, std::vector<std::string>{"Anna"});
+    EXPECT_EQ(StartProfileName, "Anna");
+    EXPECT_EQ(ProfileEntries(dir.path()), std::vector<std::string>{"Player"}) << "no build folder is left";
+    if (!link) {
+      EXPECT_EQ(ReadWholeFile(dir / "profile/Player"), "a file");
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "outside/progress.save"), "not ours");
+    ASSERT_EQ(engine.m_DialogManager->DialogQueue().size(), 1u);
+    EXPECT_EQ(engine.m_DialogManager->DialogQueue().front()->GetFirstDialogLabel(), "DIALOG_ProfileNotMade");
+    EXPECT_TRUE(profiles.SaveCurrentProfile());
+    EXPECT_EQ(ProfileEntries(dir.path()), std::vector<std::string>{"Player"});
+  }
+}
+
+// The start removes what a killed creation left only while it holds no saved game, and
+// its log says what became of each folder: removed, kept, or not removable.
+TEST_F(ProfileEngineTest, TheStartKeepsABuildFolderWithASaveAndSaysWhatItRemoved) {
+  WriteWholeFile(dir / "data/Study.level", "study");
+  WriteWholeFile(dir / "data/Attic.level", "attic");
+  const std::string saved = dir / "profile/..new-Ab12Cd/";
+  WriteWholeFile(saved + "progress.save", "a game");
+  WriteWholeFile(saved + "Study.level", "played");
+  WriteWholeFile(dir / "profile/..new-Ef34Gh/Study.level", "study");
+  {
+    TProfileEngine profiles;
+    EXPECT_EQ(ReadWholeFile(saved + "progress.save"), "a game");
+    EXPECT_EQ(ReadWholeFile(saved + "Study.level"), "played");
+    EXPECT_FALSE(fs::exists(dir / "profile/..new-Ef34Gh"));
+    EXPECT_NE(Log().find("Kept " + saved.substr(0, saved.size() - 1) + ", a new profile that was never finished: it "
+                             "holds a saved game"),
+              std::string::npos);
+    EXPECT_NE(Log().find("Removed " + (dir / "profile/..new-Ef34Gh")), std::string::npos);
+    EXPECT_TRUE(profiles.profileList.empty()) << "a build folder is no profile";
+  }
+
+  // A build folder names its profile: with a saved game it takes that name when it is
+  // free, and stays beside a profile that already has it.
+  fs::remove_all(dir / "profile");
+  WriteWholeFile(dir / "profile/..new-Bert-Mn78Op/progress.save", "Bert's game");
+  WriteWholeFile(dir / "profile/..new-Anna-Qr90St/progress.save", "a second Anna");
+  WriteWholeFile(Folder("Anna") + "progress.save", "Anna's game");
+  {
+    TProfileEngine profiles;
+    EXPECT_EQ(ReadWholeFile(Folder("Bert") + "progress.save"), "Bert's game");
+    EXPECT_FALSE(fs::exists(dir / "profile/..new-Bert-Mn78Op"));
+    EXPECT_EQ(ReadWholeFile(Folder("Anna") + "progress.save"), "Anna's game");
+    EXPECT_EQ(ReadWholeFile(dir / "profile/..new-Anna-Qr90St/progress.save"), "a second Anna");
+    EXPECT_NE(Log().find("and Anna is taken"), std::string::npos);
+    EXPECT_EQ(Sorted(profiles.profileList), (std::vector<std::string>{"Anna", "Bert"}));
+  }
+
+  // Removals that fail are logged as failures, never as done.
+  fs::remove_all(dir / "profile");
+  WriteWholeFile(dir / "profile/..new-Ij56Kl/Study.level", "study");
+  WriteWholeFile(Folder("Player") + "Study.level", "study");
+  {
+    Undeletable stuckBuild(dir / "profile/..new-Ij56Kl/Study.level");
+    Undeletable stuckCopy(Folder("Player") + "Study.level");
+    if (!stuckBuild.Holds() || !stuckCopy.Holds()) GTEST_SKIP() << "no file here can be made undeletable";
+    TProfileEngine profiles;
+    EXPECT_EQ(Log().find("Removed " + (dir / "profile/..new-Ij56Kl")), std::string::npos);
+    EXPECT_NE(Log().find("Could not remove " + (dir / "profile/..new-Ij56Kl")), std::string::npos);
+    EXPECT_EQ(Log().find("Profile Player held only unchanged copies"), std::string::npos);
+    EXPECT_NE(Log().find("Profile Player holds only unchanged copies of the shipped screen sets and no saved game, "
+                         "but it could not be removed"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

@@ -37,11 +37,13 @@
 #include "platform/utilities.h"
 #include "services/achievements.h"
 #include "services/cutscene_player.h"
+#include "services/dialogs.h"
 #include "services/sound_manager.h"
 #include "services/sound_wrp.h"
 #include "services/tasks.h"
 #include "services/video.h"
 #include "sound_test_support.h"
+#include "stored_bytes.h"
 #include "video_clip_support.h"
 #include "support/engine_fixture.h"
 
@@ -467,10 +469,14 @@ TEST_F(ScreenFlowTest, LevelLaunchFromTheCommandLine) {
   }
   // Without any profile, "Player" is created; a number outside the world definition
   // shows an empty scene.
+  // (A new profile that cannot be saved is not played: its folder is made where
+  // profiles are written.)
   GameEngine->ProfileEngine()->currProfile.reset();
   GameEngine->ProfileEngine()->profileList.clear();
   StartProfileName.clear();
+  AddHostFolder(StorageFolder);
   ProcessLevelToLaunch("CELLAR");
+  RemoveHostFolder(StorageFolder);
   ASSERT_NE(GameEngine->ProfileEngine()->currProfile, nullptr);
   EXPECT_EQ(GameEngine->ProfileEngine()->currProfile->name, "Player");
   EXPECT_EQ(GameEngine->ProfileEngine()->currProfile->currentScreenSetID, -1);
@@ -526,6 +532,66 @@ TEST_F(ScreenFlowTest, ALevelLaunchNeverReplacesAPlayerFolderThatLostItsProgress
     EXPECT_FALSE(std::filesystem::exists(folder + "progress.save"));
     EXPECT_TRUE(log_.Has("The saved profile Player cannot be loaded and is not replaced: no game is started"));
   }
+}
+
+// A profile whose progress.save cannot be read is not played by a level launch: nothing
+// of its folder changes, the title shows with the repair question up, and its answer
+// goes on with Play (as when Play finds it). The launch also copies no screen set over
+// one the folder holds, and brings in the ones it lacks, whatever the saved flag says.
+TEST_F(ScreenFlowTest, ALevelLaunchNeitherPlaysAnUnreadableProfileNorReplacesACopy) {
+  WriteStudyAndGardenWorld();
+  PublishEngine();
+  AddHostFolder(StorageFolder);
+  const std::string folder = StorageFolder + "profile/Player/";
+  const std::string study = LE32(12) + "lamp lit";  // a played copy, of its stored size
+  const struct {
+    const char* what;
+    std::string progress;
+  } rows[] = {{"empty", ""},
+              {"another version", LE32(20090101) + LE32(0) + std::string(40, '\0')},
+              {"cut short", LE32(20100819) + LE32(2) + LE32(1)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(folder);
+    WriteWholeFile(folder + "Study.level", study);
+    WriteWholeFile(folder + "progress.save", row.progress);
+    TProfileEngine& profiles = *GameEngine->ProfileEngine();
+    profiles.SetCurrentProfile(nullptr);
+    GameEngine->DialogManager()->ClearDialog();
+    profiles.GetProfilesList();
+    StartProfileName = "Player";
+    PlayAfterSnapshot = false;
+    EXPECT_FALSE(profiles.LoadProfile(StartProfileName, true));  // as the launch's start does
+    log_.Restart();
+    ProcessLevelToLaunch("STUDY");
+    EXPECT_EQ(ReadWholeFile(folder + "Study.level"), study);
+    EXPECT_EQ(ReadWholeFile(folder + "progress.save"), row.progress);
+    EXPECT_FALSE(std::filesystem::exists(folder + "Garden.level")) << "nothing copied into it";
+    EXPECT_EQ(CurrentScreen, 4) << "the title, not the scene";
+    EXPECT_TRUE(PlayAfterSnapshot) << "the answer goes on with Play";
+    ASSERT_EQ(GameEngine->DialogManager()->DialogQueue().size(), 1u);
+    EXPECT_EQ(GameEngine->DialogManager()->DialogQueue().front()->GetFirstDialogLabel(), "LOAD_SNAPSHOT");
+    EXPECT_FALSE(log_.Has("Loading level STUDY"));
+    EXPECT_FALSE(profiles.SaveCurrentProfile() && log_.Has("Saving ScreenSet file"));
+  }
+  PlayAfterSnapshot = false;
+
+  // A whole game from an earlier build whose saved flag says it has no copies.
+  std::filesystem::remove_all(folder);
+  TProfileEngine& profiles = *GameEngine->ProfileEngine();
+  TProfile& player = GiveProfile("Player");
+  player.m_LevelsCopied = false;
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(profiles.SaveCurrentProfile());
+  WriteWholeFile(folder + "Study.level", study);
+  profiles.SetCurrentProfile(nullptr);
+  ASSERT_TRUE(profiles.LoadProfile("Player", true));
+  ASSERT_FALSE(profiles.currProfile->m_LevelsCopied);
+  ProcessLevelToLaunch("GARDEN");
+  EXPECT_EQ(ReadWholeFile(folder + "Study.level"), study) << "the played copy stays";
+  EXPECT_EQ(ReadWholeFile(folder + "Garden.level"), "shipped garden") << "the missing copy is brought in";
+  EXPECT_EQ(CurrentScreen, 2);
+  RemoveHostFolder(StorageFolder);
 }
 
 TEST_F(ScreenFlowTest, CommonTailAndStepCodes) {

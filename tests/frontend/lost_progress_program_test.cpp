@@ -85,6 +85,7 @@ TEST_F(LostProgressProgram, LaunchWordsShowTheTitleAndLeaveTheFolderAlone) {
     Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
     EXPECT_TRUE(WaitForLog(home.path(), "On title Screen Show", 40000)) << ReadWholeFile(process.stderrPath);
     EXPECT_TRUE(Logged("The saved profile Player cannot be loaded and is not replaced: no game is started"));
+    EXPECT_TRUE(Logged("Profile Player has no saved game to play: the player is told and chooses New or Delete"));
     Stop(process);
     ExpectFolderAsItWas();
   }
@@ -105,6 +106,7 @@ TEST_F(LostProgressProgram, PlayOpensTheProfileScreenAndLeavesTheFolderAlone) {
   pointer.Click(display, 512, 629);
   EXPECT_TRUE(WaitForLog(home.path(), "Play Button Pressed", 5000));
   EXPECT_TRUE(WaitForLog(home.path(), "Profile Select: curr profile is nil", 5000));
+  EXPECT_TRUE(Logged("Profile Player has no saved game to play: the player is told and chooses New or Delete"));
   // The profile screen's black backdrop around its board covers the title.
   EXPECT_TRUE(WaitUntilTrue(5000, [display] { return Near(RootPixel(display, 100, 400), 0, 0, 0, 8); }))
       << "the profile screen is shown";

@@ -4,12 +4,16 @@
 // the real mouse handler.
 #include "frontend/profile_select_menu.h"
 
+#include <array>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "core/level_file.h"
 #include "core/profile.h"
+#include "core/screen_set.h"
 #include "frontend/menu_widgets.h"
 #include "frontend/profile_create_menu.h"
 #include "frontend/profile_delete_menu.h"
@@ -556,6 +560,350 @@ TEST_F(ProfileScreens, AStartProfileOutsideTheListIsNeitherLoadedNorDeleted) {
   screen.m_DeleteProfileMenu->Show(u"");
   EXPECT_FALSE(screen.m_DeleteProfileMenu->IsVisible());
   EXPECT_TRUE(screen.m_OkButton->IsActive());
+}
+
+
+// --- the profile folder in every state, by every route --------------------------------
+//
+// The folder of "Player" laid in one state, then the game started with StartProfile
+// naming it, then one route: the start alone, the title's Play, Change player and its
+// row, New with the same name, Delete of another player, and a level launch. After the
+// route, and again after a kill (the engine goes without a save) and the next start,
+// every file the player's game wrote is there with its bytes, and the player either plays
+// or is shown why not: a question or message up, or the profile screens to choose on.
+enum class TFolderState {
+  kWhole, kWholeFromAnEarlierBuild, kNoProgress, kProgressEmpty, kProgressBadVersion, kProgressCutShort,
+  kShippedCopiesOnly, kAchievementsOnly, kBuildFolderWithSave, kUnnamedBuildFolderWithSave, kBuildFolderWithoutSave,
+  kFileInItsPlace, kLink
+};
+enum class TRoute { kStart, kPlay, kSelect, kNewSameName, kDeleteAnother, kLaunchLevel };
+enum class TOutcome {
+  kPlays,       // Player is the current, loaded profile (and the game starts where the route starts it)
+  kRepairAsked, // "LOAD_SNAPSHOT" is up; nothing is played until it is answered
+  kToldNoSave,  // "DIALOG_ProfileNoSave": why it cannot be played; New or Delete
+  kToldNotMade, // "DIALOG_ProfileNotMade": no player can be made under that name
+  kNameTaken,   // the duplicate-name notice of the creation panel
+  kChooses,     // nothing of Player's to play: the title or the profile screens offer the way on
+  kAny,         // the route is about another player: only the files are checked
+  kRepaired     // the route's first click answered "LOAD_SNAPSHOT": the profile was repaired as it
+                // says (restored from its stage's snapshot or started anew) and is current
+};
+
+class ProfileFolderStates : public ProfileScreens {
+ protected:
+  void SetUp() override {
+    ProfileScreens::SetUp();
+    // Each start reads the world from its file.
+    WriteWholeFile(content_ / "data/WorldDefinition.ini",
+                   "[Definition]\r\nnumberOfScreenSets=2\r\n[ScreenSet 0]\r\nname=STUDY\r\nfile=data\\Study.level\r\n"
+                   "[ScreenSet 1]\r\nname=GARDEN\r\nfile=data\\Garden.level\r\n");
+    WorldDefinition.numberOfScreenSets = 2;
+    WorldDefinition.screenSet[0].name = "STUDY";
+    WorldDefinition.screenSet[0].filename = "data\\Study.level";
+    WorldDefinition.screenSet[1].name = "GARDEN";
+    WorldDefinition.screenSet[1].filename = "data\\Garden.level";
+    shippedStudy_ = WriteLevel(content_ / "data/Study.level", {"DESK"});
+    shippedGarden_ = WriteLevel(content_ / "data/Garden.level", {"GATE"});
+    playedStudy_ = WriteLevel(content_ / "played.level", {"DESK", "LAMP_LIT"});
+  }
+  void TearDown() override {
+    EndThread();
+    CommandLineWords.clear();
+    ProfileScreens::TearDown();
+  }
+  static std::string WriteLevel(const std::string& path, const std::vector<std::string>& locations) {
+    CurrentScreenSet = TLevelCoreStuff();
+    CurrentScreenSet.nbLocations = static_cast<int32_t>(locations.size());
+    for (size_t i = 0; i < locations.size(); ++i)
+      CurrentScreenSet.location[i].key = TKeyWord{locations[i], static_cast<int32_t>(i)};
+    CurrentScreenSet.defaultLocation = TKeyWord{locations[0], 0};
+    EXPECT_TRUE(SaveScreenSetToFile(path));
+    CurrentScreenSet = TLevelCoreStuff();
+    return ReadWholeFile(path);
+  }
+  static void EndThread() {
+    for (int i = 0; i < 2000 && isLoadingThreadRunning(); ++i) SDL_Delay(5);
+    JoinLoadingThread();
+    if (ThreadSafeGfx) StopThreadSafeGfx();
+  }
+  std::string Profiles() const { return StorageFolder + "profile/"; }
+  std::string Player() const { return Profiles() + "Player/"; }
+  std::string Outside() const { return content_.path() + "/outside/"; }
+
+  // A whole game of Player: its saves, its played study and the shipped garden.
+  void MakeWholeGame(bool levelsCopied) {
+    profiles->CreateProfile("Player", levelsCopied);
+    ASSERT_NE(profiles->currProfile, nullptr);
+    profiles->currProfile->m_NumHintsUsed = 5;
+    ASSERT_TRUE(profiles->SaveCurrentProfile());
+    profiles->SetCurrentProfile(nullptr);
+    WriteWholeFile(Player() + "Study.level", playedStudy_);
+  }
+  void Lay(TFolderState state) {
+    const auto progress = [this] { return Player() + "progress.save"; };
+    switch (state) {
+      case TFolderState::kWhole:
+        MakeWholeGame(true);
+        break;
+      case TFolderState::kWholeFromAnEarlierBuild:  // saved with no copies, then one played
+        MakeWholeGame(false);
+        break;
+      case TFolderState::kNoProgress:
+        MakeWholeGame(true);
+        fs::remove(progress());
+        fs::remove(Player() + "achievement.save");
+        break;
+      case TFolderState::kProgressEmpty:
+        MakeWholeGame(true);
+        WriteWholeFile(progress(), "");
+        break;
+      case TFolderState::kProgressBadVersion:
+        MakeWholeGame(true);
+        MakeOutOfDate("Player");
+        break;
+      case TFolderState::kProgressCutShort: {
+        MakeWholeGame(true);
+        const std::string bytes = ReadWholeFile(progress());
+        WriteWholeFile(progress(), bytes.substr(0, bytes.size() / 2));
+        break;
+      }
+      case TFolderState::kShippedCopiesOnly:
+        WriteWholeFile(Player() + "Study.level", shippedStudy_);
+        WriteWholeFile(Player() + "Garden.level", shippedGarden_);
+        break;
+      case TFolderState::kAchievementsOnly:
+        MakeWholeGame(true);
+        for (const char* file : {"progress.save", "Study.level", "Garden.level"}) fs::remove(Player() + file);
+        break;
+      case TFolderState::kBuildFolderWithSave:  // killed between its first save and the rename
+        MakeWholeGame(true);
+        fs::rename(Profiles() + "Player", Profiles() + kBuild);
+        break;
+      case TFolderState::kUnnamedBuildFolderWithSave:  // as an earlier build named them
+        MakeWholeGame(true);
+        fs::rename(Profiles() + "Player", Profiles() + "..new-Ab12Cd");
+        break;
+      case TFolderState::kBuildFolderWithoutSave:
+        WriteWholeFile(Profiles() + kBuild + "/Study.level", shippedStudy_);
+        break;
+      case TFolderState::kFileInItsPlace:
+        WriteWholeFile(Profiles() + "Player", "a file of the player's");
+        break;
+      case TFolderState::kLink:
+        MakeWholeGame(true);
+        fs::rename(Profiles() + "Player", Outside());
+        fs::create_directory_symlink(Outside(), Profiles() + "Player");
+        break;
+    }
+  }
+  // Every file a player's game wrote, wherever the state put it: the files that are not
+  // unchanged shipped copies, by path, with their bytes.
+  std::map<std::string, std::string> PlayersFiles() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& place : {Profiles(), Outside()}) {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_symlink() || !it->is_regular_file()) continue;
+        const std::string bytes = ReadWholeFile(it->path().string());
+        if (bytes == shippedStudy_ || bytes == shippedGarden_) continue;
+        if (it->path().string().find("/Other/") != std::string::npos) continue;  // the other player's
+        files[it->path().string()] = bytes;
+      }
+    }
+    return files;
+  }
+  // A build folder that holds a save is finished into place: its files then are the
+  // profile's.
+  // While the player plays that game its own saves change its files (progress.save, the
+  // copy of the screen set played): then each file must still be there and no copy may
+  // have become the shipped one.
+  void ExpectKept(const std::map<std::string, std::string>& before, const std::string& when, bool itsGamePlays) {
+    std::map<std::string, std::string> now;
+    for (const std::string& place : {Profiles(), Outside()}) {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_symlink() && it->is_regular_file()) now[it->path().string()] = ReadWholeFile(it->path().string());
+    }
+    for (const auto& [path, bytes] : before) {
+      auto found = now.find(path);
+      const size_t build = path.find(kBuild);
+      if (found == now.end() && build != std::string::npos)
+        found = now.find(std::string(path).replace(build, std::strlen(kBuild), "Player"));
+      if (found == now.end()) {
+        ADD_FAILURE() << when << ": " << path << " was removed";
+      } else if (itsGamePlays) {
+        EXPECT_TRUE(found->second != shippedStudy_ && found->second != shippedGarden_)
+            << when << ": " << path << " was replaced by the shipped screen set";
+      } else {
+        EXPECT_TRUE(found->second == bytes) << when << ": " << path << " was changed";
+      }
+    }
+  }
+  bool Plays(TRoute route) {
+    const bool current = profiles->currProfile != nullptr && profiles->currProfile->name == "Player" &&
+                         !profiles->currProfile->m_BadVersion;
+    if (route == TRoute::kPlay) return current && LogCount(kToPlay) == 1;
+    if (route == TRoute::kLaunchLevel) return current && CurrentScreen == 2;
+    if (route == TRoute::kNewSameName) return current && profiles->Count("CreateProfile Player") == 1;
+    return current;
+  }
+  void ExpectOutcome(TRoute route, TOutcome outcome) {
+    if (outcome == TOutcome::kAny) return;
+    if (outcome == TOutcome::kRepaired) {
+      EXPECT_EQ(DialogsQueued("LOAD_SNAPSHOT"), 0) << "answered";
+      ASSERT_NE(profiles->currProfile, nullptr);
+      EXPECT_FALSE(profiles->currProfile->m_BadVersion);
+      EXPECT_TRUE(fs::exists(Player() + "progress.save"));
+      return;
+    }
+    const bool duplicate = Screen() != nullptr && Screen()->m_DuplicateNameError->IsVisible();
+    EXPECT_EQ(DialogsQueued("LOAD_SNAPSHOT") == 1, outcome == TOutcome::kRepairAsked) << "the repair question";
+    EXPECT_EQ(DialogsQueued("DIALOG_ProfileNoSave") == 1, outcome == TOutcome::kToldNoSave) << "why not";
+    EXPECT_EQ(DialogsQueued("DIALOG_ProfileNotMade") == 1, outcome == TOutcome::kToldNotMade) << "not made";
+    EXPECT_EQ(duplicate, outcome == TOutcome::kNameTaken) << "the name is taken";
+    EXPECT_EQ(Plays(route), outcome == TOutcome::kPlays) << "plays";
+    if (outcome == TOutcome::kPlays || outcome == TOutcome::kRepairAsked || route == TRoute::kStart) return;
+    // Not played: the title or the profile screens are there to go on from.
+    EXPECT_TRUE(CurrentScreen == 4) << "the title";
+    EXPECT_NE(LogCount(kToPlay), 1) << "no game start";
+  }
+  void Run(TRoute route) {
+    switch (route) {
+      case TRoute::kStart:
+        ShowTitle();
+        break;
+      case TRoute::kPlay:
+        ShowTitle();
+        MenuMouse::Click(512, 629);
+        MenuClock::Step(600);
+        // The closing transition's end, as the screen state machine reaches it.
+        if (LogCount(kToPlay) == 1) launchScreen(1000);
+        EndThread();
+        break;
+      case TRoute::kSelect: {
+        OpenScreen();
+        const std::vector<std::u16string> rows = Rows();
+        const auto row = std::find(rows.begin(), rows.end(), u"Player");
+        if (row != rows.end()) MenuMouse::Click(kRowX, RowY(static_cast<int>(row - rows.begin())));
+        MenuClock::Step(600);
+        break;
+      }
+      case TRoute::kNewSameName:
+        OpenScreen();
+        MenuMouse::Click(kNewX, kNewY);
+        MenuClock::Step(600);
+        TypeText("Player");
+        Tap(kEnter);
+        MenuClock::Step(600);
+        break;
+      case TRoute::kDeleteAnother: {
+        OpenScreen();
+        const std::vector<std::u16string> rows = Rows();
+        const auto row = std::find(rows.begin(), rows.end(), u"Other");
+        ASSERT_NE(row, rows.end());
+        MenuMouse::Click(kRowX, RowY(static_cast<int>(row - rows.begin())));
+        MenuMouse::Click(kDeleteX, kDeleteY);
+        MenuClock::Step(600);
+        MenuMouse::Click(kOkX, kOkY);
+        MenuClock::Step(600);
+        break;
+      }
+      case TRoute::kLaunchLevel:
+        CommandLineWords = {"LAUNCH_LEVEL", "STUDY"};
+        launchScreen(100);
+        EndThread();
+        CommandLineWords.clear();
+        break;
+    }
+  }
+
+  static constexpr const char* kBuild = "..new-Player-Ab12Cd";
+  std::string shippedStudy_, shippedGarden_, playedStudy_;
+};
+
+TEST_F(ProfileFolderStates, NothingOfAPlayersGameIsReplacedOrRemovedAndNoRouteEndsInSilence) {
+  using S = TFolderState;
+  using O = TOutcome;
+  const struct {
+    const char* name;
+    S state;
+    // By route: start, Play, Change player's row, New "Player", Delete "Other", launch.
+    std::array<O, 6> outcomes;
+  } rows[] = {
+      {"whole", S::kWhole, {O::kPlays, O::kPlays, O::kPlays, O::kNameTaken, O::kAny, O::kPlays}},
+      {"whole, from an earlier build", S::kWholeFromAnEarlierBuild,
+       {O::kPlays, O::kPlays, O::kPlays, O::kNameTaken, O::kAny, O::kPlays}},
+      {"no progress.save", S::kNoProgress,
+       {O::kChooses, O::kToldNoSave, O::kToldNoSave, O::kNameTaken, O::kAny, O::kToldNoSave}},
+      {"progress.save empty", S::kProgressEmpty,
+       {O::kRepairAsked, O::kRepairAsked, O::kRepairAsked, O::kRepairAsked, O::kRepaired, O::kRepairAsked}},
+      {"progress.save of another version", S::kProgressBadVersion,
+       {O::kRepairAsked, O::kRepairAsked, O::kRepairAsked, O::kRepairAsked, O::kRepaired, O::kRepairAsked}},
+      {"progress.save cut short", S::kProgressCutShort,
+       {O::kRepairAsked, O::kRepairAsked, O::kRepairAsked, O::kRepairAsked, O::kRepaired, O::kRepairAsked}},
+      {"unchanged shipped copies only", S::kShippedCopiesOnly,
+       {O::kChooses, O::kChooses, O::kChooses, O::kPlays, O::kAny, O::kPlays}},
+      {"achievement.save only", S::kAchievementsOnly,
+       {O::kChooses, O::kToldNoSave, O::kToldNoSave, O::kNameTaken, O::kAny, O::kToldNoSave}},
+      {"a build folder with a save", S::kBuildFolderWithSave,
+       {O::kPlays, O::kPlays, O::kPlays, O::kNameTaken, O::kAny, O::kPlays}},
+      {"an unnamed build folder with a save", S::kUnnamedBuildFolderWithSave,
+       {O::kChooses, O::kChooses, O::kChooses, O::kPlays, O::kAny, O::kPlays}},
+      {"a build folder without a save", S::kBuildFolderWithoutSave,
+       {O::kChooses, O::kChooses, O::kChooses, O::kPlays, O::kAny, O::kPlays}},
+      {"a file in the folder's place", S::kFileInItsPlace,
+       {O::kChooses, O::kChooses, O::kChooses, O::kToldNotMade, O::kAny, O::kToldNotMade}},
+      {"a link in the folder's place", S::kLink,
+       {O::kChooses, O::kChooses, O::kChooses, O::kToldNotMade, O::kAny, O::kToldNotMade}},
+  };
+  const TRoute routes[] = {TRoute::kStart,        TRoute::kPlay,          TRoute::kSelect,
+                           TRoute::kNewSameName, TRoute::kDeleteAnother, TRoute::kLaunchLevel};
+  const char* const routeNames[] = {"start", "Play", "Change player", "New Player", "Delete Other", "LAUNCH_LEVEL"};
+  for (const auto& row : rows) {
+    for (size_t r = 0; r < std::size(routes); ++r) {
+      SCOPED_TRACE(std::string(row.name) + " / " + routeNames[r]);
+      // The folder laid with the real engine, then a start that names Player.
+      EndThread();
+      FreeEngine();
+      fs::remove_all(Profiles());
+      fs::remove_all(Outside());
+      fs::create_directories(Profiles());
+      StartProfileName.clear();
+      CurrentScreen = 4;
+      log_.Restart();
+      BuildEngine();
+      if (routes[r] == TRoute::kDeleteAnother) {
+        profiles->CreateProfile("Other", true);
+        profiles->SetCurrentProfile(nullptr);
+      }
+      Lay(row.state);
+      const std::map<std::string, std::string> before = PlayersFiles();
+      FreeEngine();
+      StartProfileName = "Player";
+      BuildEngine();
+      Run(routes[r]);
+      ExpectOutcome(routes[r], row.outcomes[r]);
+      const bool plays = row.outcomes[r] == TOutcome::kPlays;
+      if (routes[r] == TRoute::kDeleteAnother && row.outcomes[r] != TOutcome::kRepaired) {
+        EXPECT_FALSE(FolderExists("Other")) << "the other player is deleted";
+        EXPECT_TRUE(profiles->profileList.empty() ? Title()->m_PlayerName->m_Text.empty()
+                                                  : profiles->IsListed(StartProfileName))
+            << "the title names a player that is there, not the deleted one";
+      }
+      // The answered question's repair changes the files as it said it would.
+      if (row.outcomes[r] != TOutcome::kRepaired) ExpectKept(before, "after the route", plays);
+      // Killed: no exit save; the next start finds the folder as the route left it.
+      EndThread();
+      FreeEngine();
+      StartProfileName = "Player";
+      BuildEngine();
+      if (row.outcomes[r] != TOutcome::kRepaired) ExpectKept(before, "after a kill and the next start", plays);
+      if (HasFailure()) {  // one row's failures at a time, with what the game logged
+        ADD_FAILURE() << Log();
+        return;
+      }
+    }
+  }
 }
 
 }  // namespace

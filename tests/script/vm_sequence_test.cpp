@@ -2099,6 +2099,37 @@ end.
 )"},
 };
 
+// The main block's return finds the frame base none (kNone) on a stack that
+// may have no storage at all: on a new executer, in every decode mode (0 and 1
+// decode at the first use, 2 at the second) and in the byte loop, each shape
+// ends normally. Under the sanitizers a check that formed the address before
+// it compared indexes was undefined behaviour here.
+TEST(VmFreshExecuter, AMainBlockEndsInEveryDecodeMode) {
+  const char* const shapes[] = {
+      "begin end.",
+      "var i, s: Integer;\nbegin\n  for i := 1 to 3 do s := s + i;\nend.",
+      "var s: Integer;\nprocedure P(x: Integer);\nbegin\n  s := s + x;\nend;\nbegin\n  P(2);\n  P(s);\nend.",
+      "var s: string;\nbegin\n  s := Copy('abc', 2, 1) + IntToStr(Pos('c', 'abc'));\nend.",
+  };
+  for (const char* source : shapes) {
+    SCOPED_TRACE(source);
+    const std::string data = Compile(source);
+    ASSERT_FALSE(data.empty());
+    for (int mode = 0; mode < 4; ++mode) {
+      SCOPED_TRACE(mode);
+      TScExec exec;
+      RegisterStandardLibrary_R(&exec);
+      if (mode == 3) exec.FOnRunLine = CountLine;
+      else exec.DecodeAfterUses = static_cast<uint32_t>(mode);
+      ASSERT_TRUE(exec.LoadData(data));
+      ASSERT_TRUE(exec.RunScript());
+      EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+      EXPECT_EQ(exec.Status(), isLoaded);
+      EXPECT_TRUE(exec.Stack().empty());
+    }
+  }
+}
+
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {
  protected:
   VmSequenceTest() {

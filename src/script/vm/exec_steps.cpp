@@ -1803,36 +1803,37 @@ void TScExec::RunLoop() {
     ST_DISPATCH();                           \
   }
 
-// The stack's top: the address past its last cell. The stack is compared by
-// addresses, which costs fewer instructions than the vector's size.
-#define ST_TOP() std::to_address(FStack.end())
+// Stack slots are checked by index before a cell is read: an address formed
+// from an index out of range is undefined even when it is never read (the main
+// block's frame base is kNone, and a stack that never held a cell has no
+// storage at all).
 
 // The cell of operand O into Out; a stack slot out of range goes to the byte
 // loop (which reports it). O is a field of the step (s->A, s->B, s->C), named
 // anew at each use: a reference to it cost an address computation per operand
 // as GCC compiled it.
-#define ST_CELL(O, Out)                                                 \
-  {                                                                     \
-    if ((O).Place != opFrame) {                                         \
-      Out = *(O).P;                                                     \
-    } else {                                                            \
-      TScVariant* const* p_ = FStack.data() + (FCurrStackBase + (O).N); \
-      if (p_ >= ST_TOP()) goto undo;                                    \
-      Out = *p_;                                                        \
-    }                                                                   \
+#define ST_CELL(O, Out)                                    \
+  {                                                        \
+    if ((O).Place != opFrame) {                            \
+      Out = *(O).P;                                        \
+    } else {                                               \
+      const uint32_t slot_ = FCurrStackBase + (O).N;       \
+      if (slot_ >= FStack.size()) goto undo;               \
+      Out = FStack[slot_];                                 \
+    }                                                      \
   }
 
 // Whether K cells may be popped: a procedure may not pop its own return
 // address or what its caller pushed (at the frame base and below it); the main
 // block (its base kNone, one below the stack's first cell) anything there is.
 #define ST_POPS_OK(K) \
-  (FStack.data() + static_cast<uint32_t>(FCurrStackBase + 1) + (K) <= ST_TOP())
+  (static_cast<size_t>(static_cast<uint32_t>(FCurrStackBase + 1)) + (K) <= FStack.size())
 
 // Whether the stack holds exactly the frame base plus T cells (a step's
 // temporaries start at frame offset T) with room for K more.
 #define ST_HEIGHT_OK(T, K)                                                  \
   (static_cast<uint32_t>(FCurrStackBase + (T)) <= kScMaxStackCells - (K) && \
-   FStack.data() + static_cast<uint32_t>(FCurrStackBase + (T)) == ST_TOP())
+   static_cast<uint32_t>(FCurrStackBase + (T)) == FStack.size())
 
 // An error found after all operands of the step's (single) instruction were
 // read: reported where the byte loop reports it, and the run pauses there.
@@ -3221,9 +3222,9 @@ dispatch:
         ST_CELL(s->C, b);
         if (a->FType != s->B.T || b->FType != s->C.T) goto forStepBack;
         {
-          TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
-          if (rp >= ST_TOP()) goto forStepBack;
-          forResult = *rp;
+          const uint32_t slot = FCurrStackBase + s->Temp;
+          if (slot >= FStack.size()) goto forStepBack;
+          forResult = FStack[slot];
         }
         if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
         if (s->Sub == scAdd) d->tu32 += a->tu32;
@@ -3235,9 +3236,9 @@ dispatch:
       ST_CASE(soForStepConstI) {
         ST_CELL(s->A, d);
         {
-          TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
-          if (rp >= ST_TOP()) goto forStepBack;
-          forResult = *rp;
+          const uint32_t slot = FCurrStackBase + s->Temp;
+          if (slot >= FStack.size()) goto forStepBack;
+          forResult = FStack[slot];
         }
         if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
         d->tu32 += s->B.N;  // a subtracted step is added negated (both wrap)
@@ -3448,17 +3449,16 @@ dispatch:
 
       ST_CASE(soReturn) {
         const uint32_t base = FCurrStackBase;
-        TScVariant* const* const frame = FStack.data() + base;
-        if (frame >= ST_TOP()) {
-          // The main block's end.
+        if (base >= FStack.size()) {
+          // The main block's end (its base kNone).
           FCurrentPosition = s->End;
           FStatus = isLoaded;
           FBudget = static_cast<uint64_t>(budget);
           return;
         }
-        TScVariant* ra = *frame;
+        TScVariant* ra = FStack[base];
         if (ra->FType != &FReturnAddressType) goto undo;
-        while (frame + 1 < ST_TOP()) {
+        while (FStack.size() > base + 1) {
           ST_RELEASE(FStack.back());
           FStack.pop_back();
         }
@@ -3487,19 +3487,17 @@ dispatch:
         }
         steps = blk->Steps.data();
         // The step the return address names when it is one of this block's
-        // (its end compared by address, as the stack's is), else the step at
-        // the position.
-        const TStep* to = steps + ip;
-        if (to >= std::to_address(blk->Steps.end()) || to->Pos != pos) {
+        // (a call the byte loop made names none: kNone), else the step at the
+        // position.
+        if (ip >= blk->Steps.size() || steps[ip].Pos != pos) {
           ip = blk->StepAt(pos);
           if (ip == kNone) {
             FBudget = static_cast<uint64_t>(budget);
             Bytes = true;
             return;
           }
-          to = steps + ip;
         }
-        ST_GO(to);
+        ST_NEXT(ip);
       }
 
       ST_CASE(soGoto) { ST_NEXT(s->Target); }

@@ -3413,6 +3413,8 @@ dispatch:
           FCurrentPosition = after;
           FBudget = static_cast<uint64_t>(budget);
           const bool ok = callee->ProcPtr != nullptr && callee->ProcPtr(this, callee, FGlobalVars, FStack);
+          // What the procedure charged to the budget for its work.
+          budget = static_cast<int64_t>(FBudget);
           if (!ok) CMD_Err(erCouldNotCallProc);
           if (FStatus != isRunning) return;
           if (FOnRunLine != nullptr) {

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -1803,10 +1804,16 @@ void TScExec::RunLoop() {
     ST_DISPATCH();                           \
   }
 
-// Stack slots are checked by index before a cell is read: an address formed
-// from an index out of range is undefined even when it is never read (the main
-// block's frame base is kNone, and a stack that never held a cell has no
-// storage at all).
+// Stack slots are checked before a cell is read, and no address is formed for
+// a slot that is not there: the main block's frame base is kNone (one below
+// the first cell), a stack that never held a cell has no storage at all, and
+// an address formed out of range is undefined even when it is never read.
+// The check compares where the slot's cell would lie with the stack's end as
+// integers: an index check against the stack's size, without the division
+// size() costs (the step loop compared addresses before and was timed so).
+#define ST_PLACE(I) \
+  (reinterpret_cast<uintptr_t>(FStack.data()) + static_cast<uintptr_t>(I) * sizeof(TScVariant*))
+#define ST_END() reinterpret_cast<uintptr_t>(std::to_address(FStack.end()))
 
 // The cell of operand O into Out; a stack slot out of range goes to the byte
 // loop (which reports it). O is a field of the step (s->A, s->B, s->C), named
@@ -1818,8 +1825,8 @@ void TScExec::RunLoop() {
       Out = *(O).P;                                        \
     } else {                                               \
       const uint32_t slot_ = FCurrStackBase + (O).N;       \
-      if (slot_ >= FStack.size()) goto undo;               \
-      Out = FStack[slot_];                                 \
+      if (ST_PLACE(slot_) >= ST_END()) goto undo;          \
+      Out = FStack.data()[slot_];                          \
     }                                                      \
   }
 
@@ -1827,13 +1834,13 @@ void TScExec::RunLoop() {
 // address or what its caller pushed (at the frame base and below it); the main
 // block (its base kNone, one below the stack's first cell) anything there is.
 #define ST_POPS_OK(K) \
-  (static_cast<size_t>(static_cast<uint32_t>(FCurrStackBase + 1)) + (K) <= FStack.size())
+  (ST_PLACE(static_cast<uint32_t>(FCurrStackBase + 1)) + (K) * sizeof(TScVariant*) <= ST_END())
 
 // Whether the stack holds exactly the frame base plus T cells (a step's
 // temporaries start at frame offset T) with room for K more.
 #define ST_HEIGHT_OK(T, K)                                                  \
   (static_cast<uint32_t>(FCurrStackBase + (T)) <= kScMaxStackCells - (K) && \
-   static_cast<uint32_t>(FCurrStackBase + (T)) == FStack.size())
+   ST_PLACE(static_cast<uint32_t>(FCurrStackBase + (T))) == ST_END())
 
 // An error found after all operands of the step's (single) instruction were
 // read: reported where the byte loop reports it, and the run pauses there.
@@ -3223,8 +3230,8 @@ dispatch:
         if (a->FType != s->B.T || b->FType != s->C.T) goto forStepBack;
         {
           const uint32_t slot = FCurrStackBase + s->Temp;
-          if (slot >= FStack.size()) goto forStepBack;
-          forResult = FStack[slot];
+          if (ST_PLACE(slot) >= ST_END()) goto forStepBack;
+          forResult = FStack.data()[slot];
         }
         if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
         if (s->Sub == scAdd) d->tu32 += a->tu32;
@@ -3237,8 +3244,8 @@ dispatch:
         ST_CELL(s->A, d);
         {
           const uint32_t slot = FCurrStackBase + s->Temp;
-          if (slot >= FStack.size()) goto forStepBack;
-          forResult = FStack[slot];
+          if (ST_PLACE(slot) >= ST_END()) goto forStepBack;
+          forResult = FStack.data()[slot];
         }
         if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
         d->tu32 += s->B.N;  // a subtracted step is added negated (both wrap)
@@ -3451,16 +3458,17 @@ dispatch:
 
       ST_CASE(soReturn) {
         const uint32_t base = FCurrStackBase;
-        if (base >= FStack.size()) {
+        if (ST_PLACE(base) >= ST_END()) {
           // The main block's end (its base kNone).
           FCurrentPosition = s->End;
           FStatus = isLoaded;
           FBudget = static_cast<uint64_t>(budget);
           return;
         }
-        TScVariant* ra = FStack[base];
+        TScVariant* ra = FStack.data()[base];
         if (ra->FType != &FReturnAddressType) goto undo;
-        while (FStack.size() > base + 1) {
+        const uintptr_t above = ST_PLACE(base + 1);
+        while (above < ST_END()) {
           ST_RELEASE(FStack.back());
           FStack.pop_back();
         }
@@ -3490,8 +3498,10 @@ dispatch:
         steps = blk->Steps.data();
         // The step the return address names when it is one of this block's
         // (a call the byte loop made names none: kNone), else the step at the
-        // position.
-        if (ip >= blk->Steps.size() || steps[ip].Pos != pos) {
+        // position. Checked as the stack's slots are.
+        if (reinterpret_cast<uintptr_t>(steps) + static_cast<uintptr_t>(ip) * sizeof(TStep) >=
+                reinterpret_cast<uintptr_t>(std::to_address(blk->Steps.end())) ||
+            steps[ip].Pos != pos) {
           ip = blk->StepAt(pos);
           if (ip == kNone) {
             FBudget = static_cast<uint64_t>(budget);

@@ -6,7 +6,9 @@
 // parameters, once under the full budget and once stopped part of the way, where the
 // input's hash falls within the byte loop's instruction count. After each run the error
 // record with its procedure and position, the status, the stack and every global must be
-// what the byte loop leaves.
+// what the byte loop leaves. The main block also runs alone on a fresh executer, as the
+// game's first run of a main block does: its stack has never held a cell (no storage
+// yet), which the shared executer's stack, grown by earlier runs, never shows again.
 #include <cstdint>
 #include <string>
 
@@ -48,6 +50,24 @@ std::string RunAll(TScExec* exec, const std::string& container, bool bytes, uint
   return out;
 }
 
+// The main block run on a new executer registered as the game's is, one way.
+std::string RunMainFresh(const std::string& container, bool bytes, uint32_t decode, uint64_t budget) {
+  TScExec exec;
+  RegisterFunctions(&exec);
+  fuzz::RegisterScriptHelpers(&exec);
+  FUZZ_CHECK(exec.LoadData(container), "a new executer refuses a compiled container: code %d", exec.ExceptionCode());
+  if (exec.MainProc() == kScNoMainProc) return std::string();
+  exec.FOnRunLine = bytes ? CountLine : nullptr;
+  exec.DecodeAfterUses = decode;
+  exec.MaxInstructions = budget;
+  exec.FCallCleanup = false;
+  // The shared executer's byte-loop count alone chooses where the runs are stopped.
+  const uint64_t lines = gLines;
+  exec.RunScript();
+  gLines = lines;
+  return "main " + vm_snapshot::Snapshot(exec) + "\n";
+}
+
 void Compare(TScExec* exec, const std::string& container, uint64_t budget) {
   const std::string bytes = RunAll(exec, container, true, 2, budget);
   for (uint32_t decode : {1u, 2u}) {
@@ -55,6 +75,13 @@ void Compare(TScExec* exec, const std::string& container, uint64_t budget) {
     FUZZ_CHECK(steps == bytes, "the step loop (blocks decoded after %u uses, budget %llu) ends otherwise than the "
                "byte loop\n--- byte loop\n%s--- step loop\n%s", decode, static_cast<unsigned long long>(budget),
                bytes.c_str(), steps.c_str());
+  }
+  const std::string fresh = RunMainFresh(container, true, 2, budget);
+  for (uint32_t decode : {0u, 1u, 2u}) {
+    const std::string steps = RunMainFresh(container, false, decode, budget);
+    FUZZ_CHECK(steps == fresh, "on a new executer the step loop (blocks decoded after %u uses, budget %llu) ends "
+               "the main block otherwise than the byte loop\n--- byte loop\n%s--- step loop\n%s", decode,
+               static_cast<unsigned long long>(budget), fresh.c_str(), steps.c_str());
   }
 }
 

@@ -365,6 +365,9 @@ int Generate(const fs::path& out, const fs::path& source) {
         "var\n  x, y: Integer;\n\nprocedure Bounds(var a, b: Integer);\nbegin\n  for a := 1 to b do\n"
         "  begin\n    y := y + 1;\n    if y >= 6 then break;\n  end;\nend;\n\nprocedure OnClick;\n"
         "begin\n  Bounds(x, x);\nend;\n\nbegin\n  Bounds(x, x);\nend.\n");
+  // A main block with nothing in it: on a new executer its return finds an empty stack
+  // that has never had storage.
+  Write(out / "vm_differential" / "empty_main.pas", "begin end.\n");
   Write(out / "vm" / "item_script.scrb", container);
   ++compiled;
   UnitiailizeCompiler();

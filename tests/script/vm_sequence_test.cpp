@@ -2099,6 +2099,37 @@ end.
 )"},
 };
 
+// The main block's return finds the frame base none (kNone) on a stack that
+// may have no storage at all: on a new executer, in every decode mode (0 and 1
+// decode at the first use, 2 at the second) and in the byte loop, each shape
+// ends normally. Under the sanitizers a check that formed the address before
+// it compared indexes was undefined behaviour here.
+TEST(VmFreshExecuter, AMainBlockEndsInEveryDecodeMode) {
+  const char* const shapes[] = {
+      "begin end.",
+      "var i, s: Integer;\nbegin\n  for i := 1 to 3 do s := s + i;\nend.",
+      "var s: Integer;\nprocedure P(x: Integer);\nbegin\n  s := s + x;\nend;\nbegin\n  P(2);\n  P(s);\nend.",
+      "var s: string;\nbegin\n  s := Copy('abc', 2, 1) + IntToStr(Pos('c', 'abc'));\nend.",
+  };
+  for (const char* source : shapes) {
+    SCOPED_TRACE(source);
+    const std::string data = Compile(source);
+    ASSERT_FALSE(data.empty());
+    for (int mode = 0; mode < 4; ++mode) {
+      SCOPED_TRACE(mode);
+      TScExec exec;
+      RegisterStandardLibrary_R(&exec);
+      if (mode == 3) exec.FOnRunLine = CountLine;
+      else exec.DecodeAfterUses = static_cast<uint32_t>(mode);
+      ASSERT_TRUE(exec.LoadData(data));
+      ASSERT_TRUE(exec.RunScript());
+      EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+      EXPECT_EQ(exec.Status(), isLoaded);
+      EXPECT_TRUE(exec.Stack().empty());
+    }
+  }
+}
+
 class VmSequenceTest : public ::testing::TestWithParam<uint32_t> {
  protected:
   VmSequenceTest() {
@@ -2335,6 +2366,59 @@ end.
   const char* names[] = {"i", "n", "m", "x", "y", "z"};
   const int32_t expected[] = {0, 6, 6, 6, 6, 606};
   for (uint32_t g = 0; g < 6; ++g) EXPECT_EQ(exec.GetGlobalVar(g)->ts32, expected[g]) << names[g];
+}
+
+// Built-ins whose work grows with their arguments (array cells made or freed,
+// texts copied or searched) charge it to the budget when they are called; a
+// budget that cannot pay stops the run at the call. At every budget up to the
+// one that pays for the whole run, both loops stop alike, and that budget is
+// above the run's count of instructions by what the built-ins charged.
+TEST_P(VmSequenceTest, WorkChargedByBuiltInsStopsAlikeAtEveryBudget) {
+  const std::string data = Compile(R"(
+var
+  a: array of Integer;
+  i, p: Integer;
+  s, t: string;
+begin
+  s := StringOfChar('a', 200) + 'b';
+  for i := 1 to 3 do
+  begin
+    SetArrayLength(a, i * 5);
+    p := p + Pos('ab', s) + Length(Copy(s, i, 100));
+    t := Uppercase(s) + Trim(Padl(t, 40));
+  end;
+  SetArrayLength(a, 0);
+end.
+)");
+  ASSERT_FALSE(data.empty());
+  exec.FOnRunLine = CountLine;
+  exec.FCallCleanup = false;
+  gLines = 0;
+  ASSERT_TRUE(exec.LoadData(data));
+  ASSERT_TRUE(exec.RunScript());
+  ASSERT_EQ(exec.ExceptionCode(), ErNoError);
+  const uint64_t count = static_cast<uint64_t>(gLines);
+  uint64_t paid = 0;
+  for (uint64_t budget = 1; budget <= 5000 && paid == 0; ++budget) {
+    SCOPED_TRACE(budget);
+    std::string seen[2];
+    bool ended[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+      exec.FCallCleanup = false;
+      exec.MaxInstructions = budget;
+      ASSERT_TRUE(exec.LoadData(data));
+      ASSERT_TRUE(exec.RunScript());
+      seen[pass] = Snapshot(exec);
+      ended[pass] = exec.ExceptionCode() == ErNoError;
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    ASSERT_EQ(ended[0], ended[1]);
+    if (ended[0]) paid = budget;
+  }
+  EXPECT_GT(paid, count + 100);
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));

@@ -139,6 +139,17 @@ void TScExec::LimitErr(uint8_t Code, const std::string& Param, const char* What)
            "TScExec");
 }
 
+bool TScExec::ChargeWork(uint64_t Instructions) {
+  if (!FInRun || FStatus != isRunning) return true;
+  if (Instructions <= FBudget) {
+    FBudget -= Instructions;
+    return true;
+  }
+  FBudget = 0;
+  LimitErr(erCustomError, kScInstructionLimitText, "instruction limit reached");
+  return false;
+}
+
 // ---------------------------------------------------------------- tables
 
 TScTypeRec* TScExec::GetTypeNo(uint32_t No) { return No < FTypes.size() ? &FTypes[No] : nullptr; }
@@ -876,7 +887,10 @@ void TScExec::RunBytes(TByteRunMode Mode) {
     TScProcRec* proc = &FProcs[number];
     FCurrentPosition = c.Pos;
     if (proc->ExternalProc) {
+      // The procedure may charge its work to the budget.
+      FBudget = budget;
       bool ok = proc->ProcPtr != nullptr && proc->ProcPtr(this, proc, FGlobalVars, FStack);
+      budget = FBudget;
       if (!ok) CMD_Err(erCouldNotCallProc);
       VM_NEXT();
     }

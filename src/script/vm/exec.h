@@ -99,6 +99,18 @@ constexpr uint32_t kScMaxCallDepth = 1000;             // nested script calls
 constexpr uint32_t kScMaxStackCells = 1u << 18;        // cells on the stack
 // Error parameter (code erCustomError) of a run that used up its instructions.
 extern const char* const kScInstructionLimitText;
+// A built-in whose work grows with its arguments pays that work from the same
+// budget (ChargeWork), at about the time an instruction takes (1 - 5 ns on the
+// machines of docs/performance.md), so that the budget bounds a run's time and
+// not only its count of instructions:
+// - text copied, filled, converted or parsed: one instruction per 8 characters
+//   (about 0.3 - 1 ns a character through the library's copies);
+constexpr uint32_t kScTextCharsPerInstruction = 8;
+// - text searched (Pos): one instruction per 2 characters of the text and the
+//   pattern (the linear search reads a character in 0.5 - 3 ns);
+constexpr uint32_t kScSearchCharsPerInstruction = 2;
+// - array cells made or freed: 16 instructions a cell (about 70 ns a cell).
+constexpr uint32_t kScInstructionsPerCell = 16;
 
 class TScExec {
  public:
@@ -154,6 +166,13 @@ class TScExec {
   TProcRec* LookupProc(const std::string& Name) const;
   void AddSpecialProcImport(TScSpecialProcImport Handler, void* Tag);
   void AddResource(void (*Proc)(TScExec*, void*), void* P);
+
+  // Takes Instructions from the budget of the run in progress, for work a
+  // built-in does beyond its own instruction (see kScTextCharsPerInstruction).
+  // False when the budget cannot pay: the run then stops with the budget's error
+  // (as an instruction beyond the budget stops it) and the built-in must leave
+  // its work undone and answer true. Outside a run nothing is charged.
+  bool ChargeWork(uint64_t Instructions);
 
   // --- Errors ---
   // Reports an error at the current point (procedure, position) and pauses.

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -1803,36 +1804,43 @@ void TScExec::RunLoop() {
     ST_DISPATCH();                           \
   }
 
-// The stack's top: the address past its last cell. The stack is compared by
-// addresses, which costs fewer instructions than the vector's size.
-#define ST_TOP() std::to_address(FStack.end())
+// Stack slots are checked before a cell is read, and no address is formed for
+// a slot that is not there: the main block's frame base is kNone (one below
+// the first cell), a stack that never held a cell has no storage at all, and
+// an address formed out of range is undefined even when it is never read.
+// The check compares where the slot's cell would lie with the stack's end as
+// integers: an index check against the stack's size, without the division
+// size() costs (the step loop compared addresses before and was timed so).
+#define ST_PLACE(I) \
+  (reinterpret_cast<uintptr_t>(FStack.data()) + static_cast<uintptr_t>(I) * sizeof(TScVariant*))
+#define ST_END() reinterpret_cast<uintptr_t>(std::to_address(FStack.end()))
 
 // The cell of operand O into Out; a stack slot out of range goes to the byte
 // loop (which reports it). O is a field of the step (s->A, s->B, s->C), named
 // anew at each use: a reference to it cost an address computation per operand
 // as GCC compiled it.
-#define ST_CELL(O, Out)                                                 \
-  {                                                                     \
-    if ((O).Place != opFrame) {                                         \
-      Out = *(O).P;                                                     \
-    } else {                                                            \
-      TScVariant* const* p_ = FStack.data() + (FCurrStackBase + (O).N); \
-      if (p_ >= ST_TOP()) goto undo;                                    \
-      Out = *p_;                                                        \
-    }                                                                   \
+#define ST_CELL(O, Out)                                    \
+  {                                                        \
+    if ((O).Place != opFrame) {                            \
+      Out = *(O).P;                                        \
+    } else {                                               \
+      const uint32_t slot_ = FCurrStackBase + (O).N;       \
+      if (ST_PLACE(slot_) >= ST_END()) goto undo;          \
+      Out = FStack.data()[slot_];                          \
+    }                                                      \
   }
 
 // Whether K cells may be popped: a procedure may not pop its own return
 // address or what its caller pushed (at the frame base and below it); the main
 // block (its base kNone, one below the stack's first cell) anything there is.
 #define ST_POPS_OK(K) \
-  (FStack.data() + static_cast<uint32_t>(FCurrStackBase + 1) + (K) <= ST_TOP())
+  (ST_PLACE(static_cast<uint32_t>(FCurrStackBase + 1)) + (K) * sizeof(TScVariant*) <= ST_END())
 
 // Whether the stack holds exactly the frame base plus T cells (a step's
 // temporaries start at frame offset T) with room for K more.
 #define ST_HEIGHT_OK(T, K)                                                  \
   (static_cast<uint32_t>(FCurrStackBase + (T)) <= kScMaxStackCells - (K) && \
-   FStack.data() + static_cast<uint32_t>(FCurrStackBase + (T)) == ST_TOP())
+   ST_PLACE(static_cast<uint32_t>(FCurrStackBase + (T))) == ST_END())
 
 // An error found after all operands of the step's (single) instruction were
 // read: reported where the byte loop reports it, and the run pauses there.
@@ -3221,9 +3229,9 @@ dispatch:
         ST_CELL(s->C, b);
         if (a->FType != s->B.T || b->FType != s->C.T) goto forStepBack;
         {
-          TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
-          if (rp >= ST_TOP()) goto forStepBack;
-          forResult = *rp;
+          const uint32_t slot = FCurrStackBase + s->Temp;
+          if (ST_PLACE(slot) >= ST_END()) goto forStepBack;
+          forResult = FStack.data()[slot];
         }
         if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
         if (s->Sub == scAdd) d->tu32 += a->tu32;
@@ -3235,9 +3243,9 @@ dispatch:
       ST_CASE(soForStepConstI) {
         ST_CELL(s->A, d);
         {
-          TScVariant* const* rp = FStack.data() + (FCurrStackBase + s->Temp);
-          if (rp >= ST_TOP()) goto forStepBack;
-          forResult = *rp;
+          const uint32_t slot = FCurrStackBase + s->Temp;
+          if (ST_PLACE(slot) >= ST_END()) goto forStepBack;
+          forResult = FStack.data()[slot];
         }
         if (d->FType != s->A.T || forResult->FType != s->T) goto forStepBack;
         d->tu32 += s->B.N;  // a subtracted step is added negated (both wrap)
@@ -3412,6 +3420,8 @@ dispatch:
           FCurrentPosition = after;
           FBudget = static_cast<uint64_t>(budget);
           const bool ok = callee->ProcPtr != nullptr && callee->ProcPtr(this, callee, FGlobalVars, FStack);
+          // What the procedure charged to the budget for its work.
+          budget = static_cast<int64_t>(FBudget);
           if (!ok) CMD_Err(erCouldNotCallProc);
           if (FStatus != isRunning) return;
           if (FOnRunLine != nullptr) {
@@ -3448,17 +3458,17 @@ dispatch:
 
       ST_CASE(soReturn) {
         const uint32_t base = FCurrStackBase;
-        TScVariant* const* const frame = FStack.data() + base;
-        if (frame >= ST_TOP()) {
-          // The main block's end.
+        if (ST_PLACE(base) >= ST_END()) {
+          // The main block's end (its base kNone).
           FCurrentPosition = s->End;
           FStatus = isLoaded;
           FBudget = static_cast<uint64_t>(budget);
           return;
         }
-        TScVariant* ra = *frame;
+        TScVariant* ra = FStack.data()[base];
         if (ra->FType != &FReturnAddressType) goto undo;
-        while (frame + 1 < ST_TOP()) {
+        const uintptr_t above = ST_PLACE(base + 1);
+        while (above < ST_END()) {
           ST_RELEASE(FStack.back());
           FStack.pop_back();
         }
@@ -3487,19 +3497,19 @@ dispatch:
         }
         steps = blk->Steps.data();
         // The step the return address names when it is one of this block's
-        // (its end compared by address, as the stack's is), else the step at
-        // the position.
-        const TStep* to = steps + ip;
-        if (to >= std::to_address(blk->Steps.end()) || to->Pos != pos) {
+        // (a call the byte loop made names none: kNone), else the step at the
+        // position. Checked as the stack's slots are.
+        if (reinterpret_cast<uintptr_t>(steps) + static_cast<uintptr_t>(ip) * sizeof(TStep) >=
+                reinterpret_cast<uintptr_t>(std::to_address(blk->Steps.end())) ||
+            steps[ip].Pos != pos) {
           ip = blk->StepAt(pos);
           if (ip == kNone) {
             FBudget = static_cast<uint64_t>(budget);
             Bytes = true;
             return;
           }
-          to = steps + ip;
         }
-        ST_GO(to);
+        ST_NEXT(ip);
       }
 
       ST_CASE(soGoto) { ST_NEXT(s->Target); }

@@ -1,8 +1,11 @@
 #include "script/vm/stdlib.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "script/bytecode/sc_errors.h"
 #include "script/compiler/compiler.h"
@@ -67,6 +70,13 @@ struct TFrame {
     ScStackGetString(Stack, Param(K), s);
     return s;
   }
+  // The text Str(K) reads, without a copy: valid until a cell is written (so a
+  // result is made in full before it is stored).
+  const std::string& Text(uint32_t K) const {
+    static const std::string kEmpty;
+    const TScVariant* p = Cell(Param(K));
+    return p != nullptr && p->BaseType() == btString ? p->tstring : kEmpty;
+  }
   long double Real(uint32_t K) const { return ScStackGetReal(Stack, Param(K)); }
   // The String cell of a var parameter, or null.
   TScVariant* StringCell(uint32_t K) const {
@@ -75,8 +85,56 @@ struct TFrame {
   }
   void SetInt(int32_t V) const { ScStackSetInt(Stack, Result(), V); }
   void SetStr(const std::string& S) const { ScStackSetString(Stack, Result(), S); }
+  // SetStr of a text made for the result, moved into the cell instead of copied.
+  void SetStr(std::string&& S) const {
+    TScVariant* p = Cell(Result());
+    if (p != nullptr && p->BaseType() == btString) p->tstring = std::move(S);
+  }
   void SetReal(long double V) const { ScStackSetReal(Stack, Result(), V); }
 };
+
+// Charges the work of Chars characters copied, filled, converted or parsed.
+bool ChargeText(TScExec* Caller, uint64_t Chars) {
+  return Caller->ChargeWork(Chars / kScTextCharsPerInstruction);
+}
+
+// The 1-based place of the first occurrence of Sub in S, 0 when there is none or
+// Sub is empty. Knuth-Morris-Pratt: every character of S is read a bounded
+// number of times whatever the texts (a plain search compares the pattern anew
+// at every place, which takes length times length on texts like "aaa...ab").
+// Where no part of the pattern is matched, memchr finds the next place its
+// first character occurs.
+int32_t FindText(const std::string& Sub, const std::string& S) {
+  const size_t m = Sub.size(), n = S.size();
+  if (m == 0 || m > n) return 0;
+  const char* t = S.data();
+  const char* p = Sub.data();
+  if (m == 1) {
+    const void* q = std::memchr(t, p[0], n);
+    return q == nullptr ? 0 : static_cast<int32_t>(static_cast<const char*>(q) - t + 1);
+  }
+  // fail[i]: the length of the longest proper prefix of Sub[0..i] that is also
+  // its suffix.
+  std::vector<uint32_t> fail(m);
+  fail[0] = 0;
+  for (uint32_t i = 1, k = 0; i < m; ++i) {
+    while (k > 0 && p[i] != p[k]) k = fail[k - 1];
+    if (p[i] == p[k]) ++k;
+    fail[i] = k;
+  }
+  uint32_t k = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (k == 0) {
+      const void* q = std::memchr(t + i, p[0], n - i);
+      if (q == nullptr) return 0;
+      i = static_cast<size_t>(static_cast<const char*>(q) - t);
+    }
+    while (k > 0 && t[i] != p[k]) k = fail[k - 1];
+    if (t[i] == p[k]) ++k;
+    if (k == m) return static_cast<int32_t>(i + 2 - m);
+  }
+  return 0;
+}
 
 bool IsFunctionTag(uintptr_t Tag) {
   return Tag != tagDelete && Tag != tagInsert && Tag != tagStrSet && Tag != tagSetLength;
@@ -96,8 +154,13 @@ std::string LowerAscii(std::string S) {
 
 std::string Pad(const std::string& S, int32_t Width, char Fill, bool Left) {
   if (Width <= 0 || static_cast<int64_t>(S.size()) >= Width) return S;
-  std::string fill(static_cast<size_t>(Width) - S.size(), Fill);
-  return Left ? fill + S : S + fill;
+  const size_t fill = static_cast<size_t>(Width) - S.size();
+  std::string out;
+  out.reserve(static_cast<size_t>(Width));
+  if (Left) out.append(fill, Fill);
+  out += S;
+  if (!Left) out.append(fill, Fill);
+  return out;
 }
 
 // Integer result of a rounding function, or false when the value has no 64-bit
@@ -115,7 +178,7 @@ void SetIntegral(const TFrame& F, int64_t V) {
 }
 
 // The ten float functions: false when the computation faulted.
-bool FloatFunction(uintptr_t Tag, const TFrame& F) {
+bool FloatFunction(TScExec* Caller, uintptr_t Tag, const TFrame& F) {
   std::feclearexcept(FE_ALL_EXCEPT);
   long double r = 0;
   int64_t n = 0;
@@ -136,6 +199,7 @@ bool FloatFunction(uintptr_t Tag, const TFrame& F) {
       SetIntegral(F, n);
       return true;
     case tagStrToFloat: {
+      if (!ChargeText(Caller, F.Text(0).size())) return true;
       long double v = 0;
       // A text that is not a number gives 0: no script could detect the error.
       if (!ScTryStrToFloat(F.Str(0), v)) v = 0;
@@ -345,7 +409,7 @@ bool DefProc(TScExec* Caller, TScProcRec* Proc, TScVariantList&, TScVariantList&
   if (tag == 9 || tag > tagAssigned || Stack.empty()) return false;
   const TFrame f{Stack, IsFunctionTag(tag)};
   if (IsFloatTag(tag)) {
-    if (!FloatFunction(tag, f)) Caller->CMD_Err2(erCustomError, kFloatingPointException);
+    if (!FloatFunction(Caller, tag, f)) Caller->CMD_Err2(erCustomError, kFloatingPointException);
     return true;
   }
   switch (tag) {
@@ -353,31 +417,39 @@ bool DefProc(TScExec* Caller, TScProcRec* Proc, TScVariantList&, TScVariantList&
       f.SetStr(std::to_string(f.Int(0)));
       return true;
     case tagStrToInt: {
+      if (!ChargeText(Caller, f.Text(0).size())) return true;
       int32_t v = -1;
-      if (!ScTryStrToInt(f.Str(0), v)) v = -1;
+      if (!ScTryStrToInt(f.Text(0), v)) v = -1;
       f.SetInt(v);
       return true;
     }
     case tagStrToIntDef: {
+      if (!ChargeText(Caller, f.Text(0).size())) return true;
       int32_t v = 0;
-      if (!ScTryStrToInt(f.Str(0), v)) v = f.Int(1);
+      if (!ScTryStrToInt(f.Text(0), v)) v = f.Int(1);
       f.SetInt(v);
       return true;
     }
     case tagPos: {
-      std::string sub = f.Str(0), s = f.Str(1);
-      size_t at = sub.empty() ? std::string::npos : s.find(sub);
-      f.SetInt(at == std::string::npos ? 0 : static_cast<int32_t>(at + 1));
+      const std::string& sub = f.Text(0);
+      const std::string& s = f.Text(1);
+      // The search reads the pattern once and the text at most once.
+      if (!sub.empty() && sub.size() <= s.size() &&
+          !Caller->ChargeWork((static_cast<uint64_t>(sub.size()) + s.size()) / kScSearchCharsPerInstruction))
+        return true;
+      f.SetInt(FindText(sub, s));
       return true;
     }
     case tagCopy: {
-      std::string s = f.Str(0);
+      const std::string& s = f.Text(0);
       int64_t from = f.Int(1), count = f.Int(2);
       if (from < 1) from = 1;
       if (s.empty() || count < 0 || from > static_cast<int64_t>(s.size())) {
         f.SetStr(std::string());
       } else {
-        f.SetStr(s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(count)));
+        const size_t at = static_cast<size_t>(from - 1);
+        if (!ChargeText(Caller, std::min(static_cast<size_t>(count), s.size() - at))) return true;
+        f.SetStr(s.substr(at, static_cast<size_t>(count)));
       }
       return true;
     }
@@ -385,8 +457,11 @@ bool DefProc(TScExec* Caller, TScProcRec* Proc, TScVariantList&, TScVariantList&
       TScVariant* s = f.StringCell(0);
       if (s == nullptr) return false;
       int64_t from = f.Int(1), count = f.Int(2);
-      if (from >= 1 && from <= static_cast<int64_t>(s->tstring.size()) && count > 0)
+      if (from >= 1 && from <= static_cast<int64_t>(s->tstring.size()) && count > 0) {
+        // The characters behind the deleted ones move up.
+        if (!ChargeText(Caller, s->tstring.size() - static_cast<size_t>(from - 1))) return true;
         s->tstring.erase(static_cast<size_t>(from - 1), static_cast<size_t>(count));
+      }
       return true;
     }
     case tagInsert: {
@@ -401,6 +476,8 @@ bool DefProc(TScExec* Caller, TScProcRec* Proc, TScVariantList&, TScVariantList&
         Caller->CMD_Err(erOutOfMemory);
         return false;
       }
+      // The inserted text, and the text it goes into, which may move whole.
+      if (!ChargeText(Caller, s.size() + s2->tstring.size())) return true;
       s2->tstring.insert(static_cast<size_t>(at - 1), s);
       return true;
     }
@@ -430,19 +507,22 @@ bool DefProc(TScExec* Caller, TScProcRec* Proc, TScVariantList&, TScVariantList&
       return true;
     }
     case tagUpperCase:
-      f.SetStr(UpperAscii(f.Str(0)));
+      if (!ChargeText(Caller, f.Text(0).size())) return true;
+      f.SetStr(UpperAscii(f.Text(0)));
       return true;
     case tagLowerCase:
-      f.SetStr(LowerAscii(f.Str(0)));
+      if (!ChargeText(Caller, f.Text(0).size())) return true;
+      f.SetStr(LowerAscii(f.Text(0)));
       return true;
     case tagTrim: {
-      std::string s = f.Str(0);
+      if (!ChargeText(Caller, f.Text(0).size())) return true;
+      const std::string& s = f.Text(0);
       size_t a = s.find_first_not_of(' ');
       f.SetStr(a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1));
       return true;
     }
     case tagLength:
-      f.SetInt(static_cast<int32_t>(f.Str(0).size()));
+      f.SetInt(static_cast<int32_t>(f.Text(0).size()));
       return true;
     case tagSetLength: {
       TScVariant* s = f.StringCell(0);
@@ -453,24 +533,28 @@ bool DefProc(TScExec* Caller, TScProcRec* Proc, TScVariantList&, TScVariantList&
         Caller->CMD_Err(erOutOfMemory);
         return false;
       }
+      // A longer text is filled (and may move whole); a shorter one is cut.
+      if (static_cast<size_t>(n) > s->tstring.size() && !ChargeText(Caller, static_cast<uint64_t>(n))) return true;
       s->tstring.resize(static_cast<size_t>(n), ' ');
       return true;
     }
     case tagPadL:
-      f.SetStr(Pad(f.Str(0), f.Int(1), ' ', true));
-      return true;
     case tagPadR:
-      f.SetStr(Pad(f.Str(0), f.Int(1), ' ', false));
+    case tagPadZ: {
+      const int32_t width = f.Int(1);
+      const size_t len = f.Text(0).size();
+      if (!ChargeText(Caller, width > 0 && static_cast<size_t>(width) > len ? static_cast<uint64_t>(width) : len))
+        return true;
+      f.SetStr(Pad(f.Text(0), width, tag == tagPadZ ? '0' : ' ', tag != tagPadR));
       return true;
-    case tagPadZ:
-      f.SetStr(Pad(f.Str(0), f.Int(1), '0', true));
-      return true;
+    }
     case tagReplicate: {
       int32_t n = f.Int(1);
       if (n > 0 && static_cast<uint32_t>(n) > kScMaxStringLength) {
         Caller->CMD_Err(erOutOfMemory);
         return false;
       }
+      if (n > 0 && !ChargeText(Caller, static_cast<uint64_t>(n))) return true;
       f.SetStr(n > 0 ? std::string(static_cast<size_t>(n), static_cast<char>(f.Int(0))) : std::string());
       return true;
     }
@@ -535,6 +619,8 @@ bool SetArrayLength(TScExec* Caller, TScProcRec*, TScVariantList&, TScVariantLis
   }
   const size_t n = wanted > 0 ? static_cast<size_t>(wanted) : 0;
   const size_t old = v->tArray != nullptr ? v->tArray->Items.size() : 0;
+  // The cells made or freed, paid before any is.
+  if (!Caller->ChargeWork(static_cast<uint64_t>(n > old ? n - old : old - n) * kScInstructionsPerCell)) return true;
   if (n <= old) {
     if (v->tArray == nullptr) return true;
     for (size_t i = old; i > n; --i) DisposeVariant(mm, v->tArray->Items[i - 1]);

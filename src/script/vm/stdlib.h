@@ -8,7 +8,10 @@
 // exec.h), never through the host-call hook.
 //
 // Every conversion between numbers and text here uses "." as the decimal point,
-// whatever the process locale says.
+// whatever the process locale says. Routines whose work grows with their
+// arguments (texts copied, converted or searched, array cells made or freed)
+// pay for it from the run's instruction budget before doing it
+// (TScExec::ChargeWork); a budget that cannot pay stops the run there.
 #include <cstdint>
 #include <string>
 

@@ -1,0 +1,93 @@
+// Benchmark of the script library's costly routines (run by hand; built with
+// -DENGINE_BENCH=ON):
+// - Pos on "aaa...ab" texts of the sizes given (default 64 KB to 16 MB), for a
+//   pattern of half the text's length ending in "b", where a search that
+//   compares the pattern anew at every place takes length times length;
+// - how long a script that loops on one costly routine runs under the game's
+//   instruction budget before the budget stops it.
+// Times are wall-clock, the best of three runs. With "pos" only the searches run
+// (a build whose routines are not charged never ends the loops).
+//   bench_script_work_bench [pos] [text sizes...]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "script/bytecode/sc_errors.h"
+#include "script/compiler/compiler.h"
+#include "script/vm/exec.h"
+#include "script/vm/stdlib.h"
+
+namespace {
+
+std::string Compile(const std::string& Source) {
+  TScPascalCompiler c;
+  c.FOnUses = [](TScPascalCompiler* C, const std::string&) { return RegisterStandardLibrary_C(C); };
+  std::string out;
+  if (!c.Compile(Source) || !c.GetOutput(out)) {
+    std::fprintf(stderr, "does not compile: %s\n", Source.c_str());
+    std::exit(1);
+  }
+  return out;
+}
+
+// Best of three runs of the main block; Exec keeps the last run's globals.
+double Run(TScExec& Exec, const std::string& Container) {
+  double best = 1e30;
+  for (int r = 0; r < 3; ++r) {
+    Exec.LoadData(Container);
+    const auto t0 = std::chrono::steady_clock::now();
+    Exec.RunScript();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes;
+  bool loopsToo = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "pos") loopsToo = false;
+    else sizes.push_back(std::atol(argv[i]));
+  }
+  if (sizes.empty()) sizes = {65536, 262144, 1048576, 4194304, 16777000};
+  TScExec exec;
+  RegisterStandardLibrary_R(&exec);
+  exec.FCallCleanup = false;
+  std::printf("Pos on 'aaa...ab', pattern half as long (text built by the script, included)\n");
+  for (long n : sizes) {
+    const std::string k = Compile("var p: Integer; s, t: string; begin s := StringOfChar('a', " + std::to_string(n) +
+                                  ") + 'b'; t := StringOfChar('a', " + std::to_string(n / 2) +
+                                  ") + 'b'; p := Pos(t, s); end.");
+    const double s = Run(exec, k);
+    std::printf("  %9ld characters: %9.4f s (found at %d)\n", n, s, exec.GetGlobalVar(0)->ts32);
+  }
+  if (!loopsToo) return 0;
+  struct Loop {
+    const char* what;
+    const char* setup;
+    const char* body;
+  };
+  const Loop loops[] = {
+      {"SetArrayLength to 1,000,000 and back", "", "SetArrayLength(a, 1000000); SetArrayLength(a, 0);"},
+      {"Pos, 4 MB 'aaa...ab'", "s := StringOfChar('a', 4194304) + 'b'; t := StringOfChar('a', 2097152) + 'b';",
+       "p := Pos(t, s);"},
+      {"Copy of 16 MB", "s := StringOfChar('a', 16000000);", "t := Copy(s, 1, 16000000);"},
+      {"Uppercase of 16 MB", "s := StringOfChar('a', 16000000);", "t := Uppercase(s);"},
+      {"Trim of 16 MB of spaces", "s := StringOfChar(' ', 16000000) + '1';", "t := Trim(s);"},
+  };
+  std::printf("A loop on one routine under the budget of %llu instructions\n",
+              static_cast<unsigned long long>(exec.MaxInstructions));
+  for (const Loop& l : loops) {
+    const std::string k = Compile(std::string("var n, p: Integer; a: array of Integer; s, t: string; begin ") +
+                                  l.setup + " while n >= 0 do begin " + l.body + " n := n + 1; end; end.");
+    const double s = Run(exec, k);
+    std::printf("  %-38s %7.3f s, %d rounds, %s\n", l.what, s, exec.GetGlobalVar(0)->ts32,
+                exec.ExceptionCode() == ErNoError ? "no error" : exec.ExceptionString().c_str());
+  }
+  return 0;
+}

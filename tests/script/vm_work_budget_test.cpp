@@ -1,0 +1,187 @@
+// The instruction budget bounds a run's time, not only its count of
+// instructions: built-ins whose work grows with their arguments (array cells
+// made or freed, long texts copied, converted or searched) pay for it from the
+// budget, so a script that loops on them under the game's budget stops with
+// the budget's error after a few rounds instead of holding the game for hours.
+// The text search itself takes time in proportion to its texts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "script/bytecode/base_types.h"
+#include "script/bytecode/sc_errors.h"
+#include "script/compiler/compiler.h"
+#include "script/host/script_host.h"
+#include "script/vm/cell_pool.h"
+#include "script/vm/exec.h"
+#include "script/vm/stdlib.h"
+
+namespace vm_work_budget_test {
+namespace {
+
+std::string Compile(const std::string& Source) {
+  TScPascalCompiler c;
+  c.FOnUses = [](TScPascalCompiler* C, const std::string&) { return RegisterStandardLibrary_C(C); };
+  c.FOnExportCheck = ScriptOnExportCheck;  // every procedure found by its name, as in the game
+  std::string out;
+  const bool ok = c.Compile(Source) && c.GetOutput(out);
+  EXPECT_TRUE(ok) << (c.GetMsgCount() > 0 ? c.GetMsg(0)->Position : 0u);
+  return out;
+}
+
+uint64_t gLines = 0;
+void CountLine(TScExec*) { ++gLines; }
+
+// How a run is made: in the byte loop alone (an observer sees every
+// instruction), or in the step loop with blocks decoded at their first use or
+// at their second (the game's default).
+struct Mode {
+  const char* what;
+  bool bytes;
+  uint32_t decode;
+};
+const Mode kModes[] = {{"byte loop", true, 2}, {"steps, decoded at first use", false, 1},
+                       {"steps, decoded at second use", false, 2}};
+
+// A loop of kRounds rounds around one costly call: without the work charged,
+// each round is a dozen instructions and the loop ends long before the budget;
+// with it, the budget runs out within the first rounds. n counts the rounds
+// that ended.
+constexpr int kRounds = 32;
+
+struct Case {
+  const char* what;
+  const char* setup;  // statements before the loop
+  const char* body;   // the round's costly statements
+};
+const Case kCases[] = {
+    {"SetArrayLength to a million cells and back", "", "SetArrayLength(a, 1000000); SetArrayLength(a, 0);"},
+    {"Pos on 4 MB of 'aaa...ab' for 2 MB of 'aaa...ab'",
+     "s := StringOfChar('a', 4194304) + 'b'; t := StringOfChar('a', 2097152) + 'b';", "p := p + Pos(t, s);"},
+    {"Pos that finds nothing in 4 MB", "s := StringOfChar('a', 4194304); t := StringOfChar('a', 2097152) + 'b';",
+     "p := p + Pos(t, s);"},
+    {"Copy of 16 MB", "s := StringOfChar('a', 16000000);", "t := Copy(s, 1, 16000000);"},
+    {"Uppercase and Lowercase of 16 MB", "s := StringOfChar('a', 16000000);",
+     "t := Uppercase(s); t := Lowercase(t);"},
+    {"StringOfChar and Replicate of 16 MB", "", "t := StringOfChar('x', 16000000); t := Replicate('y', 16000000);"},
+    {"Padl, Padr and Padz to 16 MB", "", "t := Padl('a', 16000000); t := Padr(t, 16000000); t := Padz('1', 16000000);"},
+    {"Insert into and Delete from 16 MB", "s := StringOfChar('a', 16000000);",
+     "Insert('xy', s, 1); Delete(s, 1, 2);"},
+    {"SetLength to 16 MB and back", "", "SetLength(t, 16000000); SetLength(t, 0);"},
+    {"StrToInt, StrToIntDef and StrToFloat of 16 MB of spaces", "s := StringOfChar(' ', 16000000) + '1';",
+     "p := p + StrToInt(s) + StrToIntDef(s, 0) + Trunc(StrToFloat(s));"},
+    {"Trim of 16 MB of spaces", "s := StringOfChar(' ', 16000000) + '1';", "t := Trim(s);"},
+};
+
+TEST(VmWorkBudget, CostlyBuiltInsInALoopStopOnTheGamesBudget) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = Compile(std::string("var n, p: Integer; a: array of Integer; s, t: string;\nbegin\n") +
+                                     c.setup + "\nwhile n < " + std::to_string(kRounds) + " do\nbegin\n" + c.body +
+                                     "\nn := n + 1;\nend;\nend.\n");
+    ASSERT_FALSE(data.empty());
+    for (const Mode& m : kModes) {
+      SCOPED_TRACE(m.what);
+      TScExec exec;
+      RegisterStandardLibrary_R(&exec);
+      exec.FCallCleanup = false;  // n is read after the run
+      exec.DecodeAfterUses = m.decode;
+      exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+      ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
+      ASSERT_TRUE(exec.LoadData(data));
+      gLines = 0;
+      ASSERT_TRUE(exec.RunScript());
+      EXPECT_EQ(exec.ExceptionCode(), erCustomError);
+      EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText);
+      EXPECT_EQ(exec.Status(), isPaused);
+      // Few rounds ran, so few instructions: the budget went to the work.
+      const int32_t rounds = exec.GetGlobalVar(0)->ts32;
+      EXPECT_LT(rounds, kRounds);
+      if (m.bytes) {
+        EXPECT_LT(gLines, 2000u);
+      }
+    }
+  }
+}
+
+// The search reads each character of the texts a bounded number of times: on
+// the texts where a plain search compares the whole pattern anew at every
+// place (minutes for 4 MB), it takes milliseconds. The bound is generous; the
+// plain search was more than a hundred times slower.
+TEST(VmWorkBudget, PosTakesTimeInProportionToItsTexts) {
+  const std::string data = Compile(
+      "var p, q: Integer; s, t: string;\nbegin\n"
+      "s := StringOfChar('a', 4194304) + 'b'; t := StringOfChar('a', 2097152) + 'b';\n"
+      "p := Pos(t, s); q := Pos(t + 'a', s);\nend.\n");
+  ASSERT_FALSE(data.empty());
+  TScExec exec;
+  RegisterStandardLibrary_R(&exec);
+  exec.FCallCleanup = false;
+  ASSERT_TRUE(exec.LoadData(data));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(exec.RunScript());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+  EXPECT_EQ(exec.GetGlobalVar(0)->ts32, 2097153);
+  EXPECT_EQ(exec.GetGlobalVar(1)->ts32, 0);
+  EXPECT_LT(seconds, 10.0);
+}
+
+// Pos finds what std::string::find finds, 1-based: on texts of two and three
+// letters, where patterns overlap themselves in every way, and at the edges.
+TEST(VmWorkBudget, PosFindsTheFirstOccurrenceAsBefore) {
+  const std::string data = Compile(
+      "function P(a, b: string): Integer;\nbegin\n  Result := Pos(a, b);\nend;\nbegin\nend.\n");
+  ASSERT_FALSE(data.empty());
+  TScExec exec;
+  RegisterStandardLibrary_R(&exec);
+  ASSERT_TRUE(exec.LoadData(data));
+  const uint32_t proc = exec.GetProc("P");
+  ASSERT_NE(proc, 0xFFFFFFFFu);
+  TScTypeRec* strType = exec.FindType2(btString);
+  TScTypeRec* intType = exec.FindType2(btS32);
+  ASSERT_NE(strType, nullptr);
+  ASSERT_NE(intType, nullptr);
+  TScVariant* sub = CreateVariant(exec.Pool(), strType);
+  TScVariant* text = CreateVariant(exec.Pool(), strType);
+  TScVariant* result = CreateVariant(exec.Pool(), intType);
+  auto pos = [&](const std::string& a, const std::string& b) {
+    sub->tstring = a;
+    text->tstring = b;
+    result->ts32 = -7;
+    // The last parameter first, the result cell last.
+    EXPECT_TRUE(exec.RunProc(TScVariantList{text, sub, result}, proc));
+    EXPECT_EQ(exec.ExceptionCode(), ErNoError);
+    return result->ts32;
+  };
+  auto expected = [](const std::string& a, const std::string& b) {
+    const size_t at = a.empty() ? std::string::npos : b.find(a);
+    return at == std::string::npos ? 0 : static_cast<int32_t>(at + 1);
+  };
+  const std::pair<const char*, const char*> edges[] = {
+      {"", ""},         {"", "abc"},       {"a", ""},          {"abc", "abc"},     {"abcd", "abc"},
+      {"c", "abc"},     {"a", "abc"},      {"bc", "abc"},      {"aab", "aaab"},    {"abab", "abaabab"},
+      {"abac", "ababac"}, {"aaab", "aaaaaab"}, {"abcabd", "abcabcabd"}, {"ab", "ba"}, {"\xff" "b", "a\xff" "b"},
+  };
+  for (const auto& [a, b] : edges) EXPECT_EQ(pos(a, b), expected(a, b)) << a << " in " << b;
+  std::mt19937 random(117);
+  for (int i = 0; i < 3000; ++i) {
+    const int letters = 2 + i % 2;
+    auto make = [&](size_t length) {
+      std::string s(length, 'a');
+      for (char& ch : s) ch = static_cast<char>('a' + random() % letters);
+      return s;
+    };
+    const std::string b = make(random() % 40);
+    const std::string a = make(1 + random() % 6);
+    ASSERT_EQ(pos(a, b), expected(a, b)) << a << " in " << b;
+  }
+  DisposeVariant(exec.Pool(), sub);
+  DisposeVariant(exec.Pool(), text);
+  DisposeVariant(exec.Pool(), result);
+}
+
+}  // namespace
+}  // namespace vm_work_budget_test

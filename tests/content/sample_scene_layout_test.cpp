@@ -17,6 +17,7 @@
 #include "../tools/placeholder_art.h"
 #include "core/level_file.h"
 #include "core/screen_set.h"
+#include "frontend/layout_box.h"
 #include "platform/os/content_path.h"
 #include "test_support.h"
 
@@ -25,36 +26,8 @@ namespace {
 
 const std::filesystem::path kSource = ENGINE_SOURCE_DIR;
 
-struct Box {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Overlaps(const Box& other) const {
-    // Touching edges (less than a pixel shared) do not count.
-    return std::min(x1, other.x1) - std::max(x0, other.x0) > 1.0f &&
-           std::min(y1, other.y1) - std::max(y0, other.y0) > 1.0f;
-  }
-  bool Inside(const Box& outer) const { return x0 >= outer.x0 && y0 >= outer.y0 && x1 <= outer.x1 && y1 <= outer.y1; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << "(" << box.x0 << ", " << box.y0 << ") - (" << box.x1 << ", " << box.y1 << ")";
-}
-
-// Every manifest line, by normalised path.
-const std::map<std::string, placeholder_art::TArtLine>& ManifestPictures() {
-  static const std::map<std::string, placeholder_art::TArtLine> pictures = [] {
-    std::map<std::string, placeholder_art::TArtLine> out;
-    for (const auto& entry : std::filesystem::directory_iterator(kSource / "tools/content_art")) {
-      if (entry.path().extension() != ".txt") continue;
-      std::vector<placeholder_art::TArtLine> lines;
-      std::string error;
-      EXPECT_TRUE(placeholder_art::ReadManifest(ReadWholeFile(entry.path().string()), lines, error))
-          << entry.path() << ": " << error;
-      for (const placeholder_art::TArtLine& line : lines) out.emplace(placeholder_art::NormalisedPath(line.path), line);
-    }
-    return out;
-  }();
-  return pictures;
-}
+using layout_test::Box;
+using layout_test::ManifestPictures;
 
 // The pixels the lettering covers, in the picture's own coordinates; false when the
 // picture is not lettered at all.

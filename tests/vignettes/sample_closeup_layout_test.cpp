@@ -96,7 +96,7 @@ Paper PaperOf(const TBaseSceneNode* text) {
   }
   if (art == nullptr) return {};
   Paper paper{under, art, {0, 0, static_cast<float>(art->width), static_cast<float>(art->height)},
-              art->shape == placeholder_art::TShape::Disc};
+              art->shape == placeholder_art::TShape::Disc || art->shape == placeholder_art::TShape::Note};
   if (art->partWidth > 0)
     paper.part = {static_cast<float>(art->partX), static_cast<float>(art->partY),
                   static_cast<float>(art->partX + art->partWidth), static_cast<float>(art->partY + art->partHeight)};
@@ -119,6 +119,18 @@ bool OnPaper(const Paper& paper, const TVec3& screenPoint) {
 int32_t KindOf(const std::string& name) {
   return dynamic_cast<TVignetteManager*>(GameEngine->VignetteManager())->ConvertVignetteStringToType(name);
 }
+
+// The relative luminance of a colour, and the contrast of two (1 to 21): ink reads on
+// paper from about 3.
+float Luminance(uint8_t r, uint8_t g, uint8_t b) {
+  const auto linear = [](uint8_t v) {
+    const float c = v / 255.0f;
+    return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(r) + 0.7152f * linear(g) + 0.0722f * linear(b);
+}
+
+float Contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
 
 // The nodes of the tree in the order they are drawn: a node, then its children in order.
 void DrawOrder(TBaseSceneNode* node, std::vector<TBaseSceneNode*>& nodes) {
@@ -245,6 +257,19 @@ TEST_F(SampleCloseUpLayout, EveryTextLiesOnItsPaperInEveryLanguage) {
               << (paper.oval ? " (an ellipse)" : "");
           EXPECT_LE(at.m_Y, kToolbarTop) << "the text runs under the toolbar";
         }
+        // The ink reads on the paper where the text's middle lies.
+        const TVec3 middle = text->WorldMatrix().Transform((block.x0 + block.x1) / 2, (block.y0 + block.y1) / 2, 0);
+        TMatrix toPaper = paper.node->WorldMatrix();
+        toPaper.Invert();
+        const TVec3 onPaper = toPaper.Transform(middle.m_X, middle.m_Y, 0);
+        const placeholder_art::TPixel under = placeholder_art::PixelAt(
+            *paper.art, "", placeholder_art::ColourFromPath(paper.art->path), static_cast<int>(onPaper.m_X),
+            static_cast<int>(onPaper.m_Y));
+        ASSERT_NE(text->m_Font, nullptr);
+        const TFont& font = *text->m_Font;
+        EXPECT_GE(Contrast(Luminance(font.FontR, font.FontG, font.FontB), Luminance(under.r, under.g, under.b)), 3.0f)
+            << "the ink (" << int(font.FontR) << ", " << int(font.FontG) << ", " << int(font.FontB)
+            << ") is faint on the paper's (" << int(under.r) << ", " << int(under.g) << ", " << int(under.b) << ")";
         // No solid picture drawn after the text covers it (a see-through one, a light's
         // rim or a puddle's fading band, may lie over it).
         const Box box = layout_test::TextBox(*text);

@@ -161,6 +161,59 @@ TEST_F(SampleSceneLayout, TheStudysClickableItemsEachShowAPictureOfTheirOwn) {
         << item << " is a clickable item of the study's room";
 }
 
+// Every item's icon, as the screen sets' level files name it, fits a slot of the toolbar's
+// strip: the slots lie 56 apart and are hit 50 wide, and the strip shows nine of them in a
+// window 498 wide, so a wider icon runs into its neighbours and is cut off at the window's
+// ends (the first slot's left, the ninth's right). An icon of several frames is checked
+// frame by frame.
+TEST_F(SampleSceneLayout, EveryInventoryIconFitsAToolbarSlot) {
+  constexpr int kSlotSide = 50;
+  int icons = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "sample/data/levels")) {
+    if (entry.path().extension() != ".ini") continue;
+    std::istringstream in(ReadWholeFile(entry.path().string()));
+    std::string line, section;
+    std::map<std::string, std::pair<std::string, int>> icon;  // section, path and frames
+    for (; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty() && line.front() == '[') section = line;
+      if (section.find(" Icon]") == std::string::npos) continue;
+      if (line.rfind("FilePath=", 0) == 0) icon[section].first = line.substr(9);
+      if (line.rfind("NumAssets=", 0) == 0) icon[section].second = std::stoi(line.substr(10));
+    }
+    for (const auto& [name, file] : icon) {
+      std::vector<std::string> frames;
+      std::string path = file.first;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      if (file.second <= 1) {
+        frames.push_back(path);
+      } else {
+        const std::string stem = path.substr(0, path.rfind('.')), extension = path.substr(path.rfind('.'));
+        for (int frame = 1; frame <= file.second; ++frame)
+          frames.push_back(stem + (frame < 10 ? "0" : "") + std::to_string(frame) + extension);
+      }
+      for (const std::string& frame : frames) {
+        bool exists = false;
+        const std::string found = ResolveContentPath(frame, &exists);
+        ASSERT_TRUE(exists) << entry.path().filename() << " " << name << ": " << frame;
+        const std::string png = ReadWholeFile(found);
+        ASSERT_GE(png.size(), 24u) << found;
+        const auto be32 = [&png](size_t at) {
+          return static_cast<int>(static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+                                  static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+        };
+        const int width = be32(16), height = be32(20);  // the PNG header's size
+        EXPECT_LE(width, kSlotSide) << entry.path().filename() << " " << name << ": " << frame << " is " << width << " x "
+                                    << height;
+        EXPECT_LE(height, kSlotSide) << entry.path().filename() << " " << name << ": " << frame << " is " << width
+                                     << " x " << height;
+        ++icons;
+      }
+    }
+  }
+  EXPECT_GT(icons, 90) << "the icons of the sample's items";
+}
+
 // The lettering as the check reads it: the manifest's picture, its part and the cell an
 // item shows decide where it is.
 TEST_F(SampleSceneLayout, TheLetteringBoxIsWhereThePictureIsLettered) {

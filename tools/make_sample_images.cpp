@@ -829,11 +829,19 @@ void HelpBackPlate(Picture& p, int x0, int y0, const std::string& word, bool lit
   LetterWord(p, word, x0 + kHelpBackWidth / 2, y0 + kHelpBackHeight / 2, 6, ink, ink * 0.95f, ink * 0.9f);
 }
 
+// The help page: its placeholder colour, unlettered, with a dark plate for the help text
+// (lettered by make-sample-images.sh) at the upper left, clear of the hanging star (at
+// (147, 20)), the moon and its shadow (from (363, 385)) and the right star (at (569, 168)).
+constexpr int kHelpTextX = 40, kHelpTextY = 80, kHelpTextWidth = 520, kHelpTextHeight = 290;
+
 Picture HelpPage(const std::string& language, const std::string& word) {
-  const placeholder_art::TArtLine line{"data_i18n/" + language + "/Art/UI/help/help_BG.jpg", 1024, 768,
-                                       placeholder_art::TShape::Opaque};
-  Picture p(line.width, line.height);
-  p.pixels = placeholder_art::Draw(line);
+  Picture p = Unlettered("data_i18n/" + language + "/Art/UI/help/help_BG.jpg", 1024, 768);
+  for (int y = 0; y < kHelpTextHeight; ++y)
+    for (int x = 0; x < kHelpTextWidth; ++x) {
+      const bool rim = x < 3 || y < 3 || x >= kHelpTextWidth - 3 || y >= kHelpTextHeight - 3;
+      if (rim) p.Set(kHelpTextX + x, kHelpTextY + y, 0.95f, 0.80f, 0.40f);
+      else p.Set(kHelpTextX + x, kHelpTextY + y, 0.10f, 0.09f, 0.14f);
+    }
   HelpBackPlate(p, kHelpBackX, kHelpBackY, word, false);
   return p;
 }

@@ -109,7 +109,7 @@ for lang in EN FR; do
   h=sample/data_i18n/$lang/Art/UI/help
   mkdir -p $h
   convert help_bg_${lang,,}.rgba 1024x768 $h/help_BG.jpg -q:v 2 \
-    -vf "drawtext=fontfile=$font:textfile=$work/help_${lang,,}.txt:fontcolor=white:fontsize=18:line_spacing=6:x=64:y=100"
+    -vf "drawtext=fontfile=$font:textfile=$work/help_${lang,,}.txt:fontcolor=white:fontsize=16:line_spacing=5:x=62:y=86"
   convert help_back_${lang,,}.rgba 200x60 $h/back_rollover.png -pix_fmt rgba
 done
 # The profile page with the words of its New and Delete buttons, and each language's entry

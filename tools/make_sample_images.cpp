@@ -832,7 +832,7 @@ void HelpBackPlate(Picture& p, int x0, int y0, const std::string& word, bool lit
 // The help page: its placeholder colour, unlettered, with a dark plate for the help text
 // (lettered by make-sample-images.sh) at the upper left, clear of the hanging star (at
 // (147, 20)), the moon and its shadow (from (363, 385)) and the right star (at (569, 168)).
-constexpr int kHelpTextX = 40, kHelpTextY = 80, kHelpTextWidth = 520, kHelpTextHeight = 290;
+constexpr int kHelpTextX = 40, kHelpTextY = 70, kHelpTextWidth = 520, kHelpTextHeight = 305;
 
 Picture HelpPage(const std::string& language, const std::string& word) {
   Picture p = Unlettered("data_i18n/" + language + "/Art/UI/help/help_BG.jpg", 1024, 768);

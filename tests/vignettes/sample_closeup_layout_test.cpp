@@ -3,10 +3,12 @@
 // fonts and label texts. Every text, as its node lays it out (font, wrap width, the label
 // of the language) and as it is placed and turned, lies on its paper: the part of the
 // picture it is written on that the picture's manifest line draws (the whole picture, or
-// its part; the ellipse inside it for a disc). And every close-up's picture lies on the
-// screen, and a note's paper above the toolbar's strip, which covers the foot of the
-// screen while the toolbar shows. A text that runs off its paper, a note cut by the
-// screen's edge or hidden under the toolbar is what a player would see.
+// its part; the ellipse inside it for a disc or a note), no solid picture drawn after it
+// covers it, and its font's colour reads on the paper's colour as the manifest draws it.
+// And every close-up's picture lies on the screen, and a note's paper above the toolbar's
+// strip, which covers the foot of the screen while the toolbar shows. A text that runs off
+// its paper, a note cut by the screen's edge or hidden under the toolbar is what a player
+// would see.
 #include <gtest/gtest.h>
 
 #include <algorithm>

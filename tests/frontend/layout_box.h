@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
+#include "platform/matrices.h"
+#include "platform/vectors.h"
 #include "scene/nodes/base_scene_node.h"
 #include "scene/nodes/text_scene_node.h"
+#include "scene/transform.h"
 #include "test_support.h"
 
 namespace layout_test {

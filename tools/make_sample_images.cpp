@@ -29,7 +29,8 @@
 //                        inventory pictures of the study's findable items
 //   uibar_arrow_over.rgba 24 x 24  the inventory strip's paging arrow, pointing right
 //   help_bg_<en|fr>.rgba 1024 x 768, help_back_<en|fr>.rgba 200 x 60  the help page (its
-//                        placeholder with the way out lettered on a plate) and the plate lit
+//                        colour with the way out lettered on a plate, and a plate for the
+//                        help that make-sample-images.sh letters) and the way out's plate lit
 //   title_bg.rgba        1024 x 768 the title's picture: its placeholder colour, unlettered
 //   profile_bg_<en|fr>.rgba 210 x 360  the profile page: its placeholder panel with the New
 //                        and Delete buttons' words framed where the buttons are hit

@@ -19,8 +19,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/art"
 "$build/make_sample_images" --placeholder-art tools/content_art sample "$work/art" >"$work/art.list"
+# A PNG drawn before its manifest line changed size is drawn again.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
 while read -r raw size target; do  # ffmpeg must not read the list
-  [ -e "$target" ] && continue
+  if [ -e "$target" ]; then
+    case "${target,,}" in
+      *.png) [ "$(png_size "$target" </dev/null)" = "$size" ] && continue ;;
+      *) continue ;;
+    esac
+  fi
   mkdir -p "$(dirname "$target")"
   case "${target,,}" in
     *.jpg | *.jpeg) options=(-q:v 2) ;;

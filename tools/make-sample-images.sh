@@ -61,8 +61,9 @@ for piece in moon:48x48 cards:360x160 candle:96x192 weight:40x140 door:80x180; d
 done
 i=sample/data/Art/inventory
 mkdir -p $i
-convert inv_quill_icon.rgba 64x64 $i/quill_icon.png -pix_fmt rgba
-for n in 1 2 3; do convert inv_key_icon$n.rgba 64x64 $i/key_icon0$n.png -pix_fmt rgba; done
+# The icons at the size of a toolbar slot (48 of the 50 a slot is hit in; slots lie 56 apart).
+convert inv_quill_icon.rgba 64x64 $i/quill_icon.png -pix_fmt rgba -vf scale=48:48
+for n in 1 2 3; do convert inv_key_icon$n.rgba 64x64 $i/key_icon0$n.png -pix_fmt rgba -vf scale=48:48; done
 convert inv_key_cursor.rgba 64x64 $i/key_cursor.png -pix_fmt rgba
 u=sample/data/Art/UI/UIBar
 mkdir -p $u
@@ -76,10 +77,42 @@ convert uibar_portrait.rgba 80x90 $u/Frank_rollover.png -pix_fmt rgba
 convert chest.rgba 160x64 $l/chest.png -pix_fmt rgba
 convert uibar_arrow_over.rgba 24x24 $u/arrow_over.png -pix_fmt rgba
 convert title_bg.rgba 1024x768 sample/data/Art/UI/title/Background.png -pix_fmt rgba
+# The help page says, in its language, how the game is played: the lines are lettered on
+# the page's plate (drawn by make_sample_images), clear of the ornaments that hang over it.
+cat >"$work/help_en.txt" <<'TEXT'
+How to play
+
+Move the pointer over the scene: where
+it changes, a click goes on, looks closer
+or takes a thing.
+Things you take wait in the toolbar at the
+foot of the screen: move the pointer down
+to show it, click a thing to hold it, then
+click where to use it.
+Stuck? The portrait in the toolbar gives
+a hint; the padlock keeps the toolbar in
+view. Menu pauses the game and keeps it.
+TEXT
+cat >"$work/help_fr.txt" <<'TEXT'
+Comment jouer
+
+Passez le pointeur sur la scène : là où
+il change, un clic fait avancer, regarde
+de près ou prend un objet.
+Les objets pris attendent dans la barre
+du bas : descendez le pointeur pour la
+voir, cliquez un objet pour le tenir,
+puis là où vous voulez l'utiliser.
+Bloqué ? Le portrait de la barre donne
+un indice ; le cadenas la garde visible.
+Menu met le jeu en pause et le garde.
+TEXT
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 for lang in EN FR; do
   h=sample/data_i18n/$lang/Art/UI/help
   mkdir -p $h
-  convert help_bg_${lang,,}.rgba 1024x768 $h/help_BG.jpg -q:v 2
+  convert help_bg_${lang,,}.rgba 1024x768 $h/help_BG.jpg -q:v 2 \
+    -vf "drawtext=fontfile=$font:textfile=$work/help_${lang,,}.txt:fontcolor=white:fontsize=16:line_spacing=5:x=62:y=86"
   convert help_back_${lang,,}.rgba 200x60 $h/back_rollover.png -pix_fmt rgba
 done
 # The profile page with the words of its New and Delete buttons, and each language's entry

@@ -29,7 +29,8 @@
 //                        inventory pictures of the study's findable items
 //   uibar_arrow_over.rgba 24 x 24  the inventory strip's paging arrow, pointing right
 //   help_bg_<en|fr>.rgba 1024 x 768, help_back_<en|fr>.rgba 200 x 60  the help page (its
-//                        placeholder with the way out lettered on a plate) and the plate lit
+//                        colour with the way out lettered on a plate, and a plate for the
+//                        help that make-sample-images.sh letters) and the way out's plate lit
 //   title_bg.rgba        1024 x 768 the title's picture: its placeholder colour, unlettered
 //   profile_bg_<en|fr>.rgba 210 x 360  the profile page: its placeholder panel with the New
 //                        and Delete buttons' words framed where the buttons are hit
@@ -1041,11 +1042,19 @@ void HelpBackPlate(Picture& p, int x0, int y0, const std::string& word, bool lit
   LetterWord(p, word, x0 + kHelpBackWidth / 2, y0 + kHelpBackHeight / 2, 6, ink, ink * 0.95f, ink * 0.9f);
 }
 
+// The help page: its placeholder colour, unlettered, with a dark plate for the help text
+// (lettered by make-sample-images.sh) at the upper left, clear of the hanging star (at
+// (147, 20)), the moon and its shadow (from (363, 385)) and the right star (at (569, 168)).
+constexpr int kHelpTextX = 40, kHelpTextY = 70, kHelpTextWidth = 520, kHelpTextHeight = 305;
+
 Picture HelpPage(const std::string& language, const std::string& word) {
-  const placeholder_art::TArtLine line{"data_i18n/" + language + "/Art/UI/help/help_BG.jpg", 1024, 768,
-                                       placeholder_art::TShape::Opaque};
-  Picture p(line.width, line.height);
-  p.pixels = placeholder_art::Draw(line);
+  Picture p = Unlettered("data_i18n/" + language + "/Art/UI/help/help_BG.jpg", 1024, 768);
+  for (int y = 0; y < kHelpTextHeight; ++y)
+    for (int x = 0; x < kHelpTextWidth; ++x) {
+      const bool rim = x < 3 || y < 3 || x >= kHelpTextWidth - 3 || y >= kHelpTextHeight - 3;
+      if (rim) p.Set(kHelpTextX + x, kHelpTextY + y, 0.95f, 0.80f, 0.40f);
+      else p.Set(kHelpTextX + x, kHelpTextY + y, 0.10f, 0.09f, 0.14f);
+    }
   HelpBackPlate(p, kHelpBackX, kHelpBackY, word, false);
   return p;
 }

@@ -1010,7 +1010,7 @@ ContentScreenSet TraceScreenSet(const std::string& name) {
           {still(flap), still(sketch), giver("TOOL_TFCharcoal", 0.90f), still(note)},
           {giverVisual, {"CloseUpSpot", "data\\Art\\levels\\closeup_spot.png"},
            {"ToadFlap", "data\\Art\\levels\\toad_flap.png"},
-           {"TOOL_TPFrogSketch", "data\\Art\\inventory\\TOOL_TPFrogSketch.png"}},
+           {"TOOL_TPFrogSketch", "data\\Art\\levels\\toad_frog_sketch.png"}},
           {"TOOL_TFCharcoal", "TOOL_TPFrogSketch"}};
 }
 

@@ -25,6 +25,9 @@
 //           is lettered in the colour
 //   page    a panel whose inside is opaque: a page that opens over another page and
 //           hides what is written there
+//   paper   the whole picture in a pale tint of the colour (three quarters of the way
+//           to white) with a rim of the colour: a sheet that dark handwriting reads on
+//   note    the same sheet as an ellipse filling the picture, the corners clear
 //
 // A full-screen close-up that the player leaves by a part of its picture (a strip along
 // the bottom, a hatch in the floor) shows that way out: the word `exit` and the outline's
@@ -51,7 +54,7 @@
 
 namespace placeholder_art {
 
-enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar, Panel, Page };
+enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar, Panel, Page, Paper, Note };
 
 struct TArtLine {
   std::string path;  // as written: backslashes or slashes, any letter case
@@ -81,7 +84,8 @@ inline bool ShapeFromName(const std::string& name, TShape& shape) {
   } kShapes[] = {{"opaque", TShape::Opaque}, {"frame", TShape::Frame}, {"disc", TShape::Disc},
                  {"ring", TShape::Ring},     {"alpha", TShape::Alpha},
                  {"bar", TShape::Bar},       {"panel", TShape::Panel},
-                 {"page", TShape::Page}};
+                 {"page", TShape::Page},     {"paper", TShape::Paper},
+                 {"note", TShape::Note}};
   for (const auto& s : kShapes)
     if (name == s.name) {
       shape = s.shape;
@@ -334,6 +338,14 @@ inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPi
     case TShape::Disc:
       if (d > 1.0f) p.a = 0;
       break;
+    case TShape::Paper:
+    case TShape::Note: {
+      const auto pale = [](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * 3 / 4); };
+      const bool rim = art.shape == TShape::Paper ? x < 2 || y < 2 || x >= w - 2 || y >= h - 2 : d > 0.985f;
+      if (!rim) p = {pale(colour.r), pale(colour.g), pale(colour.b), 255};
+      if (art.shape == TShape::Note && d > 1.0f) p.a = 0;
+      break;
+    }
     case TShape::Ring: {
       const float inner = 1.0f - 2.0f * band / static_cast<float>(std::min(w, h));
       if (d > 1.0f || d < inner) p.a = 0;

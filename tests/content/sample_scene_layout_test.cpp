@@ -17,6 +17,7 @@
 #include "../tools/placeholder_art.h"
 #include "core/level_file.h"
 #include "core/screen_set.h"
+#include "frontend/layout_box.h"
 #include "platform/os/content_path.h"
 #include "test_support.h"
 
@@ -25,36 +26,8 @@ namespace {
 
 const std::filesystem::path kSource = ENGINE_SOURCE_DIR;
 
-struct Box {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Overlaps(const Box& other) const {
-    // Touching edges (less than a pixel shared) do not count.
-    return std::min(x1, other.x1) - std::max(x0, other.x0) > 1.0f &&
-           std::min(y1, other.y1) - std::max(y0, other.y0) > 1.0f;
-  }
-  bool Inside(const Box& outer) const { return x0 >= outer.x0 && y0 >= outer.y0 && x1 <= outer.x1 && y1 <= outer.y1; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << "(" << box.x0 << ", " << box.y0 << ") - (" << box.x1 << ", " << box.y1 << ")";
-}
-
-// Every manifest line, by normalised path.
-const std::map<std::string, placeholder_art::TArtLine>& ManifestPictures() {
-  static const std::map<std::string, placeholder_art::TArtLine> pictures = [] {
-    std::map<std::string, placeholder_art::TArtLine> out;
-    for (const auto& entry : std::filesystem::directory_iterator(kSource / "tools/content_art")) {
-      if (entry.path().extension() != ".txt") continue;
-      std::vector<placeholder_art::TArtLine> lines;
-      std::string error;
-      EXPECT_TRUE(placeholder_art::ReadManifest(ReadWholeFile(entry.path().string()), lines, error))
-          << entry.path() << ": " << error;
-      for (const placeholder_art::TArtLine& line : lines) out.emplace(placeholder_art::NormalisedPath(line.path), line);
-    }
-    return out;
-  }();
-  return pictures;
-}
+using layout_test::Box;
+using layout_test::ManifestPictures;
 
 // The pixels the lettering covers, in the picture's own coordinates; false when the
 // picture is not lettered at all.
@@ -186,6 +159,59 @@ TEST_F(SampleSceneLayout, TheStudysClickableItemsEachShowAPictureOfTheirOwn) {
   for (const char* item : {"GardenGate", "Note", "Reel", "Quill", "Switch", "Marble", "DoorToAlcove"})
     EXPECT_NE(std::find(clickable.begin(), clickable.end(), item), clickable.end())
         << item << " is a clickable item of the study's room";
+}
+
+// Every item's icon, as the screen sets' level files name it, fits a slot of the toolbar's
+// strip: the slots lie 56 apart and are hit 50 wide, and the strip shows nine of them in a
+// window 498 wide, so a wider icon runs into its neighbours and is cut off at the window's
+// ends (the first slot's left, the ninth's right). An icon of several frames is checked
+// frame by frame.
+TEST_F(SampleSceneLayout, EveryInventoryIconFitsAToolbarSlot) {
+  constexpr int kSlotSide = 50;
+  int icons = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kSource / "sample/data/levels")) {
+    if (entry.path().extension() != ".ini") continue;
+    std::istringstream in(ReadWholeFile(entry.path().string()));
+    std::string line, section;
+    std::map<std::string, std::pair<std::string, int>> icon;  // section, path and frames
+    for (; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty() && line.front() == '[') section = line;
+      if (section.find(" Icon]") == std::string::npos) continue;
+      if (line.rfind("FilePath=", 0) == 0) icon[section].first = line.substr(9);
+      if (line.rfind("NumAssets=", 0) == 0) icon[section].second = std::stoi(line.substr(10));
+    }
+    for (const auto& [name, file] : icon) {
+      std::vector<std::string> frames;
+      std::string path = file.first;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      if (file.second <= 1) {
+        frames.push_back(path);
+      } else {
+        const std::string stem = path.substr(0, path.rfind('.')), extension = path.substr(path.rfind('.'));
+        for (int frame = 1; frame <= file.second; ++frame)
+          frames.push_back(stem + (frame < 10 ? "0" : "") + std::to_string(frame) + extension);
+      }
+      for (const std::string& frame : frames) {
+        bool exists = false;
+        const std::string found = ResolveContentPath(frame, &exists);
+        ASSERT_TRUE(exists) << entry.path().filename() << " " << name << ": " << frame;
+        const std::string png = ReadWholeFile(found);
+        ASSERT_GE(png.size(), 24u) << found;
+        const auto be32 = [&png](size_t at) {
+          return static_cast<int>(static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+                                  static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+        };
+        const int width = be32(16), height = be32(20);  // the PNG header's size
+        EXPECT_LE(width, kSlotSide) << entry.path().filename() << " " << name << ": " << frame << " is " << width << " x "
+                                    << height;
+        EXPECT_LE(height, kSlotSide) << entry.path().filename() << " " << name << ": " << frame << " is " << width
+                                     << " x " << height;
+        ++icons;
+      }
+    }
+  }
+  EXPECT_GT(icons, 90) << "the icons of the sample's items";
 }
 
 // The lettering as the check reads it: the manifest's picture, its part and the cell an

@@ -1,8 +1,12 @@
 // The program on the sample with a profile that holds items: when the toolbar comes up,
 // its strip shows the items' icons in their slots, read back from the display.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "../tools/placeholder_art.h"
 
 #include "saved_profile_items.h"
 // Last: the X11 headers define macros that clash with the engine's names.
@@ -11,16 +15,17 @@
 
 namespace {
 
-// Pixels of the 40 x 40 square around a slot's centre (the row lies at 641 + 80.5) that
-// pass the colour test.
+// Pixels of the square of the side around a slot's centre (the row lies at 641 + 80.5)
+// that pass the colour test.
 template <class Test>
-int CountAroundSlot(Display* display, int slot, Test passes) {
+int CountAroundSlot(Display* display, int slot, Test passes, int side = 40) {
   const int cx = 415 + 56 * slot, cy = 721;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), cx - 20, cy - 20, 40, 40, AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), cx - side / 2, cy - side / 2, side, side, AllPlanes, ZPixmap);
   if (image == nullptr) return -1;
   int count = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x) {
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
       count += passes(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255))
                    ? 1
@@ -65,6 +70,45 @@ TEST_F(StripProcessTest, TheStripShowsTheSavedItemsIconsWhenTheToolbarComesUp) {
   EXPECT_TRUE(shown) << "the quill in the first slot, the key in the second";
   EXPECT_LT(CountAroundSlot(display, 0, Gold), 5) << "the key is not in the quill's slot";
   EXPECT_EQ(CountAroundSlot(display, 2, Gold) + CountAroundSlot(display, 2, Feather), 0) << "nothing in the third";
+}
+
+// Nine items fill the strip's window (x 390 to 888): each icon shows whole in its slot, the
+// first and the ninth as much of it as one in the middle, counted in a square as wide as the
+// slots lie apart. An icon wider than a slot would be cut off at the window's ends (and run
+// into its neighbours' squares).
+TEST_F(StripProcessTest, NineItemsShowWholeInTheStripsWindow) {
+  XCloseDisplay(display);
+  display = nullptr;
+  ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+  ASSERT_EQ(WaitFor(process.pid, 30000), 0);
+  // Nine items with one icon, so that every slot shows the same picture.
+  const std::string icon = "data\\Art\\inventory\\TOOL_BlueClef.png";
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const char* name : {"TOOL_BlueClef", "TOOL_BluePlane", "TOOL_GreenClef", "TOOL_GreenPlane", "TOOL_RedClef",
+                           "TOOL_RedPlane", "TOOL_OrangeClef", "TOOL_OrangePlane", "TOOL_RedStar"})
+    items.emplace_back(name, icon);
+  ASSERT_EQ(GiveItemsInSavedProfile(StorageFolder(home.path()), kSample, "Player", items), "");
+  display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  ASSERT_TRUE(WaitForStudy(display)) << ReadWholeFile(process.stderrPath);
+
+  const placeholder_art::TPixel c = placeholder_art::ColourFromPath(icon);
+  const auto iconColour = [&c](int r, int g, int b) {
+    return std::abs(r - c.r) < 12 && std::abs(g - c.g) < 12 && std::abs(b - c.b) < 12;
+  };
+  pointer.MoveTo(display, 600, 762);
+  int middle = 0;
+  for (int waited = 0; waited < 3000 && middle < 200; waited += 40) {
+    middle = CountAroundSlot(display, 4, iconColour, 56);
+    if (middle < 200) usleep(40000);
+  }
+  ASSERT_GE(middle, 200) << "the icon in the fifth slot";
+  Settle(300, 3);
+  middle = CountAroundSlot(display, 4, iconColour, 56);
+  for (int slot : {0, 8})
+    EXPECT_GE(CountAroundSlot(display, slot, iconColour, 56), middle * 98 / 100)
+        << "slot " << slot << " shows less of its icon than the fifth slot (" << middle << " pixels)";
 }
 
 }  // namespace

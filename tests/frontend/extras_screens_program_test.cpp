@@ -23,9 +23,10 @@ TEST(ExtrasScreensProgram, TheSoundTrackAndOtherGamesPagesShowOverTheBoard) {
   pointer.Click(display, 70, 66);  // Extras
   Settle(1200, 3);
   pointer.Click(display, 494, 185 + 273 + 15);  // the sound-track row
-  // The page's picture, and the bell picture of the first track over it.
+  // The page's picture (dark inside its rim, a quarter of its colour (180, 226, 93), under
+  // the white titles), and the bell picture of the first track over it.
   EXPECT_TRUE(WaitUntilTrue(5000, [display] {
-    return Near(RootPixel(display, 600, 300), 180, 226, 93, 16) && Near(RootPixel(display, 200, 200), 106, 125, 234, 16);
+    return Near(RootPixel(display, 600, 300), 45, 56, 23, 16) && Near(RootPixel(display, 200, 200), 106, 125, 234, 16);
   })) << ReadWholeFile(process.stderrPath);
   EXPECT_TRUE(WaitForLog(home.path(), "MusicManager:StopSequence", 2000));
   Settle(500, 3);

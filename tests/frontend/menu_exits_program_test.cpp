@@ -154,7 +154,9 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
         {"concept art", 193, FullPage("the concept art", "data/Art/UI/ConceptArt/bkg.png", 990, 400), kConceptBackX,
          kConceptBackY},
         {"wallpapers", 232, FullPage("the wallpapers", "data/Art/UI/Wallpaper/BKG.jpg", 990, 400), kExitX, kExitY},
-        {"sound track", 273, FullPage("the sound track", "data/Art/UI/Sound/BKG.jpg", 990, 400), kExitX, kExitY},
+        // The sound track's page is dark inside its rim (its titles are white): the rim, 24
+        // wide along the right edge, shows the picture's colour.
+        {"sound track", 273, FullPage("the sound track", "data/Art/UI/Sound/BKG.jpg", 1012, 400), kExitX, kExitY},
         {"other games", 115, FullPage("the other games", "data/Art/UI/Upsell/BKG.jpg", 990, 400), kExitX, kExitY},
     };
     for (const auto& page : pages)

@@ -41,33 +41,8 @@ using menu_test::MenuWorld;
 const std::filesystem::path kSample = std::filesystem::path(ENGINE_SOURCE_DIR) / "sample";
 
 using layout_test::Box;
-
-// The rectangle from (x0, y0) to (x1, y1) of the node's own units, on the screen.
-Box OnScreen(const TBaseSceneNode& node, float x0, float y0, float x1, float y1) {
-  Box box{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
-    const TVec3 at = node.WorldMatrix().Transform(x, y, 0);
-    box.x0 = std::min(box.x0, at.m_X);
-    box.y0 = std::min(box.y0, at.m_Y);
-    box.x1 = std::max(box.x1, at.m_X);
-    box.y1 = std::max(box.y1, at.m_Y);
-  }
-  return box;
-}
-
-// The text as laid out: its widest line and its lines' height, placed by its justification
-// (the glyphs are laid out in the node's unscaled units, which its matrix scales).
-Box TextBox(const TTextSceneNode& text) {
-  const TVec3& scale = text.Transform()->m_Scale;
-  const float w = text.GetTextWidth() / (scale.m_X != 0 ? scale.m_X : 1.0f);
-  const float h = text.GetTextBlockHeight() / (scale.m_Y != 0 ? scale.m_Y : 1.0f);
-  float x0 = 0, y0 = 0;
-  if (text.m_Justification == TCenterJustify) x0 = -w / 2;
-  if (text.m_Justification == TRightJustify) x0 = -w;
-  if (text.m_VerticleJustification == TVeritcleCenterJustify) y0 = -h / 2;
-  if (text.m_VerticleJustification == TVeritcleBottomJustify) y0 = -h;
-  return OnScreen(text, x0, y0, x0 + w, y0 + h);
-}
+using layout_test::OnScreen;
+using layout_test::TextBox;
 
 // Shown: visible up to the root and not faded out.
 bool Shown(const TBaseSceneNode* node) {

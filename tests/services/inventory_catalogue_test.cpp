@@ -135,12 +135,13 @@ TEST_F(InventoryCatalogueTest, TheSampleStudysFindableItemsComeWithTheirPictures
   auto key = catalogue.GetInventoryItem("TOOL_Key");
   ASSERT_NE(quill, nullptr);
   ASSERT_NE(key, nullptr);
-  EXPECT_EQ(quill->m_IconImage->GetCurrentVisualWidth(), 64);
+  // The icons are the size of a toolbar slot; the key's cursor is larger.
+  EXPECT_EQ(quill->m_IconImage->GetCurrentVisualWidth(), 48);
   EXPECT_EQ(quill->m_CursorImage, nullptr);
   TVisual* frames = key->m_IconImage->m_InventoryImage->GetCurrentVisual();
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(frames->NumFrames(), 3);
-  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(frames->Sprite()->GetFrame(i)->Width, 64) << i;
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(frames->Sprite()->GetFrame(i)->Width, 48) << i;
   ASSERT_NE(key->m_CursorImage, nullptr);
   EXPECT_EQ(key->m_CursorImage->GetCurrentVisualHeight(), 64);
   EXPECT_FALSE(key->m_RenderCursor);

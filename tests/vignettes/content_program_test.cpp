@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
+#include "frontend/layout_box.h"
 #include "content_start_profile.h"
 #include "program_profiles.h"
 
@@ -199,7 +200,7 @@ const ContentRow kRows[] = {
      .clicks = {{901, 346}, {921, 92}},
      .awaitedLog = "SceneGraph: CLOSE",
      .pixel = {123, 346},
-     .picturePath = "data/Art/inventory/TOOL_TPFrogSketch.png",
+     .picturePath = "data/Art/levels/toad_frog_sketch.png",
      .closeClick = {0, 0},
      .helpButton = false,
      .closeUp = false,
@@ -211,9 +212,10 @@ const ContentRow kRows[] = {
      {770, 57}, "data/Art/Chapter1/DozidazisRoom/Popup/Sky_disc.png", {0, 0}, false, false, {}, {0, 0}, nullptr, false,
      {0, 0}, {}, {-1, -1}, {-1, -1}, {290, 250}},
     // The journal (470 x 420, its corner at (277, 90)): the right button at (692, 331)
-    // turns from the first page's text to the second's; a click beside it closes it.
+    // turns from the first page's text to the second's; a click beside it closes it. The
+    // journal is a pale sheet in a rim of its picture's colour, 2 wide: the pixel is the rim.
     {"UNDERGROUND1B", {100, 100}, "data/Art/levels/underground1b.jpg", {{512, 230}},
-     "Vignette Loaded Into VRAM: FrankJournal", {290, 100}, "data/ART/Chapter1/DozidazisRoom/Vignette/Journal/Journal.png",
+     "Vignette Loaded Into VRAM: FrankJournal", {278, 200}, "data/ART/Chapter1/DozidazisRoom/Vignette/Journal/Journal.png",
      {100, 600}, false, true, {}, {0, 0}, nullptr, false, {0, 0}, {}, {-1, -1}, {-1, -1}, {-1, -1}, {692, 331}, {358, 149},
      {658, 290}},
     // The foyer wall's sketches (460 x 520, its corner at (282, 40)), opened by its spot.
@@ -282,9 +284,11 @@ const ContentRow kRows[] = {
     {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{307, 422}},
      "Vignette Loaded Into VRAM: LCandleSolution", {312, 190},
      "data/ART/Chapter2/Library_Desk/DESK/vignettes/puzzle_solution/BG.png", {900, 100}, false},
-    // The desk note (a disc of 560 centred on (662, 450)) from its own spot there.
+    // The desk note (560 wide, centred on (662, 450)) from its own spot there: a pale
+    // sheet drawn in its picture's top 456 rows, in a thin rim of the picture's colour; the
+    // pixel is the rim at its top.
     {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{717, 422}},
-     "Vignette Loaded Into VRAM: LDeskNote", {662, 300}, "data/ART/Chapter2/Library_Desk/DESK/vignettes/note vignette/BKG.png",
+     "Vignette Loaded Into VRAM: LDeskNote", {662, 171}, "data/ART/Chapter2/Library_Desk/DESK/vignettes/note vignette/BKG.png",
      {950, 100}, false},
     // The cart drawer (the cabinet, 480 x 400, its corner at (316, 273)) from its spot; the
     // pixel is the cabinet between the pieces and the lights.
@@ -512,11 +516,17 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
 
   if (row.usedPath != nullptr) useItemFromBar(8000);
   if (row.turn.x >= 0) {
-    const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, picture);
+    // The marks are what differs from the sheet the text is written on: the picture's
+    // colour, or the pale tint of a sheet drawn for dark handwriting.
+    placeholder_art::TPixel sheet = picture;
+    const auto line = layout_test::ManifestPictures().find(placeholder_art::NormalisedPath(row.picturePath));
+    if (line != layout_test::ManifestPictures().end())
+      sheet = placeholder_art::PixelAt(line->second, "", picture, line->second.width / 2, line->second.height / 2);
+    const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, sheet);
     EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";
     pointer.Click(display, row.turn.x, row.turn.y);
     EXPECT_TRUE(WaitUntilTrue(3000, [&] {
-      const std::vector<bool> after = MarksIn(display, row.boxFrom, row.boxTo, picture);
+      const std::vector<bool> after = MarksIn(display, row.boxFrom, row.boxTo, sheet);
       return after != before && std::count(after.begin(), after.end(), true) != 0;
     })) << "the next text replaced it";
     EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";

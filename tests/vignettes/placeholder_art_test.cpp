@@ -87,6 +87,8 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
       {TShape::Bar, 255, 0, 0},
       {TShape::Panel, 230, 255, 255},
       {TShape::Page, 255, 255, 255},
+      {TShape::Paper, 255, 255, 255},
+      {TShape::Note, 255, 0, 255},
   };
   for (const auto& c : cases) {
     TArtLine art{"x/picture.png", 96, 64, c.shape};
@@ -96,6 +98,16 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
     EXPECT_EQ(alpha(48, 32), c.centreAlpha);
     EXPECT_EQ(alpha(95, 63), c.cornerAlpha);
     EXPECT_EQ(alpha(95, 32), c.edgeMidAlpha);
+  }
+  // A sheet or a note is its colour three quarters of the way to white, for dark ink.
+  for (TShape shape : {TShape::Paper, TShape::Note}) {
+    TArtLine note{"x/note.png", 96, 64, shape};
+    const std::vector<uint8_t> notePixels = placeholder_art::Draw(note);
+    const auto noteColour = placeholder_art::ColourFromPath(note.path);
+    for (int channel = 0; channel < 3; ++channel) {
+      const int plain = channel == 0 ? noteColour.r : channel == 1 ? noteColour.g : noteColour.b;
+      EXPECT_EQ(notePixels[(32 * 96 + 48) * 4 + channel], plain + (255 - plain) * 3 / 4) << channel;
+    }
   }
   // The bar: 4 wide (64 / 16) about the middle, from y 7 (past 64 / 10) to y 57.
   TArtLine bar{"x/bar.png", 96, 64, TShape::Bar};

@@ -23,6 +23,7 @@
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "test_support.h"
+#include "content/sample_screen_sets.h"
 
 #include <SDL.h>
 
@@ -133,23 +134,9 @@ HitArea ItemHitArea(const TItemCoreStuff& item) {
   return area;
 }
 
-std::vector<std::string> ScreenSetFiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(kSource / "sample/data"))
-    if (entry.path().extension() == ".level") files.push_back(entry.path().filename().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using sample_screen_sets::ScreenSetFiles;
 
-class SampleReach : public ::testing::Test {
- protected:
-  void SetUp() override { SetContentRoot((kSource / "sample").string()); }
-  void TearDown() override {
-    CurrentScreenSet = TLevelCoreStuff();
-    loadedScreenSetFile.clear();
-    SetContentRoot("");
-  }
-};
+class SampleReach : public sample_screen_sets::SampleScreenSetsTest {};
 
 // Every item that answers a click, shown as its screen set opens or later, shows its
 // middle and three quarters of its hit area clear of the toolbar in both of the toolbar's

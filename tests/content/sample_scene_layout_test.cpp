@@ -20,6 +20,7 @@
 #include "frontend/layout_box.h"
 #include "platform/os/content_path.h"
 #include "test_support.h"
+#include "content/sample_screen_sets.h"
 
 namespace sample_scene_layout_test {
 namespace {
@@ -91,23 +92,9 @@ std::vector<Lettered> LocationLettering(int32_t location) {
   return out;
 }
 
-std::vector<std::string> ScreenSetFiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(kSource / "sample/data"))
-    if (entry.path().extension() == ".level") files.push_back(entry.path().filename().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using sample_screen_sets::ScreenSetFiles;
 
-class SampleSceneLayout : public ::testing::Test {
- protected:
-  void SetUp() override { SetContentRoot((kSource / "sample").string()); }
-  void TearDown() override {
-    CurrentScreenSet = TLevelCoreStuff();
-    loadedScreenSetFile.clear();
-    SetContentRoot("");
-  }
-};
+class SampleSceneLayout : public sample_screen_sets::SampleScreenSetsTest {};
 
 TEST_F(SampleSceneLayout, LetteringStaysOnTheScreenAndClearOfOtherLettering) {
   const std::vector<std::string> files = ScreenSetFiles();

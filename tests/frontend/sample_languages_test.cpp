@@ -23,6 +23,7 @@
 #include "platform/os/xml_doc.h"
 #include "services/cutscene_player.h"
 #include "test_support.h"
+#include "frontend/offered_languages.h"
 
 namespace sample_languages_test {
 namespace {
@@ -47,13 +48,7 @@ class SampleLanguages : public ::testing::Test {
   void TearDown() override { SetContentRoot(""); }
 
   // The codes of the language page, in its order.
-  static std::vector<std::string> Offered() {
-    const TIniFile list("data_i18n\\Languages.ini");
-    std::vector<std::string> codes;
-    for (int i = 0; list.SectionExists("Language " + std::to_string(i)); ++i)
-      codes.push_back(list.ReadString("Language " + std::to_string(i), "Language", ""));
-    return codes;
-  }
+  static std::vector<std::string> Offered() { return OfferedLanguageCodes(); }
 
   // Every key of every label file of the language (upper case) with a text that is not
   // empty.

@@ -18,6 +18,7 @@
 #include "scene/particles/particle_emitter.h"
 #include "scene/particles/particle_engine.h"
 #include "test_support.h"
+#include "frontend/offered_languages.h"
 #include "vignettes/vignette_factory.h"
 #include "vignettes/vignette_manager.h"
 
@@ -81,13 +82,7 @@ TEST(SampleMenus, TheSecondLanguageHasEveryLocalisedFileOfTheFirst) {
 
 
 // The languages that the language page offers, in its order.
-std::vector<std::string> OfferedLanguages() {
-  const TIniFile list("data_i18n\\Languages.ini");
-  std::vector<std::string> codes;
-  for (int i = 0; list.SectionExists("Language " + std::to_string(i)); ++i)
-    codes.push_back(list.ReadString("Language " + std::to_string(i), "Language", ""));
-  return codes;
-}
+std::vector<std::string> OfferedLanguages() { return OfferedLanguageCodes(); }
 
 // A language's labels as the engine reads them, per label file: upper-cased key to text.
 std::map<std::string, std::map<std::string, std::u16string>> LabelsOf(const std::string& language) {

@@ -23,6 +23,7 @@
 #include "platform/render/image_file.h"
 #include "services/tasks.h"
 #include "test_support.h"
+#include "frontend/offered_languages.h"
 
 namespace sample_tasks_test {
 namespace {
@@ -98,13 +99,7 @@ std::map<std::string, std::string> BoardTexts(const std::string& code) {
   return texts;
 }
 
-std::vector<std::string> OfferedLanguages() {
-  const TIniFile list("data_i18n\\Languages.ini");
-  std::vector<std::string> codes;
-  for (int i = 0; list.SectionExists("Language " + std::to_string(i)); ++i)
-    codes.push_back(list.ReadString("Language " + std::to_string(i), "Language", ""));
-  return codes;
-}
+std::vector<std::string> OfferedLanguages() { return OfferedLanguageCodes(); }
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -263,11 +263,15 @@ const PuzzleClue kPuzzleClues[] = {
     {"WCSundial", ClueKind::Label, "PUZZLE_DIALOG_WCSundial", "each ring upright"},
     {"CelloPuzzle", ClueKind::Label, "PUZZLE_DIALOG_CelloPuzzle", "the picture made whole"},
     {"StainedGlassWindow", ClueKind::Label, "PUZZLE_DIALOG_StainedGlassWindow", "each piece where its shape fits"},
+    {"LLibrarianDesk", ClueKind::Label, "PUZZLE_DIALOG_LLibrarianDesk",
+     "the middle diamond's candles burn, the others are dark", {12, 16}},
 };
-// Hosted puzzles whose target the sample does not show yet: the desk's candles to light,
-// the eye's symbols and the second beacon's colours. Listed so that the check names them;
-// a clue added for one moves it into the table above.
-const std::set<std::string> kPuzzlesWithoutClue = {"LLibrarianDesk", "LLibrarianEye", "SecondBeacon"};
+// Hosted puzzles whose target the sample does not show yet. The eye's three symbols are
+// drawn anew for each player and no screen of the sample shows them (nor marks them seen),
+// so no fixed text can give them; the second beacon's target is a colour for each of its
+// 48 reservoirs, which no help text of a dialog's length can list. Listed so that the
+// check names them; a clue added for one moves it into the table above.
+const std::set<std::string> kPuzzlesWithoutClue = {"LLibrarianEye", "SecondBeacon"};
 
 // The whole numbers of a text, in order.
 std::vector<int> NumbersIn(const std::u16string& text) {

@@ -49,6 +49,7 @@
 // output: "art<n>.rgba <width>x<height> <target>". The target is the manifest path under
 // the sample folder, its folders matched without regard to letter case against those
 // already there (so "DATA\ART" lands in data/Art); the tool creates missing folders.
+// The second beacon's background gets its legend drawn in (second_beacon_legend.h).
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -62,6 +63,7 @@
 #include <vector>
 
 #include "placeholder_art.h"
+#include "second_beacon_legend.h"
 
 namespace {
 
@@ -1158,7 +1160,10 @@ int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem
         std::fprintf(stderr, "%s: path leaves the sample folder: %s\n", file.c_str(), art.path.c_str());
         return 1;
       }
-      const std::vector<uint8_t> pixels = placeholder_art::Draw(art);
+      std::vector<uint8_t> pixels = placeholder_art::Draw(art);
+      // The dye puzzle's background carries its legend, drawn from the level's own table.
+      if (placeholder_art::NormalisedPath(art.path) == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
+        second_beacon_legend::Draw(pixels, art.width, art.height);
       const std::string raw = "art" + std::to_string(n++) + ".rgba";
       std::ofstream out(output / raw, std::ios::binary);
       out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));

@@ -2,6 +2,7 @@
 
 #include "levels/inventory_item_scene_node.h"
 #include "levels/level_factory.h"
+#include "levels/second_beacon_plan.h"
 #include "scene/animation/appearance_anims.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/nodes/scene_node.h"
@@ -29,26 +30,6 @@ constexpr float kWinDelayMs = 3000.0f;
 constexpr float kSparkleDelayMs = 200.0f;
 
 using C = TColorType;
-
-struct TReservoirPlan {
-  float x, y;
-  C target;
-};
-// Reservoirs 1..48.
-const TReservoirPlan kReservoirs[TSecondBeaconSaveState::kReservoirCount] = {
-    {316, 183, C::ERed},    {461, 175, C::EYellow}, {632, 183, C::EBlue},   {107, 221, C::EGreen},
-    {7, 299, C::EGreen},    {0, 390, C::EGreen},    {63, 488, C::EGreen},   {840, 222, C::EGreen},
-    {911, 299, C::EGreen},  {922, 390, C::EGreen},  {851, 487, C::EGreen},  {87, 188, C::EBlue},
-    {246, 156, C::EYellow}, {291, 143, C::EYellow}, {417, 130, C::EYellow}, {588, 143, C::EYellow},
-    {713, 156, C::EYellow}, {376, 134, C::EPurple}, {517, 134, C::EPurple}, {245, 196, C::EYellow},
-    {378, 192, C::EYellow}, {549, 192, C::EYellow}, {694, 198, C::EYellow}, {230, 211, C::EPurple},
-    {549, 211, C::EPurple}, {223, 277, C::EPurple}, {705, 277, C::EPurple}, {224, 280, C::EOrange},
-    {503, 280, C::EOrange}, {225, 355, C::EYellow}, {521, 355, C::EYellow}, {170, 316, C::EEmpty},
-    {763, 316, C::EEmpty},  {114, 210, C::EGreen},  {750, 203, C::EGreen},  {303, 252, C::EEmpty},
-    {570, 252, C::EEmpty},  {311, 239, C::EOrange}, {579, 239, C::EOrange}, {339, 260, C::EBlue},
-    {611, 260, C::EBlue},   {390, 422, C::ERed},    {504, 422, C::ERed},    {183, 461, C::EPurple},
-    {413, 211, C::EOrange}, {466, 358, C::EOrange}, {397, 462, C::ERed},    {370, 498, C::EOrange},
-};
 
 struct TGatePlan {
   int32_t first, second;
@@ -135,7 +116,7 @@ void TSecondBeaconVignette::CreateObjects() {
   m_Visited.clear();
   m_DrainVisited.clear();
   for (int32_t i = 0; i < TSecondBeaconSaveState::kReservoirCount; ++i) {
-    const TReservoirPlan& plan = kReservoirs[i];
+    const TReservoirPlan& plan = kSecondBeaconReservoirs[i];
     const int32_t id = i + 1;
     auto* reservoir = new TB2Reservoir(id, plan.target, this, 0.03f, id == 12 ? 20 : 6);
     reservoir->Transform()->m_Position = TVec3(plan.x, plan.y, 0);
@@ -161,7 +142,8 @@ void TSecondBeaconVignette::CreateObjects() {
   m_Tendril1Emitter = EmitterNode(m_Background, 362, -5, "ColorQueen_fTendril01", "Beacon2Tendril1", false);
   m_Tendril2Emitter = EmitterNode(m_Background, 745, -15, "ColorQueen_fTendril02", "Beacon2Tendril2", false);
   m_Guide = new TBaseSceneNode(TVec3(0, 0, 0), m_Background);
-  m_Guide->AddBoundingVolume(new TBoundingBox(TVec3(836, 8, 0), TVec3(1008, 197, 0), "Guide"), 0);
+  m_Guide->AddBoundingVolume(new TBoundingBox(TVec3(kSecondBeaconLegend.left, kSecondBeaconLegend.top, 0),
+                                                TVec3(kSecondBeaconLegend.right, kSecondBeaconLegend.bottom, 0), "Guide"), 0);
   m_Guide->m_IsExecutingMouseEvents = true;
   m_Guide->SetOnMouseLeftButtonReleaseCallBackFunction([this] { OnGuideClick(); });
 
@@ -193,7 +175,7 @@ TBaseSceneNode* TSecondBeaconVignette::DrainParent() const { return m_Background
 
 TVec3 TSecondBeaconVignette::GetReservoirPosition(int32_t index) const {
   if (index < 0 || index >= TSecondBeaconSaveState::kReservoirCount) return TVec3(0, 0, 0);
-  return TVec3(kReservoirs[index].x, kReservoirs[index].y, 0);
+  return TVec3(kSecondBeaconReservoirs[index].x, kSecondBeaconReservoirs[index].y, 0);
 }
 
 void TSecondBeaconVignette::DisableGates() {

@@ -8,13 +8,17 @@
 #include <set>
 #include <sstream>
 
+#include <SDL.h>
+
 #include "../tools/placeholder_art.h"
+#include "../tools/second_beacon_legend.h"
 #include "core/level_manager.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/utf16_reader.h"
+#include "platform/render/image_file.h"
 #include "scene/particles/particle_emitter.h"
 #include "scene/particles/particle_engine.h"
 #include "test_support.h"
@@ -235,8 +239,10 @@ TEST(SampleMenus, EveryHostedPuzzleHasItsHelpTextInEveryLanguage) {
 // of the sample (a tip that an item of the scene shows), or a picture of a placeholder
 // manifest (the dial's numbers). `wanted` is what the text or the picture must hold:
 // for a text, numbers that must stand in it in this order in every language; for a
-// picture, how many numbers its dial carries.
-enum class ClueKind { Label, Picture };
+// picture, how many numbers its dial carries. A legend is the second beacon's map of its
+// reservoirs in its background picture (as stored in the sample), read pixel by pixel
+// against the level's own table of targets.
+enum class ClueKind { Label, Picture, Legend };
 struct PuzzleClue {
   const char* puzzle;  // the help dialog id
   ClueKind kind;
@@ -265,13 +271,79 @@ const PuzzleClue kPuzzleClues[] = {
     {"StainedGlassWindow", ClueKind::Label, "PUZZLE_DIALOG_StainedGlassWindow", "each piece where its shape fits"},
     {"LLibrarianDesk", ClueKind::Label, "PUZZLE_DIALOG_LLibrarianDesk",
      "the middle diamond's candles burn, the others are dark", {12, 16}},
+    {"SecondBeacon", ClueKind::Label, "Ch3_beacon2top_legend", "the legend shows each reservoir's colour"},
+    {"SecondBeacon", ClueKind::Legend, second_beacon_legend::kBackground, "each reservoir's target colour on the legend"},
 };
 // Hosted puzzles whose target the sample does not show yet. The eye's three symbols are
 // drawn anew for each player and no screen of the sample shows them (nor marks them seen),
-// so no fixed text can give them; the second beacon's target is a colour for each of its
-// 48 reservoirs, which no help text of a dialog's length can list. Listed so that the
-// check names them; a clue added for one moves it into the table above.
-const std::set<std::string> kPuzzlesWithoutClue = {"LLibrarianEye", "SecondBeacon"};
+// so no fixed text can give them. Listed so that the check names them; a clue added for
+// one moves it into the table above.
+const std::set<std::string> kPuzzlesWithoutClue = {"LLibrarianEye"};
+
+// The second beacon's legend, read from the stored picture: every reservoir's mark shows
+// the colour the engine tints a reservoir holding its target, or a light ring round the
+// plate's colour for one that must stay empty. Where a later mark covers a mark's centre
+// (as the later reservoir covers the earlier on the screen) that later mark's look is
+// wanted there, and only a few may be covered.
+void ExpectLegendShowsTargets(const std::string& picture) {
+  namespace legend = second_beacon_legend;
+  SDL_Surface* surface = LoadImageFile(ResolveContentPath(picture), picture);
+  ASSERT_NE(surface, nullptr) << picture;
+  const auto at = [&](int x, int y) {
+    const int bytes = surface->format->BytesPerPixel;
+    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch + x * bytes;
+    uint32_t raw = 0;
+    for (int i = 0; i < bytes; ++i) raw |= static_cast<uint32_t>(p[i]) << (8 * i);
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(raw, surface->format, &r, &g, &b, &a);
+    return legend::TRgb{r, g, b};
+  };
+  EXPECT_EQ(surface->w, 1024);
+  EXPECT_EQ(surface->h, 768);
+  const auto show = [](const legend::TRgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+  };
+  const int count = TSecondBeaconSaveState::kReservoirCount;
+  int covered = 0, empty = 0;
+  std::set<std::string> colours;
+  for (int index = 0; index < count && surface->w >= 1024 && surface->h >= 768; ++index) {
+    int x = 0, y = 0;
+    legend::MarkCentre(index, x, y);
+    EXPECT_TRUE(x > kSecondBeaconLegend.left && x < kSecondBeaconLegend.right && y > kSecondBeaconLegend.top &&
+                y < kSecondBeaconLegend.bottom)
+        << "reservoir " << index + 1 << "'s mark lies outside the legend's box";
+    // The last mark drawn over this centre: a mark to stay empty draws its ring only.
+    int shown = index;
+    bool shownRing = false;
+    for (int later = index + 1; later < count; ++later) {
+      bool ring = false;
+      if (legend::MarkCovers(later, x, y, &ring) && (ring || kSecondBeaconReservoirs[later].target != TColorType::EEmpty))
+        shown = later, shownRing = ring;
+    }
+    covered += shown != index;
+    legend::TRgb wanted{};
+    if (!legend::TargetColour(kSecondBeaconReservoirs[shown].target, wanted)) {
+      wanted = shownRing ? legend::kEmptyRing : legend::kPlate;
+      if (shown == index) {
+        ++empty;
+        // Its ring, on a side of the centre no later mark covers.
+        bool ringShows = false;
+        for (int dx : {-legend::kRadiusX, legend::kRadiusX}) {
+          bool hidden = false;
+          for (int later = index + 1; later < count; ++later) hidden = hidden || legend::MarkCovers(later, x + dx, y);
+          ringShows = ringShows || (!hidden && at(x + dx, y) == legend::kEmptyRing);
+        }
+        EXPECT_TRUE(ringShows) << "reservoir " << index + 1 << " (to stay empty) has no ring on the legend";
+      }
+    }
+    colours.insert(show(wanted));
+    EXPECT_EQ(show(at(x, y)), show(wanted)) << "reservoir " << index + 1 << " at (" << x << ", " << y << ")";
+  }
+  SDL_FreeSurface(surface);
+  EXPECT_LE(covered, 2) << "marks hidden under others";
+  EXPECT_EQ(empty, 4) << "the reservoirs that must stay empty";
+  EXPECT_GE(colours.size(), 7u) << "six dye colours and the empty plate";
+}
 
 // The whole numbers of a text, in order.
 std::vector<int> NumbersIn(const std::u16string& text) {
@@ -313,6 +385,10 @@ TEST(SampleMenus, EveryHostedPuzzleShowsWhatSolvesIt) {
   for (const PuzzleClue& clue : kPuzzleClues) {
     SCOPED_TRACE(std::string(clue.puzzle) + ": " + clue.what);
     EXPECT_TRUE(ids.count(clue.puzzle)) << "a hosted puzzle";
+    if (clue.kind == ClueKind::Legend) {
+      ExpectLegendShowsTargets(clue.where);
+      continue;
+    }
     if (clue.kind == ClueKind::Picture) {
       const auto found = pictures.find(placeholder_art::NormalisedPath(clue.where));
       ASSERT_NE(found, pictures.end()) << clue.where << " is in no manifest";

@@ -453,7 +453,9 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
     }
   }
 
-  EXPECT_TRUE(WaitUntilTrue(row.drags.empty() ? 3000 : 6000, [&] { return Shows(display, row.pixel, picture); }))
+  // The limit only bounds a failure: on a busy machine a close-up whose pictures are large
+  // (the desk note's sheet) was seen to take over 3 s of stretched waiting to show.
+  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, picture); }))
       << "the close-up's picture";
   if (row.alsoPath != nullptr) {
     const placeholder_art::TPixel also = placeholder_art::ColourFromPath(row.alsoPath);

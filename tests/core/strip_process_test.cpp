@@ -62,11 +62,9 @@ TEST_F(StripProcessTest, TheStripShowsTheSavedItemsIconsWhenTheToolbarComesUp) {
   EXPECT_EQ(CountAroundSlot(display, 0, Feather), 0) << "hidden with the toolbar";
 
   pointer.MoveTo(display, 600, 762);
-  bool shown = false;
-  for (int waited = 0; waited < 3000 && !shown; waited += 40) {
-    shown = CountAroundSlot(display, 0, Feather) > 20 && CountAroundSlot(display, 1, Gold) > 20;
-    if (!shown) usleep(40000);
-  }
+  const bool shown = WaitUntilTrue(3000, [&] {
+    return CountAroundSlot(display, 0, Feather) > 20 && CountAroundSlot(display, 1, Gold) > 20;
+  });
   EXPECT_TRUE(shown) << "the quill in the first slot, the key in the second";
   EXPECT_LT(CountAroundSlot(display, 0, Gold), 5) << "the key is not in the quill's slot";
   EXPECT_EQ(CountAroundSlot(display, 2, Gold) + CountAroundSlot(display, 2, Feather), 0) << "nothing in the third";
@@ -99,10 +97,7 @@ TEST_F(StripProcessTest, NineItemsShowWholeInTheStripsWindow) {
   };
   pointer.MoveTo(display, 600, 762);
   int middle = 0;
-  for (int waited = 0; waited < 3000 && middle < 200; waited += 40) {
-    middle = CountAroundSlot(display, 4, iconColour, 56);
-    if (middle < 200) usleep(40000);
-  }
+  WaitUntilTrue(3000, [&] { return (middle = CountAroundSlot(display, 4, iconColour, 56)) >= 200; });
   ASSERT_GE(middle, 200) << "the icon in the fifth slot";
   Settle(300, 3);
   middle = CountAroundSlot(display, 4, iconColour, 56);

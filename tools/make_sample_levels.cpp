@@ -41,6 +41,7 @@ struct ItemPlan {
   bool onPhoto = false;  // the script handles a click ("OnPhoto")
   bool onVignetteClosed = false;  // the script hears of the close of a vignette it opened
   bool onPathEnd = false;  // the script hears of the end of each of its paths
+  bool onScreenSetLoad = false;  // the script runs a procedure when its screen set loads
   bool stillPath = false;  // a one-step path that keeps the item in place (the level check wants one)
   std::vector<std::string> paths = {};  // further one-step paths beside "still", by key
   // When given, the last further path instead loops through these offsets from the
@@ -86,6 +87,7 @@ TItemCoreStuff MakeItem(const ItemPlan& plan, int32_t zOrder) {
   item.handleEvent[EVT_ONPHOTO] = plan.onPhoto;
   item.handleEvent[EVT_ONVIGNETTECLOSED] = plan.onVignetteClosed;
   item.handleEvent[EVT_ONPATHEND] = plan.onPathEnd;
+  item.handleEvent[EVT_ONSCREENSETLOAD] = plan.onScreenSetLoad;
   item.XStart = item.X = plan.x;
   item.YStart = item.Y = plan.y;
   item.ZoomStartX = item.ZoomStartY = 100.0f;
@@ -902,6 +904,47 @@ struct ContentScreenSet {
   std::string backgroundTile = {};
 };
 
+// The librarian statue's eye: the spot that opens it, the giver of symbol stones and a
+// plaque over them. The eye's three answer symbols are drawn anew for each player (its
+// record publishes them as "LibrarianEyeGlyph1..3"), so the plaque holds one socket per
+// symbol, in the order of the eye's discs, and its script shows the three answers' symbols
+// when the screen set loads, with the eye's own pictures; once they show, the symbols
+// count as seen ("EyeSymbolsSeen"), which the eye needs to open. A click on the plaque
+// says what it means.
+constexpr int32_t kEyePlaqueWidth = 680, kEyePlaqueHeight = 120;
+constexpr float kEyePlaqueY = 0.20f;  // the plaque's centre, a fraction of the screen's height
+// Socket 1..8 of the plaque, 80 design pixels apart about the screen's middle.
+float EyePlaqueSocketX(int id) { return (512.0f + (static_cast<float>(id) - 4.5f) * 80.0f) / 1024.0f; }
+ContentScreenSet EyeScreenSet(ItemPlan eyeSpot, ItemPlan giver, std::vector<std::pair<std::string, std::string>> visuals) {
+  const std::string plaqueScript =
+      "procedure OnScreenSetLoad;\r\nvar k, glyph, shown: integer;\r\nbegin\r\n"
+      "  shown := 0;\r\n"
+      "  for k := 1 to 3 do\r\n  begin\r\n"
+      "    glyph := Round(GetGlobalFriendlyValue('LibrarianEyeGlyph' + IntToStr(k)));\r\n"
+      "    if (glyph >= 1) and (glyph <= 8) then\r\n    begin\r\n"
+      "      SetItemVisible('PlaqueGlyph' + IntToStr(glyph), true);\r\n"
+      "      shown := shown + 1;\r\n    end;\r\n  end;\r\n"
+      "  if shown = 3 then SetGlobalFriendlyValue('EyeSymbolsSeen', 1.0);\r\nend;\r\n\r\n"
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  ShowDialog('LIBRARY_EyePlaque', '');\r\nend;\r\n\r\n"
+      "begin\r\nend.\r\n";
+  ItemPlan plaque{"EyePlaque", "EyePlaque", kEyePlaqueWidth, kEyePlaqueHeight, 0, 0.50f, kEyePlaqueY, true, 1,
+                  plaqueScript, true};
+  plaque.onScreenSetLoad = true;
+  plaque.stillPath = true;
+  plaque.boxHit = true;
+  std::vector<ItemPlan> items = {eyeSpot, giver, plaque};
+  visuals.push_back({"EyePlaque", "data\\Art\\levels\\eye_plaque.png"});
+  for (int id = 1; id <= 8; ++id) {
+    const std::string name = "PlaqueGlyph" + std::to_string(id);
+    ItemPlan glyph{name, name, 64, 64, 0, EyePlaqueSocketX(id), kEyePlaqueY + 8.0f / 768.0f, false, 0,
+                   "begin\r\nend.\r\n"};
+    glyph.stillPath = true;
+    items.push_back(glyph);
+    visuals.push_back({name, "data\\Art\\Chapter2\\Librarian_Closeup\\Eye_Vignette\\glyph" + std::to_string(id) + ".png"});
+  }
+  return {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg", items, visuals, {"TOOL_EyeSymbol"}};
+}
+
 // The levels with a skip gauge of their own: the toad poster's cave (an item opens the
 // helmet; the darkness fades on its path), the graveyard (a pile hands out the hex stones
 // and counts them) and the cell door (a switch calls up the gauge; the bar glows and the
@@ -1459,13 +1502,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"LIBRARYENTRANCE", "LibraryEntrance.level", "DOORS", "libraryentrance.jpg", entranceItems,
            withVisuals({{"KiteFlying", "data\\Art\\Chapter2\\Library_nav_scene\\AMB_KiteFlying.png"}})},
           // The librarian's desk and eye, each opened by a spot; at the eye a giver hands
-          // out a symbol stone per click, for its four empty slots.
+          // out a symbol stone per click, for its four empty slots, and a plaque above shows
+          // the three symbols that open it.
           {"LIBRARIANDESK", "LibrarianDesk.level", "Main", "librariandesk.jpg",
            {spot("DeskSpot", "LLibrarianDesk", 0.50f, 0.50f)}, withVisuals({})},
-          {"LIBRARIANEYE", "LibrarianEye.level", "Main", "librarianeye.jpg",
-           {spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
-            giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f)},
-           withVisuals({}), {"TOOL_EyeSymbol"}},
+          EyeScreenSet(spot("EyeSpot", "LLibrarianEye", 0.30f, 0.50f),
+                       giver("EyeSymbolGiver", "TOOL_EyeSymbol", 0.70f, 0.50f), withVisuals({})),
           TheaterCartScreenSet(),
           // The pop-up book, opened by a spot; givers of what it takes (a flame per click
           // for its three braziers, the paper phoenix and the two gardener discs).

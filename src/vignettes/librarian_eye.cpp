@@ -78,8 +78,9 @@ TEyeGlyph::TEyeGlyph(int32_t index, bool placed, TLLibrarianEyeVignette* vignett
   m_CursorID = kPuzzleCursor;
   SetOnMouseLeftButtonReleaseCallBackFunction([this] { OnClick(); });
   m_IsExecutingMouseEvents = !placed;
+  // Children hang from the disc's anchor, its centre: the glow sits at (0, 0) to ring it.
   m_FlippedImage = NewPicture("Flip" + std::to_string(m_ID), std::string(kDiscArt) + "flip" + std::to_string(m_ID) + ".png",
-                              this, w / 2.0f, h / 2.0f);
+                              this, 0.0f, 0.0f);
   m_FlippedImage->SetAnchorToImageCenter();
   m_FlippedImage->Transform()->SetVisible(false);
 }

@@ -9,7 +9,8 @@
 //                   "GLOBAL" event list of the test's sound names on one silent Ogg, the
 //                   fonts on DejaVu and a seeded random source. Describe what the world
 //                   holds in the derived fixture's constructor (screenSets, sounds, art,
-//                   files, baseEmitters), then Enter(name) launches a screen set as
+//                   files, baseEmitters; a screen set row with fromSample copies the
+//                   sample's own level file), then Enter(name) launches a screen set as
 //                   LAUNCH_LEVEL does.
 //                   Readers: TipShown, DialogsQueued, TaskStepDone, Global*, Inventory,
 //                   CursorItem, Item, SoundsInPlayOrder/SoundPlayNumber, MusicLayer,
@@ -304,6 +305,9 @@ struct TContentScreenSet {
   std::vector<TContentItem> items;
   std::string location = "Main";
   std::vector<std::string> itemsToFind;  // the inventory items its level file lists
+  // The sample's own level file of that name (its items and scripts), copied instead of
+  // one written from backdrop and items.
+  bool fromSample = false;
 };
 
 // A queued dialog: its first label, the close-up kind that hears its close (64: none)
@@ -640,7 +644,14 @@ class ContentWorld : public ::testing::Test {
       for (size_t k = 0; k < set.itemsToFind.size(); ++k)
         levelIni += "[ItemToFind " + std::to_string(k) + "]\r\nItemName=" + set.itemsToFind[k] + "\r\n";
       WriteWholeFile(content_ / ("data/levels/" + set.name + ".ini"), levelIni);
-      WriteScreenSet(set);
+      if (set.fromSample) {
+        std::string host = set.file;
+        std::replace(host.begin(), host.end(), '\\', '/');
+        std::filesystem::copy_file(std::string(ENGINE_SOURCE_DIR) + "/sample/" + host, content_ / host,
+                                   std::filesystem::copy_options::overwrite_existing);
+      } else {
+        WriteScreenSet(set);
+      }
     }
     WriteWholeFile(content_ / "data/WorldDefinition.ini", world);
     CurrentScreenSet = TLevelCoreStuff();

@@ -273,12 +273,12 @@ const PuzzleClue kPuzzleClues[] = {
      "the middle diamond's candles burn, the others are dark", {12, 16}},
     {"SecondBeacon", ClueKind::Label, "Ch3_beacon2top_legend", "the legend shows each reservoir's colour"},
     {"SecondBeacon", ClueKind::Legend, second_beacon_legend::kBackground, "each reservoir's target colour on the legend"},
+    // The eye's three symbols are drawn anew for each player: the plaque of its screen set
+    // shows them (SampleEyeWorld in the close-ups' tests plays the eye open from it); these
+    // texts lead the player there.
+    {"LLibrarianEye", ClueKind::Label, "PUZZLE_DIALOG_LLibrarianEye", "light the plaque's three symbols"},
+    {"LLibrarianEye", ClueKind::Label, "LIBRARY_EyePlaque", "the plaque's symbols are the eye's answer"},
 };
-// Hosted puzzles whose target the sample does not show yet. The eye's three symbols are
-// drawn anew for each player and no screen of the sample shows them (nor marks them seen),
-// so no fixed text can give them. Listed so that the check names them; a clue added for
-// one moves it into the table above.
-const std::set<std::string> kPuzzlesWithoutClue = {"LLibrarianEye"};
 
 // The second beacon's legend, read from the stored picture: every reservoir's mark shows
 // the colour the engine tints a reservoir holding its target, or a light ring round the
@@ -371,8 +371,7 @@ TEST(SampleMenus, EveryHostedPuzzleShowsWhatSolvesIt) {
   std::set<std::string> clued;
   for (const PuzzleClue& clue : kPuzzleClues) clued.insert(clue.puzzle);
   for (const std::string& id : ids)
-    EXPECT_TRUE(clued.count(id) || kPuzzlesWithoutClue.count(id)) << id << ": where does the sample show its solution?";
-  for (const std::string& id : kPuzzlesWithoutClue) EXPECT_FALSE(clued.count(id)) << id << " has a clue now";
+    EXPECT_TRUE(clued.count(id)) << id << ": where does the sample show its solution?";
   std::map<std::string, placeholder_art::TArtLine> pictures;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(ENGINE_SOURCE_DIR) + "/tools/content_art")) {
     std::vector<placeholder_art::TArtLine> lines;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,9 +81,13 @@ class EyeWorld : public ContentWorld {
     }
     inventory.SetItemOnCursor(inventory.GetItem(name), false);
   }
+  // Where the middle of a picture node shows on the screen.
+  static TVec3 Centre(TSceneNode* node) {
+    return node->WorldMatrix().GetTransform(
+        TVec3(node->GetCurrentVisualWidth() / 2.0f, node->GetCurrentVisualHeight() / 2.0f, 0));
+  }
   static void ClickDisc(TEyeGlyph* disc) {
-    const TVec3 at = disc->WorldMatrix().GetTransform(
-        TVec3(disc->GetCurrentVisualWidth() / 2.0f, disc->GetCurrentVisualHeight() / 2.0f, 0));
+    const TVec3 at = Centre(disc);
     ContentMouse::Click(static_cast<int>(at.m_X + 0.5f), static_cast<int>(at.m_Y + 0.5f));
   }
   // A turn through its button, stepped to its end.
@@ -242,6 +248,13 @@ TEST_F(EyeWorld, TheDiscThatComesToRestAtZeroTogglesItsGlow) {
       EXPECT_EQ(Record().GetAngle(i), row.angles[static_cast<size_t>(i)]) << i;
       EXPECT_EQ(Record().GetFlipped(i), eye->m_Glyphs[static_cast<size_t>(i)]->Glowing()) << i;
     }
+    // A glow rings its own disc, whatever the disc's turn.
+    for (int i : row.glowing) {
+      TEyeGlyph* disc = eye->m_Glyphs[static_cast<size_t>(i)];
+      const TVec3 discCentre = Centre(disc), glowCentre = Centre(disc->m_FlippedImage);
+      EXPECT_NEAR(glowCentre.m_X, discCentre.m_X, 0.5f) << i;
+      EXPECT_NEAR(glowCentre.m_Y, discCentre.m_Y, 0.5f) << i;
+    }
   }
 }
 
@@ -349,6 +362,113 @@ TEST_F(EyeWorld, ResetClearsGlowsAndAnglesButKeepsTheStonesTheShutterAndTheRing)
   EXPECT_FALSE(eye->m_ShutterCollision->m_IsExecutingMouseEvents);
   EXPECT_EQ(eye->m_InnerRing->Transform()->Rotation(), ring);
 }
+
+
+// The sample's own screen set of the eye, played from what its screen shows: the plaque
+// over the spot shows the three symbols the player's record drew (and marks them seen),
+// the giver hands out the four stones, and lighting the plaque's symbols through the
+// turn buttons opens the eye onto the statue. One row per random source, so that each
+// draws other answers.
+class SampleEyeWorld : public EyeWorld, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  SampleEyeWorld() {
+    seed = GetParam();
+    art.Declare("data/Art/levels/closeup_spot.png", 72, 72);
+    art.Declare("data/Art/levels/tool_giver.png", 64, 64);
+    sounds.push_back("SFX_ItemFound");
+    screenSets = {{"LIBRARIANEYE", "data\\LibrarianEye.level", "", {}, "Main", {"TOOL_EyeSymbol"}, true},
+                  {"LIBRARYSTATUE", "data\\LibraryStatue.level", "", {}, "CLOSE", {}, true}};
+  }
+  void SetUp() override {
+    ContentWorld::SetUp();
+    if (HasFatalFailure()) return;
+    // A new game or a load names the answers in the player's script values; the test's
+    // profile was made with neither, its records before it became the current one.
+    Record().PublishAnswers();
+    Enter("LIBRARIANEYE");
+  }
+  // The turns that light exactly the given discs from the start, fewest first: after a
+  // turn the ring stands at `turned` eighths, and the disc at angle 0 toggles its glow.
+  static std::vector<Button> TurnsToLight(const std::set<int>& discs) {
+    const std::pair<Button, int> turns[] = {{kLeft180, 4}, {kTop180, -4}, {kRight135, 3}, {kBottom135, -3}};
+    int wanted = 0;
+    for (int disc : discs) wanted |= 1 << disc;
+    // A state: the ring's eighths times 256 plus the glowing discs' bits.
+    std::map<int, std::pair<int, Button>> cameFrom = {{0, {-1, kLeft180}}};
+    std::deque<int> queue = {0};
+    while (!queue.empty()) {
+      const int state = queue.front();
+      queue.pop_front();
+      if ((state & 255) == wanted) {
+        std::vector<Button> path;
+        for (int at = state; cameFrom.at(at).first >= 0; at = cameFrom.at(at).first) path.push_back(cameFrom.at(at).second);
+        return {path.rbegin(), path.rend()};
+      }
+      for (const auto& [button, eighths] : turns) {
+        const int turned = ((state >> 8) + eighths + 8) % 8;
+        const int next = turned * 256 + ((state & 255) ^ (1 << ((8 - turned) % 8)));
+        if (cameFrom.emplace(next, std::make_pair(state, button)).second) queue.push_back(next);
+      }
+    }
+    return {};
+  }
+};
+
+TEST_P(SampleEyeWorld, ThePlaqueShowsTheSymbolsThatOpenTheEye) {
+  // The plaque shows the three answers the record drew, and they count as seen.
+  const std::set<int> answers = {Record().m_Answer1, Record().m_Answer2, Record().m_Answer3};
+  ASSERT_EQ(answers.size(), 3u);
+  std::set<int> shown;
+  for (int id = 1; id <= 8; ++id) {
+    const TSceneItemState glyph = Item("PlaqueGlyph" + std::to_string(id));
+    ASSERT_TRUE(glyph.found) << id;
+    if (glyph.visible) shown.insert(id);
+  }
+  EXPECT_EQ(shown, answers);
+  EXPECT_TRUE(Item("EyePlaque").visible);
+  EXPECT_EQ(GlobalValue("EyeSymbolsSeen"), 1.0f);
+  ContentMouse::Click(512, 154);
+  ASSERT_FALSE(DialogsQueued().empty());
+  EXPECT_EQ(DialogsQueued().front().label, "LIBRARY_EyePlaque") << "the plaque says what it shows";
+  GameEngine->DialogManager()->ClearDialog();
+
+  // Four stones from the giver, then the eye from its spot.
+  for (int i = 0; i < 4; ++i) {
+    ContentMouse::Click(717, 384);
+    ContentClock::Step(100);
+  }
+  ASSERT_NE(Profile().m_InventoryManager->GetItem("TOOL_EyeSymbol"), nullptr);
+  EXPECT_EQ(Profile().m_InventoryManager->GetItem("TOOL_EyeSymbol")->m_NumItems, 4);
+  ContentMouse::Click(307, 384);
+  ContentClock::Step(500);
+  auto* eye = Built<TLLibrarianEyeVignette>(ELLibrarianEye);
+  ASSERT_NE(eye, nullptr);
+  ASSERT_TRUE(Vignettes().IsVignetteOpen(ELLibrarianEye));
+  for (int slot : {1, 3, 5, 0}) {
+    if (CursorItem() != "TOOL_EyeSymbol") Profile().m_InventoryManager->SetItemOnCursor("TOOL_EyeSymbol", false);
+    ClickDisc(eye->m_Glyphs[static_cast<size_t>(slot)]);
+    EXPECT_TRUE(Record().GetPlaced(slot)) << slot;
+  }
+  EXPECT_EQ(Profile().m_InventoryManager->GetItem("TOOL_EyeSymbol"), nullptr) << "the four stones are used";
+  ASSERT_TRUE(Record().m_ShutterClicked);
+  EXPECT_TRUE(Record().SkipTimerSaveState()->SkipActive()) << "the symbols were seen";
+  ContentClock::Step(2100);
+
+  // Light the plaque's symbols, read from the screen set, not from the record.
+  std::set<int> discs;
+  for (int id : shown) discs.insert(id - 1);
+  const std::vector<Button> turns = TurnsToLight(discs);
+  ASSERT_FALSE(turns.empty());
+  for (const Button& b : turns) Turn(b);
+  EXPECT_EQ(Glowing(eye), std::vector<int>(discs.begin(), discs.end()));
+  EXPECT_TRUE(eye->Done());
+  EXPECT_EQ(GlobalValue("LibrarianEyePuzzleDone"), 1.0f);
+  // A second later the player stands before the statue, its door back to the eye.
+  for (int ms = 0; !Item("StatueEyeDoor").found && ms < 10000; ms += 100) ContentClock::Step(100);
+  EXPECT_TRUE(Item("StatueEyeDoor").found) << "the statue's screen set is not shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SampleEyeWorld, ::testing::Values(1234u, 7u, 99u));
 
 }  // namespace
 }  // namespace content_test

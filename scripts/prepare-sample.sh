@@ -19,10 +19,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/art"
 "$build/make_sample_images" --placeholder-art tools/content_art sample "$work/art" >"$work/art.list"
-# A PNG drawn before its manifest line changed size is drawn again.
+# A PNG drawn before its manifest line changed size is drawn again; when the manifests or
+# the drawing code changed since the last run, so is every picture the repository does not
+# keep (a kept picture is never touched: git decides which those are).
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+stamp_file=sample/data/.placeholder-art.stamp
+stamp=$(cat tools/content_art/*.txt tools/placeholder_art.h tools/second_beacon_legend.h | sha1sum | cut -d' ' -f1)
+redraw=false
+[ "$(cat "$stamp_file" 2>/dev/null)" = "$stamp" ] || redraw=true
 while read -r raw size target; do  # ffmpeg must not read the list
-  if [ -e "$target" ]; then
+  if [ -e "$target" ] && ! { $redraw && git check-ignore -q "$target" </dev/null 2>/dev/null; }; then
     case "${target,,}" in
       *.png) [ "$(png_size "$target" </dev/null)" = "$size" ] && continue ;;
       *) continue ;;
@@ -35,6 +41,7 @@ while read -r raw size target; do  # ffmpeg must not read the list
   esac
   ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s "$size" -i "$work/art/$raw" -frames:v 1 "${options[@]}" "$target" </dev/null
 done <"$work/art.list"
+echo "$stamp" >"$stamp_file"
 # The wallpaper viewer offers every wallpaper in four sizes; the repository keeps the
 # 800 x 600 pictures (and two larger ones), and the other sizes are scaled from them here.
 for small in sample/data/Art/Wallpaper/[Ww]all[Pp]aper_[0-9]_800x600.jpg; do

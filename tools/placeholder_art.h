@@ -28,6 +28,8 @@
 //   paper   the whole picture in a pale tint of the colour (three quarters of the way
 //           to white) with a rim of the colour: a sheet that dark handwriting reads on
 //   note    the same sheet as an ellipse filling the picture, the corners clear
+//   tint    the whole picture white with a light grey rim, whatever the path: a piece the
+//           engine tints, which then shows the tint's own colour
 //
 // A full-screen close-up that the player leaves by a part of its picture (a strip along
 // the bottom, a hatch in the floor) shows that way out: the word `exit` and the outline's
@@ -54,7 +56,7 @@
 
 namespace placeholder_art {
 
-enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar, Panel, Page, Paper, Note };
+enum class TShape { Opaque, Frame, Disc, Ring, Alpha, Bar, Panel, Page, Paper, Note, Tint };
 
 struct TArtLine {
   std::string path;  // as written: backslashes or slashes, any letter case
@@ -85,7 +87,7 @@ inline bool ShapeFromName(const std::string& name, TShape& shape) {
                  {"ring", TShape::Ring},     {"alpha", TShape::Alpha},
                  {"bar", TShape::Bar},       {"panel", TShape::Panel},
                  {"page", TShape::Page},     {"paper", TShape::Paper},
-                 {"note", TShape::Note}};
+                 {"note", TShape::Note},     {"tint", TShape::Tint}};
   for (const auto& s : kShapes)
     if (name == s.name) {
       shape = s.shape;
@@ -332,6 +334,9 @@ inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPi
     case TShape::Opaque:
       if (x == 0 || y == 0 || x == w - 1 || y == h - 1) p = {uint8_t(colour.r / 2), uint8_t(colour.g / 2), uint8_t(colour.b / 2), 255};
       break;
+    case TShape::Tint:
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) p = {200, 200, 200, 255};
+      break;
     case TShape::Frame:
       if (x >= band && y >= band && x < w - band && y < h - band) p.a = 0;
       break;
@@ -392,7 +397,7 @@ inline TPixel PixelAt(const TArtLine& whole, const std::string& label, const TPi
 inline std::vector<uint8_t> Draw(const TArtLine& art) {
   std::vector<uint8_t> pixels(static_cast<size_t>(art.width) * art.height * 4);
   const std::string label = Label(art.path);
-  const TPixel colour = ColourFromPath(art.path);
+  const TPixel colour = art.shape == TShape::Tint ? TPixel{255, 255, 255, 255} : ColourFromPath(art.path);
   size_t i = 0;
   for (int y = 0; y < art.height; ++y)
     for (int x = 0; x < art.width; ++x) {

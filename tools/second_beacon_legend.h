@@ -1,7 +1,8 @@
 #pragma once
-// The legend of the second beacon's dye puzzle, drawn into the puzzle's background picture
-// (data/ART/Chapter3/Beacon2/Minigame/BKG.png) inside the box that shows the legend's tip
-// when clicked: a dark plate with a light rim and on it a small map of the 48 reservoirs,
+// The board and the legend of the second beacon's dye puzzle, drawn into the puzzle's
+// background picture (data/ART/Chapter3/Beacon2/Minigame/BKG.png): the board's pipes,
+// reservoir outlines and gates (DrawBoard), and inside the box that shows the legend's tip
+// when clicked the legend: a dark plate with a light rim and on it a small map of the 48 reservoirs,
 // laid out as on the screen (stretched upwards to fill the plate, which is taller than
 // the screen's shape, and keeps neighbours apart), each a small ellipse in the colour the engine tints a
 // reservoir that holds its target (ColorTint), and the reservoirs that must stay empty
@@ -23,8 +24,20 @@ namespace second_beacon_legend {
 constexpr const char* kBackground = "DATA\\ART\\Chapter3\\Beacon2\\Minigame\\BKG.png";
 
 // The sample's reservoir pictures (tools/content_art/second_beacon.txt): a mark lies at
-// the centre of its reservoir's picture.
+// the centre of what its reservoir's picture draws.
 constexpr int kPieceWidth = 40, kPieceHeight = 32;
+// The pieces the sample draws only a band of, since the screen puts them almost on one
+// another: reservoir index, the band's top and height in the picture's pixels (the same
+// bands as the manifest's lines).
+struct TPieceBand {
+  int index, top, height;
+};
+constexpr TPieceBand kPieceBands[] = {{25, 0, 16}, {27, 16, 16}};
+inline float PieceMiddleY(int index) {
+  for (const TPieceBand& band : kPieceBands)
+    if (band.index == index) return static_cast<float>(band.top) + static_cast<float>(band.height) / 2.0f;
+  return kPieceHeight / 2.0f;
+}
 // The reservoirs' centres span x 20..942 and y 146..514 of the screen.
 constexpr float kScaleX = 0.17f, kScaleY = 0.40f;
 constexpr float kTopOfMap = 130.0f;  // the screen row the map's top stands for
@@ -46,7 +59,7 @@ inline void MarkCentre(int index, int& x, int& y) {
   x = static_cast<int>(kSecondBeaconLegend.left) + kMarginX +
       static_cast<int>(std::lround((plan.x + kPieceWidth / 2.0f) * kScaleX));
   y = static_cast<int>(kSecondBeaconLegend.top) + kMarginY +
-      static_cast<int>(std::lround((plan.y + kPieceHeight / 2.0f - kTopOfMap) * kScaleY));
+      static_cast<int>(std::lround((plan.y + PieceMiddleY(index) - kTopOfMap) * kScaleY));
 }
 
 // Whether reservoir index's mark covers the pixel (x, y); `ring` answers whether that pixel
@@ -70,13 +83,78 @@ inline bool TargetColour(TColorType target, TRgb& colour) {
   return true;
 }
 
-// Draws the legend into an opaque RGBA picture (rows from the top) of the screen's size.
+// The board under the pieces: the pipes from each gate to the two reservoirs it joins, the
+// outline of each reservoir's piece (an empty reservoir shows no piece) and each gate as a
+// dark ring round the middle of its hit circle, so the player sees what to click.
+constexpr TRgb kPipe = {120, 60, 110};
+constexpr TRgb kOutline = {250, 240, 250};
+constexpr TRgb kGate = {40, 20, 40};
+constexpr float kGateInner = 5.5f, kGateOuter = 9.0f;  // the ring's radii, in pixels
+
+// The middle of what reservoir id's piece draws, in screen pixels.
+inline void PieceMiddle(int32_t id, float& x, float& y) {
+  const TReservoirPlan& plan = kSecondBeaconReservoirs[id - 1];
+  x = plan.x + kPieceWidth / 2.0f;
+  y = plan.y + PieceMiddleY(id - 1);
+}
+
+// The top row and the height of what reservoir index's piece draws, in screen pixels.
+inline int PieceTop(int index) {
+  int top = static_cast<int>(kSecondBeaconReservoirs[index].y);
+  for (const TPieceBand& band : kPieceBands)
+    if (band.index == index) top += band.top;
+  return top;
+}
+inline int PieceDrawnHeight(int index) {
+  for (const TPieceBand& band : kPieceBands)
+    if (band.index == index) return band.height;
+  return kPieceHeight;
+}
+
+// Whether the pixel (x, y) lies on gate index's ring.
+inline bool GateCovers(int index, int x, int y) {
+  const TGatePlan& gate = kSecondBeaconGates[index];
+  const float d = std::hypot(x + 0.5f - gate.x, y + 0.5f - gate.y);
+  return d >= kGateInner && d <= kGateOuter;
+}
+
+template <class Put>
+void DrawBoard(const Put& put) {
+  for (const TGatePlan& gate : kSecondBeaconGates)
+    for (int32_t end : {gate.first, gate.second}) {
+      float ex = 0, ey = 0;
+      PieceMiddle(end, ex, ey);
+      const float steps = std::ceil(std::hypot(ex - gate.x, ey - gate.y));
+      for (float t = 0; t <= steps; ++t) {
+        const float px = gate.x + (ex - gate.x) * t / std::fmax(steps, 1.0f);
+        const float py = gate.y + (ey - gate.y) * t / std::fmax(steps, 1.0f);
+        put(static_cast<int>(px), static_cast<int>(py), kPipe);
+        put(static_cast<int>(px) + 1, static_cast<int>(py), kPipe);
+      }
+    }
+  for (int index = 0; index < TSecondBeaconSaveState::kReservoirCount; ++index) {
+    const int left = static_cast<int>(kSecondBeaconReservoirs[index].x), right = left + kPieceWidth - 1;
+    const int top = PieceTop(index), bottom = top + PieceDrawnHeight(index) - 1;
+    for (int x = left; x <= right; ++x) put(x, top, kOutline), put(x, bottom, kOutline);
+    for (int y = top; y <= bottom; ++y) put(left, y, kOutline), put(right, y, kOutline);
+  }
+  for (int index = 0; index < kSecondBeaconGateCount; ++index) {
+    const TGatePlan& gate = kSecondBeaconGates[index];
+    for (int y = static_cast<int>(gate.y - kGateOuter) - 1; y <= static_cast<int>(gate.y + kGateOuter) + 1; ++y)
+      for (int x = static_cast<int>(gate.x - kGateOuter) - 1; x <= static_cast<int>(gate.x + kGateOuter) + 1; ++x)
+        if (GateCovers(index, x, y)) put(x, y, kGate);
+  }
+}
+
+// Draws the board and the legend into an opaque RGBA picture (rows from the top) of the
+// screen's size.
 inline void Draw(std::vector<uint8_t>& rgba, int width, int height) {
   const auto put = [&](int x, int y, const TRgb& c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
   };
+  DrawBoard(put);
   const int left = static_cast<int>(kSecondBeaconLegend.left), top = static_cast<int>(kSecondBeaconLegend.top);
   const int right = static_cast<int>(kSecondBeaconLegend.right), bottom = static_cast<int>(kSecondBeaconLegend.bottom);
   for (int y = top; y < bottom; ++y)

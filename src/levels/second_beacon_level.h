@@ -17,6 +17,7 @@
 #include "core/level_base.h"
 #include "core/records/second_beacon_records.h"
 #include "levels/dye_reservoirs.h"
+#include "levels/second_beacon_plan.h"
 
 class TDelayAnim;
 class TInventoryItemSceneNode;
@@ -25,7 +26,7 @@ class TSkipTimer;
 
 class TSecondBeaconVignette : public TBaseLevelSceneGraph, public TB2Board {
  public:
-  static constexpr int32_t kGateCount = 70;
+  static constexpr int32_t kGateCount = kSecondBeaconGateCount;
 
   // record: the profile's (not owned); null builds with a private fresh one.
   explicit TSecondBeaconVignette(TSecondBeaconSaveState* record);

@@ -1,8 +1,8 @@
 #pragma once
-// Where the second beacon's 48 reservoirs lie and the colour each must end with, and where
-// the screen's legend is. The level builds its reservoirs from this table and the sample's
-// drawing tool draws the legend's map from it, so what the legend shows cannot drift from
-// what the win check asks.
+// Where the second beacon's 48 reservoirs and 70 gates lie, the colour each reservoir must
+// end with, and where the screen's legend is. The level builds its board from these tables
+// and the sample's drawing tool draws the board and the legend's map from them, so what
+// the sample's background shows cannot drift from what the level does and the win check asks.
 #include "core/records/second_beacon_records.h"
 
 struct TReservoirPlan {
@@ -29,6 +29,39 @@ inline constexpr TReservoirPlan kSecondBeaconReservoirs[TSecondBeaconSaveState::
     {504, 422, TColorType::ERed}, {183, 461, TColorType::EPurple}, {413, 211, TColorType::EOrange},
     {466, 358, TColorType::EOrange}, {397, 462, TColorType::ERed}, {370, 498, TColorType::EOrange},
 };
+
+// Gates 0..69: the two reservoirs each joins (by id, first and second) and the gate's
+// position, where its closed hit circle is centred.
+struct TGatePlan {
+  int32_t first, second;
+  float x, y;
+};
+inline constexpr int32_t kSecondBeaconGateCount = 70;
+inline constexpr TGatePlan kSecondBeaconGates[kSecondBeaconGateCount] = {
+    {1, 20, 315, 203},   {1, 14, 348, 183},   {1, 21, 378, 200},   {1, 24, 342, 221},   {2, 21, 460, 198},
+    {2, 15, 507, 176},   {2, 22, 550, 198},   {2, 45, 516, 219},   {3, 22, 631, 201},   {3, 16, 663, 183},
+    {3, 23, 694, 205},   {3, 25, 663, 221},   {4, 12, 158, 247},   {5, 12, 99, 323},    {6, 12, 90, 422},
+    {7, 12, 143, 508},   {8, 12, 858, 246},   {9, 12, 921, 325},   {10, 12, 930, 423},  {11, 12, 875, 508},
+    {12, 44, 501, 605},  {13, 20, 269, 196},  {14, 18, 388, 165},  {15, 18, 452, 160},  {15, 19, 560, 164},
+    {16, 19, 618, 168},  {17, 23, 741, 200},  {20, 24, 294, 214},  {23, 25, 721, 217},  {24, 34, 232, 242},
+    {24, 26, 280, 281},  {24, 38, 340, 243},  {25, 39, 666, 244},  {25, 27, 754, 278},  {25, 35, 773, 242},
+    {26, 34, 223, 291},  {26, 28, 263, 319},  {27, 29, 740, 307},  {27, 35, 781, 291},  {28, 30, 317, 380},
+    {28, 42, 439, 426},  {28, 46, 481, 372},  {28, 45, 458, 296},  {29, 45, 548, 296},  {29, 46, 522, 372},
+    {29, 43, 563, 426},  {29, 31, 691, 376},  {30, 32, 230, 396},  {30, 44, 293, 507},  {30, 48, 451, 516},
+    {31, 48, 550, 515},  {31, 44, 708, 507},  {31, 33, 775, 396},  {32, 34, 196, 316},  {33, 35, 805, 316},
+    {34, 12, 119, 414},  {34, 44, 221, 487},  {35, 12, 901, 415},  {35, 44, 792, 495},  {36, 38, 402, 255},
+    {36, 40, 371, 289},  {37, 39, 602, 256},  {37, 41, 647, 290},  {42, 47, 429, 460},  {43, 47, 575, 461},
+    {47, 48, 502, 497},  {21, 24, 435, 209},  {14, 21, 397, 190},  {22, 25, 588, 210},  {16, 22, 609, 192},
+};
+// Every gate joins two reservoirs of the board (a row left out would read as zeros).
+constexpr bool EveryGateJoinsTwoReservoirs() {
+  for (const TGatePlan& gate : kSecondBeaconGates)
+    if (gate.first < 1 || gate.second < 1 || gate.first > TSecondBeaconSaveState::kReservoirCount ||
+        gate.second > TSecondBeaconSaveState::kReservoirCount || gate.first == gate.second)
+      return false;
+  return true;
+}
+static_assert(EveryGateJoinsTwoReservoirs(), "a gate of the second beacon joins no two reservoirs");
 
 // The legend at the top right: a click there shows the legend's tip.
 struct TSecondBeaconLegendBox {

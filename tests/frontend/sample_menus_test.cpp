@@ -284,7 +284,8 @@ const PuzzleClue kPuzzleClues[] = {
 // the colour the engine tints a reservoir holding its target, or a light ring round the
 // plate's colour for one that must stay empty. Where a later mark covers a mark's centre
 // (as the later reservoir covers the earlier on the screen) that later mark's look is
-// wanted there, and only a few may be covered.
+// wanted there; none may be covered, since the player could not read that reservoir's
+// target.
 void ExpectLegendShowsTargets(const std::string& picture) {
   namespace legend = second_beacon_legend;
   SDL_Surface* surface = LoadImageFile(ResolveContentPath(picture), picture);
@@ -339,8 +340,30 @@ void ExpectLegendShowsTargets(const std::string& picture) {
     colours.insert(show(wanted));
     EXPECT_EQ(show(at(x, y)), show(wanted)) << "reservoir " << index + 1 << " at (" << x << ", " << y << ")";
   }
+  // The board: every gate a dark ring round its hit circle's middle, and every reservoir's
+  // outline, where no gate's ring lies over it, so the player sees what to click and where
+  // an empty reservoir is.
+  for (int gate = 0; gate < kSecondBeaconGateCount && surface->w >= 1024 && surface->h >= 768; ++gate) {
+    const TGatePlan& plan = kSecondBeaconGates[gate];
+    const float r = (legend::kGateInner + legend::kGateOuter) / 2.0f;
+    for (int k = 0; k < 8; ++k) {
+      const int x = static_cast<int>(std::floor(plan.x + r * std::cos(k * 0.785398f)));
+      const int y = static_cast<int>(std::floor(plan.y + r * std::sin(k * 0.785398f)));
+      EXPECT_EQ(show(at(x, y)), show(legend::kGate)) << "gate " << gate << " at (" << x << ", " << y << ")";
+    }
+  }
+  for (int index = 0; index < count && surface->w >= 1024 && surface->h >= 768; ++index) {
+    // The middle of the outline's top edge.
+    const int x = static_cast<int>(kSecondBeaconReservoirs[index].x) + legend::kPieceWidth / 2;
+    const int y = legend::PieceTop(index);
+    bool underGate = false;
+    for (int gate = 0; gate < kSecondBeaconGateCount; ++gate) underGate = underGate || legend::GateCovers(gate, x, y);
+    if (!underGate) {
+      EXPECT_EQ(show(at(x, y)), show(legend::kOutline)) << "reservoir " << index + 1 << "'s outline";
+    }
+  }
   SDL_FreeSurface(surface);
-  EXPECT_LE(covered, 2) << "marks hidden under others";
+  EXPECT_EQ(covered, 0) << "marks hidden under others";
   EXPECT_EQ(empty, 4) << "the reservoirs that must stay empty";
   EXPECT_GE(colours.size(), 7u) << "six dye colours and the empty plate";
 }
@@ -386,6 +409,16 @@ TEST(SampleMenus, EveryHostedPuzzleShowsWhatSolvesIt) {
     EXPECT_TRUE(ids.count(clue.puzzle)) << "a hosted puzzle";
     if (clue.kind == ClueKind::Legend) {
       ExpectLegendShowsTargets(clue.where);
+      // The pieces the legend marks by a band are drawn as that band.
+      for (const second_beacon_legend::TPieceBand& band : second_beacon_legend::kPieceBands) {
+        const std::string piece =
+            "data/art/chapter3/beacon2/minigame/pieces/" + std::to_string(band.index + 1) + ".png";
+        const auto found = pictures.find(piece);
+        ASSERT_NE(found, pictures.end()) << piece << " is in no manifest";
+        EXPECT_EQ(found->second.partY, band.top) << piece;
+        EXPECT_EQ(found->second.partHeight, band.height) << piece;
+        EXPECT_EQ(found->second.partWidth, second_beacon_legend::kPieceWidth) << piece;
+      }
       continue;
     }
     if (clue.kind == ClueKind::Picture) {

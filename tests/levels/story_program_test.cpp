@@ -140,13 +140,6 @@ Colour InTreeRoom(Colour c, int x, int y) {
   return over(c, Placeholder("data/Art/Chapter2/Tree_Room/Darkness_25.png"), ramp(x / 4, 256));
 }
 
-// A placeholder picture drawn with a tint (each channel scaled).
-Colour Tinted(const char* path, float r, float g, float b) {
-  const Colour c = Placeholder(path);
-  return {static_cast<int>(std::lround(c.r * r)), static_cast<int>(std::lround(c.g * g)),
-          static_cast<int>(std::lround(c.b * b))};
-}
-
 const char* const kDoorArt = "data/Art/Chapter2/Windmill_City_Ptg/Vignettes/Sun_Moon_Vignette/";
 const char* const kGardenerArt = "data/Art/Chapter2/Windmill_City_Ptg/Vignettes/Gardener_Vignette/";
 
@@ -228,11 +221,12 @@ std::vector<StoryRow> Rows() {
        {{460, 293, Placeholder("data/ART/Chapter2/Tree_Room/Vignettes/KeySketch/big_key.png"), 6000, true,
          "the key over the sheet", true, true}}},
       // The second beacon: the red powder from the sample's giver (top left, into the hand)
-      // goes into the red base (reservoir 1 at (316, 183)), whose grey turns the dye's red.
+      // goes into the red base (reservoir 1 at (316, 183)), whose white picture turns the
+      // dye's own red, the red the legend shows.
       {"SECONDBEACONVIGNETTE",
        {990, 620, Placeholder("data/ART/Chapter3/Beacon2/Minigame/BKG.png"), kFirstPictureMs, true, "the puzzle's background"},
        {{kClick, 41, 92}, {kClick, 336, 199}},
-       {{330, 205, Tinted("data/ART/Chapter3/Beacon2/Minigame/Pieces/1.png", 1, 0, 0), 3000, true,
+       {{330, 205, Colour{255, 0, 0}, 3000, true,
          "the red base", true}}},
       // The art alley: the brush (its bottom-left corner at (120, 495)) pushed to the open
       // side slides the alcove door up to (299, 302.5).

@@ -89,6 +89,7 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
       {TShape::Page, 255, 255, 255},
       {TShape::Paper, 255, 255, 255},
       {TShape::Note, 255, 0, 255},
+      {TShape::Tint, 255, 255, 255},
   };
   for (const auto& c : cases) {
     TArtLine art{"x/picture.png", 96, 64, c.shape};
@@ -108,6 +109,13 @@ TEST(PlaceholderArt, ShapesCoverWhatTheyName) {
       const int plain = channel == 0 ? noteColour.r : channel == 1 ? noteColour.g : noteColour.b;
       EXPECT_EQ(notePixels[(32 * 96 + 48) * 4 + channel], plain + (255 - plain) * 3 / 4) << channel;
     }
+  }
+  // A piece the engine tints is white inside whatever its path, so the tint shows as itself.
+  for (const char* path : {"x/a.png", "y/b.png"}) {
+    const std::vector<uint8_t> piece = placeholder_art::Draw(TArtLine{path, 96, 64, TShape::Tint});
+    EXPECT_EQ(std::vector<int>(piece.begin() + (32 * 96 + 48) * 4, piece.begin() + (32 * 96 + 48) * 4 + 4),
+              std::vector<int>({255, 255, 255, 255}))
+        << path;
   }
   // The bar: 4 wide (64 / 16) about the middle, from y 7 (past 64 / 10) to y 57.
   TArtLine bar{"x/bar.png", 96, 64, TShape::Bar};

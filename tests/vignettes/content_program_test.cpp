@@ -103,6 +103,9 @@ struct ContentRow {
   Point burstTo = {-1, -1};
   Rgb burstTint = {-1, -1, -1};
   const char* burstOverPath = nullptr;
+  // The pixel lies on the pale sheet the picture draws for dark handwriting, not on its
+  // colour (a rim may lie under a light that flickers).
+  bool onSheet = false;
 };
 
 // The pointer's way in a straight line, in steps of about 20 pixels.
@@ -285,11 +288,18 @@ const ContentRow kRows[] = {
      "Vignette Loaded Into VRAM: LCandleSolution", {312, 190},
      "data/ART/Chapter2/Library_Desk/DESK/vignettes/puzzle_solution/BG.png", {900, 100}, false},
     // The desk note (560 wide, centred on (662, 450)) from its own spot there: a pale
-    // sheet drawn in its picture's top 456 rows, in a thin rim of the picture's colour; the
-    // pixel is the rim at its top.
-    {"LIBRARIANDESKLONGSHOT", {100, 100}, "data/Art/levels/librariandesklongshot.jpg", {{717, 422}},
-     "Vignette Loaded Into VRAM: LDeskNote", {662, 171}, "data/ART/Chapter2/Library_Desk/DESK/vignettes/note vignette/BKG.png",
-     {950, 100}, false},
+    // sheet drawn in its picture's top 456 rows, in a thin rim of the picture's colour under
+    // a ring of light that flickers between alpha 0.1 and 0.8; the pixel is the sheet below
+    // the writing, inside the ring.
+    {.screenSet = "LIBRARIANDESKLONGSHOT",
+     .backdropPixel = {100, 100},
+     .backdropPath = "data/Art/levels/librariandesklongshot.jpg",
+     .clicks = {{717, 422}},
+     .awaitedLog = "Vignette Loaded Into VRAM: LDeskNote",
+     .pixel = {662, 540},
+     .picturePath = "data/ART/Chapter2/Library_Desk/DESK/vignettes/note vignette/BKG.png",
+     .closeClick = {950, 100},
+     .onSheet = true},
     // The cart drawer (the cabinet, 480 x 400, its corner at (316, 273)) from its spot; the
     // pixel is the cabinet between the pieces and the lights.
     {"DOLLMAKER_EXT", {100, 100}, "data/Art/levels/dollmaker_ext.jpg", {{512, 384}},
@@ -430,8 +440,15 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
   pointer.MoveTo(display, 512, 300);
   Settle(600, 5);  // the screen's opening fade
   const placeholder_art::TPixel picture = placeholder_art::ColourFromPath(row.picturePath);
+  // The sheet the text is written on: the picture's colour, or the pale tint of a sheet
+  // drawn for dark handwriting.
+  placeholder_art::TPixel sheet = picture;
+  const auto line = layout_test::ManifestPictures().find(placeholder_art::NormalisedPath(row.picturePath));
+  if (line != layout_test::ManifestPictures().end())
+    sheet = placeholder_art::PixelAt(line->second, "", picture, line->second.width / 2, line->second.height / 2);
+  const placeholder_art::TPixel shown = row.onSheet ? sheet : picture;
   if (!row.closeUp) {
-    EXPECT_FALSE(Shows(display, row.pixel, picture)) << "nothing shows before the clicks";
+    EXPECT_FALSE(Shows(display, row.pixel, shown)) << "nothing shows before the clicks";
   }
   if (row.onString.x >= 0) {
     auto drawnNear = [&](Point at) {
@@ -453,10 +470,7 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
     }
   }
 
-  // The limit only bounds a failure: on a busy machine a close-up whose pictures are large
-  // (the desk note's sheet) was seen to take over 3 s of stretched waiting to show.
-  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, picture); }))
-      << "the close-up's picture";
+  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, shown); })) << "the close-up's picture";
   if (row.alsoPath != nullptr) {
     const placeholder_art::TPixel also = placeholder_art::ColourFromPath(row.alsoPath);
     EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.alsoPixel, also); })) << row.alsoPath;
@@ -465,10 +479,10 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
     bool turned = false;
     for (int attempt = 0; attempt < 8 && !turned; ++attempt) {
       pointer.Click(display, row.turnPress.x, row.turnPress.y);
-      turned = WaitUntilTrue(1500, [&] { return !Shows(display, row.pixel, picture); });
+      turned = WaitUntilTrue(1500, [&] { return !Shows(display, row.pixel, shown); });
     }
     EXPECT_TRUE(turned) << "the disc turns away from the point";
-    EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, picture); })) << "and comes back";
+    EXPECT_TRUE(WaitUntilTrue(8000, [&] { return Shows(display, row.pixel, shown); })) << "and comes back";
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT")) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);
@@ -518,12 +532,7 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
 
   if (row.usedPath != nullptr) useItemFromBar(8000);
   if (row.turn.x >= 0) {
-    // The marks are what differs from the sheet the text is written on: the picture's
-    // colour, or the pale tint of a sheet drawn for dark handwriting.
-    placeholder_art::TPixel sheet = picture;
-    const auto line = layout_test::ManifestPictures().find(placeholder_art::NormalisedPath(row.picturePath));
-    if (line != layout_test::ManifestPictures().end())
-      sheet = placeholder_art::PixelAt(line->second, "", picture, line->second.width / 2, line->second.height / 2);
+    // The marks are what differs from the sheet the text is written on.
     const std::vector<bool> before = MarksIn(display, row.boxFrom, row.boxTo, sheet);
     EXPECT_NE(std::count(before.begin(), before.end(), true), 0) << "the first text shows";
     pointer.Click(display, row.turn.x, row.turn.y);
@@ -531,7 +540,7 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
       const std::vector<bool> after = MarksIn(display, row.boxFrom, row.boxTo, sheet);
       return after != before && std::count(after.begin(), after.end(), true) != 0;
     })) << "the next text replaced it";
-    EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
+    EXPECT_TRUE(Shows(display, row.pixel, shown)) << "still open";
     if (const char* shot = std::getenv("CONTENT_SCREENSHOT_TURNED")) {
       usleep(500000);
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
@@ -567,19 +576,19 @@ TEST_P(ContentProgram, OpensItsCloseUpAndClosesIt) {
       const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;
       EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    EXPECT_TRUE(Shows(display, row.pixel, picture)) << "still open";
+    EXPECT_TRUE(Shows(display, row.pixel, shown)) << "still open";
   } else if (!row.drags.empty()) {
     const placeholder_art::TPixel moved = placeholder_art::ColourFromPath(row.movedPath);
     EXPECT_TRUE(Shows(display, row.movedPixel, moved)) << "before the drags";
     for (const auto& drag : row.drags) DragThrough(pointer, display, drag);
     EXPECT_TRUE(WaitUntilTrue(6000, [&] {
-      return !Shows(display, row.movedPixel, moved) && Shows(display, row.pixel, picture);
+      return !Shows(display, row.movedPixel, moved) && Shows(display, row.pixel, shown);
     })) << "moved away while the close-up shows";
     EXPECT_TRUE(WaitUntilTrue(6000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closes by itself";
   }
   pointer.Click(display, row.closeClick.x, row.closeClick.y);
   EXPECT_TRUE(WaitUntilTrue(3000, [&] { return Shows(display, row.backdropPixel, backdrop); })) << "closed again";
-  EXPECT_FALSE(Shows(display, row.pixel, picture));
+  EXPECT_FALSE(Shows(display, row.pixel, shown));
   if (const char* shot = std::getenv("CONTENT_SCREENSHOT_CLOSED")) {
     usleep(800000);  // the opener's answer (a tip) comes up
     const std::string command = "xwd -root -silent -display " + program.server.display + " | convert xwd:- " + shot;

@@ -24,7 +24,8 @@ mkdir -p "$work/art"
 # keep (a kept picture is never touched: git decides which those are).
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
 stamp_file=sample/data/.placeholder-art.stamp
-stamp=$(cat tools/content_art/*.txt tools/placeholder_art.h tools/second_beacon_legend.h | sha1sum | cut -d' ' -f1)
+stamp=$(cat tools/content_art/*.txt tools/placeholder_art.h tools/second_beacon_legend.h tools/make_sample_images.cpp |
+  sha1sum | cut -d' ' -f1)
 redraw=false
 [ "$(cat "$stamp_file" 2>/dev/null)" = "$stamp" ] || redraw=true
 while read -r raw size target; do  # ffmpeg must not read the list

@@ -573,9 +573,10 @@ bool AddStudyEffects(const std::string& file) {
   const int32_t brazier = level.nbVisuals++;
   level.visual[static_cast<size_t>(brazier)] =
       TVisualEntry{KW("brazier", brazier), "data\\Art\\levels\\brazier.png", false};
-  TItemCoreStuff item = MakeItem({"Lantern", "Lamp", 64, 128, 0, 0.12f, 0.62f, true, 0, lantern}, level.nbItems);
+  ItemPlan plan{"Lantern", "Lamp", 64, 128, 0, 0.12f, 0.62f, true, 0, lantern};
+  plan.onScreenSetLoad = true;
+  TItemCoreStuff item = MakeItem(plan, level.nbItems);
   item.animation[0].FrameVisual = KW("brazier", brazier);
-  item.handleEvent[EVT_ONSCREENSETLOAD] = true;
   level.item.push_back(std::move(item));
   level.nbItems = static_cast<int32_t>(level.item.size());
   return SaveScreenSetToFile(file);

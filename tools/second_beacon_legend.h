@@ -33,10 +33,15 @@ struct TPieceBand {
   int index, top, height;
 };
 constexpr TPieceBand kPieceBands[] = {{25, 0, 16}, {27, 16, 16}};
-inline float PieceMiddleY(int index) {
+// The band reservoir index's piece draws: its own, or the whole picture.
+inline TPieceBand BandOf(int index) {
   for (const TPieceBand& band : kPieceBands)
-    if (band.index == index) return static_cast<float>(band.top) + static_cast<float>(band.height) / 2.0f;
-  return kPieceHeight / 2.0f;
+    if (band.index == index) return band;
+  return {index, 0, kPieceHeight};
+}
+inline float PieceMiddleY(int index) {
+  const TPieceBand band = BandOf(index);
+  return static_cast<float>(band.top) + static_cast<float>(band.height) / 2.0f;
 }
 // The reservoirs' centres span x 20..942 and y 146..514 of the screen.
 constexpr float kScaleX = 0.17f, kScaleY = 0.40f;
@@ -98,18 +103,8 @@ inline void PieceMiddle(int32_t id, float& x, float& y) {
   y = plan.y + PieceMiddleY(id - 1);
 }
 
-// The top row and the height of what reservoir index's piece draws, in screen pixels.
-inline int PieceTop(int index) {
-  int top = static_cast<int>(kSecondBeaconReservoirs[index].y);
-  for (const TPieceBand& band : kPieceBands)
-    if (band.index == index) top += band.top;
-  return top;
-}
-inline int PieceDrawnHeight(int index) {
-  for (const TPieceBand& band : kPieceBands)
-    if (band.index == index) return band.height;
-  return kPieceHeight;
-}
+// The top row of what reservoir index's piece draws, in screen pixels.
+inline int PieceTop(int index) { return static_cast<int>(kSecondBeaconReservoirs[index].y) + BandOf(index).top; }
 
 // Whether the pixel (x, y) lies on gate index's ring.
 inline bool GateCovers(int index, int x, int y) {
@@ -134,7 +129,7 @@ void DrawBoard(const Put& put) {
     }
   for (int index = 0; index < TSecondBeaconSaveState::kReservoirCount; ++index) {
     const int left = static_cast<int>(kSecondBeaconReservoirs[index].x), right = left + kPieceWidth - 1;
-    const int top = PieceTop(index), bottom = top + PieceDrawnHeight(index) - 1;
+    const int top = PieceTop(index), bottom = top + BandOf(index).height - 1;
     for (int x = left; x <= right; ++x) put(x, top, kOutline), put(x, bottom, kOutline);
     for (int y = top; y <= bottom; ++y) put(left, y, kOutline), put(right, y, kOutline);
   }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 
@@ -347,8 +348,9 @@ void ExpectLegendShowsTargets(const std::string& picture) {
     const TGatePlan& plan = kSecondBeaconGates[gate];
     const float r = (legend::kGateInner + legend::kGateOuter) / 2.0f;
     for (int k = 0; k < 8; ++k) {
-      const int x = static_cast<int>(std::floor(plan.x + r * std::cos(k * 0.785398f)));
-      const int y = static_cast<int>(std::floor(plan.y + r * std::sin(k * 0.785398f)));
+      const float angle = static_cast<float>(k) * std::numbers::pi_v<float> / 4.0f;
+      const int x = static_cast<int>(std::floor(plan.x + r * std::cos(angle)));
+      const int y = static_cast<int>(std::floor(plan.y + r * std::sin(angle)));
       EXPECT_EQ(show(at(x, y)), show(legend::kGate)) << "gate " << gate << " at (" << x << ", " << y << ")";
     }
   }

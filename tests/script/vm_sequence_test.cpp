@@ -2421,6 +2421,193 @@ end.
   exec.MaxInstructions = kScMaxInstructions;
 }
 
+// The executer's own instructions pay for the texts they copy, join and
+// compare and for the array and record values they copy or make, beyond a
+// small free share (kScFreeWork). The byte loop pays; the step loop hands such
+// an instruction to it, also from inside a fused sequence. One script for each
+// kind of work, each kind inside loops that the step loop runs: at every
+// budget up to the one that pays for the whole run, both loops stop alike, and
+// that budget is above the run's count of instructions by what was paid. The
+// values are small enough to pay little and large enough to pay.
+const Case kWorkCases[] = {
+    {"texts assigned and joined, also into elements and fields", R"(
+type
+  TNamed = record id: Integer; name: string; end;
+var
+  s, t, u: string;
+  a: array of string;
+  r: TNamed;
+  i: Integer;
+begin
+  s := StringOfChar('a', 600);
+  SetArrayLength(a, 4);
+  for i := 1 to 4 do
+  begin
+    t := s;
+    u := s + t;
+    s := s + 'b';
+    a[i - 1] := s;
+    a[i - 1] := a[i - 1] + u;
+    r.name := a[i - 1];
+    r.name := r.name + t;
+  end;
+end.
+)"},
+    {"texts compared in every shape of test", R"(
+var
+  s, t: string;
+  a: array of string;
+  b: Boolean;
+  i, n: Integer;
+begin
+  s := StringOfChar('a', 700);
+  t := StringOfChar('a', 700);
+  SetArrayLength(a, 2);
+  a[0] := s;
+  for i := 1 to 4 do
+  begin
+    if s = t then n := n + 1;
+    if s < t then n := n + 10;
+    b := s >= t;
+    if b then n := n + 100;
+    while (s <> t) and (n < 0) do n := n + 1;
+    if (a[0] = s) or (i > 3) then n := n + 1000;
+    if a[0] > t then n := n + 5;
+    t := t + 'z';
+  end;
+end.
+)"},
+    {"texts passed by value", R"(
+var
+  s: string;
+  i, n: Integer;
+
+function L(x: string): Integer;
+begin
+  Result := Length(x);
+end;
+
+begin
+  s := StringOfChar('q', 900);
+  for i := 1 to 4 do
+  begin
+    n := n + L(s) + Length(s);
+    s := s + 'r';
+  end;
+end.
+)"},
+    {"arrays assigned, passed by value and pushed, also of texts", R"(
+type
+  TA = array of Integer;
+  TS = array of string;
+var
+  g, h: TA;
+  gs, hs: TS;
+  i, n: Integer;
+
+procedure P(x: TA);
+begin
+  n := n + GetArrayLength(x);
+end;
+
+procedure PS(x: TS);
+begin
+  n := n + Length(x[0]);
+end;
+
+begin
+  SetArrayLength(g, 9);
+  SetArrayLength(gs, 2);
+  gs[0] := StringOfChar('m', 500);
+  for i := 1 to 4 do
+  begin
+    h := g;
+    P(g);
+    g[0] := i;
+    SetArrayLength(g, GetArrayLength(g) + 1);
+    hs := gs;
+    PS(gs);
+  end;
+end.
+)"},
+    {"records made, assigned and passed by value", R"(
+type
+  R0 = record a: Integer; b: Integer; end;
+  R1 = record a: R0; b: R0; end;
+  R2 = record a: R1; b: R1; end;
+  R3 = record a: R2; b: R2; end;
+var
+  v1, v2: R3;
+  ra: array of R2;
+  i, n: Integer;
+
+procedure Q(x: R3);
+var
+  r: R3;
+begin
+  r := x;
+  r.a.a.a.a := r.a.a.a.a + 1;
+  n := n + r.a.a.a.a;
+end;
+
+begin
+  for i := 1 to 4 do
+  begin
+    v1.b.b.b.b := i;
+    Q(v1);
+    v2 := v1;
+    SetArrayLength(ra, i);
+  end;
+  SetArrayLength(ra, 0);
+end.
+)"},
+};
+
+TEST_P(VmSequenceTest, WorkOfTheExecuterStopsAlikeAtEveryBudget) {
+  for (const Case& c : kWorkCases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = Compile(c.source);
+    ASSERT_FALSE(data.empty());
+    exec.FOnRunLine = CountLine;
+    exec.FCallCleanup = false;
+    exec.MaxInstructions = kScMaxInstructions;
+    gLines = 0;
+    ASSERT_TRUE(exec.LoadData(data));
+    ASSERT_TRUE(exec.RunScript());
+    ASSERT_EQ(exec.ExceptionCode(), ErNoError);
+    const std::string whole = Snapshot(exec);
+    const uint64_t count = static_cast<uint64_t>(gLines);
+    uint64_t paid = 0;
+    for (uint64_t budget = 1; budget <= 20000 && paid == 0; ++budget) {
+      SCOPED_TRACE(budget);
+      std::string seen[2];
+      bool ended[2];
+      for (int pass = 0; pass < 2; ++pass) {
+        exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+        exec.FCallCleanup = false;
+        exec.MaxInstructions = budget;
+        ASSERT_TRUE(exec.LoadData(data));
+        ASSERT_TRUE(exec.RunScript());
+        seen[pass] = Snapshot(exec);
+        ended[pass] = exec.ExceptionCode() == ErNoError;
+        if (!ended[pass]) {
+          EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText) << pass;
+        }
+      }
+      ASSERT_EQ(seen[0], seen[1]);
+      ASSERT_EQ(ended[0], ended[1]);
+      if (ended[0]) {
+        paid = budget;
+        EXPECT_EQ(seen[0], whole);
+      }
+    }
+    // Paid for: well above the count of instructions.
+    EXPECT_GT(paid, count + 200);
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}
+
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));
 INSTANTIATE_TEST_SUITE_P(DecodeAtOnce, VmSequenceTest, ::testing::Values(1u));
 

@@ -1,8 +1,10 @@
 // The instruction budget bounds a run's time, not only its count of
 // instructions: built-ins whose work grows with their arguments (array cells
-// made or freed, long texts copied, converted or searched) pay for it from the
-// budget, so a script that loops on them under the game's budget stops with
-// the budget's error after a few rounds instead of holding the game for hours.
+// made or freed, long texts copied, converted or searched), and the executer's
+// own instructions that copy, join, compare or make long texts and large
+// arrays and records, pay for it from the budget, so a script that loops on
+// them under the game's budget stops with the budget's error after a few
+// rounds instead of holding the game for hours.
 // The text search itself takes time in proportion to its texts.
 #include <gtest/gtest.h>
 
@@ -99,6 +101,87 @@ TEST(VmWorkBudget, CostlyBuiltInsInALoopStopOnTheGamesBudget) {
       // Few rounds ran, so few instructions: the budget went to the work.
       const int32_t rounds = exec.GetGlobalVar(0)->ts32;
       EXPECT_LT(rounds, kRounds);
+      if (m.bytes) {
+        EXPECT_LT(gLines, 2000u);
+      }
+    }
+  }
+}
+
+// A chain of record types, each of two fields of the one before: R<k> has
+// 2^(k+1) leaf fields (R18: 524,288).
+std::string RecordChain(int Last) {
+  std::string out = "type\n  R0 = record a: Integer; b: Integer; end;\n";
+  for (int k = 1; k <= Last; ++k) {
+    const std::string prev = "R" + std::to_string(k - 1);
+    out += "  R" + std::to_string(k) + " = record a: " + prev + "; b: " + prev + "; end;\n";
+  }
+  return out;
+}
+
+// The executer's own work: texts copied, joined and compared, arrays and
+// records copied, passed by value and made whole, in the shapes that held the
+// game for hours to days at the game's budget while each cost a few
+// instructions a round. Each pays for its size now, so the budget runs out
+// within the first rounds: counted in rounds and, in the byte loop, in
+// instructions the observer saw.
+constexpr int kVmRounds = 64;
+
+struct VmCase {
+  const char* what;
+  std::string decls;  // after the globals n, p, s, t
+  const char* setup;  // statements before the loop
+  const char* body;   // the round's costly statements
+};
+
+TEST(VmWorkBudget, TheExecutersOwnWorkInALoopStopsOnTheGamesBudget) {
+  const std::string chain = RecordChain(18);
+  const VmCase cases[] = {
+      {"t := s, s of 16 MB", "", "s := StringOfChar('a', 16000000);", "t := s;"},
+      {"t := s + s, s of 8 MB", "", "s := StringOfChar('a', 8000000);", "t := s + s;"},
+      {"s = t and s < t on equal texts of 16 MB", "",
+       "s := StringOfChar('a', 16000000); t := StringOfChar('a', 16000000);",
+       "if s = t then p := p + 1; if s < t then p := p + 1;"},
+      {"Length(s), s of 16 MB passed by value", "", "s := StringOfChar('a', 16000000);", "p := p + Length(s);"},
+      {"h := g; h := e, arrays of a million and a thousand cells", "var g, e, h: array of Integer;\n",
+       "SetArrayLength(g, 1000000); SetArrayLength(e, 1000);", "h := g; h := e;"},
+      {"PassArray(g), an array of a million cells passed by value",
+       "type TA = array of Integer;\nvar g: TA;\nprocedure PassArray(x: TA);\nbegin\nend;\n",
+       "SetArrayLength(g, 1000000);", "PassArray(g);"},
+      {"h := g, an array of a hundred texts of 160,000 characters", "var g, h: array of string; i: Integer;\n",
+       "SetArrayLength(g, 100); for i := 0 to 99 do g[i] := StringOfChar('a', 160000);", "h := g;"},
+      {"a local of a record type of 524,288 cells", chain + "procedure Q;\nvar r: R18;\nbegin\nend;\n", "", "Q;"},
+      {"big2 := big1, records of 262,144 cells", chain + "var big1, big2: R17;\n", "", "big2 := big1;"},
+      {"PassRecord(big), a record of 524,288 cells passed by value",
+       chain + "var big: R18;\nprocedure PassRecord(x: R18);\nbegin\nend;\n", "", "PassRecord(big);"},
+      {"SetArrayLength of 320 elements of a record type of 4,096 cells", chain + "var ra: array of R11;\n", "",
+       "SetArrayLength(ra, 320); SetArrayLength(ra, 0);"},
+  };
+  for (const VmCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = Compile("var n, p: Integer; s, t: string;\n" + c.decls + "begin\n" + c.setup +
+                                     "\nwhile n < " + std::to_string(kVmRounds) + " do\nbegin\n" + c.body +
+                                     "\nn := n + 1;\nend;\nend.\n");
+    ASSERT_FALSE(data.empty());
+    for (const Mode& m : kModes) {
+      SCOPED_TRACE(m.what);
+      TScExec exec;
+      RegisterStandardLibrary_R(&exec);
+      exec.FCallCleanup = false;  // n is read after the run
+      exec.DecodeAfterUses = m.decode;
+      exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+      ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
+      ASSERT_TRUE(exec.LoadData(data));
+      gLines = 0;
+      ASSERT_TRUE(exec.RunScript());
+      EXPECT_EQ(exec.ExceptionCode(), erCustomError);
+      EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText);
+      EXPECT_EQ(exec.Status(), isPaused);
+      // At most half the rounds ran (the cheapest shape pays about two
+      // million instructions a round), so few instructions: the budget went
+      // to the work.
+      const int32_t rounds = exec.GetGlobalVar(0)->ts32;
+      EXPECT_LE(rounds, kVmRounds / 2);
       if (m.bytes) {
         EXPECT_LT(gLines, 2000u);
       }

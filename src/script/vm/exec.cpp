@@ -17,13 +17,20 @@ static_assert(std::endian::native == std::endian::little, "the instruction decod
 const char* const kScInstructionLimitText = "Instruction limit exceeded";
 
 namespace {
+using scvm::AssignWork;
+using scvm::CompareWork;
 using scvm::CopyScalar;
 using scvm::IsPlainScalar;
 using scvm::IsSmallInt;
+using scvm::JoinWork;
 using scvm::kNone;
+using scvm::MakeWork;
 using scvm::NewCell;
 using scvm::ReleaseCell;
 using scvm::SmallIntValue;
+using scvm::ValueWork;
+using scvm::WorkCharge;
+using scvm::WorkLimit;
 
 // Read cursor over the instruction block being executed. Every read checks what
 // is left first; Pos never exceeds Len inside an instruction.
@@ -150,6 +157,30 @@ bool TScExec::ChargeWork(uint64_t Instructions) {
   return false;
 }
 
+uint64_t scvm::ValueWork(const TScVariant* V, uint64_t Limit) {
+  switch (V->BaseType()) {
+    case btString:
+    case btPChar:
+      return V->tstring.size() / kScTextCharsPerInstruction;
+    case btVariant:
+      return kScInstructionsPerCell + (V->tvariant != nullptr ? ValueWork(V->tvariant, Limit) : 0);
+    case btRecord:
+    case btArray: {
+      const TValueRecord* r = V->trecord;
+      if (r == nullptr) return 0;
+      uint64_t w = static_cast<uint64_t>(r->Items.size()) * kScInstructionsPerCell;
+      if (V->FType->PlainItems) return w;
+      for (const TScVariant* item : r->Items) {
+        if (w > Limit) break;
+        if (!IsPlainScalar(item->BaseType())) w += ValueWork(item, Limit - w);
+      }
+      return w;
+    }
+    default:
+      return 0;
+  }
+}
+
 // ---------------------------------------------------------------- tables
 
 TScTypeRec* TScExec::GetTypeNo(uint32_t No) { return No < FTypes.size() ? &FTypes[No] : nullptr; }
@@ -265,8 +296,12 @@ bool TScExec::LoadData(const std::string& Data) {
     if (ct.BaseType == btRecord) {
       t.Ext.reserve(ct.FlatFields.size());
       for (uint32_t f : ct.FlatFields) t.Ext.push_back(&FTypes[f]);
+      // Fields and elements are of types read before (the reader checks it).
+      t.PlainItems = true;
+      for (const TScTypeRec* f : t.Ext) t.PlainItems = t.PlainItems && IsPlainScalar(f->BaseType);
     } else if (ct.BaseType == btArray) {
       t.ElementType = &FTypes[ct.ElementType];
+      t.PlainItems = IsPlainScalar(t.ElementType->BaseType);
     }
     if (ct.Exported) {
       t.ExportName = std::move(ct.ExportName);
@@ -450,6 +485,18 @@ bool TScExec::RunProc(const TScVariantList& Params, uint32_t ProcNo) {
 #define VM_NEXT() continue
 #endif
 
+// Pays the instruction's work beyond its own instruction (see kScFreeWork), or
+// stops the run with the budget's error at the bytes read so far, before the
+// instruction changes anything.
+#define VM_PAY(work)                             \
+  {                                              \
+    const uint64_t w_ = WorkCharge(work);        \
+    if (w_ != 0) {                               \
+      if (w_ > budget) goto outOfBudget;         \
+      budget -= w_;                              \
+    }                                            \
+  }
+
 // Reports an error at the bytes read so far of the current instruction.
 // (A plain block, not do-while: in the switch build VM_NEXT is a continue.)
 #define VM_ERR(code)                               \
@@ -623,6 +670,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
         if (d->FType == a->FType && d->FType != nullptr && IsPlainScalar(d->FType->BaseType)) {
           CopyScalar(d, a, d->FType->BaseType);
         } else {
+          VM_PAY(AssignWork(d, a, WorkLimit(budget)));
           uint8_t err = SetVariantValue(mm, d, a);
           if (err != ErNoError) VM_ERR(err);
         }
@@ -640,6 +688,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
           else if (sub == scSubtract) d->tu32 -= a->tu32;
           else d->tu32 *= a->tu32;
         } else {
+          VM_PAY(JoinWork(d, a));
           uint8_t err = DoCalc(d, a, sub);
           if (err != ErNoError) VM_ERR(err);
         }
@@ -653,6 +702,8 @@ void TScExec::RunBytes(TByteRunMode Mode) {
           LimitErr(erOutOfStackRange, std::string(), "stack size limit reached");
           VM_NEXT();
         }
+        // The copy, paid before the new cell is made.
+        if (!IsPlainScalar(a->FType->BaseType)) VM_PAY(ValueWork(a, WorkLimit(budget)));
         TScVariant* cell = NewCell(mm, a->FType);
         if (cell == nullptr) VM_ERR(erInvalidType);
         if (IsPlainScalar(a->FType->BaseType)) {
@@ -763,6 +814,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
         if (slot >= FStack.size()) VM_ERR(erOutOfStackRange);
         if (FStack[slot]->FType == &FReturnAddressType) VM_ERR(erInvalidType);
         if (FCurrStackBase != kNone && slot < FCurrStackBase) VM_ERR(erOutOfStackRange);
+        VM_PAY(MakeWork(&FTypes[number]));
         TScVariant* cell = NewCell(mm, &FTypes[number]);
         if (cell == nullptr) VM_ERR(erInvalidType);
         DisposeVariant(mm, FStack[slot]);
@@ -777,6 +829,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
           LimitErr(erOutOfStackRange, std::string(), "stack size limit reached");
           VM_NEXT();
         }
+        VM_PAY(MakeWork(&FTypes[number]));
         TScVariant* cell = NewCell(mm, &FTypes[number]);
         if (cell == nullptr) VM_ERR(erInvalidType);
         FStack.push_back(cell);
@@ -797,6 +850,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
           else if (db <= btS16) d->tu16 = v;
           else d->tu32 = v;
         } else {
+          VM_PAY(CompareWork(a, b));
           uint8_t err = DoBooleanCalc(d, a, b, sub);
           if (err != ErNoError) VM_ERR(err);
         }
@@ -945,3 +999,4 @@ done:
 #undef READ
 #undef READ_WORD
 }
+#undef VM_PAY

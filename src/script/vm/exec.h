@@ -111,6 +111,18 @@ constexpr uint32_t kScTextCharsPerInstruction = 8;
 constexpr uint32_t kScSearchCharsPerInstruction = 2;
 // - array cells made or freed: 16 instructions a cell (about 70 ns a cell).
 constexpr uint32_t kScInstructionsPerCell = 16;
+// The executer's own instructions pay the same way for the values they copy,
+// join, compare or make (scvm::AssignWork and its neighbours in
+// exec_internal.h): a text one instruction per 8 characters (a comparison per 8
+// characters of each text, up to the shorter one's end), a record or array value
+// 16 a cell, deep. Freeing is paid with the making: a value's cells are freed at
+// most once, and only after some instruction or routine made and paid for them.
+// An instruction pays only for its work beyond kScFreeWork instructions, so that
+// small values (texts up to 512 characters, values of up to four cells) cost
+// what an instruction costs. An instruction whose work the budget cannot pay
+// stops the run with the budget's error before it changes anything, at the
+// bytes of the instruction read so far.
+constexpr uint64_t kScFreeWork = 64;
 
 class TScExec {
  public:

@@ -12,6 +12,7 @@
 #include "script/bytecode/opcodes.h"
 #include "script/bytecode/sc_errors.h"
 #include "script/vm/cell_pool.h"
+#include "script/vm/exec.h"
 #include "script/vm/variant.h"
 
 #if defined(__GNUC__)
@@ -96,6 +97,59 @@ SC_VM_INLINE void ReleaseCell(TScVariantMemoryManager* mm, TScVariant* p) {
     return;
   }
   DisposeVariant(mm, p);
+}
+
+// ---- The work an instruction pays beyond its own instruction (kScFreeWork in
+// exec.h). The byte loop pays it; the step loop hands any instruction that has
+// some to pay (work above kScFreeWork) to the byte loop, before changing
+// anything, so both loops pay alike and stop alike.
+
+// The work of a copy of V's value, in instructions: the characters of its
+// texts and the cells of its record and array values, deep (a Variant's nested
+// cell counted as one cell more). Numbers and pointers cost nothing here. The
+// count stops once it is above Limit: the answer is then some value above
+// Limit, otherwise exact.
+uint64_t ValueWork(const TScVariant* V, uint64_t Limit);
+
+// What the instruction pays for Work: the part beyond the free share.
+SC_VM_INLINE uint64_t WorkCharge(uint64_t Work) { return Work > kScFreeWork ? Work - kScFreeWork : 0; }
+
+SC_VM_INLINE bool IsTextType(uint8_t b) { return b == btString || b == btPChar; }
+
+// D := A (opAssign, or opPush into a new cell of A's type): the copy of A's
+// value when D holds texts, records, arrays or variants.
+SC_VM_INLINE uint64_t AssignWork(const TScVariant* D, const TScVariant* A, uint64_t Limit) {
+  return IsPlainScalar(D->BaseType()) ? 0 : ValueWork(A, Limit);
+}
+
+// D := D + A on a text: the text made (D's characters and A's).
+SC_VM_INLINE uint64_t JoinWork(const TScVariant* D, const TScVariant* A) {
+  if (!IsTextType(D->BaseType())) return 0;
+  const uint64_t add = IsTextType(A->BaseType()) ? A->tstring.size() : 1;
+  return (D->tstring.size() + add) / kScTextCharsPerInstruction;
+}
+
+// L cmp R on two texts: the characters read, up to the shorter text's end in
+// each.
+SC_VM_INLINE uint64_t CompareWork(const TScVariant* L, const TScVariant* R) {
+  if (!IsTextType(L->BaseType()) || !IsTextType(R->BaseType())) return 0;
+  const uint64_t n = L->tstring.size() < R->tstring.size() ? L->tstring.size() : R->tstring.size();
+  return 2 * n / kScTextCharsPerInstruction;
+}
+
+// The cells a new zero value of type T is made of (a record: its leaf fields
+// too).
+SC_VM_INLINE uint64_t TypeCells(const TScTypeRec* T) {
+  return T->BaseType == btRecord ? 1 + static_cast<uint64_t>(T->Ext.size()) : 1;
+}
+
+// A new zero cell of type T (opPushType, opSetStackType): a record's fields.
+SC_VM_INLINE uint64_t MakeWork(const TScTypeRec* T) { return (TypeCells(T) - 1) * kScInstructionsPerCell; }
+
+// The largest work Limit worth counting against a budget Budget: anything
+// above it cannot be paid.
+SC_VM_INLINE uint64_t WorkLimit(uint64_t Budget) {
+  return Budget > UINT64_MAX - kScFreeWork ? UINT64_MAX : Budget + kScFreeWork;
 }
 
 // The result of comparison Cmp (scGreaterEqual .. scEqual) of two 32-bit
@@ -323,6 +377,8 @@ SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t 
   }
   if ((lb == btString || lb == btPChar) && (rb == btString || rb == btPChar)) {
     const std::string_view l(L->tstring), r(R->tstring);
+    // Long texts have their reading to pay: the byte loop compares them.
+    if (CompareWork(L, R) > kScFreeWork) return false;
     // Unequal lengths are unequal texts without a look at the bytes.
     if (Cmp == scEqual || Cmp == scNotEqual)
       V = (l.size() == r.size() && SameBytes(l.data(), r.data(), l.size())) == (Cmp == scEqual);

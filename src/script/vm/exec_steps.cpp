@@ -1900,6 +1900,7 @@ void TScExec::RunLoop() {
   {                                                                                                 \
     if (ST_INDIRECT(d->FType->BaseType) || ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType)) \
       goto undo;                                                                                    \
+    if (CompareWork(a, b) > kScFreeWork) goto undo;                                                 \
     const uint8_t err_ = DoBooleanCalc(d, a, b, s->Sub);                                            \
     if (err_ != ErNoError) ST_ERR(err_);                                                            \
   }
@@ -1980,6 +1981,8 @@ dispatch:
           ST_GO(s->NextStep);
         }
         if (dt->BaseType == btPointer || a->FType->BaseType == btPointer) goto undo;
+        // Work to pay: the byte loop pays it.
+        if (AssignWork(d, a, kScFreeWork) > kScFreeWork) goto undo;
         const uint8_t err = SetVariantValue(MM.get(), d, a);
         if (err != ErNoError) ST_ERR(err);
         ST_GO(s->NextStep);
@@ -2026,7 +2029,7 @@ dispatch:
           ST_GO(s->NextStep);
         }
         if (FastCalc(d, a, s->Sub)) ST_GO(s->NextStep);
-        if (ST_INDIRECT(db) || ST_INDIRECT(ab)) goto undo;
+        if (ST_INDIRECT(db) || ST_INDIRECT(ab) || JoinWork(d, a) > kScFreeWork) goto undo;
         const uint8_t err = DoCalc(d, a, s->Sub);
         if (err != ErNoError) ST_ERR(err);
         ST_GO(s->NextStep);
@@ -2108,7 +2111,8 @@ dispatch:
           if (FJumpFlag) ST_NEXT(s->Target);
           ST_GO(s->NextStep);
         }
-        if (ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType)) goto undo;
+        if (ST_INDIRECT(a->FType->BaseType) || ST_INDIRECT(b->FType->BaseType) || CompareWork(a, b) > kScFreeWork)
+          goto undo;
         {
           TScVariant cell;  // stands for the temporary: same type, starts at zero
           cell.FType = s->T;
@@ -2145,7 +2149,9 @@ dispatch:
           }
           ST_GO(s->NextStep);
         }
-        if (ST_INDIRECT(ab)) goto undo;
+        // The join is the largest of the three texts the instructions copy or
+        // make (x into the temporary, the join, the temporary back into x).
+        if (ST_INDIRECT(ab) || JoinWork(d, a) > kScFreeWork) goto undo;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, s->Sub) != ErNoError) goto undo;
         ST_GO(s->NextStep);
@@ -2351,6 +2357,7 @@ dispatch:
                 if (!((IsPlainScalar(db) && IsPlainScalar(ab)) ||
                       (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
                   goto fallback;
+                if (AssignWork(d, a, kScFreeWork) > kScFreeWork) goto fallback;
                 if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
                 MU_NEXT();
               }
@@ -2379,6 +2386,7 @@ dispatch:
                 }
                 const uint8_t db = d->FType->BaseType;
                 if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
+                if (JoinWork(d, a) > kScFreeWork) goto fallback;
                 // DoCalc changes its destination only when it succeeds.
                 if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
                 MU_NEXT();
@@ -2410,6 +2418,7 @@ dispatch:
                   }
                   MU_NEXT();
                 }
+                if (CompareWork(l, r) > kScFreeWork) goto fallback;
                 // DoBooleanCalc writes its destination only when it succeeds.
                 if (DoBooleanCalc(d, l, r, m->Sub) != ErNoError) goto fallback;
                 MU_NEXT();
@@ -2975,6 +2984,7 @@ dispatch:
                 const TScVariant* r = TypedValue(f, *m, m->C);
                 if (r == nullptr) goto push_compare_flag_general;
                 const std::string_view lt(l->tstring), rt(r->tstring);
+                if (CompareWork(l, r) > kScFreeWork) goto push_compare_flag_general;
                 bool v;
                 if (m->Sub == scEqual || m->Sub == scNotEqual)
                   v = (lt.size() == rt.size() && SameBytes(lt.data(), rt.data(), lt.size())) == (m->Sub == scEqual);
@@ -3360,6 +3370,7 @@ dispatch:
         ST_CELL(s->A, a);
         const uint8_t ab = a->FType->BaseType;
         if (ST_INDIRECT(ab) || FStack.size() >= kScMaxStackCells) goto undo;
+        if (!IsPlainScalar(ab) && ValueWork(a, kScFreeWork) > kScFreeWork) goto undo;
         TScVariant* cell = NewCell(MM.get(), a->FType);
         if (cell == nullptr) goto undo;
         if (IsPlainScalar(ab)) {
@@ -3392,6 +3403,7 @@ dispatch:
           cell->FType = s->T;
           cell->tRaw[0] = cell->tRaw[1] = cell->tRaw[2] = 0;
         } else {
+          if (MakeWork(s->T) > kScFreeWork) goto undo;
           cell = NewCell(MM.get(), s->T);
           if (cell == nullptr) goto undo;
         }

@@ -11,6 +11,7 @@
 #include "script/compiler/compiler.h"
 #include "script/support/sc_lists.h"
 #include "script/vm/cell_pool.h"
+#include "script/vm/exec_internal.h"
 
 namespace {
 
@@ -619,8 +620,10 @@ bool SetArrayLength(TScExec* Caller, TScProcRec*, TScVariantList&, TScVariantLis
   }
   const size_t n = wanted > 0 ? static_cast<size_t>(wanted) : 0;
   const size_t old = v->tArray != nullptr ? v->tArray->Items.size() : 0;
-  // The cells made or freed, paid before any is.
-  if (!Caller->ChargeWork(static_cast<uint64_t>(n > old ? n - old : old - n) * kScInstructionsPerCell)) return true;
+  // The cells made or freed, paid before any is: an element of a record type
+  // is made and freed whole, its leaf fields too.
+  const uint64_t cells = static_cast<uint64_t>(n > old ? n - old : old - n) * scvm::TypeCells(v->FType->ElementType);
+  if (!Caller->ChargeWork(cells * kScInstructionsPerCell)) return true;
   if (n <= old) {
     if (v->tArray == nullptr) return true;
     for (size_t i = old; i > n; --i) DisposeVariant(mm, v->tArray->Items[i - 1]);

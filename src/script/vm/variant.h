@@ -32,6 +32,9 @@ struct TScTypeRec {
   std::vector<TScTypeRec*> Ext;
   // Array: the element type.
   TScTypeRec* ElementType = nullptr;
+  // Record or array whose fields or elements are all plain numbers (set when
+  // loaded): a value of it owns nothing beyond its cells.
+  bool PlainItems = false;
   std::string ExportName;
   uint32_t ExportNameHash = 0;
 };

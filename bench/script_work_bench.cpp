@@ -3,8 +3,10 @@
 // - Pos on "aaa...ab" texts of the sizes given (default 64 KB to 16 MB), for a
 //   pattern of half the text's length ending in "b", where a search that
 //   compares the pattern anew at every place takes length times length;
-// - how long a script that loops on one costly routine runs under the game's
-//   instruction budget before the budget stops it.
+// - how long a script that loops on one costly routine, or on one of the
+//   executer's own costly works (long texts and large values copied, joined,
+//   compared or made), runs under the game's instruction budget before the
+//   budget stops it.
 // Times are wall-clock, the best of three runs. With "pos" only the searches run
 // (a build whose routines are not charged never ends the loops).
 //   bench_script_work_bench [pos] [text sizes...]
@@ -82,12 +84,37 @@ int main(int argc, char** argv) {
   };
   std::printf("A loop on one routine under the budget of %llu instructions\n",
               static_cast<unsigned long long>(exec.MaxInstructions));
-  for (const Loop& l : loops) {
-    const std::string k = Compile(std::string("var n, p: Integer; a: array of Integer; s, t: string; begin ") +
-                                  l.setup + " while n >= 0 do begin " + l.body + " n := n + 1; end; end.");
+  const std::string globals = "var n, p: Integer; a: array of Integer; s, t: string;\n";
+  auto runLoop = [&](const char* What, const std::string& Decls, const char* Setup, const char* Body) {
+    const std::string k =
+        Compile(globals + Decls + "begin " + Setup + " while n >= 0 do begin " + Body + " n := n + 1; end; end.");
     const double s = Run(exec, k);
-    std::printf("  %-38s %7.3f s, %d rounds, %s\n", l.what, s, exec.GetGlobalVar(0)->ts32,
+    std::printf("  %-44s %7.3f s, %d rounds, %s\n", What, s, exec.GetGlobalVar(0)->ts32,
                 exec.ExceptionCode() == ErNoError ? "no error" : exec.ExceptionString().c_str());
+  };
+  for (const Loop& l : loops) runLoop(l.what, "", l.setup, l.body);
+  // The executer's own work (a build that does not charge it never ends these
+  // loops). R<k>: a chain of record types, 2^(k+1) leaf fields.
+  std::string chain = "type R0 = record a: Integer; b: Integer; end;\n";
+  for (int k = 1; k <= 18; ++k) {
+    const std::string prev = "R" + std::to_string(k - 1);
+    chain += "R" + std::to_string(k) + " = record a: " + prev + "; b: " + prev + "; end;\n";
   }
+  std::printf("A loop on the executer's own work under the same budget\n");
+  runLoop("t := s, 16 MB", "", "s := StringOfChar('a', 16000000);", "t := s;");
+  runLoop("t := s + s, 2 x 8 MB", "", "s := StringOfChar('a', 8000000);", "t := s + s;");
+  runLoop("s = t and s < t, equal 16 MB", "", "s := StringOfChar('a', 16000000); t := s + '';",
+          "if s = t then p := p + 1; if s < t then p := p + 1;");
+  runLoop("Length(s), 16 MB by value", "", "s := StringOfChar('a', 16000000);", "p := p + Length(s);");
+  runLoop("h := g; h := e, 1,000,000 + 1,000 cells", "var g, e, h: array of Integer;\n",
+          "SetArrayLength(g, 1000000); SetArrayLength(e, 1000);", "h := g; h := e;");
+  runLoop("P(g), 1,000,000 cells by value",
+          "type TA = array of Integer;\nvar g: TA;\nprocedure PassArray(x: TA);\nbegin\nend;\n",
+          "SetArrayLength(g, 1000000);", "PassArray(g);");
+  runLoop("a local record of 524,288 cells", chain + "procedure Q;\nvar r: R18;\nbegin\nend;\n", "", "Q;");
+  runLoop("SetArrayLength, 320 records of 4,096 cells", chain + "var ra: array of R11;\n", "",
+          "SetArrayLength(ra, 320); SetArrayLength(ra, 0);");
+  runLoop("SetArrayLength, 1 record of 524,288 cells", chain + "var ra: array of R18;\n", "",
+          "SetArrayLength(ra, 1); SetArrayLength(ra, 0);");
   return 0;
 }

@@ -156,6 +156,8 @@ TEST(VmWorkBudget, TheExecutersOwnWorkInALoopStopsOnTheGamesBudget) {
        chain + "var big: R18;\nprocedure PassRecord(x: R18);\nbegin\nend;\n", "", "PassRecord(big);"},
       {"SetArrayLength of 320 elements of a record type of 4,096 cells", chain + "var ra: array of R11;\n", "",
        "SetArrayLength(ra, 320); SetArrayLength(ra, 0);"},
+      {"SetArrayLength of one element of a record type of 524,288 cells", chain + "var ra: array of R18;\n", "",
+       "SetArrayLength(ra, 1); SetArrayLength(ra, 0);"},
   };
   for (const VmCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@ namespace {
 using scvm::AssignWork;
 using scvm::CompareWork;
 using scvm::CopyScalar;
+using scvm::CopyWork;
 using scvm::IsPlainScalar;
 using scvm::IsSmallInt;
 using scvm::JoinWork;
@@ -28,7 +29,6 @@ using scvm::MakeWork;
 using scvm::NewCell;
 using scvm::ReleaseCell;
 using scvm::SmallIntValue;
-using scvm::ValueWork;
 using scvm::WorkCharge;
 using scvm::WorkLimit;
 
@@ -703,7 +703,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
           VM_NEXT();
         }
         // The copy, paid before the new cell is made.
-        if (!IsPlainScalar(a->FType->BaseType)) VM_PAY(ValueWork(a, WorkLimit(budget)));
+        if (!IsPlainScalar(a->FType->BaseType)) VM_PAY(CopyWork(a, WorkLimit(budget)));
         TScVariant* cell = NewCell(mm, a->FType);
         if (cell == nullptr) VM_ERR(erInvalidType);
         if (IsPlainScalar(a->FType->BaseType)) {

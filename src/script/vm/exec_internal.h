@@ -108,18 +108,25 @@ SC_VM_INLINE void ReleaseCell(TScVariantMemoryManager* mm, TScVariant* p) {
 // texts and the cells of its record and array values, deep (a Variant's nested
 // cell counted as one cell more). Numbers and pointers cost nothing here. The
 // count stops once it is above Limit: the answer is then some value above
-// Limit, otherwise exact.
+// Limit, otherwise exact. CopyWork is its inline front for texts and numbers.
 uint64_t ValueWork(const TScVariant* V, uint64_t Limit);
+
+SC_VM_INLINE bool IsTextType(uint8_t b) { return b == btString || b == btPChar; }
+
+SC_VM_INLINE uint64_t CopyWork(const TScVariant* V, uint64_t Limit) {
+  const uint8_t b = V->BaseType();
+  if (IsTextType(b)) return V->tstring.size() / kScTextCharsPerInstruction;
+  if (IsPlainScalar(b)) return 0;
+  return ValueWork(V, Limit);
+}
 
 // What the instruction pays for Work: the part beyond the free share.
 SC_VM_INLINE uint64_t WorkCharge(uint64_t Work) { return Work > kScFreeWork ? Work - kScFreeWork : 0; }
 
-SC_VM_INLINE bool IsTextType(uint8_t b) { return b == btString || b == btPChar; }
-
-// D := A (opAssign, or opPush into a new cell of A's type): the copy of A's
-// value when D holds texts, records, arrays or variants.
+// D := A (opAssign): the copy of A's value when D holds texts, records, arrays
+// or variants. opPush pays CopyWork of what it pushes.
 SC_VM_INLINE uint64_t AssignWork(const TScVariant* D, const TScVariant* A, uint64_t Limit) {
-  return IsPlainScalar(D->BaseType()) ? 0 : ValueWork(A, Limit);
+  return IsPlainScalar(D->BaseType()) ? 0 : CopyWork(A, Limit);
 }
 
 // D := D + A on a text: the text made (D's characters and A's).
@@ -135,6 +142,24 @@ SC_VM_INLINE uint64_t CompareWork(const TScVariant* L, const TScVariant* R) {
   if (!IsTextType(L->BaseType()) || !IsTextType(R->BaseType())) return 0;
   const uint64_t n = L->tstring.size() < R->tstring.size() ? L->tstring.size() : R->tstring.size();
   return 2 * n / kScTextCharsPerInstruction;
+}
+
+// The step loop's quick tests, true whenever the byte loop would charge (and
+// at times when it would not: the byte loop then runs the instruction for
+// nothing more). A text of kScPaidTextChars characters copied pays; two texts
+// of kScPaidCompareChars compared pay.
+constexpr uint64_t kScPaidTextChars = (kScFreeWork + 1) * kScTextCharsPerInstruction;
+constexpr uint64_t kScPaidCompareChars = kScPaidTextChars / 2;
+// A copy of V (assigned or pushed).
+SC_VM_INLINE bool CopyMayPay(const TScVariant* V) {
+  const uint8_t b = V->FType->BaseType;
+  if (IsTextType(b)) return V->tstring.size() >= kScPaidTextChars;
+  return !IsPlainScalar(b) && ValueWork(V, kScFreeWork) > kScFreeWork;
+}
+// A join into text D (a cell of another type holds an empty text, and a
+// character adds one).
+SC_VM_INLINE bool JoinMayPay(const TScVariant* D, const TScVariant* A) {
+  return D->tstring.size() + A->tstring.size() + 1 >= kScPaidTextChars;
 }
 
 // The cells a new zero value of type T is made of (a record: its leaf fields
@@ -378,7 +403,7 @@ SC_VM_INLINE bool FastCompare(const TScVariant* L, const TScVariant* R, uint8_t 
   if ((lb == btString || lb == btPChar) && (rb == btString || rb == btPChar)) {
     const std::string_view l(L->tstring), r(R->tstring);
     // Long texts have their reading to pay: the byte loop compares them.
-    if (CompareWork(L, R) > kScFreeWork) return false;
+    if (l.size() >= kScPaidCompareChars && r.size() >= kScPaidCompareChars) return false;
     // Unequal lengths are unequal texts without a look at the bytes.
     if (Cmp == scEqual || Cmp == scNotEqual)
       V = (l.size() == r.size() && SameBytes(l.data(), r.data(), l.size())) == (Cmp == scEqual);

@@ -1982,7 +1982,7 @@ dispatch:
         }
         if (dt->BaseType == btPointer || a->FType->BaseType == btPointer) goto undo;
         // Work to pay: the byte loop pays it.
-        if (AssignWork(d, a, kScFreeWork) > kScFreeWork) goto undo;
+        if (CopyMayPay(a)) goto undo;
         const uint8_t err = SetVariantValue(MM.get(), d, a);
         if (err != ErNoError) ST_ERR(err);
         ST_GO(s->NextStep);
@@ -2029,7 +2029,7 @@ dispatch:
           ST_GO(s->NextStep);
         }
         if (FastCalc(d, a, s->Sub)) ST_GO(s->NextStep);
-        if (ST_INDIRECT(db) || ST_INDIRECT(ab) || JoinWork(d, a) > kScFreeWork) goto undo;
+        if (ST_INDIRECT(db) || ST_INDIRECT(ab) || JoinMayPay(d, a)) goto undo;
         const uint8_t err = DoCalc(d, a, s->Sub);
         if (err != ErNoError) ST_ERR(err);
         ST_GO(s->NextStep);
@@ -2151,7 +2151,7 @@ dispatch:
         }
         // The join is the largest of the three texts the instructions copy or
         // make (x into the temporary, the join, the temporary back into x).
-        if (ST_INDIRECT(ab) || JoinWork(d, a) > kScFreeWork) goto undo;
+        if (ST_INDIRECT(ab) || JoinMayPay(d, a)) goto undo;
         // DoCalc changes its destination only when it succeeds.
         if (DoCalc(d, a, s->Sub) != ErNoError) goto undo;
         ST_GO(s->NextStep);
@@ -2357,7 +2357,7 @@ dispatch:
                 if (!((IsPlainScalar(db) && IsPlainScalar(ab)) ||
                       (IsTextBase(db) && (IsTextBase(ab) || ab == btU8 || ab == btS8))))
                   goto fallback;
-                if (AssignWork(d, a, kScFreeWork) > kScFreeWork) goto fallback;
+                if (CopyMayPay(a)) goto fallback;
                 if (SetVariantValue(mm, d, a) != ErNoError) goto fallback;
                 MU_NEXT();
               }
@@ -2386,7 +2386,7 @@ dispatch:
                 }
                 const uint8_t db = d->FType->BaseType;
                 if (!IsPlainScalar(db) && !IsTextBase(db)) goto fallback;
-                if (JoinWork(d, a) > kScFreeWork) goto fallback;
+                if (JoinMayPay(d, a)) goto fallback;
                 // DoCalc changes its destination only when it succeeds.
                 if (DoCalc(d, a, m->Sub) != ErNoError) goto fallback;
                 MU_NEXT();
@@ -2984,7 +2984,8 @@ dispatch:
                 const TScVariant* r = TypedValue(f, *m, m->C);
                 if (r == nullptr) goto push_compare_flag_general;
                 const std::string_view lt(l->tstring), rt(r->tstring);
-                if (CompareWork(l, r) > kScFreeWork) goto push_compare_flag_general;
+                if (lt.size() >= kScPaidCompareChars && rt.size() >= kScPaidCompareChars)
+                  goto push_compare_flag_general;
                 bool v;
                 if (m->Sub == scEqual || m->Sub == scNotEqual)
                   v = (lt.size() == rt.size() && SameBytes(lt.data(), rt.data(), lt.size())) == (m->Sub == scEqual);
@@ -3370,7 +3371,7 @@ dispatch:
         ST_CELL(s->A, a);
         const uint8_t ab = a->FType->BaseType;
         if (ST_INDIRECT(ab) || FStack.size() >= kScMaxStackCells) goto undo;
-        if (!IsPlainScalar(ab) && ValueWork(a, kScFreeWork) > kScFreeWork) goto undo;
+        if (!IsPlainScalar(ab) && CopyMayPay(a)) goto undo;
         TScVariant* cell = NewCell(MM.get(), a->FType);
         if (cell == nullptr) goto undo;
         if (IsPlainScalar(ab)) {

@@ -2601,8 +2601,9 @@ TEST_P(VmSequenceTest, WorkOfTheExecuterStopsAlikeAtEveryBudget) {
         EXPECT_EQ(seen[0], whole);
       }
     }
-    // Paid for: well above the count of instructions.
-    EXPECT_GT(paid, count + 200);
+    // Paid for: well above the count of instructions and what the built-ins
+    // the scripts call pay (at most about 300 instructions in each).
+    EXPECT_GT(paid, count + 1000);
   }
   exec.FOnRunLine = nullptr;
   exec.MaxInstructions = kScMaxInstructions;

@@ -827,12 +827,21 @@ int RunApplication(int argc, char** argv) {
   // failure to whoever started it (a launcher, a script), so it ends with a failing status.
   // The lock is taken in the runtime folder and then in the storage folder (made here if
   // missing, as the start makes it): two copies on one player's files would each save its
-  // own progress over the other's, whatever runtime folder each was given.
-  if (!AcquireSingleInstance(SingleInstanceName) ||
-      !AcquireDataFolderInstance(SingleInstanceName, PrepareStorageFolder())) {
+  // own progress over the other's, whatever runtime folder each was given. A storage
+  // folder that cannot be locked refuses the start too, with its reason: played unlocked,
+  // it could be another copy's. (Neither refusal opens the log: it may be a running copy's.)
+  std::string lockFailure;
+  const bool running = !AcquireSingleInstance(SingleInstanceName) ||
+                       AcquireDataFolderInstance(PrepareStorageFolder(), &lockFailure) == TDataFolderLock::Held;
+  if (running || !lockFailure.empty()) {
     ReleaseSingleInstance();
     ShowMouse(true);
-    std::fprintf(stderr, "** ERROR **:Application already running, exiting ...\n");
+    if (running) {
+      std::fprintf(stderr, "** ERROR **:Application already running, exiting ...\n");
+    } else {
+      std::fprintf(stderr, "** ERROR **:The game cannot make sure it is the only copy on its files: %s, exiting ...\n",
+                   lockFailure.c_str());
+    }
     return 1;
   }
   InitializeLogger(argc > 0 ? argv[0] : "scrivel");

@@ -80,6 +80,22 @@ std::string NewProfileFolderName(const std::string& leaf) {
   return IsValidProfileName(name) ? name : std::string();
 }
 
+// What is wrong with a progress.save whose load failed: "" when it is of another version
+// (its first four bytes, the version, are not this game's and the version was checked),
+// else what keeps it from being read.
+std::string SaveFault(const std::string& path, bool checkVersion) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot be opened";
+  unsigned char bytes[4] = {};
+  in.read(reinterpret_cast<char*>(bytes), 4);
+  const std::streamsize got = in.gcount();
+  if (got == 0) return "is empty";
+  if (got < 4) return "is cut short";
+  const uint32_t version = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  if (checkVersion && static_cast<int32_t>(version) != kProfileVersion) return std::string();
+  return "is cut short or damaged";
+}
+
 // Makes a rename in the folder last through a power cut.
 void SyncFolder(const std::string& folder) {
   const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -144,14 +160,74 @@ void RemoveAndSay(const fs::path& folder, const std::string& what) {
   }
 }
 
-// What a killed run left of profiles it was making: the folders they were built in, and a
-// profile folder that holds nothing but unchanged copies of the shipped screen sets (a
-// creation stopped before its first save, by an earlier version that copied them into
-// place first). Neither holds any of a player's progress, and a folder of copies could
-// never be loaded yet would keep its name from a new game. Any other file (progress.save,
+// Whether a build folder may be finished into place as the profile of that name: nothing
+// below "profile/" has the name in any letter case (the list compares names that way, so a
+// folder of the name in another case would hide the finished game, or be hidden by it),
+// except an empty real folder of exactly that name, which the rename replaces.
+bool ProfileNameFree(const std::string& name) {
+  std::error_code ec;
+  for (fs::directory_iterator it(ProfilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string leaf = it->path().filename().string();
+    if (!SameTextAscii(leaf, name)) continue;
+    std::error_code typeError;
+    const bool emptyFolder =
+        it->is_directory(typeError) && !it->is_symlink(typeError) && !FolderHoldsAnything(it->path());
+    if (leaf != name || !emptyFolder) return false;
+  }
+  return !ec;
+}
+
+// When the build folder's progress.save was last written (the oldest time when it cannot
+// be told).
+fs::file_time_type SaveTime(const fs::path& folder) {
+  std::error_code ec;
+  const fs::file_time_type time = fs::last_write_time(folder / "progress.save", ec);
+  return ec ? fs::file_time_type::min() : time;
+}
+
+// Finishes the build folders that hold a saved game for one profile name (in any letter
+// case): the one whose save is newest takes the name when it is free; every other one
+// is kept where it is, and the log says where and why.
+void FinishBuildFolders(std::vector<fs::path> candidates) {
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const fs::path& a, const fs::path& b) { return SaveTime(a) > SaveTime(b); });
+  const fs::path& newest = candidates.front();
+  const std::string name = NewProfileFolderName(newest.filename().string());
+  const fs::path place = ProfilesFolder() + name;
+  std::error_code renameError;
+  const bool free = ProfileNameFree(name);
+  if (free) fs::rename(newest, place, renameError);
+  const bool finished = free && !renameError;
+  if (finished) {
+    SyncFolder(ProfilesFolder());
+    LogWarning("Finished " + newest.string() + ", a new profile killed after its first save, into place as " + name,
+               kSource);
+  } else {
+    LogWarning("Kept " + newest.string() + ", a new profile that was never finished: it holds a saved game and " +
+                   (free ? "it could not take the name " + name + " (" + renameError.message() + ")"
+                         : name + " is taken"),
+               kSource);
+  }
+  for (size_t i = 1; i < candidates.size(); ++i) {
+    LogWarning("Kept " + candidates[i].string() + ", a new profile that was never finished: it holds a saved game " +
+                   "older than the one of " + (finished ? place.string() : newest.string()),
+               kSource);
+  }
+}
+
+// What a killed run left of profiles it was making. A build folder without a saved game
+// holds nothing of a player's: it goes. A build folder with a saved game (a creation
+// killed after its first save) holds a game the player has played: it is finished into
+// place under its profile's name, or kept where it is (FinishBuildFolders); it is never
+// removed. A profile folder that holds nothing but unchanged copies of the shipped screen
+// sets (a creation stopped before its first save, by an earlier version that copied them
+// into place first) holds nothing of a player's either and could never be loaded, yet
+// would keep its name from a new game: it goes. Any other file (progress.save,
 // achievement.save, a save still to finish, a copy that differs from the shipped one,
 // anything the player put there) keeps a folder as it is.
 void DropUnfinishedProfiles() {
+  // The build folders with a saved game, by their profile's name in upper case.
+  std::vector<std::pair<std::string, std::vector<fs::path>>> builds;
   for (const fs::path& folder : ProfileFolderEntries()) {
     const std::string leaf = folder.filename().string();
     std::error_code ec;
@@ -160,25 +236,19 @@ void DropUnfinishedProfiles() {
         RemoveAndSay(folder, "a new profile that was never finished");
         continue;
       }
-      // Its first save is whole (the save was finished above): the profile takes its
-      // name when that is free, and is kept where it is otherwise. Nothing that holds a
-      // game is removed.
+      // Its first save is whole (the save was finished above).
       const std::string name = NewProfileFolderName(leaf);
-      const fs::path place = ProfilesFolder() + name;
-      std::error_code placeError;
-      const bool free = !name.empty() && !fs::is_symlink(place, placeError) && !FolderHoldsAnything(place) &&
-                        (!fs::exists(place, placeError) || fs::is_directory(place, placeError));
-      std::error_code renameError;
-      if (free) fs::rename(folder, place, renameError);
-      if (free && !renameError) {
-        SyncFolder(ProfilesFolder());
-        LogWarning("Finished " + folder.string() + ", a new profile killed after its first save, into place as " +
-                       name,
+      if (name.empty()) {
+        LogWarning("Kept " + folder.string() + ", a new profile that was never finished: it holds a saved game",
                    kSource);
+        continue;
+      }
+      const std::string key = UpperCaseAscii(name);
+      auto same = std::find_if(builds.begin(), builds.end(), [&](const auto& entry) { return entry.first == key; });
+      if (same == builds.end()) {
+        builds.emplace_back(key, std::vector<fs::path>{folder});
       } else {
-        LogWarning("Kept " + folder.string() + ", a new profile that was never finished: it holds a saved game" +
-                       (name.empty() ? std::string() : " and " + name + " is taken"),
-                   kSource);
+        same->second.push_back(folder);
       }
       continue;
     }
@@ -211,6 +281,8 @@ void DropUnfinishedProfiles() {
                kSource);
     }
   }
+  // Finished after the folders of copies have gone: such a folder no longer holds the name.
+  for (auto& [key, candidates] : builds) FinishBuildFolders(std::move(candidates));
 }
 
 }  // namespace
@@ -314,9 +386,11 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   // is written in place: its progress.save is replaced last, in one step.
   std::string newFolder;
   std::error_code ec;
-  bool made = false;  // a new profile, not one started anew in its own folder
+  bool made = false;     // a new profile, not one started anew in its own folder
+  bool nowhere = false;  // a new profile that has no folder to be built in
   if (!TutorialPlaying) {
     const std::string folder = ProfilesFolder() + name;
+    std::string buildError;
     if (!FolderHoldsAnything(folder)) {
       made = true;
       fs::create_directories(ProfilesFolder(), ec);
@@ -324,17 +398,33 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
       if (::mkdtemp(pattern.data()) != nullptr) {
         newFolder = pattern + "/";
       } else {
-        LogWarning("Cannot make a folder for the new profile " + name + " (" + std::strerror(errno) +
-                       "): it is made in its own folder",
-                   kSource);
+        buildError = std::strerror(errno);
       }
     }
     if (newFolder.empty()) fs::create_directories(folder, ec);
+    std::error_code typeError;
+    nowhere = made && newFolder.empty() && (!fs::is_directory(folder, typeError) || IsLinkedFolder(name));
+    if (made && newFolder.empty() && !nowhere) {
+      LogWarning("Cannot make a folder for the new profile " + name + " (" + buildError +
+                     "): it is made in its own folder",
+                 kSource);
+    }
+    // No folder to build it in (its folder and "profile/" cannot be written): one line
+    // says so, and nothing is copied or saved into a folder that is not there.
+    if (nowhere) {
+      LogError("The new profile " + name + " cannot be made: no folder for it can be made in " + ProfilesFolder() +
+                   " (" + buildError + ")",
+               kSource);
+    }
   }
   if (currProfile != nullptr) {
     if (TUIBar* toolbar = GameEngine != nullptr ? GameEngine->UIBar() : nullptr) toolbar->Reset();
     currProfile->m_InventoryManager->ClearInventory();
     SetCurrentProfile(nullptr);
+  }
+  if (nowhere) {
+    TellProfileNotMade();
+    return;
   }
   SetCurrentProfile(std::make_unique<TProfile>(name));
   currProfile->newFolder = newFolder;
@@ -416,13 +506,26 @@ bool TProfileEngine::LoadProfile(const std::string& requested, bool checkVersion
   // The listed folder's own name, whatever the letter case asked for.
   const std::string listed = ListedName(requested);
   const std::string name = listed.empty() ? requested : listed;
+  if (!IsValidProfileName(name)) {
+    LogError("Refused profile name \"" + name + "\"", kSource);
+    return true;
+  }
+  if (IsLinkedFolder(name)) {
+    LogError("Refused to load profile " + name + ": its folder is a link", kSource);
+    return true;
+  }
+  const std::string save = ProfileFolderOf(name) + "progress.save";
   std::error_code ec;
-  if (!IsValidProfileName(name) || IsLinkedFolder(name) ||
-      !fs::is_regular_file(ProfileFolderOf(name) + "progress.save", ec)) {
-    LogStatus("Profile path doesnt exist", kSource);
+  if (!fs::is_regular_file(save, ec)) {
+    std::error_code typeError;
+    if (fs::symlink_status(save, typeError).type() == fs::file_type::not_found) {
+      LogStatus("Profile path doesnt exist: " + save, kSource);
+    } else {
+      LogError("Profile " + name + " is not loaded: " + save + " is not a file", kSource);
+    }
     // Its files may still be the player's (the copies of a game whose progress.save has
     // gone): nothing replaces them, and the player chooses what becomes of them.
-    if (IsValidProfileName(name) && !IsLinkedFolder(name) && FolderHoldsAnything(ProfileFolderOf(name)))
+    if (FolderHoldsAnything(ProfileFolderOf(name)))
       LogError("Profile " + name + " has no progress.save: it is not loaded and its files are left as they are",
                kSource);
     return true;
@@ -431,7 +534,14 @@ bool TProfileEngine::LoadProfile(const std::string& requested, bool checkVersion
   if (currProfile == nullptr) SetCurrentProfile(std::make_unique<TProfile>(std::string()));
   LogStatus("Load the profile", kSource);
   if (currProfile->LoadProfile(name, checkVersion)) {
-    LogStatus("Bad version detected", kSource);
+    // The same question repairs a save of another version and one that cannot be read;
+    // the log tells the two apart.
+    const std::string fault = SaveFault(save, checkVersion);
+    if (fault.empty()) {
+      LogStatus("Bad version detected", kSource);
+    } else {
+      LogStatus("Unreadable saved game detected: " + save + " " + fault, kSource);
+    }
     // One question repairs the profile: a second load while it waits (the start-up's,
     // then Play's or the chosen row's) asks nothing more.
     TDialogManager* dialogs = GameEngine != nullptr ? GameEngine->DialogManager() : nullptr;

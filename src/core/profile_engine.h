@@ -30,9 +30,10 @@ class TProfileEngine {
   // every profile folder), removes what it left of profiles it was making (their build
   // folders without a saved game, and a folder holding nothing but unchanged copies of
   // the shipped screen sets), moves a build folder that holds a saved game into place
-  // under its profile's name when that is free (and keeps it where it is otherwise),
-  // scans the folders, and turns the start profile's name into
-  // the listed folder's exact name; a start profile that the list does not hold is
+  // under its profile's name when no profile of that name exists in any letter case (of
+  // several for one name, the one whose save is newest; the others are kept where they
+  // are, and the log says where), scans the folders, and turns the start profile's name
+  // into the listed folder's exact name; a start profile that the list does not hold is
   // forgotten.
   TProfileEngine();
   virtual ~TProfileEngine();

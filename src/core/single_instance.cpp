@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,9 +16,9 @@ int DataLock = -1;
 
 enum class TLock { Taken, Held, NoFile };
 
-// Opens the lock file (never through a link planted under its name) and takes its lock.
-// A file that exists but cannot be written (read-only storage) is locked read-only:
-// flock needs no write access.
+// Opens the runtime folder's lock file (never through a link planted under its name) and
+// takes its lock. A file that exists but cannot be written is locked read-only: flock
+// needs no write access.
 TLock TakeLock(const std::string& path, int& fd) {
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -46,18 +47,29 @@ std::string SingleInstanceLockPath(const std::string& name) {
   return folder + "/" + name + ".lock";
 }
 
-std::string DataFolderLockPath(const std::string& name, const std::string& dataFolder) {
-  if (dataFolder.empty()) return {};
-  return dataFolder + (dataFolder.back() == '/' ? "" : "/") + name + ".lock";
-}
-
 bool AcquireSingleInstance(const std::string& name) {
   return RuntimeLock >= 0 || TakeLock(SingleInstanceLockPath(name), RuntimeLock) != TLock::Held;
 }
 
-bool AcquireDataFolderInstance(const std::string& name, const std::string& dataFolder) {
-  if (DataLock >= 0 || dataFolder.empty()) return true;
-  return TakeLock(DataFolderLockPath(name, dataFolder), DataLock) != TLock::Held;
+TDataFolderLock AcquireDataFolderInstance(const std::string& dataFolder, std::string* reason) {
+  if (DataLock >= 0 || dataFolder.empty()) return TDataFolderLock::Taken;
+  // The folder itself is locked: opening it read-only needs no right to write in it, and
+  // nothing put in the folder stands for it.
+  const int fd = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = errno;
+  if (fd >= 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      DataLock = fd;
+      return TDataFolderLock::Taken;
+    }
+    error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return TDataFolderLock::Held;
+  }
+  if (reason != nullptr)
+    *reason = "the data folder " + dataFolder + (fd >= 0 ? " cannot be locked (" : " cannot be opened (") +
+              std::strerror(error) + ")";
+  return TDataFolderLock::NotTaken;
 }
 
 void ReleaseSingleInstance() {

@@ -275,6 +275,7 @@ std::string pck_LoadFile(const std::string& name, bool persistent) {
   if (s.tempFolder.size() + 1 >= kMaxPath) return {};
   const size_t room = kMaxPath - s.tempFolder.size() - 1;
   if (flat.size() > room) flat = flat.substr(flat.size() - room);
+  if (flat == kPrivateTempMarker) return {};  // the folder's mark is no entry's copy
   const std::string temp = s.tempFolder + "/" + flat;
 
   if (persistent) {
@@ -356,7 +357,7 @@ bool pck_PurgeFiles() {
   std::vector<std::string> doomed;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || isPersistentFile(name)) continue;
+    if (name == "." || name == ".." || name == kPrivateTempMarker || isPersistentFile(name)) continue;
     doomed.push_back(s.tempFolder + "/" + name);
   }
   ::closedir(dir);
@@ -376,10 +377,9 @@ void pck_End() {
   s.persistent.clear();
   pck_PurgeFiles();
   if (!s.tempFolder.empty()) {
-    ::rmdir(s.tempFolder.c_str());  // only when empty
+    RemovePrivateTempFolder(s.tempHold);  // only when nothing but its mark is left
     RemoveHostFolder(s.tempFolder);
     s.tempFolder.clear();
-    ReleasePrivateTempFolder(s.tempHold);
   }
   s.open = false;
   if (s.file >= 0) ::close(s.file);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -230,7 +232,17 @@ TEST_F(ProfileEngineTest, LoadingAProfileWithoutProgressChangesNothing) {
   TProfileEngine profiles;
   EXPECT_TRUE(profiles.LoadProfile("Empty", true));
   EXPECT_EQ(profiles.currProfile, nullptr);
-  EXPECT_NE(Log().find("Profile path doesnt exist"), std::string::npos);
+  // The line names what is missing: the folder is there, its progress.save is not.
+  EXPECT_NE(Log().find("Profile path doesnt exist: " + Folder("Empty") + "progress.save"), std::string::npos);
+  EXPECT_TRUE(profiles.LoadProfile("Nobody", true));
+  EXPECT_NE(Log().find("Profile path doesnt exist: " + Folder("Nobody") + "progress.save"), std::string::npos);
+  // A progress.save that is there but no file is not said to be missing.
+  fs::create_directories(Folder("Odd") + "progress.save");
+  EXPECT_TRUE(profiles.LoadProfile("Odd", true));
+  EXPECT_EQ(profiles.currProfile, nullptr);
+  EXPECT_EQ(Log().find("Profile path doesnt exist: " + Folder("Odd")), std::string::npos);
+  EXPECT_NE(Log().find("Profile Odd is not loaded: " + Folder("Odd") + "progress.save is not a file"),
+            std::string::npos);
 }
 
 // A folder that lost its progress.save still holds the player's screen-set copies: it is
@@ -280,6 +292,7 @@ TEST_F(ProfileEngineTest, ALinkInTheProfileFolderIsNoProfile) {
 
   EXPECT_TRUE(profiles.LoadProfile("Link", true));
   EXPECT_EQ(profiles.currProfile, nullptr);
+  EXPECT_EQ(Log().find("Profile path doesnt exist"), std::string::npos) << "the link and what it leads to exist";
   profiles.DeleteProfile("Link");
   untouched();
   EXPECT_TRUE(fs::is_symlink(dir / "profile/Link"));
@@ -411,6 +424,45 @@ TEST_F(ProfileRepairTest, AnOutdatedProfileWaitsForTheDialogThenRestoresItsStage
   EXPECT_TRUE(engine.m_DialogManager->DialogQueue().empty());
   profiles.SaveCurrentProfile();
   EXPECT_EQ(ReadWholeFile(Folder("Anna") + "progress.save").substr(0, 4), LE32(20100819));
+}
+
+// The same question repairs a save of another version and one that cannot be read, and
+// the log tells which it was: only a save whose version differs is "Bad version detected".
+TEST_F(ProfileRepairTest, TheLogSaysWhetherASaveIsOfAnotherVersionOrCannotBeRead) {
+  MakeOutdatedAnna(3);
+  const std::string outdated = ReadWholeFile(Folder("Anna") + "progress.save");
+  std::string current = outdated;
+  current.replace(0, 4, LE32(kProfileVersion));
+  const std::string save = Folder("Anna") + "progress.save";
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* said;  // "": the version line
+  };
+  const Row rows[] = {
+      {"another version", outdated, ""},
+      {"an empty file", "", "is empty"},
+      {"cut inside its version", current.substr(0, 3), "is cut short"},
+      {"this version, cut short", current.substr(0, 40), "is cut short or damaged"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    engine.m_DialogManager->ClearDialog();
+    WriteWholeFile(save, row.bytes);
+    const size_t from = Log().size();
+    TProfileEngine profiles;
+    EXPECT_FALSE(profiles.LoadProfile("Anna", true));
+    ASSERT_FALSE(engine.m_DialogManager->DialogQueue().empty());
+    EXPECT_EQ(engine.m_DialogManager->DialogQueue().front()->GetCurrentDialogLabel(), "LOAD_SNAPSHOT");
+    const std::string log = Log().substr(from);
+    const bool versionLine = log.find("Bad version detected") != std::string::npos;
+    EXPECT_EQ(versionLine, *row.said == '\0') << log;
+    if (*row.said != '\0') {
+      EXPECT_NE(log.find("Unreadable saved game detected: " + save + " " + row.said + "\r\n"), std::string::npos)
+          << log;
+    }
+    EXPECT_EQ(ReadWholeFile(save), row.bytes) << "nothing is changed before the answer";
+  }
 }
 
 TEST_F(ProfileRepairTest, StageZeroOrBeyondSevenRecreatesTheProfile) {
@@ -634,6 +686,129 @@ TEST_F(ProfileEngineTest, TheStartRemovesAFolderOfShippedCopiesOnly) {
   EXPECT_TRUE(fs::exists(dir / "profile/a..b/Study.level"));
 }
 
+
+// A build folder with a saved game takes its profile's name only when no profile of that
+// name exists in any letter case (the list compares names so: a second "Player" beside
+// "PLAYER" would never be shown); of several for one name, the one with the newest save
+// takes it. The others are kept where they are, and the log says where.
+TEST_F(ProfileEngineTest, ABuildFolderTakesOnlyANameNoProfileHasInAnyCase) {
+  const auto build = [&](const std::string& leaf, const std::string& game, int ageSeconds) {
+    const fs::path save = dir / ("profile/" + leaf + "/progress.save");
+    WriteWholeFile(save, game);
+    fs::last_write_time(save, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+  };
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> profiles;  // folder, its progress.save ("": empty folder)
+    std::vector<std::tuple<std::string, std::string, int>> builds;  // folder, game, age of its save
+    std::string finished;  // the game that takes the name Player ("": none)
+    std::vector<std::string> listed;
+  };
+  const std::vector<Row> rows = {
+      {"a profile of the name in upper case",
+       {{"PLAYER", "PLAYER's game"}},
+       {{"..new-Player-Ab12Cd", "a new game", 5}},
+       "",
+       {"PLAYER"}},
+      {"a profile of the name in lower case",
+       {{"player", "player's game"}},
+       {{"..new-Player-Ab12Cd", "a new game", 5}},
+       "",
+       {"player"}},
+      {"an empty folder of the name in another case",
+       {{"pLAYER", ""}},
+       {{"..new-Player-Ab12Cd", "a new game", 5}},
+       "",
+       {}},
+      {"an empty folder of the exact name",
+       {{"Player", ""}},
+       {{"..new-Player-Ab12Cd", "a new game", 5}},
+       "a new game",
+       {"Player"}},
+      {"two builds, the newer read second",
+       {},
+       {{"..new-Player-Aaaaaa", "the older game", 300}, {"..new-Player-Zzzzzz", "the newer game", 5}},
+       "the newer game",
+       {"Player"}},
+      {"two builds, the newer read first",
+       {},
+       {{"..new-Player-Aaaaaa", "the newer game", 5}, {"..new-Player-Zzzzzz", "the older game", 300}},
+       "the newer game",
+       {"Player"}},
+      {"two builds of the name in two cases",
+       {},
+       {{"..new-PLAYER-Aaaaaa", "the older game", 300}, {"..new-Player-Zzzzzz", "the newer game", 5}},
+       "the newer game",
+       {"Player"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir / "profile");
+    fs::create_directories(dir / "profile");
+    for (const auto& [folder, game] : row.profiles) {
+      fs::create_directories(dir / ("profile/" + folder));
+      if (!game.empty()) WriteWholeFile(dir / ("profile/" + folder + "/progress.save"), game);
+    }
+    for (const auto& [leaf, game, age] : row.builds) build(leaf, game, age);
+    const size_t from = Log().size();
+    TProfileEngine profiles;
+    const std::string log = Log().substr(from);
+    EXPECT_EQ(profiles.profileList, row.listed);
+    // Every profile there before is as it was.
+    for (const auto& [folder, game] : row.profiles) {
+      if (!game.empty()) {
+        EXPECT_EQ(ReadWholeFile(dir / ("profile/" + folder + "/progress.save")), game) << folder;
+      }
+    }
+    if (!row.finished.empty()) {
+      EXPECT_EQ(ReadWholeFile(Folder("Player") + "progress.save"), row.finished);
+    }
+    // Every build folder not finished is kept with its game, and the log names it.
+    for (const auto& [leaf, game, age] : row.builds) {
+      if (game == row.finished) {
+        EXPECT_FALSE(fs::exists(dir / ("profile/" + leaf))) << leaf;
+        EXPECT_NE(log.find("Finished " + (dir / ("profile/" + leaf)) + ", a new profile killed after its first save, "
+                           "into place as " + (leaf.find("PLAYER") != std::string::npos ? "PLAYER" : "Player")),
+                  std::string::npos)
+            << log;
+        continue;
+      }
+      EXPECT_EQ(ReadWholeFile(dir / ("profile/" + leaf + "/progress.save")), game) << leaf;
+      EXPECT_NE(log.find("Kept " + (dir / ("profile/" + leaf)) + ", a new profile that was never finished: it holds a "
+                         "saved game"),
+                std::string::npos)
+          << log;
+    }
+  }
+}
+
+// With no folder to build it in ("profile/" is not a folder; for a player "profile/" at
+// 0555 does the same), a new profile stops at once: one line says why, nothing is
+// copied (no line per screen set), and the player is told.
+TEST_F(ProfileEngineTest, ANewProfileWithNoFolderToBeBuiltInStopsAtOnce) {
+  WriteWholeFile(dir / "data/Study.level", "study");
+  WriteWholeFile(dir / "data/Attic.level", "attic");
+  WriteWholeFile(dir / "profile", "a file");
+  engine.m_DialogManager->ClearDialog();
+  TProfileEngine profiles;
+  StartProfileName = "Anna";
+  const size_t from = Log().size();
+  profiles.CreateProfile("Player", true);
+  const std::string log = Log().substr(from);
+  EXPECT_EQ(profiles.currProfile, nullptr);
+  EXPECT_EQ(StartProfileName, "Anna");
+  EXPECT_EQ(ReadWholeFile(dir / "profile"), "a file");
+  EXPECT_EQ(log.find("FileCopy"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Cannot copy level"), std::string::npos) << log;
+  const std::string line = "The new profile Player cannot be made: no folder for it can be made in " + dir.path() +
+                           "/profile/ (Not a directory)";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  size_t errors = 0;
+  for (size_t at = log.find("** ERROR **"); at != std::string::npos; at = log.find("** ERROR **", at + 1)) ++errors;
+  EXPECT_EQ(errors, 1u) << log;
+  ASSERT_EQ(engine.m_DialogManager->DialogQueue().size(), 1u);
+  EXPECT_EQ(engine.m_DialogManager->DialogQueue().front()->GetFirstDialogLabel(), "DIALOG_ProfileNotMade");
+}
 
 // A file the process cannot remove (immutable for root, in a read-only folder for anyone
 // else), and undone again, so that a removal's failure can be shown.

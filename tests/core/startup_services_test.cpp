@@ -3,13 +3,17 @@
 // and the single-instance lock. Runs under the virtual display.
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +34,27 @@
 namespace {
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Makes a folder that not even root can write in (the immutable flag), or undoes it;
+// false where the file system has no such flag.
+bool SetImmutable(const std::string& folder, bool on) {
+  const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return false;
+  int flags = 0;
+  bool done = ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+  close(handle);
+  if (done && on && access((folder + "/.probe").c_str(), F_OK) != 0) {
+    const int probe = open((folder + "/.probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (probe >= 0) {  // the flag does not stop this process: no such folder here
+      close(probe);
+      unlink((folder + "/.probe").c_str());
+      return false;
+    }
+  }
+  return done;
+}
 
 class SoftwareWindow : public ::testing::Test {
  protected:
@@ -213,40 +238,73 @@ TEST(StartupSingleInstance, AnotherProcessCannotTakeTheLockUntilItIsReleased) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
+// A child process that takes the locks on its runtime and data folder (optionally as
+// another user) and holds them until the test lets it go (its end: when the object goes,
+// whatever the test found). Each process here is a child of the test's own, which takes no
+// lock (a child would share its parent's locks).
+class LockingChild {
+ public:
+  // Whether another process, in the runtime folder and on the data folder, gets both locks
+  // (ends at once: it holds nothing afterwards).
+  static bool Gets(const std::string& runtimeFolder, const std::string& dataFolder, bool asNobody = false) {
+    const pid_t child = fork();
+    if (child == 0) _exit(Acquire(runtimeFolder, dataFolder, asNobody) ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  LockingChild(const std::string& runtimeFolder, const std::string& dataFolder) {
+    int told[2], hold[2];
+    if (pipe(told) != 0 || pipe(hold) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(told[0]);
+      close(hold[1]);
+      const char got = Acquire(runtimeFolder, dataFolder, false) ? '1' : '0';
+      if (write(told[1], &got, 1) != 1) _exit(2);
+      char byte = 0;
+      while (read(hold[0], &byte, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(told[1]);
+    close(hold[0]);
+    hold_ = hold[1];
+    char got = 0;
+    holds_ = read(told[0], &got, 1) == 1 && got == '1';
+    close(told[0]);
+  }
+  ~LockingChild() { End(); }
+  LockingChild(const LockingChild&) = delete;
+  LockingChild& operator=(const LockingChild&) = delete;
+
+  bool Holds() const { return holds_; }
+  void End() {
+    if (hold_ >= 0) close(hold_);
+    hold_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  static bool Acquire(const std::string& runtimeFolder, const std::string& dataFolder, bool asNobody) {
+    if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) return false;
+    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+    return AcquireSingleInstance("startup-test-data-lock") &&
+           AcquireDataFolderInstance(dataFolder) == TDataFolderLock::Taken;
+  }
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  bool holds_ = false;
+};
+
 // The data folder's lock: another process on the same data folder is refused whatever
 // its runtime folder; one on another data folder with a runtime folder of its own is not.
-// Each process here is a child of the test's own, which takes no lock (a child would share
-// its parent's locks).
 TEST(StartupSingleInstance, ADataFolderHasOneHolderWhateverTheRuntimeFolder) {
   TempDir runtime, otherRuntime, data, otherData;
-  const std::string name = "startup-test-data-lock";
-  EXPECT_EQ(DataFolderLockPath(name, data.path() + "/"), data / (name + ".lock"));
-  const auto acquireIn = [&name](const std::string& runtimeFolder, const std::string& dataFolder) {
-    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-    return AcquireSingleInstance(name) && AcquireDataFolderInstance(name, dataFolder);
-  };
-  // The first copy: holds its locks until the test closes the pipe it waits on.
-  int told[2], hold[2];
-  ASSERT_EQ(pipe(told), 0);
-  ASSERT_EQ(pipe(hold), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    close(told[0]);
-    close(hold[1]);
-    const char got = acquireIn(runtime.path(), data.path()) ? '1' : '0';
-    if (write(told[1], &got, 1) != 1) _exit(2);
-    char byte = 0;
-    while (read(hold[0], &byte, 1) > 0) {
-    }
-    _exit(0);
-  }
-  close(told[1]);
-  close(hold[0]);
-  char got = 0;
-  ASSERT_EQ(read(told[0], &got, 1), 1);
-  close(told[0]);
-  ASSERT_EQ(got, '1');
-  EXPECT_TRUE(std::filesystem::exists(data / (name + ".lock")));
+  LockingChild first(runtime.path(), data.path());
+  ASSERT_TRUE(first.Holds());
 
   struct Row {
     const char* what;
@@ -257,22 +315,88 @@ TEST(StartupSingleInstance, ADataFolderHasOneHolderWhateverTheRuntimeFolder) {
   const Row rows[] = {
       {"same data folder, another runtime folder", otherRuntime.path(), data.path(), false},
       {"same data folder, a missing runtime folder", otherRuntime / "missing", data.path(), false},
+      {"same data folder reached by another path", otherRuntime.path(), data.path() + "/./", false},
       {"same runtime folder, another data folder", runtime.path(), otherData.path(), false},
       {"another runtime folder and data folder", otherRuntime.path(), otherData.path(), true},
       {"another runtime folder, no data folder given", otherRuntime.path(), "", true},
   };
-  const auto otherProcessGets = [&acquireIn](const Row& row) {
-    const pid_t child = fork();
-    if (child == 0) _exit(acquireIn(row.runtime, row.data) ? 0 : 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  for (const Row& row : rows) EXPECT_EQ(LockingChild::Gets(row.runtime, row.data), row.gets) << row.what;
+  first.End();
+  for (const Row& row : rows) EXPECT_TRUE(LockingChild::Gets(row.runtime, row.data)) << row.what << ", after the first copy ended";
+}
+
+// Whatever lies in the data folder (a link or another user's file where a lock file could
+// be, nothing at all in a folder that cannot be written), a second process on it is
+// refused while the first one holds it.
+TEST(StartupSingleInstance, NothingInTheDataFolderLetsASecondProcessIn) {
+  struct Row {
+    const char* what;
+    std::function<bool(const TempDir& data)> plant;  // false: this machine cannot set it up
+    bool secondAsNobody;  // the second process runs as another user
   };
-  for (const Row& row : rows) EXPECT_EQ(otherProcessGets(row), row.gets) << row.what;
-  close(hold[1]);  // the first copy ends
+  const std::string lockName = "TARNWICK-Scrivel.lock";
+  const Row rows[] = {
+      {"a link to /dev/null under the lock's name",
+       [&](const TempDir& data) {
+         std::filesystem::create_symlink("/dev/null", data / lockName);
+         return true;
+       },
+       false},
+      {"a folder that cannot be written, without a lock file",
+       [](const TempDir& data) { return SetImmutable(data.path(), true); }, false},
+      {"another user's lock file at 0600 (the second process is another user)",
+       [&](const TempDir& data) {
+         WriteWholeFile(data / lockName, "");
+         std::filesystem::permissions(data / lockName, std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_write);
+         std::filesystem::permissions(data.path(), std::filesystem::perms::owner_all |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::group_exec |
+                                                       std::filesystem::perms::others_read |
+                                                       std::filesystem::perms::others_exec);
+         return geteuid() == 0;  // only root can start the other user's process
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir runtime, otherRuntime, data;
+    std::filesystem::permissions(otherRuntime.path(), std::filesystem::perms::all);
+    if (!row.plant(data)) {
+      SetImmutable(data.path(), false);
+      std::cerr << "skipped on this machine: " << row.what << "\n";
+      continue;
+    }
+    {
+      LockingChild first(runtime.path(), data.path());
+      EXPECT_TRUE(first.Holds());
+      EXPECT_FALSE(LockingChild::Gets(otherRuntime.path(), data.path(), row.secondAsNobody)) << "a second process";
+    }
+    EXPECT_TRUE(LockingChild::Gets(otherRuntime.path(), data.path(), row.secondAsNobody)) << "after the first ended";
+    SetImmutable(data.path(), false);
+  }
+}
+
+// A data folder that cannot be opened is not taken, and says which folder and why; the
+// process then holds no data folder lock.
+TEST(StartupSingleInstance, ADataFolderThatCannotBeOpenedIsNotTakenAndSaysWhy) {
+  TempDir data;
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string reason;
+    const bool refused = AcquireDataFolderInstance(data / "missing", &reason) == TDataFolderLock::NotTaken &&
+                         reason.find(data / "missing") != std::string::npos &&
+                         reason.find("No such file or directory") != std::string::npos;
+    // The same again from a file: no folder to lock either.
+    WriteWholeFile(data / "file", "");
+    reason.clear();
+    const bool fileRefused = AcquireDataFolderInstance(data / "file", &reason) == TDataFolderLock::NotTaken &&
+                             reason.find("Not a directory") != std::string::npos;
+    _exit(refused && fileRefused ? 0 : 1);
+  }
   int status = 0;
-  waitpid(holder, &status, 0);
-  for (const Row& row : rows) EXPECT_TRUE(otherProcessGets(row)) << row.what << ", after the first copy ended";
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

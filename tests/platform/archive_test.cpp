@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -330,10 +331,12 @@ TEST_F(ArchiveTest, ExtractionGoesToAPrivateFolderThatEndRemoves) {
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_NE(folder.find("gildmere-"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + kPrivateTempMarker)) << "marked as made here";
   TPrivateTempFolder other = CreatePrivateTempFolder("gildmere");
   EXPECT_NE(other.path, folder);
-  std::filesystem::remove(other.path);
-  ReleasePrivateTempFolder(other);
+  const std::string otherPath = other.path;
+  EXPECT_TRUE(RemovePrivateTempFolder(other));
+  EXPECT_FALSE(std::filesystem::exists(otherPath));
 
   const std::string copy = pck_LoadFile("a.txt", true);
   ASSERT_EQ(stat(copy.c_str(), &st), 0);
@@ -427,7 +430,10 @@ TEST_F(ArchiveTest, TwoThreadsExtractWithoutMixingUp) {
   a.join();
   b.join();
   EXPECT_EQ(failuresA + failuresB, 0);
-  EXPECT_TRUE(std::filesystem::is_empty(pck_TempFolder()));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(pck_TempFolder()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{kPrivateTempMarker}) << "nothing but the folder's mark";
 }
 
 // Every run holds its extraction folder while it lives; a run killed before it could
@@ -443,10 +449,15 @@ TEST_F(ArchiveTest, OpeningRemovesTheFoldersOfEarlierRunsThatNoCopyHolds) {
 
   namespace fs = std::filesystem;
   const std::string t = temp.path();
-  // A leftover of a run that held no lock (an earlier build): nobody holds it either.
-  WriteWholeFile(t + "/gildmere-Old123/data_intro.mp4", "video");
-  fs::permissions(t + "/gildmere-Old123", fs::perms::owner_all);
-  // Not ours, or not of our making: each is left as it is.
+  // Not ours, or not of our making: each is left as it is. A folder of this user named
+  // and made like an extraction folder (0700, files only) but without the mark may be the
+  // player's own (or an earlier build's, which cannot be told from one).
+  WriteWholeFile(t + "/gildmere-Mine12/letter.txt", "the player's");
+  fs::permissions(t + "/gildmere-Mine12", fs::perms::owner_all);
+  // The mark that is a link, or a folder, is no mark.
+  WriteWholeFile(t + "/gildmere-LnkMrk/keep.txt", "k");
+  fs::create_symlink(t + "/gildmere-Mine12/letter.txt", t + "/gildmere-LnkMrk/" + kPrivateTempMarker);
+  fs::permissions(t + "/gildmere-LnkMrk", fs::perms::owner_all);
   WriteWholeFile(t + "/gildmere-File12", "a file by the name");
   WriteWholeFile(t + "/elsewhere/keep.txt", "k");
   fs::create_directory_symlink(t + "/elsewhere", t + "/gildmere-Link12");
@@ -467,12 +478,11 @@ TEST_F(ArchiveTest, OpeningRemovesTheFoldersOfEarlierRunsThatNoCopyHolds) {
   ASSERT_TRUE(pck_SetDataSource("data.pak", kKey));
   const std::string mine = pck_TempFolder();
   EXPECT_FALSE(fs::exists(killed.folder)) << "the killed run's folder is removed";
-  EXPECT_FALSE(fs::exists(t + "/gildmere-Old123"));
   EXPECT_TRUE(fs::exists(running.folder + "/a.txt")) << "the running copy's folder stays";
   EXPECT_NE(Log().find("Removed " + killed.folder + ", the extraction folder of an earlier run that no running copy holds"),
             std::string::npos)
       << Log();
-  for (const char* kept : {"gildmere-File12", "elsewhere/keep.txt", "gildmere-Sub123/inner/keep.txt",
+  for (const char* kept : {"gildmere-Mine12/letter.txt", "gildmere-LnkMrk/keep.txt", "gildmere-File12", "elsewhere/keep.txt", "gildmere-Sub123/inner/keep.txt",
                            "gildmere-Sub123/keep.txt", "gildmere-Mode12/keep.txt", "gildmere-Short/keep.txt",
                            "gildmere-Long123/keep.txt", "gildmere-Dot.12/keep.txt", "gildmere/keep.txt",
                            "other-Abc123/keep.txt"})

@@ -9,6 +9,8 @@
 
 #include "platform/os/user_folders.h"
 
+const char* const kPrivateTempMarker = ".private-temp-folder";
+
 namespace {
 
 std::string TempRoot() {
@@ -28,6 +30,13 @@ bool MadeName(const std::string& name, const std::string& prefix) {
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
+}
+
+// Whether the folder (open as fd) carries this user's mark: a file, not a link.
+bool Marked(int fd) {
+  struct stat mark {};
+  return ::fstatat(fd, kPrivateTempMarker, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode) &&
+         mark.st_uid == ::geteuid();
 }
 
 // The folder held (open as fd, locked) is emptied of its files and removed; a folder that
@@ -76,9 +85,34 @@ TPrivateTempFolder CreatePrivateTempFolder(const std::string& prefix) {
       ::close(fd);
       continue;
     }
+    // Marked while held, before anything else is put in: a clean-up never sees it marked
+    // and unheld while this process lives.
+    const int mark = ::openat(fd, kPrivateTempMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mark < 0) {
+      ::rmdir(pattern.c_str());
+      ::close(fd);
+      return {};
+    }
+    ::close(mark);
     return {pattern, fd};
   }
   return {};
+}
+
+bool RemovePrivateTempFolder(TPrivateTempFolder& folder) {
+  bool removed = folder.path.empty();
+  if (!folder.path.empty() && folder.hold >= 0) {
+    ::unlinkat(folder.hold, kPrivateTempMarker, 0);
+    removed = ::rmdir(folder.path.c_str()) == 0;
+    // A folder that stays (something else is left in it) keeps its mark.
+    if (!removed) {
+      const int mark =
+          ::openat(folder.hold, kPrivateTempMarker, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (mark >= 0) ::close(mark);
+    }
+  }
+  ReleasePrivateTempFolder(folder);
+  return removed;
 }
 
 void ReleasePrivateTempFolder(TPrivateTempFolder& folder) {
@@ -106,8 +140,8 @@ std::vector<std::string> RemoveLeftoverPrivateTempFolders(const std::string& pre
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held {};
-    // Held by a running copy: its folder. Taken: nobody uses it any more.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && SameFile(held, named) &&
+    // Held by a running copy: its folder. Taken and marked: nobody uses it any more.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && SameFile(held, named) && Marked(fd) &&
         RemoveHeldFolder(path, fd))
       removed.push_back(path);
     ::close(fd);

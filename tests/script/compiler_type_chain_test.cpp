@@ -38,6 +38,9 @@ struct Chain {
   std::string (*body)(int N);
   // The globals at the end, as vm_snapshot writes them (nullptr: not checked).
   const char* globals;
+  // The chain long enough for the stack (the kinds alone are short: the last
+  // chain walks all three kinds as far).
+  int links;
 };
 
 const Chain kChains[] = {
@@ -45,15 +48,15 @@ const Chain kChains[] = {
      [](int k) { return T(k) + " = record a: " + T(k - 1) + "; end;\n"; },
      [](int n) { return "  X" + Repeat(".a", n) + " := 7;\n  Y := X;\n  Y" + Repeat(".a", n) + " := Y" +
                         Repeat(".a", n) + " + 1;\n"; },
-     "| [7/0 ] [8/0 ]"},
+     "| [7/0 ] [8/0 ]", 100000},
     {"arrays",
      [](int k) { return T(k) + " = array of " + T(k - 1) + ";\n"; },
      [](int) { return std::string("  SetArrayLength(X, 3);\n  Y := X;\n  SetArrayLength(X, 0);\n"); },
-     "| [] [[] [] [] ]"},
+     "| [] [[] [] [] ]", 3},
     {"procedural types",
      [](int k) { return T(k) + " = procedure(A: " + T(k - 1) + ");\n"; },
      [](int) { return std::string("  X := Y;\n"); },
-     nullptr},
+     nullptr, 3},
     {"records, arrays and procedural types in turn",
      [](int k) {
        switch (k % 3) {
@@ -63,7 +66,7 @@ const Chain kChains[] = {
        }
      },
      [](int) { return std::string("  X := Y;\n"); },
-     nullptr},
+     nullptr, 100000},
 };
 
 std::string Source(const Chain& C, int N) {
@@ -91,11 +94,12 @@ std::string RunMain(const std::string& Data, bool Bytes) {
   return out;
 }
 
-// A chain of 100,000 links compiles into a container that loads and runs the
-// same in both loops; a short chain of each kind too.
+// A chain of 100,000 records, and one of the three kinds in turn, compiles
+// into a container that loads and runs the same in both loops; a short chain
+// of each kind too.
 TEST(ScTypeChains, LongChainsOfNamedTypesCompileAndRun) {
   for (const Chain& chain : kChains) {
-    for (int links : {3, 100000}) {
+    for (int links : {3, chain.links}) {
       SCOPED_TRACE(std::string(chain.what) + " x" + std::to_string(links));
       TScPascalCompiler c;
       c.FOnUses = [](TScPascalCompiler* C, const std::string&) { return RegisterStandardLibrary_C(C); };

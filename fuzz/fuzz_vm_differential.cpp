@@ -9,7 +9,11 @@
 // what the byte loop leaves. The main block also runs alone on a fresh executer, as the
 // game's first run of a main block does: its stack has never held a cell (no storage
 // yet), which the shared executer's stack, grown by earlier runs, never shows again.
+// An input that begins with a container's magic is taken as a container as it stands
+// (one the executer refuses is skipped): bytecode the compiler does not write, kept where
+// it once set the two loops apart.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../tests/script/vm_snapshot.h"
@@ -95,9 +99,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);
   std::string container;
-  CompileScript(source, container);
-  if (!CompileErrorText.empty() || container.empty()) return 0;
   TScExec* exec = ScriptExecuter.get();
+  uint32_t magic = 0;
+  if (size >= sizeof magic) std::memcpy(&magic, data, sizeof magic);
+  if (magic == kScMagic) {
+    if (!exec->LoadData(source)) return 0;
+    container = source;
+  } else {
+    CompileScript(source, container);
+    if (!CompileErrorText.empty() || container.empty()) return 0;
+  }
   gLines = 0;
   Compare(exec, container, kBudget);
   // The byte loop's count of instructions (and of its observer's first call per run)

@@ -4,7 +4,7 @@
 // tests/fixtures and sample/ (.level files of both formats, small archives, XML documents,
 // pictures of every kind the loaders meet, with the picture target's name byte in front,
 // UTF-16 and INI texts, the containers of the test scripts compiled for the VM target, scripts
-// of the shapes the VM's two loops once disagreed on), then
+// and containers of the shapes the VM's two loops once disagreed on), then
 // copies of the project's own files that the target's line names. It is one process however
 // many files the globs find: a copy per file from a shell made the test command's seed step
 // take minutes on a busy machine.
@@ -19,6 +19,7 @@
 #include <fnmatch.h>
 
 #include "../tests/scene/particle_file_builder.h"
+#include "../tests/script/vm_asm.h"
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/level_file.h"
@@ -368,6 +369,22 @@ int Generate(const fs::path& out, const fs::path& source) {
   // A main block with nothing in it: on a new executer its return finds an empty stack
   // that has never had storage.
   Write(out / "vm_differential" / "empty_main.pas", "begin end.\n");
+  // A container the compiler does not write: a pushed pointer re-aimed at a field of its
+  // own target, which the byte loop stops at (it drops the old target first).
+  {
+    scasm::Container c;
+    const uint32_t s32 = c.Type(btS32), text = c.Type(btString), ptr = c.Type(btPointer);
+    const uint32_t rec = c.Var(c.Record({s32, text}));
+    scasm::Code k;
+    k.PushType(ptr)
+        .SetPointer(scasm::V(scasm::Loc(1)), scasm::V(rec))
+        .SetPointer(scasm::V(scasm::Loc(1)), scasm::El(scasm::Loc(1), 0))
+        .Assign(scasm::V(scasm::Loc(1)), scasm::K(s32, btS32, 7))
+        .Pop()
+        .Ret();
+    c.Main(k);
+    Write(out / "vm_differential" / "pointer_through_itself.scrb", c.Build());
+  }
   Write(out / "vm" / "item_script.scrb", container);
   ++compiled;
   UnitiailizeCompiler();

@@ -198,32 +198,98 @@ TScType* TScPascalCompiler::GetTypeCopyLink(TScType* T) {
   return T;
 }
 
+uint32_t TScPascalCompiler::UsedIndexOf(const TScType* T) const {
+  for (uint32_t i = 0; i < FUsedTypes->Count(); ++i)
+    if (FUsedTypes->GetItem(i) == T) return i;
+  return kScNoType;
+}
+
+// A type enters the used list after the types it names (its fields, its element
+// type, the types of its procedural declaration), each converted in order and in
+// place. The walk keeps its own list of the types under way instead of
+// recursing: a script can name each of many types in the next one, and the chain
+// is as long as the script.
 uint32_t TScPascalCompiler::AT2UT(uint32_t N) {
   if (N == kScNoType || FAvailableTypes == nullptr) return kScNoType;
   TScType* t = GetTypeCopyLink(FAvailableTypes->ItemAs<TScType>(N));
   if (t == nullptr) return kScNoType;
   if (t->Used) {
-    for (uint32_t i = 0; i < FUsedTypes->Count(); ++i)
-      if (FUsedTypes->GetItem(i) == t) return i;
+    const uint32_t i = UsedIndexOf(t);
+    if (i != kScNoType) return i;
   }
-  UpdateRecordFields(t);
-  t->Used = true;
-  FUsedTypes->Add(t);
-  return FUsedTypes->Count() - 1;
+  std::vector<TTypeWalk>& walk = FTypeWalk;
+  const size_t bottom = walk.size();
+  auto begin = [&walk](TScType* T) {
+    TTypeWalk& w = walk.emplace_back();
+    w.T = T;
+    if (T->BaseType == btProc && T->ProcType() != nullptr) w.Rest = T->ProcType()->ProcDef;
+  };
+  begin(t);
+  for (;;) {
+    // The next inner reference of the newest type under way: a used type, one
+    // without a type, or one to walk first.
+    uint32_t inner;
+    if (TakeInnerType(walk.back(), inner)) {
+      TScType* it = inner == kScNoType ? nullptr : GetTypeCopyLink(FAvailableTypes->ItemAs<TScType>(inner));
+      uint32_t used = kScNoType;
+      if (it != nullptr && it->Used) used = UsedIndexOf(it);
+      if (it == nullptr || used != kScNoType) {
+        PutInnerType(walk.back(), used);
+        continue;
+      }
+      begin(it);
+      continue;
+    }
+    // Every inner reference converted: the type itself is entered.
+    TTypeWalk& done = walk.back();
+    if (done.T->BaseType == btProc && done.T->ProcType() != nullptr) done.T->ProcType()->ProcDef = std::move(done.Out);
+    done.T->Used = true;
+    FUsedTypes->Add(done.T);
+    const uint32_t used = FUsedTypes->Count() - 1;
+    walk.pop_back();
+    if (walk.size() == bottom) return used;
+    PutInnerType(walk.back(), used);
+  }
 }
 
-void TScPascalCompiler::UpdateRecordFields(TScType* T) {
-  if (T == nullptr) return;
-  if (T->BaseType == btRecord && T->RecordSubVals != nullptr) {
-    for (uint32_t i = 0; i < T->RecordSubVals->Count(); ++i) {
-      TScRecordType* f = T->Field(i);
-      f->FType = AT2UT(f->FType);
-    }
-  } else if (T->BaseType == btArray) {
-    T->Ext = AT2UT(static_cast<uint32_t>(T->Ext));
-  } else if (T->BaseType == btProc && T->ProcType() != nullptr) {
-    ReplaceTypes(T->ProcType()->ProcDef);
+bool TScPascalCompiler::TakeInnerType(TTypeWalk& W, uint32_t& N) {
+  TScType* t = W.T;
+  if (t->BaseType == btRecord && t->RecordSubVals != nullptr) {
+    if (W.Next >= t->RecordSubVals->Count()) return false;
+    N = t->Field(W.Next++)->FType;
+    return true;
   }
+  if (t->BaseType == btArray) {
+    if (W.Next++ > 0) return false;
+    N = static_cast<uint32_t>(t->Ext);
+    return true;
+  }
+  if (t->BaseType != btProc || t->ProcType() == nullptr) return false;
+  // The declaration: the result word, then a mode and a type word per
+  // parameter; "-1" (no result) stays as it is.
+  for (;;) {
+    std::string word;
+    if (W.Next++ == 0) {
+      word = GRFW(W.Rest);
+    } else {
+      if (W.Rest.empty()) return false;
+      const std::string mode = GRFW(W.Rest);
+      word = GRFW(W.Rest);
+      W.Out += ' ' + mode + ' ';
+    }
+    if (word != "-1") {
+      N = static_cast<uint32_t>(StrToInt(word));
+      return true;
+    }
+    W.Out += word;
+  }
+}
+
+void TScPascalCompiler::PutInnerType(TTypeWalk& W, uint32_t Used) {
+  TScType* t = W.T;
+  if (t->BaseType == btRecord) t->Field(W.Next - 1)->FType = Used;
+  else if (t->BaseType == btArray) t->Ext = Used;
+  else W.Out += IntToStr(static_cast<int32_t>(Used));
 }
 
 void TScPascalCompiler::ReplaceTypes(std::string& Decl) {

@@ -298,9 +298,6 @@ class TScPascalCompiler {
   static TScType* GetTypeCopyLink(TScType* T);
   // Number of the boolean result type in the given list.
   uint32_t GetBooleanType(TScTypeList Which);
-  // Converts a type's record fields, array element number or procedural
-  // declaration from available to used numbering.
-  void UpdateRecordFields(TScType* T);
   // Rewrites the type numbers of a declaration string from available to used numbering.
   void ReplaceTypes(std::string& Decl);
 
@@ -587,6 +584,23 @@ class TScPascalCompiler {
   // Work lists of the code generator's walks over value trees, kept between calls.
   std::vector<TScValue*> FSpineList;
   std::vector<TScValue*> FOutregList;
+
+  // One type under way in AT2UT: its inner references taken so far and, for a
+  // procedural type, its declaration still to convert and converted.
+  struct TTypeWalk {
+    TScType* T = nullptr;
+    uint32_t Next = 0;
+    std::string Rest, Out;
+  };
+  // The types under way, kept between calls.
+  std::vector<TTypeWalk> FTypeWalk;
+  // The next inner reference of W's type (available numbering) into N; false
+  // when there is none left.
+  static bool TakeInnerType(TTypeWalk& W, uint32_t& N);
+  // Stores the used number of the reference TakeInnerType gave last.
+  static void PutInnerType(TTypeWalk& W, uint32_t Used);
+  // T's place in the used list, or kScNoType.
+  uint32_t UsedIndexOf(const TScType* T) const;
 
   mutable TScNameIndex FTypeIndex, FProcIndex, FRegProcIndex, FVarIndex, FConstIndex;
 

@@ -433,10 +433,14 @@ bool SeqInstruction(TDecodeEnv& env, const uint8_t* Code, const TStep& St, uint3
       m.Op = muSetFlag;
       break;
     case opSetPointer:
-      // Only a temporary pointer of the run, aimed at a variable or element.
+      // Only a temporary pointer of the run, aimed at a variable or element that
+      // is not reached through the pointer itself: the byte loop drops the old
+      // target before it reads the new one.
       if (!ReadRaw(env, r, o1) || !ReadRaw(env, r, o2) || o1.Kind != okVariable || o2.Kind == okConstant ||
           !B.Anchor(o1) || !B.Map(env, o1, m.A) || !B.Map(env, o2, m.B) || m.A.Place != mTemp ||
-          B.TempType[m.A.N] != btPointer || m.B.Place == mTemp)
+          B.TempType[m.A.N] != btPointer || m.B.Place == mTemp ||
+          (m.B.Place == mElem && ((m.B.BasePlace == mTemp && m.B.N == m.A.N) ||
+                                  (m.B.IdxPlace == mTemp && m.B.Idx == m.A.N))))
         return false;
       m.Op = muSetPointer;
       break;

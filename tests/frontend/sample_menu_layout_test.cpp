@@ -275,8 +275,7 @@ TEST_P(SampleMenuLayout, TextsStayClearOfEachOtherTheButtonsAndTheEdges) {
 // The quit dialog in every language the language page offers: its question wraps inside
 // its panel, clear of the panel's rim and of the OK button beside it (a longer language's
 // line reaches further than English's).
-TEST_P(SampleMenuLayout, TheQuitQuestionFitsItsPanelInEveryLanguage) {
-  if (std::string(GetParam()) != "quit") GTEST_SKIP() << "checked once, with the quit screen's row";
+TEST_F(SampleMenuLayout, TheQuitQuestionFitsItsPanelInEveryLanguage) {
   const std::vector<std::string> languages = OfferedLanguageCodes();
   ASSERT_GE(languages.size(), 2u) << "the sample's languages";
   for (const std::string& language : languages) {

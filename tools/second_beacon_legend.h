@@ -3,11 +3,13 @@
 // background picture (data/ART/Chapter3/Beacon2/Minigame/BKG.png): the board's pipes,
 // reservoir outlines and gates (DrawBoard), and inside the box that shows the legend's tip
 // when clicked the legend: a dark plate with a light rim and on it a small map of the 48 reservoirs,
-// laid out as on the screen (stretched upwards to fill the plate, which is taller than
-// the screen's shape, and keeps neighbours apart), each a small ellipse in the colour the engine tints a
-// reservoir that holds its target (ColorTint), and the reservoirs that must stay empty
-// as light rings round the plate's colour. Marks are drawn in the level's order, so a
-// reservoir the screen draws over another covers it here too.
+// laid out as on the screen and in the board's own proportions (one scale across and down,
+// as wide as the plate allows, the map in the plate's middle), each a small flat ellipse in
+// the colour the engine tints a reservoir that holds its target (ColorTint), and the
+// reservoirs that must stay empty as light rings round the plate's colour. The marks are
+// flat so that the board's closest neighbours (13 to 21 pixels apart on the screen) stay
+// apart on the map. Marks are drawn in the level's order, so a reservoir the screen draws
+// over another covers it here too.
 //
 // Positions and targets come from the level's own table (levels/second_beacon_plan.h).
 // Used by make_sample_images and by the test that reads the stored picture.
@@ -26,28 +28,37 @@ constexpr const char* kBackground = "DATA\\ART\\Chapter3\\Beacon2\\Minigame\\BKG
 // The sample's reservoir pictures (tools/content_art/second_beacon.txt): a mark lies at
 // the centre of what its reservoir's picture draws.
 constexpr int kPieceWidth = 40, kPieceHeight = 32;
-// The pieces the sample draws only a band of, since the screen puts them almost on one
-// another: reservoir index, the band's top and height in the picture's pixels (the same
-// bands as the manifest's lines).
-struct TPieceBand {
-  int index, top, height;
+// The pieces the sample draws only a part of: reservoir index and the part's left, top,
+// width and height in the picture's pixels (the same parts as the manifest's lines). The
+// three powder bases (1 to 3), always shown, draw the middle their gates leave free: each
+// base's part stays a pixel clear of its gates' rings, and its middle, where a click takes
+// the powder, lies outside every gate's hit circle. Pieces 26 and 28, which the screen puts
+// almost on one another, draw a band each.
+struct TPiecePart {
+  int index, left, top, width, height;
 };
-constexpr TPieceBand kPieceBands[] = {{25, 0, 16}, {27, 16, 16}};
-// The band reservoir index's piece draws: its own, or the whole picture.
-inline TPieceBand BandOf(int index) {
-  for (const TPieceBand& band : kPieceBands)
-    if (band.index == index) return band;
-  return {index, 0, kPieceHeight};
+constexpr TPiecePart kPieceParts[] = {
+    {0, 10, 12, 30, 14}, {1, 10, 2, 26, 30}, {2, 10, 12, 30, 14}, {25, 0, 0, 40, 16}, {27, 0, 16, 40, 16}};
+// The part reservoir index's piece draws: its own, or the whole picture.
+inline TPiecePart PartOf(int index) {
+  for (const TPiecePart& part : kPieceParts)
+    if (part.index == index) return part;
+  return {index, 0, 0, kPieceWidth, kPieceHeight};
+}
+inline float PieceMiddleX(int index) {
+  const TPiecePart part = PartOf(index);
+  return static_cast<float>(part.left) + static_cast<float>(part.width) / 2.0f;
 }
 inline float PieceMiddleY(int index) {
-  const TPieceBand band = BandOf(index);
-  return static_cast<float>(band.top) + static_cast<float>(band.height) / 2.0f;
+  const TPiecePart part = PartOf(index);
+  return static_cast<float>(part.top) + static_cast<float>(part.height) / 2.0f;
 }
-// The reservoirs' centres span x 20..942 and y 146..514 of the screen.
-constexpr float kScaleX = 0.17f, kScaleY = 0.40f;
-constexpr float kTopOfMap = 130.0f;  // the screen row the map's top stands for
-constexpr int kMarginX = 4, kMarginY = 20;
-constexpr int kRadiusX = 3, kRadiusY = 3;  // half a mark's width and height, in pixels
+// The middles of what the reservoirs' pieces draw span x 20..942 and y 146..514 of the
+// screen: at one scale, 163 by 65 pixels of the plate.
+constexpr float kScale = 0.177f;
+constexpr float kLeftOfMap = 20.0f, kTopOfMap = 146.0f;  // the screen point the map's corner stands for
+constexpr int kMarginX = 4, kMarginY = 62;                // the map's corner on the plate
+constexpr int kRadiusX = 2, kRadiusY = 1;                 // half a mark's width and height, in pixels
 constexpr int kRim = 2;
 
 struct TRgb {
@@ -62,9 +73,9 @@ constexpr TRgb kEmptyRing = {230, 230, 230};
 inline void MarkCentre(int index, int& x, int& y) {
   const TReservoirPlan& plan = kSecondBeaconReservoirs[index];
   x = static_cast<int>(kSecondBeaconLegend.left) + kMarginX +
-      static_cast<int>(std::lround((plan.x + kPieceWidth / 2.0f) * kScaleX));
+      static_cast<int>(std::lround((plan.x + PieceMiddleX(index) - kLeftOfMap) * kScale));
   y = static_cast<int>(kSecondBeaconLegend.top) + kMarginY +
-      static_cast<int>(std::lround((plan.y + PieceMiddleY(index) - kTopOfMap) * kScaleY));
+      static_cast<int>(std::lround((plan.y + PieceMiddleY(index) - kTopOfMap) * kScale));
 }
 
 // Whether reservoir index's mark covers the pixel (x, y); `ring` answers whether that pixel
@@ -99,12 +110,13 @@ constexpr float kGateInner = 5.5f, kGateOuter = 9.0f;  // the ring's radii, in p
 // The middle of what reservoir id's piece draws, in screen pixels.
 inline void PieceMiddle(int32_t id, float& x, float& y) {
   const TReservoirPlan& plan = kSecondBeaconReservoirs[id - 1];
-  x = plan.x + kPieceWidth / 2.0f;
+  x = plan.x + PieceMiddleX(id - 1);
   y = plan.y + PieceMiddleY(id - 1);
 }
 
-// The top row of what reservoir index's piece draws, in screen pixels.
-inline int PieceTop(int index) { return static_cast<int>(kSecondBeaconReservoirs[index].y) + BandOf(index).top; }
+// The top row and left column of what reservoir index's piece draws, in screen pixels.
+inline int PieceTop(int index) { return static_cast<int>(kSecondBeaconReservoirs[index].y) + PartOf(index).top; }
+inline int PieceLeft(int index) { return static_cast<int>(kSecondBeaconReservoirs[index].x) + PartOf(index).left; }
 
 // Whether the pixel (x, y) lies on gate index's ring.
 inline bool GateCovers(int index, int x, int y) {
@@ -128,8 +140,8 @@ void DrawBoard(const Put& put) {
       }
     }
   for (int index = 0; index < TSecondBeaconSaveState::kReservoirCount; ++index) {
-    const int left = static_cast<int>(kSecondBeaconReservoirs[index].x), right = left + kPieceWidth - 1;
-    const int top = PieceTop(index), bottom = top + BandOf(index).height - 1;
+    const int left = PieceLeft(index), right = left + PartOf(index).width - 1;
+    const int top = PieceTop(index), bottom = top + PartOf(index).height - 1;
     for (int x = left; x <= right; ++x) put(x, top, kOutline), put(x, bottom, kOutline);
     for (int y = top; y <= bottom; ++y) put(left, y, kOutline), put(right, y, kOutline);
   }

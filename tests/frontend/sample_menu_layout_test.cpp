@@ -27,6 +27,7 @@
 #include "frontend/wallpaper_menu.h"
 #include "layout_box.h"
 #include "menu_world.h"
+#include "offered_languages.h"
 #include "scene/collision/bounding_hierarchy.h"
 #include "scene/collision/bounding_volume.h"
 #include "scene/nodes/scene_node.h"
@@ -269,6 +270,33 @@ TEST_P(SampleMenuLayout, TextsStayClearOfEachOtherTheButtonsAndTheEdges) {
   TBaseSceneNode* screen = row->second(Menus());
   MenuClock::Step(1500);
   CheckLayout(name, screen);
+}
+
+// The quit dialog in every language the language page offers: its question wraps inside
+// its panel, clear of the panel's rim and of the OK button beside it (a longer language's
+// line reaches further than English's).
+TEST_F(SampleMenuLayout, TheQuitQuestionFitsItsPanelInEveryLanguage) {
+  const std::vector<std::string> languages = OfferedLanguageCodes();
+  ASSERT_GE(languages.size(), 2u) << "the sample's languages";
+  for (const std::string& language : languages) {
+    SCOPED_TRACE(language);
+    UnInitializeLocalizationEngine();
+    CurrentLanguageCode = language;
+    InitializeLocalizationEngine();
+    FreeEngine();
+    BuildEngine();
+    ShowTitle();
+    Menus().ShowQuitMenu();
+    TQuitMenu* screen = Menus().QuitMenu();
+    MenuClock::Step(1500);
+    CheckLayout("quit", screen);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_MenuText, nullptr) << "the quit question";
+    EXPECT_EQ(screen->m_MenuText->m_Text, GetLabel("QuitUI_YouSure")) << "the language's own question";
+  }
+  UnInitializeLocalizationEngine();
+  CurrentLanguageCode = "EN";
+  InitializeLocalizationEngine();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SampleMenuLayout,

@@ -2,6 +2,8 @@
 // particle files, the menu fonts and title labels are there, and every puzzle it hosts has its help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -356,7 +358,7 @@ void ExpectLegendShowsTargets(const std::string& picture) {
   }
   for (int index = 0; index < count && surface->w >= 1024 && surface->h >= 768; ++index) {
     // The middle of the outline's top edge.
-    const int x = static_cast<int>(kSecondBeaconReservoirs[index].x) + legend::kPieceWidth / 2;
+    const int x = legend::PieceLeft(index) + legend::PartOf(index).width / 2;
     const int y = legend::PieceTop(index);
     bool underGate = false;
     for (int gate = 0; gate < kSecondBeaconGateCount; ++gate) underGate = underGate || legend::GateCovers(gate, x, y);
@@ -365,6 +367,24 @@ void ExpectLegendShowsTargets(const std::string& picture) {
     }
   }
   SDL_FreeSurface(surface);
+  // The map keeps the board's proportions: the marks spread across and down as the
+  // reservoirs' pictures do on the screen (a map squeezed one way reads as another shape).
+  float markX0 = 1e9f, markX1 = -1e9f, markY0 = 1e9f, markY1 = -1e9f;
+  float boardX0 = 1e9f, boardX1 = -1e9f, boardY0 = 1e9f, boardY1 = -1e9f;
+  for (int index = 0; index < count; ++index) {
+    int x = 0, y = 0;
+    legend::MarkCentre(index, x, y);
+    markX0 = std::min(markX0, float(x)), markX1 = std::max(markX1, float(x));
+    markY0 = std::min(markY0, float(y)), markY1 = std::max(markY1, float(y));
+    const TReservoirPlan& plan = kSecondBeaconReservoirs[index];
+    const float bx = plan.x + legend::kPieceWidth / 2.0f, by = plan.y + legend::kPieceHeight / 2.0f;
+    boardX0 = std::min(boardX0, bx), boardX1 = std::max(boardX1, bx);
+    boardY0 = std::min(boardY0, by), boardY1 = std::max(boardY1, by);
+  }
+  const float mapShape = (markX1 - markX0) / (markY1 - markY0), boardShape = (boardX1 - boardX0) / (boardY1 - boardY0);
+  EXPECT_NEAR(mapShape / boardShape, 1.0f, 0.05f)
+      << "the legend's map is " << markX1 - markX0 << " x " << markY1 - markY0 << ", the board "
+      << boardX1 - boardX0 << " x " << boardY1 - boardY0;
   EXPECT_EQ(covered, 0) << "marks hidden under others";
   EXPECT_EQ(empty, 4) << "the reservoirs that must stay empty";
   EXPECT_GE(colours.size(), 7u) << "six dye colours and the empty plate";
@@ -411,15 +431,18 @@ TEST(SampleMenus, EveryHostedPuzzleShowsWhatSolvesIt) {
     EXPECT_TRUE(ids.count(clue.puzzle)) << "a hosted puzzle";
     if (clue.kind == ClueKind::Legend) {
       ExpectLegendShowsTargets(clue.where);
-      // The pieces the legend marks by a band are drawn as that band.
-      for (const second_beacon_legend::TPieceBand& band : second_beacon_legend::kPieceBands) {
-        const std::string piece =
-            "data/art/chapter3/beacon2/minigame/pieces/" + std::to_string(band.index + 1) + ".png";
+      // The pieces the legend marks by a part are drawn as that part, and the others whole.
+      for (int index = 0; index < TSecondBeaconSaveState::kReservoirCount; ++index) {
+        const second_beacon_legend::TPiecePart part = second_beacon_legend::PartOf(index);
+        const std::string piece = "data/art/chapter3/beacon2/minigame/pieces/" + std::to_string(index + 1) + ".png";
         const auto found = pictures.find(piece);
         ASSERT_NE(found, pictures.end()) << piece << " is in no manifest";
-        EXPECT_EQ(found->second.partY, band.top) << piece;
-        EXPECT_EQ(found->second.partHeight, band.height) << piece;
-        EXPECT_EQ(found->second.partWidth, second_beacon_legend::kPieceWidth) << piece;
+        const placeholder_art::TArtLine& art = found->second;
+        const bool whole = art.partWidth == 0;
+        EXPECT_EQ(whole ? 0 : art.partX, part.left) << piece;
+        EXPECT_EQ(whole ? 0 : art.partY, part.top) << piece;
+        EXPECT_EQ(whole ? art.width : art.partWidth, part.width) << piece;
+        EXPECT_EQ(whole ? art.height : art.partHeight, part.height) << piece;
       }
       continue;
     }

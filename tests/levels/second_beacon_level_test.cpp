@@ -7,9 +7,12 @@
 // beacon is lit goes straight on to the beacon top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "../tools/second_beacon_legend.h"
 #include "content/content_world.h"
 #include "content/record_table.h"
 #include "core/records/second_beacon_records.h"
@@ -159,6 +162,57 @@ TEST_F(SecondBeaconWorld, AFreshRecordShowsEmptyReservoirsGreyBasesWithGlintsAnd
   ClickGate(21);
   EXPECT_FALSE(level.Gates()[21]->IsOpen()) << "no powder placed: the gates ignore clicks";
   EXPECT_FALSE(Record().SkipTimerSaveState()->m_skipActive);
+}
+
+// The three powder bases always show, so what the sample draws of them must leave their
+// gates in sight: each base's drawn part (its manifest line's part) keeps a pixel clear of
+// every gate's ring drawn on the background, the powder goes in by a click on the middle of
+// that part, and once the gates are live a click there opens none of them.
+TEST_F(SecondBeaconWorld, ThePowderBasesLeaveTheirGatesInSight) {
+  Enter("SECONDBEACONVIGNETTE");
+  TSecondBeaconVignette& level = Level();
+  ContentClock::Step(700);
+  struct Base {
+    int32_t id;
+    float x, y;  // the middle of its drawn part, on the screen
+  };
+  std::vector<Base> bases;
+  for (int32_t id = 1; id <= 48; ++id) {
+    TB2Reservoir* reservoir = level.GetReservoirByID(id);
+    if (!reservoir->IsBase()) continue;
+    const std::string name = "data/art/chapter3/beacon2/minigame/pieces/" + std::to_string(id) + ".png";
+    const auto line = std::find_if(art.Lines().begin(), art.Lines().end(), [&](const placeholder_art::TArtLine& l) {
+      return placeholder_art::NormalisedPath(l.path) == name;
+    });
+    ASSERT_NE(line, art.Lines().end()) << name;
+    const bool whole = line->partWidth == 0;
+    const TVec3 at = reservoir->WorldMatrix().Transform(0, 0, 0);
+    const float x0 = at.X() + (whole ? 0 : line->partX), y0 = at.Y() + (whole ? 0 : line->partY);
+    const float x1 = x0 + (whole ? line->width : line->partWidth), y1 = y0 + (whole ? line->height : line->partHeight);
+    for (size_t g = 0; g < level.Gates().size(); ++g) {
+      const TVec3 gate = level.Gates()[g]->WorldMatrix().Transform(0, 0, 0);
+      // The nearest point of the part's pixels to the gate's centre.
+      const float nx = std::clamp(gate.X(), x0, x1), ny = std::clamp(gate.Y(), y0, y1);
+      EXPECT_GT(std::hypot(nx - gate.X(), ny - gate.Y()), second_beacon_legend::kGateOuter + 0.5f)
+          << "base " << id << " at (" << x0 << ", " << y0 << ") - (" << x1 << ", " << y1 << ") covers gate " << g
+          << "'s ring at (" << gate.X() << ", " << gate.Y() << ")";
+    }
+    bases.push_back({id, (x0 + x1) / 2, (y0 + y1) / 2});
+  }
+  ASSERT_EQ(bases.size(), 3u);
+  for (size_t i = 0; i < bases.size(); ++i) {
+    Hold(kPowders[i]);
+    ContentMouse::Click(static_cast<int>(bases[i].x), static_cast<int>(bases[i].y));
+    EXPECT_NE(level.GetReservoirByID(bases[i].id)->CurrentColor(), C::ENone)
+        << "base " << bases[i].id << " takes its powder at the middle of what it shows";
+  }
+  ContentClock::Step(700);
+  ASSERT_TRUE(GatesTakeClicks()) << "the three powders switch the gates on";
+  for (const Base& base : bases) {
+    ContentMouse::Click(static_cast<int>(base.x), static_cast<int>(base.y));
+    for (size_t g = 0; g < level.Gates().size(); ++g)
+      EXPECT_FALSE(level.Gates()[g]->IsOpen()) << "a click on base " << base.id << " opened gate " << g;
+  }
 }
 
 TEST_F(SecondBeaconWorld, PowdersGoIntoTheirBasesAndTheThirdSwitchesTheGatesAndGaugeOn) {

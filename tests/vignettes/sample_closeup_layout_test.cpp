@@ -4,7 +4,9 @@
 // of the language) and as it is placed and turned, lies on its paper: the part of the
 // picture it is written on that the picture's manifest line draws (the whole picture, or
 // its part; the ellipse inside it for a disc or a note), no solid picture drawn after it
-// covers it, and its font's colour reads on the paper's colour as the manifest draws it.
+// covers it (only a light's rim may lie over it), every other picture drawn on its paper
+// lies on that paper, and its font's colour reads on the paper's colour as the manifest
+// draws it.
 // And every close-up's picture lies on the screen, and a note's paper above the toolbar's
 // strip, which covers the foot of the screen while the toolbar shows. A text that runs off
 // its paper, a note cut by the screen's edge or hidden under the toolbar is what a player
@@ -55,7 +57,8 @@ const std::vector<std::string>& CloseUpsWithText() {
 
 // Close-ups without a text that still open over the scene as a framed picture.
 const std::vector<std::string>& OtherFramedCloseUps() {
-  static const std::vector<std::string> names = {"LionEye", "LBookBridgeNote", "LBookcaseNote", "TFFoyerNote"};
+  static const std::vector<std::string> names = {"LionEye", "LBookBridgeNote", "LBookcaseNote", "TFFoyerNote",
+                                                  "LCandleSolution"};
   return names;
 }
 
@@ -159,7 +162,8 @@ Box DrawnBox(const TBaseSceneNode& node, const placeholder_art::TArtLine& art) {
 class SampleCloseUpLayout : public ContentWorld {
  protected:
   SampleCloseUpLayout() {
-    for (const char* area : {"chapter1_closeups", "chapter1_more", "closeups_one", "closeups_three", "vignettes"})
+    for (const char* area :
+         {"chapter1_closeups", "chapter1_more", "closeups_one", "closeups_three", "closeups_four", "vignettes"})
       art.Manifest(area);
     art.Declare("data/Art/levels/shipwreck.jpg", 1024, 768);
     sounds = {"SFX_OpenVig"};
@@ -272,14 +276,28 @@ TEST_F(SampleCloseUpLayout, EveryTextLiesOnItsPaperInEveryLanguage) {
         EXPECT_GE(Contrast(Luminance(font.FontR, font.FontG, font.FontB), Luminance(under.r, under.g, under.b)), 3.0f)
             << "the ink (" << int(font.FontR) << ", " << int(font.FontG) << ", " << int(font.FontB)
             << ") is faint on the paper's (" << int(under.r) << ", " << int(under.g) << ", " << int(under.b) << ")";
-        // No solid picture drawn after the text covers it (a see-through one, a light's
-        // rim or a puddle's fading band, may lie over it).
+        // No picture drawn after the text covers it: only a light's rim (a ring) or a
+        // frame's clear inside may lie over it; a fading band would still hide letters.
         const Box box = layout_test::TextBox(*text);
         for (auto after = std::find(drawn.begin(), drawn.end(), text) + 1; after != drawn.end(); ++after) {
-          const placeholder_art::TArtLine* art = SurfaceOf(*after);
-          if (art == nullptr || !Shown(*after)) continue;
+          const placeholder_art::TArtLine* art = PictureOf(*after);
+          if (art == nullptr || !Shown(*after) || art->shape == placeholder_art::TShape::Ring ||
+              art->shape == placeholder_art::TShape::Frame)
+            continue;
           EXPECT_FALSE(DrawnBox(**after, *art).Overlaps(box))
               << art->path << " at " << DrawnBox(**after, *art) << " covers the text at " << box;
+        }
+        // Every other picture laid on the paper (a puddle, a stain; not a light's rim, which
+        // may shine past it) lies on the paper: a picture sticking out of a sheet is seen.
+        for (const TBaseSceneNode* child : paper.node->Children()) {
+          const placeholder_art::TArtLine* art = PictureOf(child);
+          if (art == nullptr || !Shown(child) || art->shape == placeholder_art::TShape::Ring) continue;
+          const Box part = DrawnBox(*child, *art);
+          for (const auto& [x, y] : {std::pair{part.x0, part.y0}, {part.x1, part.y0}, {part.x0, part.y1},
+                                     {part.x1, part.y1}})
+            EXPECT_TRUE(OnPaper(paper, TVec3(x, y, 0)))
+                << art->path << " at " << part << ": its corner (" << x << ", " << y << ") is off the paper "
+                << paper.art->path;
         }
         ++checked;
       }

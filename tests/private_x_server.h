@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,13 @@ struct PrivateXServer {
     for (int n = 300 + getpid() % 2000, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
       const std::string name = ":" + std::to_string(n);
       if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+      const pid_t test = getpid();
       pid = fork();
       if (pid == 0) {
+        // Ended with the test program when that dies without ending it (a crash, or the
+        // runner's time-out): a server left running would hold the runner's output open.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != test) _exit(126);
         // Without -noreset the server resets when the probe below disconnects, and the
         // test's own connection can fall into that reset on a busy machine.
         execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",

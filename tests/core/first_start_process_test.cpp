@@ -1,8 +1,9 @@
-// The program's first start on the sample (LAUNCH_LEVEL, no profile yet: the start
-// profile "Player" is made with a copy of every screen set) killed at points of the
-// making of that profile. Each kill leaves no profile or a whole one, and the next start
-// plays; so does a start that finds the folder an earlier version left when it was killed
-// while copying (the shipped screen sets' copies and nothing else).
+// The program killed (SIGKILL) while it writes a player's files: at points of its first
+// start on the sample (LAUNCH_LEVEL, no profile yet: the start profile "Player" is made
+// with a copy of every screen set), of the exit save, and of a new player made through the
+// profile screen. Each kill leaves no profile or a whole one, and the next start plays;
+// so does a start that finds the folder an earlier version left when it was killed while
+// copying (the shipped screen sets' copies and nothing else).
 #include <sys/inotify.h>
 #include <poll.h>
 
@@ -18,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "program_process.h"  // last: Xlib's macros
+#include "program_test.h"  // last: Xlib's macros
 
 namespace {
 
@@ -55,32 +56,48 @@ class KillWatch {
   using Point = std::function<bool(const std::string& folder, const std::string& name)>;
   explicit KillWatch(const std::string& profiles) : profiles_(profiles), fd_(inotify_init1(IN_CLOEXEC)) {
     Add(profiles_);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(profiles_, ec))
+      if (entry.is_directory() && !entry.is_symlink()) Add(entry.path().string() + "/");
   }
   ~KillWatch() {
     if (fd_ >= 0) close(fd_);
   }
   // True when the point came and the program was killed; false when it ended first or
-  // the wait ran out.
+  // the wait ran out. While the test looks at a batch of changes the program is stopped
+  // (SIGSTOP), so that it gets no further than the change that is the point; a folder
+  // made in the profile folder is read when its watch is added, for what was written in it
+  // before.
   bool KillAt(pid_t pid, const Point& point, int milliseconds) {
     char buffer[16384];
     for (int waited = 0; waited < milliseconds * kProgramSlowdown; waited += 50) {
       if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
       pollfd ready{fd_, POLLIN, 0};
       if (poll(&ready, 1, 50) <= 0) continue;
+      kill(pid, SIGSTOP);
       const ssize_t got = read(fd_, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < got;) {
+      bool reached = false;
+      for (ssize_t at = 0; at < got && !reached;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         if (event->len == 0) continue;
         const std::string folder = Folder(event->wd);
         const std::string name = event->name;
-        if ((event->mask & IN_ISDIR) != 0 && folder == profiles_) Add(profiles_ + name + "/");
-        if (point(folder, name)) {
-          kill(pid, SIGKILL);
-          waitpid(pid, nullptr, 0);
-          return true;
+        reached = point(folder, name);
+        if ((event->mask & IN_ISDIR) != 0 && folder == profiles_ && !reached) {
+          const std::string made = profiles_ + name + "/";
+          Add(made);
+          std::error_code ec;
+          for (const auto& entry : fs::directory_iterator(made, ec))
+            reached = reached || point(made, entry.path().filename().string());
         }
       }
+      if (reached) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return true;
+      }
+      kill(pid, SIGCONT);
     }
     return false;
   }
@@ -159,6 +176,46 @@ TEST_F(FirstStartProcess, AKillLeavesNoProfileOrAWholeOneAndTheNextStartPlays) {
   ASSERT_NO_FATAL_FAILURE(PlayTheStudyAndEnd());
 }
 
+// The exit save (asked for with SIGTERM) killed when its first file is written beside
+// its target, and when its commit record has its name: the game saved before, or the one
+// the exit save made, stands whole; the next start loads it and plays.
+TEST_F(FirstStartProcess, AKillDuringTheExitSaveLeavesAWholeGameThatPlays) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheStudyAndEnd());
+  const std::string player = Profiles() + "Player/";
+  const std::vector<std::pair<const char*, KillWatch::Point>> points = {
+      {"at the exit save's first file",
+       [&](const std::string& folder, const std::string& name) {
+         return folder == player && name.find(".saving-") != std::string::npos;
+       }},
+      {"at the exit save's commit",
+       [&](const std::string& folder, const std::string& name) { return folder == player && name == "save.commit"; }},
+  };
+  for (const auto& [what, point] : points) {
+    SCOPED_TRACE(what);
+    fs::remove(Storage() + "scrivel.log");
+    Process process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+    ASSERT_TRUE(WaitForLog(home.path(), "Level Cache Updated", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+    KillWatch watch(Profiles());  // from here on: the exit save's writes
+    ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+    ASSERT_TRUE(watch.KillAt(process.pid, point, 30000)) << "killed while it saves";
+    // Every file of the game is there (with what the killed save left beside them, which
+    // the next start finishes or clears).
+    ASSERT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"}) << "the game saved before is not lost";
+    const std::vector<std::string> held = Entries(player);
+    std::set<std::string> expected = screenSets;
+    expected.insert("progress.save");
+    expected.insert("achievement.save");
+    for (const std::string& file : expected)
+      EXPECT_TRUE(std::find(held.begin(), held.end(), file) != held.end()) << file << " is there";
+
+    // The next start loads Player's game (nothing half-written in it) and plays.
+    fs::remove(Storage() + "scrivel.log");
+    ASSERT_NO_FATAL_FAILURE(PlayTheStudyAndEnd());
+    EXPECT_NE(ReadWholeFile(Storage() + "scrivel.log").find("Profile: Profile Successfully loaded"), std::string::npos)
+        << ReadWholeFile(Storage() + "scrivel.log");
+  }
+}
+
 // The folder an earlier version left when killed while copying: some of the shipped
 // screen sets and no progress.save. The start makes "Player" anew in its place and plays.
 TEST_F(FirstStartProcess, AFolderOfShippedCopiesLeftByAKillIsMadeAnewAndPlays) {
@@ -186,6 +243,159 @@ TEST_F(FirstStartProcess, AFileInThePlayersPlaceStopsTheFirstStartBeforePlay) {
   EXPECT_EQ(log.find("Launch Level"), std::string::npos) << "no scene";
   EXPECT_EQ(ReadWholeFile(Profiles() + "Player"), "the player's own file");
   EXPECT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"}) << "no build folder is left";
+}
+
+// A new player made through the profile screen (the title's Play on an empty storage
+// folder opens its creation panel; a typed name and Enter make the profile in a build
+// folder, save it there and rename it into place, then copy the screen sets into it),
+// killed when the folder takes its name and at the first screen-set copy. (The build
+// folder's own save is over before a watch can see it: the first start's kills reach it.)
+// The player is not there or its saved game is, nothing half-made is listed, and the next
+// start plays it.
+class ProfileScreenKill : public ProgramTest {
+ protected:
+  std::string Profiles() const { return StorageFolder(home.path()) + "profile/"; }
+  std::string Log() const { return ReadWholeFile(StorageFolder(home.path()) + "scrivel.log"); }
+  // The title picture's placeholder blue.
+  bool TitleShown() { return Near(RootPixel(display, 500, 250), 86, 114, 239, 12); }
+  // The profile screen's black backdrop around the board.
+  bool BoardShown() { return Near(RootPixel(display, 100, 400), 0, 0, 0, 8) && !TitleShown(); }
+  std::set<std::string> WholeProfile() const {
+    std::set<std::string> files = screenSets;
+    files.insert("progress.save");
+    files.insert("achievement.save");
+    return files;
+  }
+  std::set<std::string> Held(const std::string& name) const {
+    const std::vector<std::string> held = Entries(Profiles() + name);
+    return std::set<std::string>(held.begin(), held.end());
+  }
+  // A start into the study that ends normally; false when the study was not reached.
+  void PlayTheStudyAndEnd() {
+    fs::remove(StorageFolder(home.path()) + "scrivel.log");
+    process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+    ASSERT_TRUE(WaitForLog(home.path(), "Level Cache Updated", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+    ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+  }
+  const std::set<std::string> screenSets = SampleScreenSetFiles();
+};
+
+TEST_F(ProfileScreenKill, AKillWhileANewPlayerIsMadeLeavesNoneOrAWholeOneAndTheNextStartPlays) {
+  const auto titleShown = [this] { return TitleShown(); };
+  const auto boardShown = [this] { return BoardShown(); };
+  const std::string profiles = Profiles();
+  const struct {
+    const char* name;
+    const char* what;
+    KillWatch::Point point;
+  } points[] = {
+      {"Anna", "when its folder takes its name",
+       [&](const std::string& folder, const std::string& name) { return folder == profiles && name == "Anna"; }},
+      {"Bert", "at the first screen-set copy in its folder",
+       [&](const std::string& folder, const std::string& name) {
+         return folder == profiles + "Bert/" && name.ends_with(".level");
+       }},
+  };
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.what);
+    // An empty storage folder but for the options: Play goes to the creation panel.
+    fs::remove_all(Profiles());
+    fs::create_directories(Profiles());
+    WriteDesignScreenWindowSettings(home.path());
+    fs::remove(StorageFolder(home.path()) + "scrivel.log");
+    process = Start(QuickSample(), home.path());
+    ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+    ASSERT_TRUE(WaitUntilTrue(15000, titleShown)) << "the title is shown";
+    Settle(300, 3);
+    pointer.Click(display, 512, 629);
+    ASSERT_TRUE(WaitForLog(home.path(), "Launch Profile select menu from play button", 5000));
+    ASSERT_TRUE(WaitUntilTrue(5000, boardShown)) << "the profile screen";
+    Settle(300, 3);
+    keyboard.Type(display, point.name);
+    KillWatch watch(Profiles());
+    keyboard.Tap(display, XK_Return);
+    ASSERT_TRUE(watch.KillAt(process.pid, point.point, 30000)) << "killed while the new player is made\n" << Log();
+    process.pid = -1;  // killed and waited for
+
+    // Nothing half-made is a profile: the new player is not there, or its saved game is.
+    bool made = false;
+    for (const std::string& name : Entries(Profiles())) {
+      if (name.rfind("..", 0) == 0) continue;
+      EXPECT_EQ(name, point.name);
+      made = name == point.name;
+      EXPECT_TRUE(Held(name).count("progress.save") == 1) << name << " has its saved game";
+    }
+
+    // The next start plays it (or the start profile, made anew), and leaves no build
+    // folder.
+    WriteWholeFile(StorageFolder(home.path()) + "GameSettings.ini",
+                   "[Setup]\r\nFullscreen=0\r\nRenderingDriver=OPENGL\r\nResolution=1024X768\r\nWindowX=0\r\n"
+                   "WindowY=0\r\n" +
+                       (made ? "StartProfile=" + std::string(point.name) + "\r\n" : std::string()));
+    ASSERT_NO_FATAL_FAILURE(PlayTheStudyAndEnd());
+    if (made) {
+      EXPECT_NE(Log().find("Loading profile " + std::string(point.name)), std::string::npos) << Log();
+      EXPECT_NE(Log().find("Profile: Profile Successfully loaded"), std::string::npos) << Log();
+    }
+    for (const std::string& name : Entries(Profiles())) EXPECT_NE(name.rfind("..", 0), 0u) << name << " is left";
+  }
+}
+
+// The repair of a profile whose progress.save cannot be read (the title asks
+// "LOAD_SNAPSHOT"; its answer starts the game anew in the profile's folder), killed when
+// its first file is written beside its target and when its commit record has its name.
+// The next start either asks again (the save still cannot be read: nothing was lost that
+// the repair had not yet replaced) or plays the repaired game, whole.
+TEST_F(ProfileScreenKill, AKillDuringTheRepairLeavesTheQuestionOrAWholeGame) {
+  const std::string player = Profiles() + "Player/";
+  const std::vector<std::pair<const char*, KillWatch::Point>> points = {
+      {"at the repair's first file",
+       [&](const std::string& folder, const std::string& name) {
+         return folder == player && name.find(".saving-") != std::string::npos;
+       }},
+      {"at the repair's commit",
+       [&](const std::string& folder, const std::string& name) { return folder == player && name == "save.commit"; }},
+  };
+  for (const auto& [what, point] : points) {
+    SCOPED_TRACE(what);
+    fs::remove_all(Profiles());
+    ASSERT_NO_FATAL_FAILURE(PlayTheStudyAndEnd());  // Player, saved, the start profile
+    ASSERT_EQ(Held("Player"), WholeProfile());
+    WriteWholeFile(player + "progress.save", "");
+
+    fs::remove(StorageFolder(home.path()) + "scrivel.log");
+    process = Start(QuickSample(), home.path());
+    ASSERT_TRUE(WaitForLog(home.path(), "Main Menu Create5", kFirstPictureMs)) << ReadWholeFile(process.stderrPath);
+    // The question is up over the title: a click answers it (once its box takes clicks),
+    // and the repair's first write is the sign that it was answered.
+    KillWatch watch(Profiles());
+    bool killed = false;
+    for (int click = 0; click < 20 && !killed; ++click) {
+      Settle(300, 3);
+      pointer.Click(display, 512, 384);
+      killed = watch.KillAt(process.pid, point, 2000);
+    }
+    ASSERT_TRUE(killed) << "killed while the repair writes\n" << Log();
+    process.pid = -1;  // killed and waited for
+    EXPECT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"});
+
+    // The next start: the question again while the save still cannot be read, or the
+    // repaired game, whole, played.
+    const bool repaired = !ReadWholeFile(player + "progress.save").empty();
+    fs::remove(StorageFolder(home.path()) + "scrivel.log");
+    process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+    if (repaired) {
+      EXPECT_TRUE(WaitForLog(home.path(), "Level Cache Updated", kFirstPictureMs)) << Log();
+      EXPECT_NE(Log().find("Profile: Profile Successfully loaded"), std::string::npos) << Log();
+    } else {
+      EXPECT_TRUE(WaitForLog(home.path(), "On title Screen Show", kFirstPictureMs)) << Log();
+      EXPECT_EQ(Log().find("Launch Level"), std::string::npos) << "no scene while the question waits";
+    }
+    ASSERT_EQ(kill(process.pid, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(process.pid, 30000), 0);
+    EXPECT_EQ(Held("Player"), WholeProfile()) << "nothing of the game is lost";
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,9 +68,46 @@ inline const std::string& QuickSample() {
   return quick.folder.path();
 }
 
+// Ends a started program and whatever it started in turn (its process group: Start makes
+// it the leader of a group of its own), unless it has ended and been waited for already.
+// Only a child of this process that has not been waited for is killed: a pid that the waits
+// below have reaped is no longer the program's and may be reused.
+inline void EndProgram(pid_t pid) {
+  if (pid <= 0) return;
+  const pid_t ended = waitpid(pid, nullptr, WNOHANG);
+  if (ended == 0) {  // still running (or a zombie not yet waited for): ours to kill
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  } else if (ended != pid) {
+    return;  // waited for before: not ours any more
+  }
+  // The leader reaped just now: while its group has members the number stays theirs, so
+  // what the program started and left behind goes with it.
+  kill(-pid, SIGKILL);
+}
+
+// A started program, owned: when the object goes (the test ends, passed or failed, or an
+// assertion returns from the test early) the program is killed and waited for, with
+// everything it started. An explicit end (WaitFor, or the test's own waitpid) hands it
+// back: a program that has been waited for is not killed again.
 struct Process {
   pid_t pid = -1;
   std::string stderrPath;
+
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process(Process&& other) noexcept : pid(std::exchange(other.pid, -1)), stderrPath(std::move(other.stderrPath)) {}
+  Process& operator=(Process&& other) noexcept {
+    if (this != &other) {
+      EndProgram(pid);
+      pid = std::exchange(other.pid, -1);
+      stderrPath = std::move(other.stderrPath);
+    }
+    return *this;
+  }
+  ~Process() { EndProgram(pid); }
 };
 
 // Starts the program in the folder with a home and runtime folder of its own; the
@@ -97,8 +135,15 @@ inline Process Start(const std::string& folder, const std::string& home, const s
                             "suppressions=" + ENGINE_SOURCE_DIR + "/tests/tsan_suppressions.txt";
   if (tsanOptions.find("log_path=") == std::string::npos)
     tsanOptions += " log_path=" + (std::filesystem::path(program).parent_path() / "tsan-report").string();
+  const pid_t test = getpid();
   process.pid = fork();
   if (process.pid == 0) {
+    // A process group of its own, so that what the program starts (a web page's opener)
+    // ends with it; and killed with the test program itself when that dies without ending
+    // it (a crash, or the runner's time-out), so that nothing holds the runner's output.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test) _exit(122);  // the test program died before that took hold
     if (chdir(folder.c_str()) != 0) _exit(120);
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
@@ -121,6 +166,8 @@ inline Process Start(const std::string& folder, const std::string& home, const s
     execv(program.c_str(), argv.data());
     _exit(121);
   }
+  // Set from both sides: the group stands before the test can signal it.
+  if (process.pid > 0) setpgid(process.pid, process.pid);
   return process;
 }
 
@@ -241,16 +288,19 @@ inline void Settle(int milliseconds, long frames = 2) {
 // and compiling its scripts on a machine that other work keeps busy, or under a sanitiser.
 constexpr int kFirstPictureMs = 90000;
 
-// The exit code, or -1 when the process has not ended within the time.
+// The exit code, or -1 when the process has not ended within the time (it is then killed,
+// with what it started). Either way it has been waited for: its Process no longer owns it.
 inline int WaitFor(pid_t pid, int milliseconds) {
   milliseconds *= kProgramSlowdown;
   for (int waited = 0; waited <= milliseconds; waited += 20) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      kill(-pid, SIGKILL);  // what it started and left behind
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     usleep(20000);
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  EndProgram(pid);
   return -1;
 }
 

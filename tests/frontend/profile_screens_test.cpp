@@ -739,6 +739,49 @@ class ProfileFolderStates : public ProfileScreens {
       }
     }
   }
+  // Every file under the profiles and the link's target, with its bytes: the other player's
+  // too.
+  std::map<std::string, std::string> AllFiles() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& place : {Profiles(), Outside()}) {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(place, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_symlink() && it->is_regular_file()) files[it->path().string()] = ReadWholeFile(it->path().string());
+    }
+    return files;
+  }
+  // The answered repair starts Player's game anew in its folder (no stage has a snapshot
+  // here): it replaces the profile's two saves and its screen-set copies with a new game's,
+  // and nothing else. Every other file, the other player's included, keeps its bytes.
+  void ExpectOnlyTheRepairsFilesChanged(const std::map<std::string, std::string>& before, const std::string& when) {
+    const std::map<std::string, std::string> now = AllFiles();
+    const std::map<std::string, const std::string*> replaced = {{Player() + "progress.save", nullptr},
+                                                                {Player() + "achievement.save", nullptr},
+                                                                {Player() + "Study.level", &shippedStudy_},
+                                                                {Player() + "Garden.level", &shippedGarden_}};
+    for (const auto& [path, bytes] : before) {
+      if (replaced.count(path) != 0) continue;
+      const auto found = now.find(path);
+      if (found == now.end()) {
+        ADD_FAILURE() << when << ": " << path << " was removed";
+      } else {
+        EXPECT_TRUE(found->second == bytes) << when << ": " << path << " was changed";
+      }
+    }
+    for (const auto& [path, bytes] : now) {
+      const auto kind = replaced.find(path);
+      if (kind == replaced.end()) {
+        EXPECT_TRUE(before.count(path) == 1) << when << ": " << path << " is new";
+      } else if (kind->second != nullptr) {
+        EXPECT_TRUE(bytes == *kind->second) << when << ": " << path << " is not the new game's copy";
+      }
+    }
+    for (const auto& [path, shipped] : replaced) EXPECT_TRUE(now.count(path) == 1) << when << ": " << path << " is missing";
+    EXPECT_NE(now.count(Player() + "progress.save") != 0 ? now.at(Player() + "progress.save") : std::string(), before.count(Player() + "progress.save") != 0
+                                                   ? before.at(Player() + "progress.save")
+                                                   : std::string())
+        << when << ": the save that could not be read is replaced";
+  }
   bool Plays(TRoute route) {
     const bool current = profiles->currProfile != nullptr && profiles->currProfile->name == "Player" &&
                          !profiles->currProfile->m_BadVersion;
@@ -747,7 +790,8 @@ class ProfileFolderStates : public ProfileScreens {
     if (route == TRoute::kNewSameName) return current && profiles->Count("CreateProfile Player") == 1;
     return current;
   }
-  void ExpectOutcome(TRoute route, TOutcome outcome) {
+  // `screenChecked`: false where what the screen shows is not checked (the table says so).
+  void ExpectOutcome(TRoute route, TOutcome outcome, bool screenChecked = true) {
     if (outcome == TOutcome::kAny) return;
     if (outcome == TOutcome::kRepaired) {
       EXPECT_EQ(DialogsQueued("LOAD_SNAPSHOT"), 0) << "answered";
@@ -762,7 +806,7 @@ class ProfileFolderStates : public ProfileScreens {
     EXPECT_EQ(DialogsQueued("DIALOG_ProfileNotMade") == 1, outcome == TOutcome::kToldNotMade) << "not made";
     EXPECT_EQ(duplicate, outcome == TOutcome::kNameTaken) << "the name is taken";
     EXPECT_EQ(Plays(route), outcome == TOutcome::kPlays) << "plays";
-    if (outcome == TOutcome::kPlays || outcome == TOutcome::kRepairAsked || route == TRoute::kStart) return;
+    if (outcome == TOutcome::kPlays || outcome == TOutcome::kRepairAsked || !screenChecked) return;
     // Not played: the title or the profile screens are there to go on from.
     EXPECT_TRUE(CurrentScreen == 4) << "the title";
     EXPECT_NE(LogCount(kToPlay), 1) << "no game start";
@@ -859,9 +903,17 @@ TEST_F(ProfileFolderStates, NothingOfAPlayersGameIsReplacedOrRemovedAndNoRouteEn
   const TRoute routes[] = {TRoute::kStart,        TRoute::kPlay,          TRoute::kSelect,
                            TRoute::kNewSameName, TRoute::kDeleteAnother, TRoute::kLaunchLevel};
   const char* const routeNames[] = {"start", "Play", "Change player", "New Player", "Delete Other", "LAUNCH_LEVEL"};
+  // Every cell is checked; a cell whose checks fail is named (with what the game logged)
+  // and the next one runs, so that all the failing rows show at once.
+  const auto failures = [] {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  };
+  std::vector<std::string> failingCells;
   for (const auto& row : rows) {
     for (size_t r = 0; r < std::size(routes); ++r) {
-      SCOPED_TRACE(std::string(row.name) + " / " + routeNames[r]);
+      const std::string cell = std::string(row.name) + " / " + routeNames[r];
+      SCOPED_TRACE(cell);
+      const int failedBefore = failures();
       // The folder laid with the real engine, then a start that names Player.
       EndThread();
       FreeEngine();
@@ -878,32 +930,69 @@ TEST_F(ProfileFolderStates, NothingOfAPlayersGameIsReplacedOrRemovedAndNoRouteEn
       }
       Lay(row.state);
       const std::map<std::string, std::string> before = PlayersFiles();
+      const std::map<std::string, std::string> all = AllFiles();
       FreeEngine();
       StartProfileName = "Player";
       BuildEngine();
       Run(routes[r]);
-      ExpectOutcome(routes[r], row.outcomes[r]);
-      const bool plays = row.outcomes[r] == TOutcome::kPlays;
-      if (routes[r] == TRoute::kDeleteAnother && row.outcomes[r] != TOutcome::kRepaired) {
+      // A start that removes the only folder (shipped copies only) leaves no profile at all:
+      // this harness then goes on into a first start's new game, which it cannot finish
+      // (its job finds no current profile), so that cell's screen is not checked here.
+      const bool screenChecked = !(routes[r] == TRoute::kStart && row.state == TFolderState::kShippedCopiesOnly);
+      ExpectOutcome(routes[r], row.outcomes[r], screenChecked);
+      const bool repaired = row.outcomes[r] == TOutcome::kRepaired;
+      const bool plays = row.outcomes[r] == TOutcome::kPlays || repaired;
+      if (routes[r] == TRoute::kDeleteAnother && !repaired) {
         EXPECT_FALSE(FolderExists("Other")) << "the other player is deleted";
         EXPECT_TRUE(profiles->profileList.empty() ? Title()->m_PlayerName->m_Text.empty()
                                                   : profiles->IsListed(StartProfileName))
             << "the title names a player that is there, not the deleted one";
       }
-      // The answered question's repair changes the files as it said it would.
-      if (row.outcomes[r] != TOutcome::kRepaired) ExpectKept(before, "after the route", plays);
-      // Killed: no exit save; the next start finds the folder as the route left it.
+      // What the start alone makes of the folder, as the table says.
+      if (routes[r] == TRoute::kStart) {
+        if (row.state == TFolderState::kShippedCopiesOnly) {
+          EXPECT_FALSE(FolderExists("Player")) << "nothing of a game: removed";
+        }
+        if (row.state == TFolderState::kBuildFolderWithSave) {
+          EXPECT_TRUE(FolderExists("Player/progress.save") && !FolderExists(kBuild)) << "finished into place";
+        }
+        if (row.state == TFolderState::kBuildFolderWithoutSave) {
+          EXPECT_FALSE(FolderExists(kBuild)) << "removed";
+        }
+        if (row.state == TFolderState::kUnnamedBuildFolderWithSave) {
+          EXPECT_TRUE(FolderExists("..new-Ab12Cd/progress.save")) << "kept";
+        }
+      }
+      if (repaired) {
+        ExpectOnlyTheRepairsFilesChanged(all, "after the route");
+      } else {
+        ExpectKept(before, "after the route", plays);
+      }
+      const std::map<std::string, std::string> afterRoute = AllFiles();
+      // The engine dropped without its exit save; the next start finds the folder as the
+      // route left it, and a game that played (or was repaired) plays again. (Kills while
+      // a route writes are the program tests'.)
       EndThread();
       FreeEngine();
       StartProfileName = "Player";
       BuildEngine();
-      if (row.outcomes[r] != TOutcome::kRepaired) ExpectKept(before, "after a kill and the next start", plays);
-      if (HasFailure()) {  // one row's failures at a time, with what the game logged
-        ADD_FAILURE() << Log();
-        return;
+      if (repaired) {
+        EXPECT_TRUE(AllFiles() == afterRoute) << "after the next start: the repaired game as the repair left it";
+      } else {
+        ExpectKept(before, "after the next start", plays);
+      }
+      if (plays) {
+        EXPECT_TRUE(Plays(TRoute::kStart)) << "after the next start: the game plays";
+      }
+      if (failures() > failedBefore) {
+        failingCells.push_back(cell);
+        ADD_FAILURE() << cell << ": what the game logged:\n" << Log();
       }
     }
   }
+  std::string list;
+  for (const std::string& cell : failingCells) list += "\n  " + cell;
+  EXPECT_TRUE(failingCells.empty()) << failingCells.size() << " failing cells:" << list;
 }
 
 }  // namespace

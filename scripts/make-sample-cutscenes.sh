@@ -3,8 +3,9 @@
 # attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, the two
 # pictures and the .cutscene file of the attic's slide show, and those of the credits
 # (tools/make_sample_cutscene.cpp).
-# The movie's subtitle file beside it is committed; the new player's intro and the story
-# levels' clips (below) are not. Run after a build.
+# The movie's subtitle file beside it is committed; the new player's intro, the story
+# levels' clips and the other movies the engine plays by name (below) are not. Run after a
+# build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

@@ -3,8 +3,9 @@
 # attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, the two
 # pictures and the .cutscene file of the attic's slide show, and those of the credits
 # (tools/make_sample_cutscene.cpp).
-# The movie's subtitle file beside it is committed; the new player's intro and the story
-# levels' clips (below) are not. Run after a build.
+# The movie's subtitle file beside it is committed; the new player's intro, the story
+# levels' clips and the other movies the engine plays by name (below) are not. Run after a
+# build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -107,3 +108,18 @@ for m in V T C H; do
 done
 # The attic: the lamplighter sketch coming to life and lighting the lamp.
 clip lamplighter.mp4 '#c09040' 320x240 1.5 'lamplighter lights the lamp'
+# The rest of the movies the engine plays by name: the game's ending, the bonus content's
+# intro and ending, the promotional movie and the first beacon's flame rising, each a
+# labelled colour in the middle of the design screen's height like the intro.
+movie() {  # content path under sample/, colour, size, seconds, label
+  [ -s "sample/$1" ] && return 0
+  mkdir -p "$(dirname "sample/$1")"
+  ff -f lavfi -i "color=c=$2:s=$3:d=$4:r=25,drawtext=text='$5':fontcolor=white:fontsize=28:x=(w-tw)/2:y=(h-th)/2" \
+    -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "sample/$1.tmp.mp4"
+  mv "sample/$1.tmp.mp4" "sample/$1"
+}
+movie data/Cutscenes/Ending/Ending.mp4 '#402a50' 1024x512 2 'the end'
+movie data/Cutscenes/BonusContentIntro/BonusContentIntro.mp4 '#2a4050' 1024x512 1.5 'bonus chapter'
+movie data/Cutscenes/DozidaziFix/DozidaziFix.mp4 '#50402a' 1024x512 1.5 'bonus chapter ends'
+movie data/Videos/Sizzle.mp4 '#603040' 1024x450 1.5 'coming soon'
+movie data/Cutscenes/Beacon1/BeaconFlameUp_x264.mp4 '#d07020' 640x360 1.5 'beacon flame rises'

@@ -40,6 +40,9 @@
 //                        pointer, a hand, and a disc with a sign for the others
 //   guide_<task>-<step>.rgba 400 x 300  the smart guide's picture of each step of the
 //                        sample's task list, drawn from the study's pieces, unlettered
+//   powder_<red|yellow|blue>_icon.rgba, powder_<colour>_add.rgba 48 x 48  the dye powders'
+//                        icon (a heap of the dye in a dish) and their additive glow
+//   smile.rgba           64 x 64    the particles' default emitter shape: a dark face on white
 //
 // The second mode draws the placeholder pictures of the content manifests
 // (tools/placeholder_art.h):
@@ -997,6 +1000,99 @@ Picture StripArrow() {
   return p;
 }
 
+// The three dye powders, as the toolbar and the cursor show them (48 x 48, the icon is
+// also the picture on the cursor): a heap of the dye in a shallow wooden dish, shaded from
+// its lit top left, grains of a lighter and a darker tone and a few loose specks on the
+// rim. Their glows (48 x 48, drawn additively over the icon, pulsing): the dye's colour
+// fading from the middle to nothing at the edge.
+struct Dye {
+  const char* name;
+  float r, g, b;
+};
+constexpr Dye kDyes[3] = {{"Red", 0.86f, 0.12f, 0.10f}, {"Yellow", 0.98f, 0.80f, 0.08f}, {"Blue", 0.12f, 0.30f, 0.92f}};
+
+// A small repeatable noise in [0, 1) for the powder's grains.
+float Grain(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65536.0f;
+}
+
+Picture PowderIcon(const Dye& dye) {
+  Picture p(48, 48);
+  // The dish: the lower half of an ellipse, its rim a darker band.
+  Fill(p, 2, 26, 46, 44, 0.45f, 0.28f, 0.14f, [](float x, float y) {
+    const float dx = (x - 24) / 21, dy = (y - 31) / 12;
+    return y >= 31 && dx * dx + dy * dy <= 1;
+  });
+  Fill(p, 2, 26, 46, 36, 0.30f, 0.18f, 0.08f, [](float x, float y) {
+    const float dx = (x - 24) / 21, dy = (y - 31) / 4.5f;
+    return dx * dx + dy * dy <= 1;
+  });
+  // The heap: a dome over the rim, shaded towards the lower right, with grains.
+  for (int y = 4; y < 35; ++y)
+    for (int x = 4; x < 44; ++x) {
+      const float dx = (x + 0.5f - 24) / 19, dy = (y + 0.5f - 33) / 23;
+      const float d = dx * dx + dy * dy;
+      if (d > 1 || y > 33) continue;
+      // 1.1 at the lit top left down to 0.8 at the lower right.
+      const float shade = std::clamp(0.5f + 0.35f * dx + 0.35f * ((y - 10) / 24.0f - 0.5f), 0.0f, 1.0f);
+      const float light = 1.1f - 0.3f * shade;
+      const float grain = Grain(x, y);
+      const float tone = light * (grain < 0.12f ? 0.7f : grain > 0.9f ? 1.25f : 1.0f);
+      Over(p, x, y, std::min(1.0f, dye.r * tone + (grain > 0.9f ? 0.1f : 0)),
+           std::min(1.0f, dye.g * tone + (grain > 0.9f ? 0.1f : 0)), std::min(1.0f, dye.b * tone + (grain > 0.9f ? 0.1f : 0)),
+           d > 0.92f ? 0.6f : 1.0f);
+    }
+  // Loose specks on the dish's rim and beside it.
+  for (const auto& [x, y] : {std::pair{6, 33}, {9, 36}, {40, 34}, {43, 31}, {37, 38}, {12, 39}})
+    Over(p, x, y, dye.r, dye.g, dye.b, 1.0f);
+  return p;
+}
+
+Picture PowderGlow(const Dye& dye) {
+  Picture p(48, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const float d = std::hypot(x + 0.5f - 24, y + 0.5f - 24) / 24;
+      if (d >= 1) continue;
+      const float a = (1 - d) * (1 - d);
+      p.Set(x, y, dye.r, dye.g, dye.b, a);
+    }
+  return p;
+}
+
+// The particles' default emitter shape (64 x 64): a dark smiling face on white. The shape
+// emits from the dark pixels only (white ones never), so the particles draw the face.
+Picture Smile() {
+  Picture p(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) p.Set(x, y, 1, 1, 1);
+  const float ink = 0.08f;
+  Fill(p, 0, 0, 64, 64, ink, ink, ink, [](float x, float y) {
+    const float d = std::hypot(x - 32, y - 32);
+    return d <= 29 && d >= 25;
+  });
+  for (const float ex : {23.0f, 41.0f})
+    Fill(p, ex - 5, 18, ex + 5, 30, ink, ink, ink, [ex](float x, float y) { return std::hypot(x - ex, y - 24) <= 4; });
+  Fill(p, 14, 30, 50, 52, ink, ink, ink, [](float x, float y) {
+    const float d = std::hypot(x - 32, y - 32);
+    return y > 37 && d <= 17 && d >= 13;
+  });
+  return p;
+}
+
+bool SaveFarRoomPictures(const std::string& folder) {
+  for (const Dye& dye : kDyes) {
+    std::string lower = dye.name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!PowderIcon(dye).Save(folder + "/powder_" + lower + "_icon.rgba") ||
+        !PowderGlow(dye).Save(folder + "/powder_" + lower + "_add.rgba"))
+      return false;
+  }
+  return Smile().Save(folder + "/smile.rgba");
+}
+
 bool SaveStripPictures(const std::string& folder) { return StripArrow().Save(folder + "/uibar_arrow_over.rgba"); }
 
 // A word in the placeholder lettering (3 x 5 cells of `scale` pixels, a cell's gap between
@@ -1206,6 +1302,7 @@ int main(int argc, char** argv) {
                   Chest().Save(folder + "/chest.rgba");
   if (!SaveStripPictures(folder) || !SaveMenuPages(folder)) return 1;
   if (!SaveGuidePictures(folder)) return 1;
+  if (!SaveFarRoomPictures(folder)) return 1;
   if (!ok) std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -1223,8 +1223,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
     plan.stillPath = true;
     return plan;
   };
-  // The frog pond's way out, a strip along the foot of its screen set.
-  ItemPlan pondExit{"FrogPondExit", "PondExit", 1024, 96, 0, 0.50f, 0.9375f, true, 12,
+  // The frog pond's way out, a strip along the right edge of its screen set at mid height:
+  // clear of the pond's pads and frogs, and of the toolbar, shown or hidden.
+  ItemPlan pondExit{"FrogPondExit", "PondExit", 80, 320, 0, 0.9609375f, 0.50f, true, 12,
                     clickScript("GotoScreenSet('data\\ToadPoster.level', 'CAVE');"), true};
   pondExit.stillPath = true;
   pondExit.boxHit = true;
@@ -1549,9 +1550,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            violinDoorFinds},
           // The frog pond, opened by a spot; a giver hands out a frog per click for the pads
           // (the sketch and the powders are listed by the toad close-up and the beacon).
-          // The pond has no way out of its own: the strip along the foot of the screen set,
-          // which its picture shows through (the pond takes no click there), leads back to the
-          // toad poster's cave.
+          // The pond has no way out of its own: the strip along the right edge of the screen
+          // set, which its picture shows through (the pond takes no click there), leads back
+          // to the toad poster's cave.
           {"FROGS", "Frogs.level", "Main", "frogs.jpg",
            {spot("FrogPondSpot", "Frogs", 0.50f, 0.50f), giver("FrogGiver", "TOOL_TPFrog", 0.85f, 0.50f), pondExit},
            withVisuals({{"PondExit", "data\\Art\\levels\\pond_exit.png"}}), {"TOOL_TPFrog"}},
@@ -1665,6 +1666,11 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
           {"LIBRARYBOOK", "LibraryBook.level", "POPUPBOOK", "librarybook.jpg",
            {exitTo("BookPedestalDoor", "data\\LibraryPopupBook.level", "Main", 0.08f)},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}})},
+          // The top of the second beacon, where the dye puzzle's way out leads: a door goes
+          // back down to the puzzle.
+          {"BEACON2TOP", "Beacon2Top.level", "TOP", "beacon2top.jpg",
+           {exitTo("Beacon2DownDoor", "data\\SecondBeaconVignette.level", "BEACON", 0.08f)},
            withVisuals({{"Door", "data\\Art\\levels\\door.png"}})}};
 }
 

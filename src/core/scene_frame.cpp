@@ -21,6 +21,7 @@
 #include "core/world_definition.h"
 #include "core/world_events.h"
 #include "platform/input.h"
+#include "platform/logger.h"
 #include "platform/render/render_state.h"
 #include "platform/text/fonts.h"
 #include "platform/utilities.h"
@@ -107,15 +108,24 @@ void ChangeScreenSet() {
   TProfile* profile = CurrentProfile();
   const std::string target = ScreenSetFileNamePart(NextScreenSetFile);
   // Every entry is compared: the last one with the same file name wins.
+  bool known = false;
   for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets && i < MaxScreenSets; ++i) {
     if (ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename) != target) continue;
     if (profile != nullptr) profile->currentScreenSetID = i;
     CurrentScreenSetIndex = i;
+    known = true;
   }
   if (target == ScreenSetFileNamePart("data\\tutorial.level")) {
     if (profile != nullptr) profile->currentScreenSetID = -1;
     CurrentScreenSetIndex = -1;
+    known = true;
   }
+  // A file the world definition does not list changes no screen-set number, so the
+  // launch below starts the current screen set again: said in the log, or the player's
+  // way out would seem to do nothing at all.
+  if (!known)
+    LogWarning("Screen set change to " + NextScreenSetFile +
+               ": the world definition has no screen set of that file; the current one is launched again");
   launchScreen(kSceneScreen);
   SwitchFadeIn = true;
   TransitionRed = TransitionGreen = TransitionBlue = 0;

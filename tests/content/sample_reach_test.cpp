@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -141,19 +140,13 @@ class SampleReach : public sample_screen_sets::SampleScreenSetsTest {};
 // Every item that answers a click, shown as its screen set opens or later, shows its
 // middle and three quarters of its hit area clear of the toolbar in both of the toolbar's
 // states: a player clicks the middle of what shows, and a rim of the hit area under the
-// toolbar (a circle round a square picture reaches past its corners) is no loss.
-//
-// One way out is known to lie under the shown toolbar and is listed here until the art
-// moves it: the frog pond's strip along the foot of its screen set, which the full-screen
-// pond shows through its own picture; the pond's pads and frogs fill the screen down to
-// where the toolbar begins, so the strip has no room above it.
-const std::set<std::pair<std::string, std::string>> kKnownUnderTheToolbar = {{"Frogs.level", "FrogPondExit"}};
-
+// toolbar (a circle round a square picture reaches past its corners) is no loss. No item is
+// excused: a way out under the toolbar is one a player with the toolbar locked cannot see.
 TEST_F(SampleReach, NoClickableItemLiesUnderTheToolbar) {
   const Picture bar("bar.png"), lock("UIBAR_Lock.png"), portrait("Frank_rollover.png");
   ASSERT_TRUE(bar.Loaded() && lock.Loaded() && portrait.Loaded()) << "the toolbar's pictures";
   const std::vector<ToolbarState> states = ToolbarStates(bar, lock, portrait);
-  int checked = 0, known = 0;
+  int checked = 0;
   for (const std::string& file : ScreenSetFiles()) {
     loadedScreenSetFile.clear();
     ASSERT_TRUE(LoadScreenSetFromFile("data\\" + file)) << file;
@@ -167,10 +160,6 @@ TEST_F(SampleReach, NoClickableItemLiesUnderTheToolbar) {
         for (const auto& [x, y] : area.points) under += state.covers(x, y) ? 1 : 0;
         const float middleX = (area.bounds.x0 + area.bounds.x1) / 2, middleY = (area.bounds.y0 + area.bounds.y1) / 2;
         const bool reached = !state.covers(middleX, middleY) && under * 4 <= area.points.size();
-        if (kKnownUnderTheToolbar.count({file, item.key.key})) {
-          known += reached ? 0 : 1;
-          continue;
-        }
         EXPECT_TRUE(reached)
             << file << ": " << item.key.key << " (its hit area (" << area.bounds.x0 << ", " << area.bounds.y0
             << ") - (" << area.bounds.x1 << ", " << area.bounds.y1 << ")) lies " << 100 * under / area.points.size()
@@ -179,7 +168,6 @@ TEST_F(SampleReach, NoClickableItemLiesUnderTheToolbar) {
     }
   }
   EXPECT_GT(checked, 100) << "the sample's clickable items were found";
-  EXPECT_GT(known, 0) << "a listed item is no longer under the toolbar: take it off the list";
 }
 
 }  // namespace

@@ -395,4 +395,37 @@ TEST_F(ScreenSetChangeTest, TheTutorialsFileGivesNoScreenSetNumber) {
   EXPECT_TRUE(NextScreenSetFile.empty());
 }
 
+// A change to a file the world definition does not list launches the current screen set
+// again (its number stays), and the log names the file; a listed file and the
+// tutorial's file are no cause for a warning.
+TEST_F(ScreenSetChangeTest, AFileTheWorldDefinitionLacksIsNamedInAWarning) {
+  engine.m_DialogManager = std::make_unique<UpDialog>();
+  ASSERT_TRUE(WriteScreenSet(Profile().ProfileFolder() + "Tower.level", {"TOP"}));
+  struct Row {
+    const char* file;
+    bool warned;
+    int32_t screenSet;
+    const char* shown;  // the screen set read after the change
+  } const rows[] = {{"data\\Tower.level", true, 0, "Study.level"}, {"data\\Garden.level", false, 2, "Garden.level"},
+                    {"data\\tutorial.level", false, -1, nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    log.Restart();
+    Profile().currentScreenSetID = 0;
+    CurrentScreenSetIndex = 0;
+    loadedScreenSetFile = "data\\Study.level";
+    Request(row.file, "TOP");
+    ManageGameFrame();
+    EXPECT_TRUE(NextScreenSetFile.empty()) << "the change was made";
+    EXPECT_EQ(log.Has("Screen set change to " + std::string(row.file) + ": the world definition has no screen set"),
+              row.warned)
+        << log.Text();
+    EXPECT_EQ(Profile().currentScreenSetID, row.screenSet);
+    EXPECT_EQ(CurrentScreenSetIndex, row.screenSet);
+    if (row.shown != nullptr) {
+      EXPECT_EQ(ScreenSetFileNamePart(loadedScreenSetFile), row.shown);
+    }
+  }
+}
+
 }  // namespace

@@ -5,10 +5,10 @@
 // A framed close-up is left by a click on the dimmed scene beside its picture: the point
 // clicked shows the scene veiled to a quarter while the close-up is open (and much of the
 // close-up's picture shows), and as before once it is left.
-// A full-screen close-up shows no veil; its picture shows a strip along the bottom (or the
-// attic's floor hatch, the beacon's living scene below the lamp) that leaves for another
-// screen set, whose backdrop then shows. One test per screen set, one launch each; the
-// full-screen close-up of a screen set is its last.
+// A full-screen close-up shows no veil; its picture shows a strip along the bottom (the frog
+// pond's along its right edge; or the attic's floor hatch, the beacon's living scene below
+// the lamp) that leaves for another screen set, whose backdrop then shows. One test per
+// screen set, one launch each; the full-screen close-up of a screen set is its last.
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -198,8 +198,8 @@ const ExitRow kRows[] = {
        "data/Art/levels/cryptint.jpg", {100, 100}, "data/ART/Chapter3/Stained_Glass_Window/BKG.png", true}}},
     {"FROGS",
      "data/Art/levels/frogs.jpg",
-     {{"Frogs", {{512, 384}}, "data/ART/Chapter3/Frogs/FrogVignette/BKG.png", {512, 720},
-       "data/Art/levels/toadposter.jpg", {100, 100}, "data/ART/Chapter3/Frogs/FrogVignette/BKG.png"}}},
+     {{"Frogs", {{512, 384}}, "data/ART/Chapter3/Frogs/FrogVignette/BKG.png", {984, 384},
+       "data/Art/levels/toadposter.jpg", {100, 100}, "data/ART/Chapter3/Frogs/FrogVignette/BKG.png", true}}},
     // Its two notes, then the book, which the switch at the left makes ready first.
     {"LIBRARYPOPUPBOOK",
      "data/Art/levels/librarypopupbook.jpg",

@@ -1,0 +1,159 @@
+// The program on the sample, launched into the second beacon's dye puzzle with a real
+// pointer on an X server of the test's own: each dye powder the sample's givers hand out
+// shows its drawn picture on the cursor while it is held, and in its toolbar slot once a
+// click on the scene has sent it back; the puzzle's way out (the strip along the foot of
+// its screen) opens the beacon's top, a screen set of the sample, whose door leads back
+// down to the puzzle. All read back from the display.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../tools/placeholder_art.h"
+#include "story_start_profile.h"
+
+// Last: the X11 headers define macros that clash with the engine's names.
+#include "core/program_process.h"
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+
+// The dyes' colours as their pictures draw them (a heap of the dye in a wooden dish, a glow
+// of the same colour added over it), in the toolbar's slots: told apart by which channels
+// are strong.
+bool Red(int r, int g, int b) { return r > 150 && g < 90 && b < 90; }
+bool Yellow(int r, int g, int b) { return r > 170 && g > 140 && b < 90; }
+bool Blue(int r, int g, int b) { return b > 150 && r < 90 && g < 140; }
+// On the cursor the held picture is drawn partly see-through over the puzzle's pink
+// background (about (223, 92, 181)): the dye shows as that pink pulled towards it (the red
+// loses the blue, the yellow gains green and loses blue, the blue loses the red), which
+// neither the plain background, the black rings, the dish nor the pointer passes.
+bool HeldRed(int r, int g, int b) { return r > 150 && r - g > 120 && b < 131; }
+bool HeldYellow(int, int g, int b) { return g > 132 && b < 131; }
+bool HeldBlue(int r, int, int b) { return r < 163 && b > 150; }
+
+struct Powder {
+  const char* name;
+  Point giver;  // the sample's giver, which puts the powder into the hand
+  bool (*dye)(int, int, int);
+  bool (*held)(int, int, int);
+};
+const Powder kPowders[3] = {{"red", {41, 92}, Red, HeldRed},
+                            {"yellow", {113, 92}, Yellow, HeldYellow},
+                            {"blue", {184, 92}, Blue, HeldBlue}};
+
+// Pixels of the square of the side around the point that pass the colour test.
+template <class Test>
+int CountAround(Display* display, Point at, Test passes, int side) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), at.x - side / 2, at.y - side / 2,
+                            static_cast<unsigned>(side), static_cast<unsigned>(side), AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  int count = 0;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      count += passes(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)) ? 1
+                                                                                                                      : 0;
+    }
+  XDestroyImage(image);
+  return count;
+}
+
+// A toolbar slot's centre (the strip's row lies at 641 + 80.5; slots 56 apart).
+Point Slot(int slot) { return {415 + 56 * slot, 721}; }
+
+// A plain part of the puzzle's background, clear of its reservoirs, gates and legend: where
+// the held powder is looked for, and where a click sends it back to the toolbar.
+constexpr Point kPlain = {930, 470};
+// The puzzle's background shows (its plain colour at a point of its own).
+constexpr Point kPuzzleSign = {990, 620};
+constexpr const char* kPuzzlePicture = "data/ART/Chapter3/Beacon2/Minigame/BKG.png";
+
+bool ShowsPlaceholder(Display* display, Point at, const char* path) {
+  const placeholder_art::TPixel c = placeholder_art::ColourFromPath(path);
+  return Near(RootPixel(display, at.x, at.y), c.r, c.g, c.b, 24);
+}
+
+std::string LogText(const LaunchedProgram& program) {
+  std::string all;
+  for (const std::string& m : LogMessages(program.home.path())) all += m + "\n";
+  return all;
+}
+
+class BeaconRoomsProgram : public ::testing::Test {
+ protected:
+  // Launches the puzzle and waits for its background and its opening fade.
+  void Open() {
+    WriteStoryStartProfile(StorageFolder(program.home.path()));
+    ASSERT_NO_FATAL_FAILURE(program.Launch("SECONDBEACONVIGNETTE"));
+    if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
+    display = program.display;
+    ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return ShowsPlaceholder(display, kPuzzleSign, kPuzzlePicture); }))
+        << ReadWholeFile(program.process.stderrPath);
+    program.pointer.MoveTo(display, 512, 300);
+    Settle(600, 5);  // the screen's opening fade
+  }
+  LaunchedProgram program;
+  Display* display = nullptr;
+};
+
+TEST_F(BeaconRoomsProgram, EachPowderShowsOnTheCursorAndInItsToolbarSlot) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  if (display == nullptr) return;
+  for (int slot = 0; slot < 3; ++slot) {
+    const Powder& powder = kPowders[slot];
+    SCOPED_TRACE(powder.name);
+    program.pointer.MoveTo(display, kPlain.x, kPlain.y);
+    Settle(200, 3);
+    EXPECT_LT(CountAround(display, kPlain, powder.held, 80), 10) << "nothing of the dye's colour before it is held";
+    program.pointer.Click(display, powder.giver.x, powder.giver.y);
+    Settle(300, 3);
+    program.pointer.MoveTo(display, kPlain.x, kPlain.y);
+    EXPECT_TRUE(WaitUntilTrue(3000, [&] { return CountAround(display, kPlain, powder.held, 80) > 300; }))
+        << "the held powder's picture on the cursor\n" << LogText(program);
+    // A click on the plain scene sends the held powder back to the toolbar; the pointer at
+    // the foot of the screen keeps the toolbar up.
+    program.pointer.Click(display, kPlain.x, kPlain.y);
+    Settle(300, 3);
+    program.pointer.MoveTo(display, 600, 762);
+    EXPECT_TRUE(WaitUntilTrue(4000, [&] { return CountAround(display, Slot(slot), powder.dye, 40) > 200; }))
+        << "the powder's icon in toolbar slot " << slot << "\n" << LogText(program);
+    program.pointer.MoveTo(display, 512, 300);
+    Settle(1500, 10);  // the toolbar hides again
+  }
+  for (int slot = 0; slot < 3; ++slot)
+    for (int other = 0; other < 3; ++other)
+      if (other != slot) {
+        EXPECT_EQ(CountAround(display, Slot(slot), kPowders[other].dye, 40), 0) << slot << " " << other;
+      }
+  for (const std::string& message : LogMessages(program.home.path()))
+    EXPECT_EQ(message.find("Toad_Poster\\icons"), std::string::npos) << message;
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+TEST_F(BeaconRoomsProgram, TheWayOutOpensTheBeaconsTopWhoseDoorLeadsBack) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  if (display == nullptr) return;
+  // The way out: the strip along the foot of the puzzle's screen, above the toolbar's hot
+  // strip, so the hidden toolbar stays down.
+  program.pointer.Click(display, 512, 700);
+  Settle(300, 3);
+  program.pointer.MoveTo(display, 512, 300);
+  const char* top = "data/Art/levels/beacon2top.jpg";
+  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return ShowsPlaceholder(display, {100, 100}, top); }))
+      << "the beacon's top shows\n" << LogText(program);
+  EXPECT_EQ(LogText(program).find("the world definition has no screen set"), std::string::npos) << LogText(program);
+  Settle(600, 5);  // its opening fade
+  // Its door, on the left, goes back down to the puzzle.
+  program.pointer.Click(display, 82, 507);
+  Settle(300, 3);
+  program.pointer.MoveTo(display, 512, 300);
+  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return ShowsPlaceholder(display, kPuzzleSign, kPuzzlePicture); }))
+      << "back at the puzzle\n" << LogText(program);
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+}  // namespace

@@ -2368,6 +2368,53 @@ end.
   for (uint32_t g = 0; g < 6; ++g) EXPECT_EQ(exec.GetGlobalVar(g)->ts32, expected[g]) << names[g];
 }
 
+struct BudgetSweep {
+  uint64_t count = 0;  // the instructions of the whole run
+  uint64_t paid = 0;   // the least budget that pays for the whole run (0: none up to the limit)
+};
+
+// Runs the container once under the game's budget, counting its instructions, and then
+// under every budget from 1 up to the limit until one pays for the whole run. Under each,
+// the byte loop (with its line hook) and the step loop stop alike, with the budget's
+// error; under the one that pays, both end as the whole run did.
+void SweepBudgets(TScExec& exec, const std::string& data, uint64_t limit, BudgetSweep& sweep) {
+  exec.FOnRunLine = CountLine;
+  exec.FCallCleanup = false;
+  exec.MaxInstructions = kScMaxInstructions;
+  gLines = 0;
+  ASSERT_TRUE(exec.LoadData(data));
+  ASSERT_TRUE(exec.RunScript());
+  ASSERT_EQ(exec.ExceptionCode(), ErNoError);
+  const std::string whole = Snapshot(exec);
+  sweep.count = static_cast<uint64_t>(gLines);
+  sweep.paid = 0;
+  for (uint64_t budget = 1; budget <= limit && sweep.paid == 0; ++budget) {
+    SCOPED_TRACE(budget);
+    std::string seen[2];
+    bool ended[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
+      exec.FCallCleanup = false;
+      exec.MaxInstructions = budget;
+      ASSERT_TRUE(exec.LoadData(data));
+      ASSERT_TRUE(exec.RunScript());
+      seen[pass] = Snapshot(exec);
+      ended[pass] = exec.ExceptionCode() == ErNoError;
+      if (!ended[pass]) {
+        EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText) << pass;
+      }
+    }
+    ASSERT_EQ(seen[0], seen[1]);
+    ASSERT_EQ(ended[0], ended[1]);
+    if (ended[0]) {
+      sweep.paid = budget;
+      EXPECT_EQ(seen[0], whole);
+    }
+  }
+  exec.FOnRunLine = nullptr;
+  exec.MaxInstructions = kScMaxInstructions;
+}
+
 // Built-ins whose work grows with their arguments (array cells made or freed,
 // texts copied or searched) charge it to the budget when they are called; a
 // budget that cannot pay stops the run at the call. At every budget up to the
@@ -2391,34 +2438,10 @@ begin
 end.
 )");
   ASSERT_FALSE(data.empty());
-  exec.FOnRunLine = CountLine;
-  exec.FCallCleanup = false;
-  gLines = 0;
-  ASSERT_TRUE(exec.LoadData(data));
-  ASSERT_TRUE(exec.RunScript());
-  ASSERT_EQ(exec.ExceptionCode(), ErNoError);
-  const uint64_t count = static_cast<uint64_t>(gLines);
-  uint64_t paid = 0;
-  for (uint64_t budget = 1; budget <= 5000 && paid == 0; ++budget) {
-    SCOPED_TRACE(budget);
-    std::string seen[2];
-    bool ended[2];
-    for (int pass = 0; pass < 2; ++pass) {
-      exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
-      exec.FCallCleanup = false;
-      exec.MaxInstructions = budget;
-      ASSERT_TRUE(exec.LoadData(data));
-      ASSERT_TRUE(exec.RunScript());
-      seen[pass] = Snapshot(exec);
-      ended[pass] = exec.ExceptionCode() == ErNoError;
-    }
-    EXPECT_EQ(seen[0], seen[1]);
-    ASSERT_EQ(ended[0], ended[1]);
-    if (ended[0]) paid = budget;
-  }
-  EXPECT_GT(paid, count + 100);
-  exec.FOnRunLine = nullptr;
-  exec.MaxInstructions = kScMaxInstructions;
+  BudgetSweep sweep;
+  SweepBudgets(exec, data, 5000, sweep);
+  if (HasFatalFailure()) return;
+  EXPECT_GT(sweep.paid, sweep.count + 100);
 }
 
 // The executer's own instructions pay for the texts they copy, join and
@@ -2568,45 +2591,13 @@ TEST_P(VmSequenceTest, WorkOfTheExecuterStopsAlikeAtEveryBudget) {
     SCOPED_TRACE(c.what);
     const std::string data = Compile(c.source);
     ASSERT_FALSE(data.empty());
-    exec.FOnRunLine = CountLine;
-    exec.FCallCleanup = false;
-    exec.MaxInstructions = kScMaxInstructions;
-    gLines = 0;
-    ASSERT_TRUE(exec.LoadData(data));
-    ASSERT_TRUE(exec.RunScript());
-    ASSERT_EQ(exec.ExceptionCode(), ErNoError);
-    const std::string whole = Snapshot(exec);
-    const uint64_t count = static_cast<uint64_t>(gLines);
-    uint64_t paid = 0;
-    for (uint64_t budget = 1; budget <= 20000 && paid == 0; ++budget) {
-      SCOPED_TRACE(budget);
-      std::string seen[2];
-      bool ended[2];
-      for (int pass = 0; pass < 2; ++pass) {
-        exec.FOnRunLine = pass == 0 ? nullptr : CountLine;
-        exec.FCallCleanup = false;
-        exec.MaxInstructions = budget;
-        ASSERT_TRUE(exec.LoadData(data));
-        ASSERT_TRUE(exec.RunScript());
-        seen[pass] = Snapshot(exec);
-        ended[pass] = exec.ExceptionCode() == ErNoError;
-        if (!ended[pass]) {
-          EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText) << pass;
-        }
-      }
-      ASSERT_EQ(seen[0], seen[1]);
-      ASSERT_EQ(ended[0], ended[1]);
-      if (ended[0]) {
-        paid = budget;
-        EXPECT_EQ(seen[0], whole);
-      }
-    }
+    BudgetSweep sweep;
+    SweepBudgets(exec, data, 20000, sweep);
+    if (HasFatalFailure()) return;
     // Paid for: well above the count of instructions and what the built-ins
     // the scripts call pay (at most about 300 instructions in each).
-    EXPECT_GT(paid, count + 1000);
+    EXPECT_GT(sweep.paid, sweep.count + 1000);
   }
-  exec.FOnRunLine = nullptr;
-  exec.MaxInstructions = kScMaxInstructions;
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));

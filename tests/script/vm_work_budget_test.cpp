@@ -77,6 +77,31 @@ const Case kCases[] = {
     {"Trim of 16 MB of spaces", "s := StringOfChar(' ', 16000000) + '1';", "t := Trim(s);"},
 };
 
+// Runs the container (a loop that counts its rounds in the first global) in every mode
+// under the game's budget: it stops with the budget's error after at most maxRounds
+// rounds, and the byte loop has counted fewer than 2,000 instructions.
+void StopsOnTheGamesBudget(const std::string& data, int32_t maxRounds) {
+  for (const Mode& m : kModes) {
+    SCOPED_TRACE(m.what);
+    TScExec exec;
+    RegisterStandardLibrary_R(&exec);
+    exec.FCallCleanup = false;  // the round count is read after the run
+    exec.DecodeAfterUses = m.decode;
+    exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+    ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
+    ASSERT_TRUE(exec.LoadData(data));
+    gLines = 0;
+    ASSERT_TRUE(exec.RunScript());
+    EXPECT_EQ(exec.ExceptionCode(), erCustomError);
+    EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText);
+    EXPECT_EQ(exec.Status(), isPaused);
+    EXPECT_LE(exec.GetGlobalVar(0)->ts32, maxRounds);
+    if (m.bytes) {
+      EXPECT_LT(gLines, 2000u);
+    }
+  }
+}
+
 TEST(VmWorkBudget, CostlyBuiltInsInALoopStopOnTheGamesBudget) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -84,27 +109,8 @@ TEST(VmWorkBudget, CostlyBuiltInsInALoopStopOnTheGamesBudget) {
                                      c.setup + "\nwhile n < " + std::to_string(kRounds) + " do\nbegin\n" + c.body +
                                      "\nn := n + 1;\nend;\nend.\n");
     ASSERT_FALSE(data.empty());
-    for (const Mode& m : kModes) {
-      SCOPED_TRACE(m.what);
-      TScExec exec;
-      RegisterStandardLibrary_R(&exec);
-      exec.FCallCleanup = false;  // n is read after the run
-      exec.DecodeAfterUses = m.decode;
-      exec.FOnRunLine = m.bytes ? CountLine : nullptr;
-      ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
-      ASSERT_TRUE(exec.LoadData(data));
-      gLines = 0;
-      ASSERT_TRUE(exec.RunScript());
-      EXPECT_EQ(exec.ExceptionCode(), erCustomError);
-      EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText);
-      EXPECT_EQ(exec.Status(), isPaused);
-      // Few rounds ran, so few instructions: the budget went to the work.
-      const int32_t rounds = exec.GetGlobalVar(0)->ts32;
-      EXPECT_LT(rounds, kRounds);
-      if (m.bytes) {
-        EXPECT_LT(gLines, 2000u);
-      }
-    }
+    // Few rounds ran, so few instructions: the budget went to the work.
+    StopsOnTheGamesBudget(data, kRounds - 1);
   }
 }
 
@@ -165,29 +171,9 @@ TEST(VmWorkBudget, TheExecutersOwnWorkInALoopStopsOnTheGamesBudget) {
                                      "\nwhile n < " + std::to_string(kVmRounds) + " do\nbegin\n" + c.body +
                                      "\nn := n + 1;\nend;\nend.\n");
     ASSERT_FALSE(data.empty());
-    for (const Mode& m : kModes) {
-      SCOPED_TRACE(m.what);
-      TScExec exec;
-      RegisterStandardLibrary_R(&exec);
-      exec.FCallCleanup = false;  // n is read after the run
-      exec.DecodeAfterUses = m.decode;
-      exec.FOnRunLine = m.bytes ? CountLine : nullptr;
-      ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
-      ASSERT_TRUE(exec.LoadData(data));
-      gLines = 0;
-      ASSERT_TRUE(exec.RunScript());
-      EXPECT_EQ(exec.ExceptionCode(), erCustomError);
-      EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText);
-      EXPECT_EQ(exec.Status(), isPaused);
-      // At most half the rounds ran (the cheapest shape pays about two
-      // million instructions a round), so few instructions: the budget went
-      // to the work.
-      const int32_t rounds = exec.GetGlobalVar(0)->ts32;
-      EXPECT_LE(rounds, kVmRounds / 2);
-      if (m.bytes) {
-        EXPECT_LT(gLines, 2000u);
-      }
-    }
+    // At most half the rounds ran (the cheapest shape pays about two million
+    // instructions a round), so few instructions: the budget went to the work.
+    StopsOnTheGamesBudget(data, kVmRounds / 2);
   }
 }
 

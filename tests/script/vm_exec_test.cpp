@@ -238,6 +238,14 @@ TEST_P(VmTest, StructuralErrorsCarryTheirCodeAndPosition) {
       {"a constant of a record type", Code().Push(Op{okConstant, tRec, 0, 0, {}}).Ret().Bytes(), erInvalidType, 6},
       {"a truncated constant", Code().U8(opPush).U8(okConstant).U32(tS32).U8(1).Bytes(), ErOutOfRange, 6},
       {"a truncated operand", Code().U8(opPush).U8(okVariable).U8(0).Bytes(), ErOutOfRange, 2},
+      // Texts short and long (a long one the byte loop keeps a copy of): the
+      // error comes after the length word, and a kept text is no destination.
+      {"a truncated text", Code().U8(opPush).U8(okConstant).U32(tString).U32(5).Raw("ab").Bytes(), ErOutOfRange, 10},
+      {"a truncated long text",
+       Code().U8(opPush).U8(okConstant).U32(tString).U32(100).Raw(std::string(60, 'a')).Bytes(), ErOutOfRange, 10},
+      {"a long text as destination",
+       Code().Assign(KStr(tString, std::string(40, 't')), KStr(tString, "x")).Ret().Bytes(), erInvalidOpcodeParameter,
+       50},
       {"a call beyond the procedures", Code().Call(99).Ret().Bytes(), erOutOfProcRange, 5},
       {"a jump out of the block", Code().U8(opGoto).U32(0x7FFFFFF0).Ret().Bytes(), ErOutOfRange, 0x7FFFFFF5},
       {"an unknown operator", Code().PushType(tS32).Calc(10, V(Loc(1)), K(tS32, btS32, 1)).Ret().Bytes(),

@@ -16,6 +16,7 @@
 #include "script/vm/cell_pool.h"
 #include "script/vm/exec.h"
 #include "script/vm/stdlib.h"
+#include "vm_asm.h"
 #include "vm_snapshot.h"
 
 namespace vm_sequence_test {
@@ -2452,7 +2453,13 @@ end.
 // budget up to the one that pays for the whole run, both loops stop alike, and
 // that budget is above the run's count of instructions by what was paid. The
 // values are small enough to pay little and large enough to pay.
-const Case kWorkCases[] = {
+struct WorkCase {
+  const char* what;
+  const char* source;
+  uint64_t paidAbove = 1000;  // the least the whole run pays beyond its instructions
+};
+
+const WorkCase kWorkCases[] = {
     {"texts assigned and joined, also into elements and fields", R"(
 type
   TNamed = record id: Integer; name: string; end;
@@ -2584,10 +2591,53 @@ begin
   SetArrayLength(ra, 0);
 end.
 )"},
+    // C20 has 1 MiB: read in place in both loops, a comparison with it pays 11
+    // instructions for the characters it reads of s of 300 characters (the
+    // first round), nothing for s of one (the second). (Every budget loads the
+    // container anew and decodes its block again, which for a constant of 16
+    // MiB took over half a minute a sweep: VmWorkBudget holds the loops on one
+    // of 16 MiB to stopping alike at the game's budget.)
+    {"texts compared with a folded constant of 1 MiB", R"(
+const
+  C0 = 'x';
+  C1 = C0 + C0;
+  C2 = C1 + C1;
+  C3 = C2 + C2;
+  C4 = C3 + C3;
+  C5 = C4 + C4;
+  C6 = C5 + C5;
+  C7 = C6 + C6;
+  C8 = C7 + C7;
+  C9 = C8 + C8;
+  C10 = C9 + C9;
+  C11 = C10 + C10;
+  C12 = C11 + C11;
+  C13 = C12 + C12;
+  C14 = C13 + C13;
+  C15 = C14 + C14;
+  C16 = C15 + C15;
+  C17 = C16 + C16;
+  C18 = C17 + C17;
+  C19 = C18 + C18;
+  C20 = C19 + C19;
+var
+  s: string;
+  i, n: Integer;
+begin
+  s := StringOfChar('a', 300);
+  for i := 1 to 2 do
+  begin
+    if s = C20 then n := n + 1;
+    if C20 < s then n := n + 10;
+    if s <> C20 then n := n + 100;
+    s := Copy(s, 1, 1);
+  end;
+end.
+)", 30},
 };
 
 TEST_P(VmSequenceTest, WorkOfTheExecuterStopsAlikeAtEveryBudget) {
-  for (const Case& c : kWorkCases) {
+  for (const WorkCase& c : kWorkCases) {
     SCOPED_TRACE(c.what);
     const std::string data = Compile(c.source);
     ASSERT_FALSE(data.empty());
@@ -2596,8 +2646,42 @@ TEST_P(VmSequenceTest, WorkOfTheExecuterStopsAlikeAtEveryBudget) {
     if (HasFatalFailure()) return;
     // Paid for: well above the count of instructions and what the built-ins
     // the scripts call pay (at most about 300 instructions in each).
-    EXPECT_GT(sweep.paid, sweep.count + 1000);
+    EXPECT_GT(sweep.paid, sweep.count + c.paidAbove);
   }
+}
+
+// A hand-made block whose loop jumps into the middle of an instruction, where
+// the text of an assignment that never runs holds a comparison with a text
+// constant of 2,000 characters ending where the assignment ends: read from
+// there, the constant pays for its copy, 250 instructions, at each of the 4
+// rounds. Only the byte loop runs what follows such a jump, in every mode, so
+// both stop alike at every budget.
+TEST_P(VmSequenceTest, ATextConstantReadFromTheMiddleOfAnInstructionStopsAlikeAtEveryBudget) {
+  using namespace scasm;
+  Container k;
+  const uint32_t tInt = k.Type(btS32);
+  const uint32_t tStr = k.Type(btString);
+  const uint32_t n = k.Var(tInt);
+  const uint32_t s = k.Var(tStr);
+  const uint32_t f = k.Var(tInt);
+  const uint32_t u = k.Var(tStr);
+  Code hidden;
+  hidden.Compare(scEqual, V(f), V(s), KStr(tStr, std::string(2000, 'k')));
+  Code code;
+  const Code::Label middle = code.NewLabel();
+  code.Goto(middle);
+  code.U8(opAssign).O(V(u)).U8(okConstant).U32(tStr).U32(hidden.Size());
+  code.Bind(middle).Raw(hidden.Bytes());
+  code.Calc(scAdd, V(n), K(tInt, btS32, 1));
+  code.Compare(scLess, V(f), V(n), K(tInt, btS32, 4));
+  code.JumpIfTrue(middle, V(f));
+  code.Ret();
+  k.Main(code);
+  BudgetSweep sweep;
+  SweepBudgets(exec, k.Build(), 5000, sweep);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(exec.GetGlobalVar(0)->ts32, 4);
+  EXPECT_EQ(sweep.paid, sweep.count + 4 * 250);
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeOnSecondUse, VmSequenceTest, ::testing::Values(2u));

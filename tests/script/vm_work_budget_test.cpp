@@ -19,6 +19,8 @@
 #include "script/vm/cell_pool.h"
 #include "script/vm/exec.h"
 #include "script/vm/stdlib.h"
+#include "vm_asm.h"
+#include "vm_snapshot.h"
 
 namespace vm_work_budget_test {
 namespace {
@@ -175,6 +177,136 @@ TEST(VmWorkBudget, TheExecutersOwnWorkInALoopStopsOnTheGamesBudget) {
     // instructions a round), so few instructions: the budget went to the work.
     StopsOnTheGamesBudget(data, kVmRounds / 2);
   }
+}
+
+// A chain of folded text constants, each the one before joined to itself: C<k>
+// has 2^k characters (C20: 1 MiB; C24: 16 MiB, the longest text a script may
+// build).
+std::string DoublingConstants(int Last) {
+  std::string out = "const\n  C0 = 'x';\n";
+  for (int k = 1; k <= Last; ++k) {
+    const std::string prev = "C" + std::to_string(k - 1);
+    out += "  C" + std::to_string(k) + " = " + prev + " + " + prev + ";\n";
+  }
+  return out;
+}
+
+// Every way a run is made: the byte loop alone, and the step loop with blocks
+// decoded at their first, second and third use.
+const Mode kEveryMode[] = {{"byte loop", true, 2},
+                           {"steps, decoded at first use", false, 1},
+                           {"steps, decoded at second use", false, 2},
+                           {"steps, decoded at third use", false, 3}};
+
+// A comparison with a long text constant in a loop: the byte loop copied the
+// constant out of its block at every read, unpaid, and the step loop hands it
+// every comparison of two texts of 260 characters or more, so at the game's
+// budget the loop on the 16 MiB constant held the game for about 40 minutes
+// (the 1 MiB one for over a minute). A read costs the same whatever the text's
+// length now: each loop stops on the budget after the rounds the budget pays
+// for, about 20 instructions a round, as many rounds in every mode (this test
+// runs for seconds, where it ran past the test's time-out before).
+TEST(VmWorkBudget, ComparisonsWithLongTextConstantsStopOnTheGamesBudget) {
+  struct ConstCase {
+    const char* what;
+    int length;            // of s
+    const char* constant;  // what s is compared with
+  };
+  const ConstCase cases[] = {
+      {"s of 300 characters = a constant of 1 MiB", 300, "C20"},
+      {"s of 300 characters = a constant of 16 MiB", 300, "C24"},
+      {"s of 1 character = a constant of 16 MiB", 1, "C24"},
+  };
+  const std::string constants = DoublingConstants(24);
+  for (const ConstCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data =
+        Compile(constants + "var n, p: Integer; s: string;\nbegin\n  s := StringOfChar('a', " +
+                std::to_string(c.length) + ");\n  while n >= 0 do\n  begin\n    if s = " + c.constant +
+                " then p := p + 1;\n    n := n + 1;\n  end;\nend.\n");
+    ASSERT_FALSE(data.empty());
+    std::string first;  // the first mode's end: every mode ends alike
+    for (const Mode& m : kEveryMode) {
+      SCOPED_TRACE(m.what);
+      TScExec exec;
+      RegisterStandardLibrary_R(&exec);
+      exec.FCallCleanup = false;  // the round count is read after the run
+      exec.DecodeAfterUses = m.decode;
+      exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+      ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
+      ASSERT_TRUE(exec.LoadData(data));
+      ASSERT_TRUE(exec.RunScript());
+      EXPECT_EQ(exec.ExceptionCode(), erCustomError);
+      EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText);
+      EXPECT_EQ(exec.GetGlobalVar(1)->ts32, 0);  // never equal
+      // The budget went to the loop's instructions and its comparisons' own
+      // work (s of 300 characters: 11 instructions a round beyond the free
+      // share); every mode ends alike, down to the position of the stop.
+      EXPECT_GT(exec.GetGlobalVar(0)->ts32, 1'000'000);
+      const std::string end = vm_snapshot::Snapshot(exec);
+      if (first.empty()) first = end;
+      EXPECT_EQ(end, first);
+    }
+  }
+}
+
+// A hand-made main block whose loop jumps into the middle of an instruction:
+// the text of an assignment that never runs holds a whole comparison f := (s =
+// K), K a text constant of Length characters that ends where the assignment
+// ends, and the loop runs that comparison (s is empty: the comparison itself
+// reads nothing) and counts its rounds in n, Rounds times (0: for ever).
+std::string MiddleReadContainer(uint32_t Length, int32_t Rounds) {
+  using namespace scasm;
+  Container k;
+  const uint32_t tInt = k.Type(btS32);
+  const uint32_t tStr = k.Type(btString);
+  const uint32_t n = k.Var(tInt);
+  const uint32_t s = k.Var(tStr);
+  const uint32_t f = k.Var(tInt);
+  const uint32_t u = k.Var(tStr);
+  Code hidden;
+  hidden.Compare(scEqual, V(f), V(s), KStr(tStr, std::string(Length, 'k')));
+  Code code;
+  const Code::Label middle = code.NewLabel();
+  code.Assign(V(f), K(tInt, btS32, 7));
+  code.Goto(middle);
+  code.U8(opAssign).O(V(u)).U8(okConstant).U32(tStr).U32(hidden.Size());
+  code.Bind(middle).Raw(hidden.Bytes());
+  code.Calc(scAdd, V(n), K(tInt, btS32, 1));
+  if (Rounds > 0) {
+    code.Compare(scLess, V(f), V(n), K(tInt, btS32, Rounds));
+    code.JumpIfTrue(middle, V(f));
+  } else {
+    code.Goto(middle);
+  }
+  code.Ret();
+  k.Main(code);
+  return k.Build();
+}
+
+// A text constant read from anywhere else than where the instructions read one
+// after the other from the block's start put it (only a hand-made block jumps
+// there) is copied at that read, and pays for the copy first: a loop on one of
+// 64 KiB stops after the rounds the budget pays for, 8,192 instructions a round.
+TEST(VmWorkBudget, ATextConstantReadFromTheMiddleOfAnInstructionPaysForItsCopy) {
+  const std::string data = MiddleReadContainer(65536, 0);
+  for (const Mode& m : kEveryMode) {
+    SCOPED_TRACE(m.what);
+    TScExec exec;
+    exec.FCallCleanup = false;
+    exec.DecodeAfterUses = m.decode;
+    exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+    exec.MaxInstructions = 1'000'000;
+    ASSERT_TRUE(exec.LoadData(data));
+    ASSERT_TRUE(exec.RunScript());
+    EXPECT_EQ(exec.ExceptionString(), kScInstructionLimitText);
+    EXPECT_EQ(exec.GetGlobalVar(2)->ts32, 0);  // the comparison ran ('' = K is false)
+    EXPECT_GE(exec.GetGlobalVar(0)->ts32, 100);
+    // Unpaid, the loop would hold the game's budget for hours.
+    ASSERT_LE(exec.GetGlobalVar(0)->ts32, 1'000'000 / 8192);
+  }
+  // The game's budget, 1 MiB: 381 rounds.
+  StopsOnTheGamesBudget(MiddleReadContainer(1 << 20, 0), 400);
 }
 
 // The search reads each character of the texts a bounded number of times: on

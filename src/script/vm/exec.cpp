@@ -1,7 +1,10 @@
 #include "script/vm/exec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "platform/logger.h"
 #include "script/bytecode/container.h"
@@ -53,6 +56,119 @@ inline bool RdU32(TCur& c, uint32_t& v) {
   return true;
 }
 }  // namespace
+
+// ---------------------------------------------------------------- text constants
+//
+// A text constant is read in place in both loops, so that its read costs the
+// same whatever its length: the step loop decodes a block's constants once, and
+// the byte loop reads the longer texts of a block from copies it makes at their
+// first read. Which constants it keeps does not depend on what ran before: those
+// of the instructions a walk from the block's start reads one after the other,
+// up to the first instruction it cannot read, exactly the instructions the step
+// loop decodes. Their texts lie side by side in the block, so the copies take
+// at most the block's size. A constant read anywhere else (only a hand-made
+// block jumps into the middle of an instruction, and only the byte loop runs
+// what follows such a jump) is copied at that read and pays for the copy from
+// the budget first, one instruction per kScTextCharsPerInstruction characters.
+namespace scvm {
+
+// Texts of fewer characters are copied at each read: a copy of at most 16
+// bytes that stays inside the cell (std::string keeps up to 15 characters in
+// place), which costs what reading a number's value does.
+constexpr uint32_t kScKeptTextChars = 16;
+
+// The operand layout of each opcode (opcodes.h), by its code.
+constexpr const char* kLayouts[kScOpcodeCount] = {
+#define SC_VM_LAYOUT(name, code, layout) layout,
+    SC_OPCODE_LIST(SC_VM_LAYOUT)
+#undef SC_VM_LAYOUT
+};
+
+struct TBlockTexts {
+  // The walk goes only as far as the reads have needed: the instruction at
+  // Walked is the next one, unless the walk has met one it cannot read.
+  uint32_t Walked = 0;
+  bool WalkEnded = false;
+  // The kept constants in block order: the position of each one's length word,
+  // and its cell (type null until its first read).
+  std::vector<uint32_t> Where;
+  std::deque<TScVariant> Cells;
+
+  void Reset() {
+    Walked = 0;
+    WalkEnded = false;
+    Where.clear();
+    Cells.clear();
+  }
+
+  // Moves the walk past the instruction at Walked, noting its text constants of
+  // kScKeptTextChars characters or more. False when the instruction cannot be
+  // read (the step loop's decoder stops there too).
+  bool WalkOne(const uint8_t* Code, uint32_t Len, const std::vector<TScTypeRec>& Types) {
+    uint32_t pos = Walked;
+    if (pos >= Len || Code[pos] >= kScOpcodeCount) return false;
+    const char* layout = kLayouts[Code[pos]];
+    ++pos;
+    uint32_t found[3];
+    uint32_t count = 0;
+    for (; *layout != 0; ++layout) {
+      if (*layout == 'b') {
+        if (pos >= Len) return false;
+        ++pos;
+        continue;
+      }
+      if (*layout != 'o') {  // a number or a jump offset
+        if (Len - pos < 4) return false;
+        pos += 4;
+        continue;
+      }
+      if (Len - pos < 5) return false;
+      const uint8_t kind = Code[pos];
+      uint32_t param;
+      std::memcpy(&param, Code + pos + 1, 4);
+      pos += 5;
+      if (kind == okVariable) continue;
+      if (kind == okElement || kind == okElementByVar) {
+        if (Len - pos < 4) return false;
+        pos += 4;
+        continue;
+      }
+      if (kind != okConstant || param >= Types.size()) return false;
+      const int width = ScInlineConstantWidth(Types[param].BaseType);
+      if (width < 0) return false;
+      if (width > 0) {
+        if (Len - pos < static_cast<uint32_t>(width)) return false;
+        pos += static_cast<uint32_t>(width);
+        continue;
+      }
+      uint32_t n;
+      if (Len - pos < 4) return false;
+      std::memcpy(&n, Code + pos, 4);
+      if (Len - pos - 4 < n) return false;
+      if (n >= kScKeptTextChars && count < 3) found[count++] = pos;
+      pos += 4 + n;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      Where.push_back(found[i]);
+      Cells.emplace_back();
+    }
+    Walked = pos;
+    return true;
+  }
+
+  // The cell kept for the text constant whose length word is at Pos, walking
+  // as far as needed; null when Pos is not one the walk reads.
+  TScVariant* Find(uint32_t Pos, const uint8_t* Code, uint32_t Len, const std::vector<TScTypeRec>& Types) {
+    while (!WalkEnded && Walked <= Pos) {
+      if (!WalkOne(Code, Len, Types)) WalkEnded = true;
+    }
+    auto it = std::lower_bound(Where.begin(), Where.end(), Pos);
+    if (it == Where.end() || *it != Pos) return nullptr;
+    return &Cells[static_cast<size_t>(it - Where.begin())];
+  }
+};
+
+}  // namespace scvm
 
 TScExec::TScExec() : MM(std::make_unique<TScVariantMemoryManager>()) {
   FReturnAddressType.BaseType = btReturnAddress;
@@ -226,6 +342,9 @@ void TScExec::Clear() {
   for (TScVariant& k : FConst) {
     k.FType = nullptr;
     std::string().swap(k.tstring);
+  }
+  for (auto& t : FBlockTexts) {
+    if (t != nullptr && (t->Walked != 0 || t->WalkEnded)) t->Reset();
   }
   FTypes.clear();
   FStatus = isNotLoaded;
@@ -524,6 +643,13 @@ struct TOperandEnv {
   std::vector<TScTypeRec>* Types;
   TScVariant* Const;  // the three constant cells
   uint32_t* Position;
+  TScProcRec* const* Proc;  // the procedure running
+  std::vector<std::unique_ptr<scvm::TBlockTexts>>* Texts;
+  // A text constant read outside the kept ones, its copy not paid yet: its
+  // length (0: none) and type. The read answers null without an error, and
+  // the loop pays before it copies (READ).
+  uint32_t PaidText;
+  TScTypeRec* PaidType;
 };
 }  // namespace
 
@@ -561,20 +687,67 @@ struct TScExecOperands {
     return p;
   }
 
-  // A constant's value into constant cell Place; null with Err set when the type
-  // has no inline form or the bytes are missing.
+  // A text constant of kScKeptTextChars characters or more, its length word at
+  // c.Pos: the cell the byte loop keeps for it, or, read outside the kept
+  // ones, null with env.PaidText set and c.Pos past the length word (the copy
+  // is made once it is paid). Null with Err set when bytes are missing.
+  static __attribute__((noinline)) TScVariant* KeptText(TOperandEnv& env, TCur& c, TScTypeRec* T, uint8_t& Err) {
+    uint32_t n;
+    std::memcpy(&n, c.Code + c.Pos, 4);
+    if (c.Len - c.Pos - 4 < n) {
+      c.Pos += 4;
+      Err = ErOutOfRange;
+      return nullptr;
+    }
+    Err = ErNoError;
+    const uint32_t no = (*env.Proc)->ProcNo;
+    if (no >= env.Texts->size()) env.Texts->resize(no + 1);
+    std::unique_ptr<scvm::TBlockTexts>& texts = (*env.Texts)[no];
+    if (texts == nullptr) texts = std::make_unique<scvm::TBlockTexts>();
+    TScVariant* k = texts->Find(c.Pos, c.Code, c.Len, *env.Types);
+    if (k == nullptr) {
+      c.Pos += 4;
+      env.PaidText = n;
+      env.PaidType = T;
+      return nullptr;
+    }
+    if (k->FType == nullptr) k->tstring.assign(reinterpret_cast<const char*>(c.Code + c.Pos + 4), n);
+    k->FType = T;
+    c.Pos += 4 + n;
+    return k;
+  }
+
+  // The paid copy of the text KeptText left unread, into constant cell Place.
+  static TScVariant* PaidCopy(TOperandEnv& env, TCur& c, int Place) {
+    TScVariant* k = &env.Const[Place];
+    k->tstring.assign(reinterpret_cast<const char*>(c.Code + c.Pos), env.PaidText);
+    k->FType = env.PaidType;
+    c.Pos += env.PaidText;
+    env.PaidText = 0;
+    return k;
+  }
+
+  // A constant's value into constant cell Place, or a longer text's kept cell;
+  // null with Err set when the type has no inline form or the bytes are
+  // missing, and without (ErNoError) for a text whose copy is to be paid.
   static SC_VM_INLINE TScVariant* DecodeConstant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place, uint8_t& Err) {
     Err = erInvalidType;
     if (TypeNo >= env.Types->size()) return nullptr;
+    TScTypeRec* t = &(*env.Types)[TypeNo];
+    if (ScInlineConstantWidth(t->BaseType) == 0 && c.Len - c.Pos >= 4) {  // a text
+      uint32_t n;
+      std::memcpy(&n, c.Code + c.Pos, 4);
+      if (n >= scvm::kScKeptTextChars) return KeptText(env, c, t, Err);
+    }
     TScVariant* k = &env.Const[Place];
-    Err = scvm::ReadInlineConstant(c.Code, c.Len, c.Pos, &(*env.Types)[TypeNo], *k);
+    Err = scvm::ReadInlineConstant(c.Code, c.Len, c.Pos, t, *k);
     return Err == ErNoError ? k : nullptr;
   }
 
   static SC_VM_INLINE TScVariant* Constant(TOperandEnv& env, TCur& c, uint32_t TypeNo, int Place) {
     uint8_t err;
     TScVariant* k = DecodeConstant(env, c, TypeNo, Place, err);
-    return k != nullptr ? k : Fail(env.Exec, env.Position, c, err);
+    return k != nullptr || err == ErNoError ? k : Fail(env.Exec, env.Position, c, err);
   }
 
   // Reads one operand: Follow selects a following read; Temp is set for a constant.
@@ -636,7 +809,7 @@ void TScExec::RunBytes(TByteRunMode Mode) {
 #endif
   using Ops = TScExecOperands;
   TScVariantMemoryManager* mm = MM.get();
-  TOperandEnv env{this, &FGlobalVars, &FStack, &FTypes, FConst, &FCurrentPosition};
+  TOperandEnv env{this, &FGlobalVars, &FStack, &FTypes, FConst, &FCurrentPosition, &FCurrProc, &FBlockTexts, 0, nullptr};
   TCur c{reinterpret_cast<const uint8_t*>(FCurrProc->Data.data()), FCurrProc->Length, FCurrentPosition};
   uint64_t budget = FBudget;
   bool ran = false;
@@ -646,9 +819,18 @@ void TScExec::RunBytes(TByteRunMode Mode) {
   uint32_t number;
   uint8_t sub;
 
+// A text constant read outside the kept ones pays for its copy in full before
+// it is copied (see TBlockTexts), or stops the run at its length word.
 #define READ(var, follow, temp, place)                                  \
   var = Ops::Read(env, c, FCurrStackBase, follow, temp, place);         \
-  if (var == nullptr) VM_NEXT();
+  if (var == nullptr) {                                                 \
+    if (env.PaidText == 0) VM_NEXT();                                   \
+    const uint64_t w_ = env.PaidText / kScTextCharsPerInstruction;      \
+    if (w_ > budget) goto outOfBudget;                                  \
+    budget -= w_;                                                       \
+    var = Ops::PaidCopy(env, c, place);                                 \
+    temp = true;                                                        \
+  }
 #define READ_WORD(var)                                                  \
   if (!RdU32(c, var)) VM_ERR(ErOutOfRange);
 

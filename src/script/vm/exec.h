@@ -19,6 +19,7 @@
 class TScExec;
 struct TProcRec;
 namespace scvm {
+struct TBlockTexts;
 struct TDecodedBlock;
 struct TMicro;
 struct TStep;
@@ -267,6 +268,11 @@ class TScExec {
   // Cells of the constant operands of the instruction being executed (one per
   // operand place); never part of the pool, never pushed themselves.
   TScVariant FConst[3];
+  // The byte loop's copies of the longer text constants of each script
+  // procedure's block, by procedure number (see TBlockTexts in exec.cpp): read
+  // in place, so that a read costs the same whatever the text's length. Emptied
+  // with the container; the records stay for the next one's.
+  std::vector<std::unique_ptr<scvm::TBlockTexts>> FBlockTexts;
   uint32_t FCallDepth = 0;
   bool FInRun = false;
   // Instructions the current run may still execute.

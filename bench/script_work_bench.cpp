@@ -7,9 +7,15 @@
 //   executer's own costly works (long texts and large values copied, joined,
 //   compared or made), runs under the game's instruction budget before the
 //   budget stops it.
-// Times are wall-clock, the best of three runs. With "pos" only the searches run
-// (a build whose routines are not charged never ends the loops).
+// - how long a loop comparing a text with a long folded text constant runs
+//   under the same budget, in the step loop and in the byte loop (an observer
+//   set), for constants of 2^k characters (default k = 16, 20, 24: 64 KiB, 1 MiB,
+//   16 MiB).
+// Times are wall-clock, the best of three runs (the constant loops: one run).
+// With "pos" only the searches run (a build whose routines are not charged
+// never ends the loops); with "consts" only the constant loops.
 //   bench_script_work_bench [pos] [text sizes...]
+//   bench_script_work_bench consts [k...]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,10 +41,10 @@ std::string Compile(const std::string& Source) {
   return out;
 }
 
-// Best of three runs of the main block; Exec keeps the last run's globals.
-double Run(TScExec& Exec, const std::string& Container) {
+// Best of Runs runs of the main block; Exec keeps the last run's globals.
+double Run(TScExec& Exec, const std::string& Container, int Runs = 3) {
   double best = 1e30;
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < Runs; ++r) {
     Exec.LoadData(Container);
     const auto t0 = std::chrono::steady_clock::now();
     Exec.RunScript();
@@ -47,11 +53,50 @@ double Run(TScExec& Exec, const std::string& Container) {
   return best;
 }
 
+void Observe(TScExec*) {}
+
+// `if s = C` in a loop under the game's budget, C a folded constant of 2^K
+// characters (each constant of the chain the one before joined to itself), s
+// of 300 characters and of one, in the step loop and in the byte loop.
+void ConstantLoops(const std::vector<long>& Powers) {
+  TScExec exec;
+  RegisterStandardLibrary_R(&exec);
+  exec.FCallCleanup = false;
+  std::printf("A loop comparing a text with a folded text constant under the budget of %llu instructions\n",
+              static_cast<unsigned long long>(exec.MaxInstructions));
+  for (long k : Powers) {
+    std::string chain = "const C0 = 'x';\n";
+    for (long i = 1; i <= k; ++i)
+      chain += "C" + std::to_string(i) + " = C" + std::to_string(i - 1) + " + C" + std::to_string(i - 1) + ";\n";
+    for (int length : {300, 1}) {
+      const std::string source = chain + "var n, p: Integer; s: string;\nbegin s := StringOfChar('a', " +
+                                 std::to_string(length) + "); while n >= 0 do begin if s = C" + std::to_string(k) +
+                                 " then p := p + 1; n := n + 1; end; end.";
+      const std::string container = Compile(source);
+      for (bool bytes : {false, true}) {
+        exec.FOnRunLine = bytes ? Observe : nullptr;
+        const double t = Run(exec, container, 1);
+        std::printf("  s of %3d = C of %9ld characters, %-10s %8.3f s, %d rounds, %s\n", length, 1L << k,
+                    bytes ? "byte loop:" : "step loop:", t, exec.GetGlobalVar(0)->ts32,
+                    exec.ExceptionCode() == ErNoError ? "no error" : exec.ExceptionString().c_str());
+      }
+      exec.FOnRunLine = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;
   bool loopsToo = true;
+  if (argc > 1 && std::string(argv[1]) == "consts") {
+    std::vector<long> powers;
+    for (int i = 2; i < argc; ++i) powers.push_back(std::atol(argv[i]));
+    if (powers.empty()) powers = {16, 20, 24};
+    ConstantLoops(powers);
+    return 0;
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "pos") loopsToo = false;
     else sizes.push_back(std::atol(argv[i]));
@@ -116,5 +161,6 @@ int main(int argc, char** argv) {
           "SetArrayLength(ra, 320); SetArrayLength(ra, 0);");
   runLoop("SetArrayLength, 1 record of 524,288 cells", chain + "var ra: array of R18;\n", "",
           "SetArrayLength(ra, 1); SetArrayLength(ra, 0);");
+  ConstantLoops({16, 20, 24});
   return 0;
 }

@@ -72,9 +72,9 @@ inline bool RdU32(TCur& c, uint32_t& v) {
 // the budget first, one instruction per kScTextCharsPerInstruction characters.
 namespace scvm {
 
-// Texts of fewer characters are copied at each read: a copy of at most 16
-// bytes that stays inside the cell (std::string keeps up to 15 characters in
-// place), which costs what reading a number's value does.
+// Texts of fewer characters are copied at each read: at most 15 characters,
+// about what reading a number's value costs (and what std::string keeps in
+// the cell itself, so a new constant cell needs no allocation for them).
 constexpr uint32_t kScKeptTextChars = 16;
 
 // The operand layout of each opcode (opcodes.h), by its code.

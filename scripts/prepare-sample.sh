@@ -7,7 +7,7 @@
 # It also draws the content placeholder pictures the repository does not keep. None of
 # these is committed.
 # Only what is missing or stale is made, so that a run on a sample already prepared takes
-# a second or two. The sounds, the music and the cut-scenes are made again when their
+# about two seconds. The sounds, the music and the cut-scenes are made again when their
 # script changed, the archive when a packed file, the key or the packing tool changed, and
 # a placeholder picture when its drawing changed: each step keeps a stamp of its inputs
 # in sample/.prepared/, written once it has finished. (Few programs are started on the

@@ -1,24 +1,45 @@
 #!/usr/bin/env bash
-# Makes the sample's cut-scene media, written only when missing: a short movie of the
-# attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, the two
-# pictures and the .cutscene file of the attic's slide show, and those of the credits
-# (tools/make_sample_cutscene.cpp).
+# Makes the sample's cut-scene media: a short movie of the attic's dream (ffmpeg's Game of
+# Life source, tinted) with its Ogg sound, the two pictures and the .cutscene file of the
+# attic's slide show, and those of the credits (tools/make_sample_cutscene.cpp).
 # The movie's subtitle file beside it is committed; the new player's intro, the story
 # levels' clips and the other movies the engine plays by name (below) are not. Run after a
-# build.
+# build: make-sample-cutscenes.sh [build folder] [--remake].
+# Media are written only when missing, or all of them with --remake, which
+# scripts/prepare-sample.sh gives when this script changed. A .cutscene file is written
+# again when the tool is newer than it; when it comes out the same, only its time moves on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+remake=false
+if [ "${2:-}" = --remake ]; then remake=true; fi
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+# made FILE: the file is there and need not be made again.
+made() { ! $remake && [ -s "$1" ]; }
+# written FILE TOOL ARGUMENT...: unless FILE is newer than the tool, runs the tool with a
+# temporary file as its last argument, and puts that in place of FILE when the two differ
+# (when they do not, FILE is touched, so that the tool is not asked again).
+written() {
+  local file=$1
+  shift
+  [ -s "$file" ] && [ "$file" -nt "$1" ] && return 0
+  "$@" "$file.$$.tmp"
+  if cmp -s "$file.$$.tmp" "$file"; then
+    rm -f "$file.$$.tmp"
+    touch "$file"
+  else
+    mv "$file.$$.tmp" "$file"
+  fi
+}
 
 movie=sample/data/Cutscenes/AtticDream
 mkdir -p "$movie"
-if [ ! -s "$movie/AtticDream.mp4" ]; then
+if ! made "$movie/AtticDream.mp4"; then
   ff -f lavfi -i "life=s=128x64:mold=10:r=25:ratio=0.12:seed=39:death_color=#1a1020:life_color=#d8b070,scale=1024:512:flags=neighbor" \
     -t 4 -c:v mpeg4 -q:v 10 -pix_fmt yuv420p "$movie/AtticDream.tmp.mp4"
   mv "$movie/AtticDream.tmp.mp4" "$movie/AtticDream.mp4"
 fi
-if [ ! -s "$movie/AtticDream.ogg" ]; then
+if ! made "$movie/AtticDream.ogg"; then
   ff -f lavfi -i "aevalsrc=exprs='0.25*sin(2*PI*(196+40*sin(2*PI*0.5*t))*t)*(1-exp(-3*t))*exp(-0.3*t)':s=22050:d=4" \
     -c:a libvorbis -q:a 2 "$movie/AtticDream.tmp.ogg"
   mv "$movie/AtticDream.tmp.ogg" "$movie/AtticDream.ogg"
@@ -26,38 +47,34 @@ fi
 
 slides=sample/data/Cutscenes/AtticSlides
 mkdir -p "$slides"
-[ -s "$slides/dusk.png" ] ||
+made "$slides/dusk.png" ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#2a1838:c1=#c06030:x0=0:y0=0:x1=0:y1=768:seed=1" -frames:v 1 "$slides/dusk.png"
-[ -s "$slides/dawn.png" ] ||
+made "$slides/dawn.png" ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#f0d090:c1=#4070a0:x0=0:y0=768:x1=0:y1=0:seed=2" -frames:v 1 "$slides/dawn.png"
-[ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" attic "$slides/AtticSlides.cutscene"
+written "$slides/AtticSlides.cutscene" "$build/make_sample_cutscene" attic
 
 # The credits (Extras' Credits, and after the game's end): two still pictures whose top 150
 # rows are one plain colour, (32, 48, 80), below which each shades to its own floor colour.
 credits=sample/data/Cutscenes/Credits
 mkdir -p "$credits"
-[ -s "$credits/night.png" ] ||
+made "$credits/night.png" ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#203050:c1=#402058:x0=0:y0=150:x1=0:y1=768:seed=3" -frames:v 1 "$credits/night.png"
-[ -s "$credits/ember.png" ] ||
+made "$credits/ember.png" ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#203050:c1=#6a3420:x0=0:y0=150:x1=0:y1=768:seed=4" -frames:v 1 "$credits/ember.png"
-[ -s sample/data/Cutscenes/Credits.cutscene ] ||
-  "$build/make_sample_cutscene" credits sample/data/Cutscenes/Credits.cutscene
+written sample/data/Cutscenes/Credits.cutscene "$build/make_sample_cutscene" credits
 
 # The intro a new player sees once the profile is made: two seconds of a labelled colour.
 # The game plays it at (0, 128) at its own size in design units, so it is 1024 x 512: the
-# design screen's width, in the middle of its height. (A clip of another size, as earlier
-# versions of this script made, is made again.)
+# design screen's width, in the middle of its height.
 intro=sample/data/Cutscenes/Intro
 mkdir -p "$intro"
-size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 \
-  "$intro/qx2_intro_full.mp4" 2>/dev/null || true)
-if [ ! -s "$intro/qx2_intro_full.mp4" ] || [ "$size" != 1024x512 ]; then
+if ! made "$intro/qx2_intro_full.mp4"; then
   ff -f lavfi -i "color=c=#3a2a60:s=1024x512:d=2:r=25,drawtext=text='intro':fontcolor=white:fontsize=44:x=(w-tw)/2:y=(h-th)/2" \
     -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$intro/qx2_intro_full.tmp.mp4"
   mv "$intro/qx2_intro_full.tmp.mp4" "$intro/qx2_intro_full.mp4"
 fi
 # Its sound track, which the player reads beside the movie: a slow rising chord.
-if [ ! -s "$intro/qx2_intro_full.ogg" ]; then
+if ! made "$intro/qx2_intro_full.ogg"; then
   ff -f lavfi -i "aevalsrc=exprs='0.2*(sin(2*PI*220*t)+sin(2*PI*277*t)+sin(2*PI*330*t))*(1-exp(-2*t))*exp(-0.4*t)':s=22050:d=2" \
     -c:a libvorbis -q:a 2 "$intro/qx2_intro_full.tmp.ogg"
   mv "$intro/qx2_intro_full.tmp.ogg" "$intro/qx2_intro_full.ogg"
@@ -69,7 +86,7 @@ fi
 videos=sample/data/Videos
 mkdir -p "$videos"
 clip() {  # name, colour, size, seconds, label
-  [ -s "$videos/$1" ] && return 0
+  made "$videos/$1" && return 0
   ff -f lavfi -i "color=c=$2:s=$3:d=$4:r=25,drawtext=text='$5':fontcolor=white:fontsize=18:x=6:y=h-th-6" \
     -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$videos/$1.tmp.mp4"
   mv "$videos/$1.tmp.mp4" "$videos/$1"
@@ -91,7 +108,7 @@ clip SmokeBeastExit_QtrAlpha.mov '#6a6090' 176x192 1.2 'beast recedes'
 clip CryptDoorExplode_alpha.mov '#d08030' 256x192 1.2 'door explodes'
 beacon2=sample/data/Cutscenes/Beacon2
 mkdir -p "$beacon2"
-if [ ! -s "$beacon2/SecondBeacon_Ignite_x264_.mp4" ]; then
+if ! made "$beacon2/SecondBeacon_Ignite_x264_.mp4"; then
   ff -f lavfi -i "color=c=#c08030:s=640x360:d=2:r=25,drawtext=text='beacon ignites':fontcolor=white:fontsize=28:x=(w-tw)/2:y=(h-th)/2" \
     -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "$beacon2/SecondBeacon_Ignite_x264_.tmp.mp4"
   mv "$beacon2/SecondBeacon_Ignite_x264_.tmp.mp4" "$beacon2/SecondBeacon_Ignite_x264_.mp4"
@@ -112,7 +129,7 @@ clip lamplighter.mp4 '#c09040' 320x240 1.5 'lamplighter lights the lamp'
 # intro and ending, the promotional movie and the first beacon's flame rising, each a
 # labelled colour in the middle of the design screen's height like the intro.
 movie() {  # content path under sample/, colour, size, seconds, label
-  [ -s "sample/$1" ] && return 0
+  made "sample/$1" && return 0
   mkdir -p "$(dirname "sample/$1")"
   ff -f lavfi -i "color=c=$2:s=$3:d=$4:r=25,drawtext=text='$5':fontcolor=white:fontsize=28:x=(w-tw)/2:y=(h-th)/2" \
     -c:v mpeg4 -q:v 4 -pix_fmt yuv420p "sample/$1.tmp.mp4"

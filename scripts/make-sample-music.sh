@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Makes the sample's music layers (sample/data/music/*.ogg) with ffmpeg's signal
-# generator: short original loops, written only when missing. The layers of one track
+# generator: short original loops, written only when missing (all of them with --remake,
+# which scripts/prepare-sample.sh gives when this script changed). The layers of one track
 # share their length and harmony, so that any of them can take over from another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+remake=false
+if [ "${1:-}" = --remake ]; then remake=true; fi
 out=sample/data/music
 mkdir -p "$out"
 
+# made FILE: the layer is there and need not be made again.
+made() { ! $remake && [ -s "$out/$1" ]; }
 # layer FILE SECONDS EXPRESSION: one mono Ogg Vorbis loop of the expression (in t).
 layer() {
   local file=$out/$1
-  [ -s "$file" ] && return 0
+  made "$1" && return 0
   ffmpeg -hide_banner -loglevel error -y -f lavfi \
     -i "aevalsrc=exprs='$3':s=22050:d=$2" -c:a libvorbis -q:a 0 "$file.tmp.ogg"
   mv "$file.tmp.ogg" "$file"
@@ -41,6 +46,7 @@ layer attic_shimmer.ogg 8 "$drone+0.12*$(pluck 2)*sin(2*PI*1174.7*t)*sin(2*PI*3*
 # The sound-track screen's later chapters: one loop a piece, each a chord of its own with a
 # figure over it.
 piece() {  # FILE ROOT STEP-SECONDS NOTE
+  made "$1" && return 0  # checked first: writing out the expression starts two subshells
   layer "$1" 8 "0.16*$(chord "$2")+0.2*$(pluck "$3")*sin(2*PI*$4*t)"
 }
 piece hub_dusk.ogg 174.6 1 698.5

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Makes the sample's sounds as small Ogg Vorbis files with ffmpeg (installed by
 # scripts/setup.sh): tones and noises written from formulas, nothing recorded or copied.
-# make-sample-sounds.sh <sample data folder>. Files that exist are kept; each is written
-# under a temporary name first, so an interrupted run leaves no broken file behind.
+# make-sample-sounds.sh <sample data folder> [--remake]. Files that exist are kept (with
+# --remake, which scripts/prepare-sample.sh gives when this script changed, all are made
+# again); each is written under a temporary name first, so an interrupted run leaves no
+# broken file behind.
 set -euo pipefail
-out="${1:?usage: make-sample-sounds.sh <sample data folder>}/sfx"
+out="${1:?usage: make-sample-sounds.sh <sample data folder> [--remake]}/sfx"
+remake=false
+if [ "${2:-}" = --remake ]; then remake=true; fi
 mkdir -p "$out"
 tone() {  # file, seconds, formula of t
-  [ -f "$out/$1" ] && return 0
+  ! $remake && [ -f "$out/$1" ] && return 0
   ffmpeg -nostdin -v error -y -f lavfi -i "aevalsrc=$3:s=44100:d=$2" -c:a libvorbis -q:a 3 "$out/.part-$1"
   mv "$out/.part-$1" "$out/$1"
 }
 noise() {  # file, seconds, colour, extra filters
-  [ -f "$out/$1" ] && return 0
+  ! $remake && [ -f "$out/$1" ] && return 0
   ffmpeg -nostdin -v error -y -f lavfi -i "anoisesrc=color=$3:amplitude=0.3:d=$2:r=44100" -af "$4" \
     -c:a libvorbis -q:a 3 "$out/.part-$1"
   mv "$out/.part-$1" "$out/$1"

@@ -47,20 +47,36 @@
 // The second mode draws the placeholder pictures of the content manifests
 // (tools/placeholder_art.h):
 //   make_sample_images --placeholder-art <manifest folder> <sample folder> <output folder>
+//                      [--stale <not-kept list> <record>]
 // reads every "*.txt" of the manifest folder in name order, writes each picture as
 // art<n>.rgba into the output folder and prints one line per picture on the standard
 // output: "art<n>.rgba <width>x<height> <target>". The target is the manifest path under
 // the sample folder, its folders matched without regard to letter case against those
 // already there (so "DATA\ART" lands in data/Art); the tool creates missing folders.
+// Where two lines name one picture, the later one stands.
 // The second beacon's background gets its legend drawn in (second_beacon_legend.h).
+// With --stale it writes and prints only the pictures whose target is stale:
+//   - missing, empty, or a PNG whose header gives another size than its line;
+//   - or one the repository does not keep (named in the not-kept list, one path a line
+//     or NUL-separated as `git ls-files -z` prints them, as the targets are printed) whose
+//     drawing differs from the one the record holds.
+// So a run on a sample that has its pictures reads the manifests and draws only those not
+// kept (a few hundred milliseconds); a kept picture of the right size is never drawn. The
+// record, read from <record> (absent: empty), has one "<digest> <target>" line per picture
+// not kept or stored by the last run; the tool writes this run's as "record" into the
+// output folder, for the caller to keep once it has stored the pictures.
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1228,8 +1244,81 @@ bool SaveMenuPages(const std::string& folder) {
          Unlettered("data/Art/UI/title/Background.png", 1024, 768).Save(folder + "/title_bg.rgba");
 }
 
+// Which placeholder pictures a run draws: all of them, or only the stale ones (see above).
+struct TArtChoice {
+  bool onlyStale = false;
+  std::set<std::string> notKept;              // the pictures the repository does not keep
+  std::map<std::string, std::string> stored;  // the digest of each one's drawing as last stored
+};
+
+// Reads a list of paths separated by line ends or NUL characters.
+bool ReadPathList(const std::filesystem::path& file, std::set<std::string>& paths) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string path;
+  for (char c : text + '\n') {
+    if (c != '\n' && c != '\0' && c != '\r') {
+      path += c;
+    } else if (!path.empty()) {
+      paths.insert(std::filesystem::path(path).lexically_normal().string());
+      path.clear();
+    }
+  }
+  return true;
+}
+
+// Reads a record of "<digest> <target>" lines; a record not there yet is empty.
+void ReadRecord(const std::filesystem::path& file, std::map<std::string, std::string>& stored) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos) stored[line.substr(blank + 1)] = line.substr(0, blank);
+  }
+}
+
+// A digest of a drawing (FNV-1a, 64 bits, over its size and pixels) in 16 hexadecimal digits.
+std::string DrawingDigest(const placeholder_art::TArtLine& art, const std::vector<uint8_t>& pixels) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+  for (const int side : {art.width, art.height})
+    for (int i = 0; i < 4; ++i) add(static_cast<uint8_t>(static_cast<uint32_t>(side) >> (8 * i)));
+  for (const uint8_t byte : pixels) add(byte);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// The width and height in a PNG file's header; false when the file does not start like a PNG.
+bool StoredPngSize(const std::filesystem::path& file, uint32_t& width, uint32_t& height) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[24];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  static const unsigned char kSignature[12] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13};
+  if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+  const auto bigEndian = [&head](int at) {
+    return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
+           static_cast<uint32_t>(head[at + 2]) << 8 | static_cast<uint32_t>(head[at + 3]);
+  };
+  width = bigEndian(16);
+  height = bigEndian(20);
+  return true;
+}
+
+// A stored picture still serves its line when it is there, not empty, and, for a PNG, of
+// the line's size (a JPEG is not opened: being there is enough).
+bool StoredPictureServes(const std::filesystem::path& target, const placeholder_art::TArtLine& art) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(target, ec) || std::filesystem::file_size(target, ec) == 0 || ec) return false;
+  if (placeholder_art::NormalisedPath(target.extension().string()) != ".png") return true;
+  uint32_t width = 0, height = 0;
+  return StoredPngSize(target, width, height) && width == static_cast<uint32_t>(art.width) &&
+         height == static_cast<uint32_t>(art.height);
+}
+
 int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem::path& sample,
-                   const std::filesystem::path& output) {
+                   const std::filesystem::path& output, const TArtChoice& choice) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(manifests, ec))
@@ -1239,7 +1328,10 @@ int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem
     return 1;
   }
   std::sort(files.begin(), files.end());
-  int n = 0;
+  // Every line with its place under the sample folder. Where two lines name one picture,
+  // the later one stands (a run that drew both would store it last).
+  std::vector<std::pair<placeholder_art::TArtLine, std::string>> pictures;
+  std::map<std::string, size_t> last;
   for (const auto& file : files) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
@@ -1250,25 +1342,50 @@ int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem
       std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
       return 1;
     }
-    for (const auto& art : lines) {
+    for (auto& art : lines) {
       const std::filesystem::path target = placeholder_art::PlaceUnder(sample, art.path);
       if (target.empty()) {
         std::fprintf(stderr, "%s: path leaves the sample folder: %s\n", file.c_str(), art.path.c_str());
         return 1;
       }
-      std::vector<uint8_t> pixels = placeholder_art::Draw(art);
-      // The dye puzzle's background carries its legend, drawn from the level's own table.
-      if (placeholder_art::NormalisedPath(art.path) == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
-        second_beacon_legend::Draw(pixels, art.width, art.height);
-      const std::string raw = "art" + std::to_string(n++) + ".rgba";
-      std::ofstream out(output / raw, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-      if (!out) {
-        std::fprintf(stderr, "cannot write into %s\n", output.c_str());
-        return 1;
-      }
-      std::printf("%s %dx%d %s\n", raw.c_str(), art.width, art.height, target.c_str());
+      last[target.lexically_normal().string()] = pictures.size();
+      pictures.emplace_back(std::move(art), target.lexically_normal().string());
     }
+  }
+  std::ofstream record;
+  if (choice.onlyStale) record.open(output / "record", std::ios::binary);
+  int n = 0;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const auto& [art, target] = pictures[i];
+    if (last[target] != i) continue;
+    const bool notKept = choice.notKept.count(target) != 0;
+    const bool serves = choice.onlyStale && StoredPictureServes(target, art);
+    if (serves && !notKept) continue;
+    std::vector<uint8_t> pixels = placeholder_art::Draw(art);
+    // The dye puzzle's background carries its legend, drawn from the level's own table.
+    if (placeholder_art::NormalisedPath(art.path) == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
+      second_beacon_legend::Draw(pixels, art.width, art.height);
+    // The record holds what is stored of every picture not kept, and of every picture
+    // stored now (a missing one is not in the not-kept list yet).
+    if (choice.onlyStale) {
+      const std::string digest = DrawingDigest(art, pixels);
+      record << digest << ' ' << target << '\n';
+      const auto stored = choice.stored.find(target);
+      if (serves && stored != choice.stored.end() && stored->second == digest) continue;
+    }
+    const std::string raw = "art" + std::to_string(n++) + ".rgba";
+    std::ofstream out(output / raw, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    if (!out) {
+      std::fprintf(stderr, "cannot write into %s\n", output.c_str());
+      return 1;
+    }
+    std::printf("%s %dx%d %s\n", raw.c_str(), art.width, art.height, target.c_str());
+  }
+  record.close();
+  if (choice.onlyStale && !record) {
+    std::fprintf(stderr, "cannot write into %s\n", output.c_str());
+    return 1;
   }
   return 0;
 }
@@ -1276,9 +1393,28 @@ int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--placeholder-art") return PlaceholderArt(argv[2], argv[3], argv[4]);
+  if ((argc == 5 || argc == 8) && std::string(argv[1]) == "--placeholder-art") {
+    TArtChoice choice;
+    if (argc == 8) {
+      if (std::string(argv[5]) != "--stale") {
+        std::fprintf(stderr, "unknown option %s\n", argv[5]);
+        return 2;
+      }
+      choice.onlyStale = true;
+      if (!ReadPathList(argv[6], choice.notKept)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[6]);
+        return 1;
+      }
+      ReadRecord(argv[7], choice.stored);
+    }
+    return PlaceholderArt(argv[2], argv[3], argv[4], choice);
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n       %s --placeholder-art <manifest folder> <sample folder> <output folder>\n", argv[0], argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s <output folder>\n"
+                 "       %s --placeholder-art <manifest folder> <sample folder> <output folder>"
+                 " [--stale <not-kept list> <record>]\n",
+                 argv[0], argv[0]);
     return 2;
   }
   const std::string folder = argv[1];

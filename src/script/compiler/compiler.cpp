@@ -111,18 +111,10 @@ bool TScPascalCompiler::CompileTooLarge(uint32_t Position) {
 }
 
 void TScPascalCompiler::RecoverFromException() {
-  FCurrProc = nullptr;
-  FCurrProcNo = 0;
   FDeclaringShared = false;
   FreeTables();
   FUnitSet.reset();
   FStandardSet.reset();
-  FTypeWalk.clear();
-  FSpineList.clear();
-  FOutregList.clear();
-  FJumpCheckBlocks.clear();
-  FJumpCheckProc = nullptr;
-  FLoopTempBase = 0;
   FParamTypes = TParamTypes{};
   FOutput.clear();
 }
@@ -132,6 +124,16 @@ void TScPascalCompiler::FreeTables() {
   FConstantBytes = 0;
   FFinishedCode = 0;
   FCodeOverflow = false;
+  // What points into the tables goes with them (a compile that an exception
+  // ended leaves it behind).
+  FCurrProc = nullptr;
+  FCurrProcNo = 0;
+  FJumpCheckProc = nullptr;
+  FJumpCheckBlocks.clear();
+  FLoopTempBase = 0;
+  FTypeWalk.clear();
+  FSpineList.clear();
+  FOutregList.clear();
   FTypeIndex.Reset();
   FProcIndex.Reset();
   FRegProcIndex.Reset();

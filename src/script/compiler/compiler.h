@@ -616,8 +616,8 @@ class TScPascalCompiler {
   }
   bool CompileTooLarge(uint32_t Position);
   // Puts the compiler back in order after an exception left a compile half
-  // done: the tables freed and the shared declarations dropped (a type may be
-  // half entered in the used list), to be made again by the next compile.
+  // done: the tables freed, and the shared declarations dropped (a shared type
+  // may be half entered in the used list), to be made again by the next compile.
   void RecoverFromException();
 
   uint32_t FNesting[nkKinds] = {};

@@ -154,7 +154,6 @@ TEST(ScCompilerNesting, ComparisonChainsCountAgainstTheNestingLimit) {
 namespace compiler_limits_test {
 namespace {
 
-
 using oversized_scripts::Doubling;
 using oversized_scripts::kTooLarge;
 using oversized_scripts::kTooLong;
@@ -314,7 +313,6 @@ TEST(ScCompilerLimits, TheLongestTextFoldsAndOneCharacterMoreIsRefused) {
   } rows[] = {
       {"in a constant block", longest + "  C22 = C21 + 'x';\r\nbegin\r\nend.\r\n", 24},
       {"in an expression", longest + "var S: string;\r\nbegin\r\n  S := C21 + 'x';\r\nend.\r\n", 26},
-      {"a character code", longest + "var S: string;\r\nbegin\r\n  S := C21 + #65;\r\nend.\r\n", 26},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Name);

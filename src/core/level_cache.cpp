@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -343,6 +344,18 @@ int32_t FinishWaitingRamp() {
   return frames;
 }
 
+void CompileItemScript(const std::string& Source, std::string& Container) {
+  try {
+    CompileScript(Source, Container);
+  } catch (const std::exception& error) {
+    Container.clear();
+    CompileErrorText = std::string("[Error] : ") + error.what();
+  } catch (...) {
+    Container.clear();
+    CompileErrorText = "[Error] : unknown exception";
+  }
+}
+
 void CompileLevelItemScripts(TLevelDisplayStuff& entry) {
   const int32_t count = std::max(0, std::min(CurrentScreenSet.nbItems, static_cast<int32_t>(CurrentScreenSet.item.size())));
   entry.nbItems = count;
@@ -353,7 +366,7 @@ void CompileLevelItemScripts(TLevelDisplayStuff& entry) {
     const TItemCoreStuff& item = CurrentScreenSet.item[static_cast<size_t>(i)];
     if (item.source.size <= 0) continue;
     CurrentItem = i;
-    CompileScript(CodeToString(item.source), entry.item[static_cast<size_t>(i)].script);
+    CompileItemScript(CodeToString(item.source), entry.item[static_cast<size_t>(i)].script);
     if (!CompileErrorText.empty()) {
       LogError(" Error compiling script for item " + item.key.key + " in level " + entry.levelFilename + ":" +
                    CompileErrorText,

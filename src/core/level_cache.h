@@ -122,6 +122,11 @@ std::string CurrentLevelDisplayFile();
 // The compiled script of item Index of the current level display; null for an index
 // outside it or with no current level display.
 std::string* CurrentItemScript(int32_t Index);
+// CompileScript for an item of the current screen set: whatever stops the compile (the
+// compiler runs out of memory as an ordinary compile error; anything thrown past it) leaves
+// Container empty and CompileErrorText non-empty, so that the item has no script and the
+// caller logs it as it logs any compile error; the game goes on.
+void CompileItemScript(const std::string& Source, std::string& Container);
 // Compiles the scripts of the current screen set's items into the entry's item table
 // (count taken from the screen set). A failure is logged as " Error compiling script for
 // item " + key + " in level " + file + ":" + the compiler's text; loading goes on.

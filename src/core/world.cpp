@@ -285,7 +285,7 @@ void InitializeScreenSet() {
       if (currentLevelDisplay != nullptr) {
         script = ItemScript(i);
       } else {
-        CompileScript(CodeToString(item->source), script);
+        CompileItemScript(CodeToString(item->source), script);
       }
       RaiseAnimationFrame(i, script);
       item = GetWorldItem(i);

@@ -198,7 +198,7 @@ void ResetWorld(bool runScripts) {
     if (item->source.size > 0) {
       CurrentItem = i;
       std::string bytecode;
-      CompileScript(CodeToString(item->source), bytecode);
+      CompileItemScript(CodeToString(item->source), bytecode);
       if (!CompileErrorText.empty() && Logger != nullptr) {
         const std::string head = Cut(" Error compiling script for item " + item->key.key, 64);
         Logger->LogError(Cut(head + "\n in level ", 74) + CurrentScreenSetFileName + ":" + CompileErrorText,

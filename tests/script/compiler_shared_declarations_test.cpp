@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "compiler_outcome.h"
+#include "script/compiler/messages.h"
 #include "fixture_prelude.h"
 #include "script/api/host_call.h"
 #include "script/api/host_functions.h"
@@ -261,6 +264,98 @@ TEST(ScSharedDeclarations, AUnitDeclaresOnceAndItsAnswerHoldsForEveryCompile) {
     EXPECT_EQ(c.GetMsg(0)->Param, "from the host");
   }
   EXPECT_EQ(gDeclared, 3);
+}
+
+// A unit whose declarations throw half way while gThrowInUnit is set.
+bool gThrowInUnit = false;
+bool DeclareWideOrThrow(TScPascalCompiler* C) {
+  if (gThrowInUnit) {
+    RegisterStandardLibrary_C(C);
+    throw std::bad_alloc();
+  }
+  return DeclareWide(C);
+}
+const TScSharedUnit kThrowingUnit{&DeclareWideOrThrow};
+
+// An exception inside a compile (running out of memory above all) leaves the compiler
+// as if the compile had never run: whatever was half made (the tables, the shared
+// records, the shared types a script entered in its used list) is put right, and every
+// compile after it equals one that declares anew. Running out of memory is a compile
+// error of its own; any other exception goes on to the caller.
+TEST(ScSharedDeclarations, AnExceptionInsideACompileLeavesTheCompilerInOrder) {
+  const std::vector<std::string> corpus = Corpus();
+  std::vector<TOutcome> reference;
+  for (const std::string& source : corpus) reference.push_back(Reference(FreshWide, source));
+  // The script that enters shared record, array and procedural types in its used list.
+  const std::string& hostTypes = corpus[1];
+  ASSERT_TRUE(reference[1].Ok) << reference[1];
+
+  enum TWhere { kUsesBefore, kUsesAfter, kUnitHalfDeclared, kExportCheck };
+  struct TRow {
+    const char* Name;
+    TWhere Where;
+    bool OutOfMemory;  // std::bad_alloc; otherwise std::runtime_error
+  } rows[] = {
+      {"uses handler, before the shared unit", kUsesBefore, true},
+      {"uses handler, after the shared unit", kUsesAfter, true},
+      {"the shared unit, half declared", kUnitHalfDeclared, true},
+      {"export check, after the types were entered", kExportCheck, true},
+      {"uses handler, after the shared unit, another exception", kUsesAfter, false},
+      {"export check, another exception", kExportCheck, false},
+  };
+  for (const TRow& row : rows) {
+    for (bool sharedBefore : {false, true}) {
+      SCOPED_TRACE(std::string(row.Name) + (sharedBefore ? ", shared records made before" : ", first compile"));
+      TScPascalCompiler c;
+      c.FOnUses = SharedWide;
+      if (sharedBefore) {
+        ASSERT_EQ(CompileWith(c, hostTypes), reference[1]);
+      }
+      auto fail = [&row]() {
+        if (row.OutOfMemory) throw std::bad_alloc();
+        throw std::runtime_error("from the host");
+      };
+      switch (row.Where) {
+        case kUsesBefore:
+          c.FOnUses = [&](TScPascalCompiler*, const std::string&) -> bool {
+            fail();
+            return false;
+          };
+          break;
+        case kUsesAfter:
+          c.FOnUses = [&](TScPascalCompiler* C, const std::string& Name) -> bool {
+            SharedWide(C, Name);
+            fail();
+            return false;
+          };
+          break;
+        case kUnitHalfDeclared:
+          gThrowInUnit = true;
+          c.FOnUses = [](TScPascalCompiler* C, const std::string&) { return C->UseSharedDeclarations(kThrowingUnit); };
+          break;
+        case kExportCheck:
+          c.FOnExportCheck = [&](TScPascalCompiler*, TScProcedure*, const std::string&) -> bool {
+            fail();
+            return false;
+          };
+          break;
+      }
+      if (row.OutOfMemory) {
+        EXPECT_FALSE(c.Compile(hostTypes));
+        ASSERT_GE(c.GetMsgCount(), 1u);
+        EXPECT_EQ(ScMessageToString(*c.GetMsg(c.GetMsgCount() - 1)), "[Error] : Out of memory");
+        std::string output;
+        EXPECT_FALSE(c.GetOutput(output));
+      } else {
+        EXPECT_THROW(c.Compile(hostTypes), std::runtime_error);
+      }
+      gThrowInUnit = false;
+      c.FOnUses = SharedWide;
+      c.FOnExportCheck = nullptr;
+      for (size_t i = 0; i < std::size(kScripts); ++i) EXPECT_EQ(CompileWith(c, corpus[i]), reference[i]) << i;
+      EXPECT_EQ(CompileWith(c, hostTypes), reference[1]) << "again";
+    }
+  }
 }
 
 }  // namespace

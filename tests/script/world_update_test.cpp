@@ -2,6 +2,11 @@
 // that record each event they receive into their item's string variable 0.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "core/game_engine.h"
 #include "core/game_settings.h"
 #include "core/frame_input.h"
@@ -9,7 +14,9 @@
 #include "core/profile_engine.h"
 #include "core/screen_state.h"
 #include "core/transitions.h"
+#include "core/world_events.h"
 #include "host_test_support.h"
+#include "oversized_scripts.h"
 #include "platform/hash_map.h"
 #include "platform/render/renderer.h"
 #include "platform/utilities.h"
@@ -387,6 +394,68 @@ TEST_F(WorldUpdateTest, ACutsceneToAnotherScreenSetLeavesTheSceneBeforeItPlays) 
   FrameElapsedTime = 0.0f;
   CurrentScreen = 0;
   StorageFolder = savedStorage;
+}
+
+// An item whose script cannot be compiled, whatever the reason, is logged with its name
+// and left without a script by every compile of the world (the level load, the reset and
+// the screen set's start without a level display), and the screen set plays: the other
+// item receives its events.
+TEST_F(WorldUpdateTest, AnItemWhoseScriptCannotCompileIsLoggedAndTheScreenSetPlays) {
+  enum TThrow { kNone, kOutOfMemory, kOther };
+  struct TRow {
+    const char* Name;
+    std::string Source;
+    TThrow Throw;  // what the compiler's uses hook throws while it compiles the item
+    std::string Logged;
+  } rows[] = {
+      {"a text constant past the longest text", oversized_scripts::DoublingScript(), kNone,
+       oversized_scripts::kTooLong + " at Line 24 char("},
+      {"code and constants past the compile's size", oversized_scripts::ManyUsesScript(), kNone,
+       oversized_scripts::kTooLarge + " at Line "},
+      {"out of memory", kRecorder, kOutOfMemory, "[Error] : Out of memory at Line 1 char(1)"},
+      {"an exception", kRecorder, kOther, "[Error] : the host failed"},
+  };
+  const TScOnUses uses = ScriptCompiler->FOnUses;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ScriptCompiler->FOnUses = [&row, &uses](TScPascalCompiler* C, const std::string& Name) {
+      if (CurrentItem == 1 && row.Throw == kOutOfMemory) throw std::bad_alloc();
+      if (CurrentItem == 1 && row.Throw == kOther) throw std::runtime_error("the host failed");
+      return uses(C, Name);
+    };
+    const std::vector<int> events = {EVT_ONSCREENSETLOAD, EVT_ONPLAYERSHOWSCREEN, EVT_ONANIMATIONFRAME};
+    MakeItems({{1, 5, events}, {1, 5, events}});
+    const size_t logged = LogLines("Error compiling script for item Broken").size();
+    LoadLevelScripts("Test", {{"Item0", kRecorder}, {"Broken", row.Source}});
+    std::vector<std::string> lines = LogLines("Error compiling script for item Broken");
+    ASSERT_EQ(lines.size(), logged + 1) << Log();
+    EXPECT_NE(lines.back().find("Error compiling script for item Broken in level Test:" + row.Logged),
+              std::string::npos)
+        << lines.back();
+    EXPECT_FALSE(Script(0).empty());
+    EXPECT_TRUE(Script(1).empty());
+
+    ScreenSetLoadPending = true;
+    ShowScreenPending = true;
+    UpdateWorldFor(100.0f);
+    EXPECT_EQ(Seen(0), "Load;Show;");
+    EXPECT_EQ(Seen(1), "");
+
+    // The reset compiles every script again, logs the item again and starts the
+    // screen set (its animation frame event).
+    ResetWorld(false);
+    EXPECT_EQ(LogLines("Error compiling script for item Broken").size(), logged + 2);
+    EXPECT_FALSE(Script(0).empty());
+    EXPECT_TRUE(Script(1).empty());
+    EXPECT_EQ(Seen(0), "Load;Show;Aidle0;");
+    // Without a level display the screen set's start compiles on the spot.
+    currentLevelDisplay = nullptr;
+    InitializeScreenSet();
+    currentLevelDisplay = display.get();
+    EXPECT_EQ(Seen(0), "Load;Show;Aidle0;Aidle0;");
+    EXPECT_EQ(Seen(1), "");
+  }
+  ScriptCompiler->FOnUses = uses;
 }
 
 TEST_F(WorldUpdateTest, ShowScreenAndPathStartOrder) {

@@ -1,5 +1,6 @@
 #include "script/compiler/compiler.h"
 
+#include <string>
 #include <utility>
 
 #include "script/bytecode/container.h"
@@ -102,8 +103,37 @@ bool TScPascalCompiler::EnterNesting(TNestingKind Kind, uint32_t Position) {
   return true;
 }
 
+bool TScPascalCompiler::CompileTooLarge(uint32_t Position) {
+  MakeError("", ecCustomError,
+            "Script larger than " + std::to_string(kScMaxCompileBytes) + " bytes of code and constants")
+      ->Position = Position;
+  return false;
+}
+
+void TScPascalCompiler::RecoverFromException() {
+  FDeclaringShared = false;
+  FreeTables();
+  FUnitSet.reset();
+  FStandardSet.reset();
+  FParamTypes = TParamTypes{};
+  FOutput.clear();
+}
+
 void TScPascalCompiler::FreeTables() {
   for (uint32_t& n : FNesting) n = 0;
+  FConstantBytes = 0;
+  FFinishedCode = 0;
+  FCodeOverflow = false;
+  // What points into the tables goes with them (a compile that an exception
+  // ended leaves it behind).
+  FCurrProc = nullptr;
+  FCurrProcNo = 0;
+  FJumpCheckProc = nullptr;
+  FJumpCheckBlocks.clear();
+  FLoopTempBase = 0;
+  FTypeWalk.clear();
+  FSpineList.clear();
+  FOutregList.clear();
   FTypeIndex.Reset();
   FProcIndex.Reset();
   FRegProcIndex.Reset();

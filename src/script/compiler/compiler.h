@@ -29,6 +29,16 @@ class TScPascalCompiler;
 // parentheses in constants) that a script may use.
 constexpr uint32_t kScMaxNesting = 256;
 
+// Most bytes one compile may make: the code of its procedures together with every
+// copy of a constant's value it makes (a named constant used in an expression or
+// another constant, and what folding adds to a text), and no container larger.
+// Item scripts compile to a few kilobytes and the longest scripts the tests and
+// benchmarks compile to a few megabytes; a text constant as long as the machine
+// allows (16 MiB) still fits with a few uses. Past it the compile fails instead
+// of taking the memory, and the time to copy it, that a few lines of doubling
+// constants would ask for.
+constexpr uint64_t kScMaxCompileBytes = uint64_t{128} << 20;
+
 // Base of the objects handed to FAutoFreeList (freed at Clear, last first).
 struct TScAutoFreeObject {
   virtual ~TScAutoFreeObject() = default;
@@ -317,6 +327,9 @@ class TScPascalCompiler {
   // Compiles one script source: true when the container was produced (GetOutput
   // then yields it); false after the first error. The messages of both outcomes
   // stay readable until the next compilation; the tables are always freed.
+  // Running out of memory is such an error ("Out of memory"); any other
+  // exception goes on to the caller, with the compiler left in order for the
+  // next compilation.
   bool Compile(const std::string& Text);
   // Declares a host function from its prototype text ("function F(A: Longint):
   // string;") for the current compilation; nullptr, without a message, when the
@@ -362,8 +375,10 @@ class TScPascalCompiler {
   TScRVariant* ReadConstant(TScPasToken Terminator);
   // Folds Left := Left Cmd Right (operator codes 0..15: + - * / MOD SHL SHR
   // AND OR XOR >= <= > < <> =). Types is the list whose numbering both values
-  // carry (FAvailableTypes or FUsedTypes). A type mismatch is reported at
-  // Position (the right operand's offset), other faults at the current token.
+  // carry (FAvailableTypes or FUsedTypes). A type mismatch, a text longer than
+  // the machine's longest (kScMaxStringLength) and a compile past its size are
+  // reported at Position (the right operand's offset), other faults at the
+  // current token.
   bool PreCalc(TScList<TScType>* Types, TScRVariant* Left, TScRVariant* Right, uint8_t Cmd, uint32_t Position);
   // Global duplicate rule: RESULT, an available type, a script procedure, a host
   // function the script has already called, a global variable or a constant.
@@ -579,8 +594,39 @@ class TScPascalCompiler {
   bool EnterNesting(TNestingKind Kind, uint32_t Position);
   void LeaveNesting(TNestingKind Kind) { --FNesting[Kind]; }
 
+  // The compile's size (kScMaxCompileBytes). ChargeConstantBytes counts Bytes
+  // of a constant's value about to be copied or added to; it and
+  // WithinCompileLimit answer false, after an error (at Position, or at the
+  // current token), once the code and the values made pass the limit.
+  // WriteVariant leaves out a constant that would pass it and the statement
+  // compiler fails before the next statement; the driver asks again about the
+  // container it wrote.
+  bool ChargeConstantBytes(uint64_t Bytes, uint32_t Position) {
+    FConstantBytes += Bytes;
+    return CompileBytes() <= kScMaxCompileBytes || CompileTooLarge(Position);
+  }
+  bool WithinCompileLimit() {
+    return (!FCodeOverflow && CompileBytes() <= kScMaxCompileBytes && FOutput.size() <= kScMaxCompileBytes) ||
+           CompileTooLarge(FParser->GetCurrTokenPos());
+  }
+
  private:
+  uint64_t CompileBytes() const {
+    return FConstantBytes + FFinishedCode + (FCurrProc != nullptr ? FCurrProc->Data.size() : 0);
+  }
+  bool CompileTooLarge(uint32_t Position);
+  // Puts the compiler back in order after an exception left a compile half
+  // done: the tables freed, and the shared declarations dropped (a shared type
+  // may be half entered in the used list), to be made again by the next compile.
+  void RecoverFromException();
+
   uint32_t FNesting[nkKinds] = {};
+  // Bytes of constant values copied or folded, and of the code of the
+  // procedures already compiled, in this compile; FCodeOverflow once a
+  // constant was left out of the code.
+  uint64_t FConstantBytes = 0;
+  uint64_t FFinishedCode = 0;
+  bool FCodeOverflow = false;
   // Work lists of the code generator's walks over value trees, kept between calls.
   std::vector<TScValue*> FSpineList;
   std::vector<TScValue*> FOutregList;

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "script/compiler/compiler.h"
 #include "script/compiler/literals.h"
+#include "script/vm/variant.h"
 
 namespace {
 // Available numbers of the predefined types that literals get.
@@ -250,7 +253,18 @@ bool TScPascalCompiler::PreCalc(TScList<TScType>* Types, TScRVariant* Left, TScR
   if (lb == btString) {
     if (rb != btString && rb != btChar) return mismatch();
     if (comparison) return setBoolean(false);
-    if (Operator == kOpAdd) Left->Value += rb == btChar ? Right->Value.substr(0, 1) : Right->Value;
+    if (Operator == kOpAdd) {
+      const size_t added = rb == btChar ? std::min<size_t>(Right->Value.size(), 1) : Right->Value.size();
+      // The machine builds no longer text, and a few lines doubling a constant
+      // would otherwise ask for gigabytes.
+      if (Left->Value.size() + added > kScMaxStringLength) {
+        MakeError("", ecCustomError, "Text constant longer than " + std::to_string(kScMaxStringLength) + " characters")
+            ->Position = Position;
+        return false;
+      }
+      if (!ChargeConstantBytes(added, Position)) return false;
+      Left->Value.append(Right->Value, 0, added);
+    }
     return true;
   }
 
@@ -361,6 +375,7 @@ TScRVariant* TScPascalCompiler::ReadConstantExpression(TScPasToken Terminator) {
           MakeError("", ecTypeMismatch, "");
           return nullptr;
         }
+        if (!ChargeConstantBytes(found->Value.Value.size(), FParser->GetCurrTokenPos())) return nullptr;
         *value = found->Value;
         FParser->Next();
         item.Position = FParser->GetCurrTokenPos();
@@ -431,7 +446,7 @@ bool TScPascalCompiler::DoConstBlock() {
       return false;
     }
     TScConstant* c = AddConstant(name, value->FType);
-    if (c != nullptr) c->Value.Value = value->Value;
+    if (c != nullptr) c->Value.Value = std::move(value->Value);
     FParser->Next();
     if (FParser->CurrTokenID() != TK_Identifier) return true;
   }

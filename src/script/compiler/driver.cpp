@@ -1,4 +1,7 @@
 // The compile driver: one script source in, one container (or messages) out.
+#include <new>
+#include <stdexcept>
+
 #include "script/compiler/compiler.h"
 
 namespace {
@@ -73,12 +76,18 @@ bool CompileTokens(TScPascalCompiler& C) {
   // The main block ends the program; whatever follows its period is ignored.
   if (!C.ProcessSub(tMainBegin, 0, main)) return false;
   if (!C.ProcessLabelForwards(main)) return false;
+  if (!C.WithinCompileLimit()) return false;
   if (!C.CheckExports()) return false;
   for (uint32_t i = 0; i < C.FVars->Count(); ++i) {
     const TScVar* v = C.FVars->ItemAs<TScVar>(i);
     if (!v->Used) C.MakeHint("", ehVariableNotUsed, v->Name)->Position = v->DeclarePosition;
   }
   C.MakeOutput();
+  // The tables (types, procedures, variables) come on top of the code.
+  if (!C.WithinCompileLimit()) {
+    C.FOutput.clear();
+    return false;
+  }
   return true;
 }
 }  // namespace
@@ -86,13 +95,24 @@ bool CompileTokens(TScPascalCompiler& C) {
 bool TScPascalCompiler::Compile(const std::string& Text) {
   Clear();
   FreeTables();
-  TScParserError e;
-  if (!FParser->SetText(Text, e)) {
-    MakeError("", TokenizerError(e.Kind), "")->Position = e.Position;
-    return false;
+  try {
+    TScParserError e;
+    if (!FParser->SetText(Text, e)) {
+      MakeError("", TokenizerError(e.Kind), "")->Position = e.Position;
+      return false;
+    }
+    CreateTables();
+    bool ok = CompileTokens(*this);
+    FreeTables();
+    return ok;
+  } catch (const std::bad_alloc&) {
+    RecoverFromException();
+  } catch (const std::length_error&) {  // a text or list asked for more than it can hold
+    RecoverFromException();
+  } catch (...) {
+    RecoverFromException();
+    throw;
   }
-  CreateTables();
-  bool ok = CompileTokens(*this);
-  FreeTables();
-  return ok;
+  MakeError("", ecCustomError, "Out of memory");
+  return false;
 }

@@ -107,6 +107,7 @@ TScValue* TScPascalCompiler::GetIdentifier(uint8_t Mode) {
         MakeError("", ecVariableExpected, name);
         return nullptr;
       }
+      if (!ChargeConstantBytes(c->Value.Value.size(), pos)) return nullptr;
       FParser->Next();
       return NewConstant(AT2UT(c->Value.FType), c->Value.Value, pos);
     }

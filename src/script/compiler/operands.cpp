@@ -40,6 +40,13 @@ void TScPascalCompiler::WriteLong(uint32_t L) {
 }
 
 void TScPascalCompiler::WriteVariant(const TScRVariant& V) {
+  // A constant is the one operand whose size the source does not bound: one
+  // that would take the code past the compile's size is left out, and the
+  // statement compiler fails before the next statement.
+  if (FCodeOverflow || CompileBytes() + V.Value.size() > kScMaxCompileBytes) {
+    FCodeOverflow = true;
+    return;
+  }
   WriteLong(V.FType);
   if (UsedBase(V.FType) == btString) WriteLong(static_cast<uint32_t>(V.Value.size()));
   WriteData(V.Value.data(), static_cast<uint32_t>(V.Value.size()));

@@ -33,11 +33,11 @@ std::unique_ptr<TScDeclarationSet> TScPascalCompiler::CaptureDeclarations(const 
   set->Types = FAvailableTypes->Items();
   set->Constants = FConstants->Items();
   set->RegProcs = FRegProcs->Items();
-  if (Base != nullptr) {
-    set->OwnTypesFrom = static_cast<uint32_t>(Base->Types.size());
-    set->OwnConstantsFrom = static_cast<uint32_t>(Base->Constants.size());
-    set->OwnRegProcsFrom = static_cast<uint32_t>(Base->RegProcs.size());
-  }
+  // The set owns no record until it is complete: the tables still own them if
+  // making it runs out of memory.
+  set->OwnTypesFrom = static_cast<uint32_t>(set->Types.size());
+  set->OwnConstantsFrom = static_cast<uint32_t>(set->Constants.size());
+  set->OwnRegProcsFrom = static_cast<uint32_t>(set->RegProcs.size());
   set->Images.resize(set->Types.size());
   for (size_t i = 0; i < set->Types.size(); ++i) {
     const TScType* t = set->Types[i];
@@ -56,17 +56,23 @@ std::unique_ptr<TScDeclarationSet> TScPascalCompiler::CaptureDeclarations(const 
                          [&](uint32_t I) -> const std::string& { return constants[I]->Name; });
   set->RegProcIndex.TakeIn(static_cast<uint32_t>(regProcs.size()),
                            [&](uint32_t I) -> const std::string& { return regProcs[I]->Name; });
+  set->OwnTypesFrom = Base != nullptr ? static_cast<uint32_t>(Base->Types.size()) : 0;
+  set->OwnConstantsFrom = Base != nullptr ? static_cast<uint32_t>(Base->Constants.size()) : 0;
+  set->OwnRegProcsFrom = Base != nullptr ? static_cast<uint32_t>(Base->RegProcs.size()) : 0;
   return set;
 }
 
 void TScPascalCompiler::AttachDeclarations(const TScDeclarationSet& Set) {
+  // Attached first: should a list run out of memory here, every table still
+  // begins with records of the set (or of the set it extends), and freeing the
+  // tables takes them out before it frees what the tables own.
+  FAttached = &Set;
   FAvailableTypes->Assign(Set.Types);
   FConstants->Assign(Set.Constants);
   FRegProcs->Assign(Set.RegProcs);
   FTypeIndex.Attach(&Set.TypeIndex, static_cast<uint32_t>(Set.Types.size()));
   FConstIndex.Attach(&Set.ConstIndex, static_cast<uint32_t>(Set.Constants.size()));
   FRegProcIndex.Attach(&Set.RegProcIndex, static_cast<uint32_t>(Set.RegProcs.size()));
-  FAttached = &Set;
 }
 
 void TScPascalCompiler::ReleaseDeclarations() {

@@ -466,6 +466,9 @@ bool TScPascalCompiler::ProcessBlock(TSubOptType FType, uint32_t ProcNo, TScProc
     FContinueOffsets = nullptr;
   }
   auto done = [&](bool Result) {
+    // A procedure's code is complete: it counts towards the compile's size
+    // while the next procedures are compiled.
+    if (FType == tMainBegin || FType == tProcBegin) FFinishedCode += Proc->Data.size();
     FCurrProc = savedProc;
     FCurrProcNo = savedNo;
     return Result;
@@ -473,6 +476,7 @@ bool TScPascalCompiler::ProcessBlock(TSubOptType FType, uint32_t ProcNo, TScProc
   const bool oneLiner = FType == tOneLiner || FType == tifOneliner;
   if (FType == tMainBegin || FType == tProcBegin || FType == tSubBegin) FParser->Next();
   for (;;) {
+    if (!WithinCompileLimit()) return done(false);
     bool ended = false;  // a one-statement block is complete
     switch (FParser->CurrTokenID()) {
       case KW_begin:

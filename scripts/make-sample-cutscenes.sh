@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Makes the sample's cut-scene media, written only when missing: a short movie of the
-# attic's dream (ffmpeg's Game of Life source, tinted) with its Ogg sound, the two
-# pictures and the .cutscene file of the attic's slide show, and those of the credits
-# (tools/make_sample_cutscene.cpp).
+# Makes the sample's cut-scene media, written only when missing (the attic's slide show
+# also when its maker is newer): a short movie of the attic's dream (ffmpeg's Game of Life
+# source, tinted) with its Ogg sound, the two pictures and the .cutscene file of the attic's
+# slide show, and those of the credits (tools/make_sample_cutscene.cpp).
 # The movie's subtitle file beside it is committed; the new player's intro, the story
 # levels' clips and the other movies the engine plays by name (below) are not. Run after a
 # build.
@@ -30,7 +30,10 @@ mkdir -p "$slides"
   ff -f lavfi -i "gradients=s=1024x768:c0=#2a1838:c1=#c06030:x0=0:y0=0:x1=0:y1=768:seed=1" -frames:v 1 "$slides/dusk.png"
 [ -s "$slides/dawn.png" ] ||
   ff -f lavfi -i "gradients=s=1024x768:c0=#f0d090:c1=#4070a0:x0=0:y0=768:x1=0:y1=0:seed=2" -frames:v 1 "$slides/dawn.png"
-[ -s "$slides/AtticSlides.cutscene" ] || "$build/make_sample_cutscene" attic "$slides/AtticSlides.cutscene"
+# The slide show is written again when its maker is newer (a slide show that changed).
+if [ ! -s "$slides/AtticSlides.cutscene" ] || [ "$build/make_sample_cutscene" -nt "$slides/AtticSlides.cutscene" ]; then
+  "$build/make_sample_cutscene" attic "$slides/AtticSlides.cutscene"
+fi
 
 # The credits (Extras' Credits, and after the game's end): two still pictures whose top 150
 # rows are one plain colour, (32, 48, 80), below which each shades to its own floor colour.

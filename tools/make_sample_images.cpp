@@ -52,7 +52,7 @@
 // output: "art<n>.rgba <width>x<height> <target>". The target is the manifest path under
 // the sample folder, its folders matched without regard to letter case against those
 // already there (so "DATA\ART" lands in data/Art); the tool creates missing folders.
-// The second beacon's background gets its legend drawn in (second_beacon_legend.h).
+// The second beacon's background gets its board and legend drawn in (second_beacon_legend.h).
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -65,6 +65,7 @@
 #include <string>
 #include <vector>
 
+#include "dye_powders.h"
 #include "placeholder_art.h"
 #include "second_beacon_legend.h"
 
@@ -1001,52 +1002,14 @@ Picture StripArrow() {
 }
 
 // The three dye powders, as the toolbar and the cursor show them (48 x 48, the icon is
-// also the picture on the cursor): a heap of the dye in a shallow wooden dish, shaded from
-// its lit top left, grains of a lighter and a darker tone and a few loose specks on the
-// rim. Their glows (48 x 48, drawn additively over the icon, pulsing): the dye's colour
+// also the picture on the cursor; drawn by dye_powders.h, which the puzzle's background
+// shares). Their glows (48 x 48, drawn additively over the icon, pulsing): the dye's colour
 // fading from the middle to nothing at the edge.
-struct Dye {
-  const char* name;
-  float r, g, b;
-};
-constexpr Dye kDyes[3] = {{"Red", 0.86f, 0.12f, 0.10f}, {"Yellow", 0.98f, 0.80f, 0.08f}, {"Blue", 0.12f, 0.30f, 0.92f}};
-
-// A small repeatable noise in [0, 1) for the powder's grains.
-float Grain(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65536.0f;
-}
+using Dye = dye_powders::TDye;
 
 Picture PowderIcon(const Dye& dye) {
-  Picture p(48, 48);
-  // The dish: the lower half of an ellipse, its rim a darker band.
-  Fill(p, 2, 26, 46, 44, 0.45f, 0.28f, 0.14f, [](float x, float y) {
-    const float dx = (x - 24) / 21, dy = (y - 31) / 12;
-    return y >= 31 && dx * dx + dy * dy <= 1;
-  });
-  Fill(p, 2, 26, 46, 36, 0.30f, 0.18f, 0.08f, [](float x, float y) {
-    const float dx = (x - 24) / 21, dy = (y - 31) / 4.5f;
-    return dx * dx + dy * dy <= 1;
-  });
-  // The heap: a dome over the rim, shaded towards the lower right, with grains.
-  for (int y = 4; y < 35; ++y)
-    for (int x = 4; x < 44; ++x) {
-      const float dx = (x + 0.5f - 24) / 19, dy = (y + 0.5f - 33) / 23;
-      const float d = dx * dx + dy * dy;
-      if (d > 1 || y > 33) continue;
-      // 1.1 at the lit top left down to 0.8 at the lower right.
-      const float shade = std::clamp(0.5f + 0.35f * dx + 0.35f * ((y - 10) / 24.0f - 0.5f), 0.0f, 1.0f);
-      const float light = 1.1f - 0.3f * shade;
-      const float grain = Grain(x, y);
-      const float tone = light * (grain < 0.12f ? 0.7f : grain > 0.9f ? 1.25f : 1.0f);
-      Over(p, x, y, std::min(1.0f, dye.r * tone + (grain > 0.9f ? 0.1f : 0)),
-           std::min(1.0f, dye.g * tone + (grain > 0.9f ? 0.1f : 0)), std::min(1.0f, dye.b * tone + (grain > 0.9f ? 0.1f : 0)),
-           d > 0.92f ? 0.6f : 1.0f);
-    }
-  // Loose specks on the dish's rim and beside it.
-  for (const auto& [x, y] : {std::pair{6, 33}, {9, 36}, {40, 34}, {43, 31}, {37, 38}, {12, 39}})
-    Over(p, x, y, dye.r, dye.g, dye.b, 1.0f);
+  Picture p(dye_powders::kIconSize, dye_powders::kIconSize);
+  dye_powders::DrawIcon({p.width, p.height, p.pixels}, dye, 0, 0);
   return p;
 }
 
@@ -1083,7 +1046,7 @@ Picture Smile() {
 }
 
 bool SaveFarRoomPictures(const std::string& folder) {
-  for (const Dye& dye : kDyes) {
+  for (const Dye& dye : dye_powders::kDyes) {
     std::string lower = dye.name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!PowderIcon(dye).Save(folder + "/powder_" + lower + "_icon.rgba") ||
@@ -1228,6 +1191,13 @@ bool SaveMenuPages(const std::string& folder) {
          Unlettered("data/Art/UI/title/Background.png", 1024, 768).Save(folder + "/title_bg.rgba");
 }
 
+// The placeholder pictures that must show more than their placeholder, drawn from the
+// engine's own tables: the dye puzzle's background carries its board and legend.
+void DrawOverPlaceholder(const placeholder_art::TArtLine& art, std::vector<uint8_t>& pixels) {
+  if (placeholder_art::NormalisedPath(art.path) == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
+    second_beacon_legend::Draw(pixels, art.width, art.height);
+}
+
 int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem::path& sample,
                    const std::filesystem::path& output) {
   std::vector<std::filesystem::path> files;
@@ -1257,9 +1227,7 @@ int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem
         return 1;
       }
       std::vector<uint8_t> pixels = placeholder_art::Draw(art);
-      // The dye puzzle's background carries its legend, drawn from the level's own table.
-      if (placeholder_art::NormalisedPath(art.path) == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
-        second_beacon_legend::Draw(pixels, art.width, art.height);
+      DrawOverPlaceholder(art, pixels);
       const std::string raw = "art" + std::to_string(n++) + ".rgba";
       std::ofstream out(output / raw, std::ios::binary);
       out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));

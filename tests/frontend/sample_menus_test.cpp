@@ -10,12 +10,17 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 
+#include "../tools/dye_powders.h"
 #include "../tools/placeholder_art.h"
 #include "../tools/second_beacon_legend.h"
+#include "core/level_file.h"
 #include "core/level_manager.h"
+#include "core/screen_set.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
@@ -283,6 +288,35 @@ const PuzzleClue kPuzzleClues[] = {
     {"LLibrarianEye", ClueKind::Label, "LIBRARY_EyePlaque", "the plaque's symbols are the eye's answer"},
 };
 
+// A stored picture of the sample, read as the engine reads it: RGBA, rows from the top.
+struct StoredPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  explicit StoredPicture(const std::string& name) {
+    SDL_Surface* surface = LoadImageFile(ResolveContentPath(name), name);
+    if (surface == nullptr) return;
+    width = surface->w, height = surface->h;
+    const int bytes = surface->format->BytesPerPixel;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch + x * bytes;
+        uint32_t raw = 0;
+        for (int i = 0; i < bytes; ++i) raw |= static_cast<uint32_t>(p[i]) << (8 * i);
+        uint8_t r = 0, g = 0, b = 0, a = 0;
+        SDL_GetRGBA(raw, surface->format, &r, &g, &b, &a);
+        rgba.insert(rgba.end(), {r, g, b, a});
+      }
+    SDL_FreeSurface(surface);
+  }
+  // The pixel's channel c (0 red .. 3 alpha); 0 outside the picture.
+  int At(int x, int y, int c) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : rgba[(static_cast<size_t>(y) * width + x) * 4 + c];
+  }
+  std::string Show(int x, int y) const {
+    return "(" + std::to_string(At(x, y, 0)) + ", " + std::to_string(At(x, y, 1)) + ", " + std::to_string(At(x, y, 2)) + ")";
+  }
+};
+
 // The second beacon's legend, read from the stored picture: every reservoir's mark shows
 // the colour the engine tints a reservoir holding its target, or a light ring round the
 // plate's colour for one that must stay empty. Where a later mark covers a mark's centre
@@ -356,7 +390,17 @@ void ExpectLegendShowsTargets(const std::string& picture) {
       EXPECT_EQ(show(at(x, y)), show(legend::kGate)) << "gate " << gate << " at (" << x << ", " << y << ")";
     }
   }
+  int drains = 0;
   for (int index = 0; index < count && surface->w >= 1024 && surface->h >= 768; ++index) {
+    if (legend::IsDrain(index)) {
+      // A drain is a grate: its dark hole and light bars, nothing like an outline.
+      ++drains;
+      for (const auto& [x, y] : {std::pair{3, 3}, {6, 8}, {36, 28}, {20, 16}}) {
+        const int sx = legend::PieceLeft(index) + x, sy = legend::PieceTop(index) + y;
+        EXPECT_EQ(show(at(sx, sy)), show(legend::DrainAt(x, y))) << "drain " << index + 1 << " at (" << sx << ", " << sy << ")";
+      }
+      continue;
+    }
     // The middle of the outline's top edge.
     const int x = legend::PieceLeft(index) + legend::PartOf(index).width / 2;
     const int y = legend::PieceTop(index);
@@ -385,9 +429,69 @@ void ExpectLegendShowsTargets(const std::string& picture) {
   EXPECT_NEAR(mapShape / boardShape, 1.0f, 0.05f)
       << "the legend's map is " << markX1 - markX0 << " x " << markY1 - markY0 << ", the board "
       << boardX1 - boardX0 << " x " << boardY1 - boardY0;
+  EXPECT_EQ(drains, 2) << "the two drains, drawn as grates";
   EXPECT_EQ(covered, 0) << "marks hidden under others";
   EXPECT_EQ(empty, 4) << "the reservoirs that must stay empty";
   EXPECT_GE(colours.size(), 7u) << "six dye colours and the empty plate";
+}
+
+// The second beacon's board, from the stored picture and the screen set that hosts the
+// puzzle: the board is grey (red, green and blue alike), so that a powder hanging half
+// see-through on the cursor keeps its own colour over it; and each of the three givers shows
+// the powder it hands out: the background shows that powder's picture where the giver
+// stands, and the giver's picture leaves its middle clear over it.
+TEST(SampleMenus, TheSecondBeaconsBoardIsGreyAndEachGiverShowsItsPowder) {
+  namespace legend = second_beacon_legend;
+  SetContentRoot(kSampleData);
+  const StoredPicture board(legend::kBackground);
+  ASSERT_EQ(board.width, 1024);
+  ASSERT_EQ(board.height, 768);
+  // Points where no piece, pipe, gate or mark lies: the right edge, the bottom corners, the
+  // way out's strip.
+  for (const auto& [x, y] : {std::pair{990, 620}, {4, 700}, {1019, 760}, {512, 700}, {960, 250}}) {
+    EXPECT_TRUE(board.At(x, y, 0) == board.At(x, y, 1) && board.At(x, y, 1) == board.At(x, y, 2))
+        << "the board at (" << x << ", " << y << ") is " << board.Show(x, y);
+  }
+  ASSERT_TRUE(LoadScreenSetFromFile("data\\SecondBeaconVignette.level"));
+  int givers = 0;
+  for (const dye_powders::TDye& dye : dye_powders::kDyes) {
+    SCOPED_TRACE(dye.tool);
+    const TItemCoreStuff* giver = nullptr;
+    for (const TItemCoreStuff& item : CurrentScreenSet.item) {
+      const std::string script(item.source.script.begin(), item.source.script.end());
+      if (script.find("AddItemToPlayerInventory") != std::string::npos &&
+          script.find("'" + std::string(dye.tool) + "'") != std::string::npos)
+        giver = &item;
+    }
+    if (giver == nullptr) {
+      ADD_FAILURE() << "no giver hands it out";
+      continue;
+    }
+    ++givers;
+    // The heap's middle, where the dye shows plainest, is the dye's own colour.
+    const int x = static_cast<int>(std::lround(giver->X * 1024)) - dye_powders::kIconSize / 2 + dye_powders::kHeapX;
+    const int y = static_cast<int>(std::lround(giver->Y * 768)) - dye_powders::kIconSize / 2 + dye_powders::kHeapY;
+    const float r = board.At(x, y, 0) / 255.0f, g = board.At(x, y, 1) / 255.0f, b = board.At(x, y, 2) / 255.0f;
+    EXPECT_NEAR(r, dye.r, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
+    EXPECT_NEAR(g, dye.g, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
+    EXPECT_NEAR(b, dye.b, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
+    // The giver's picture is clear round its middle, where it hangs.
+    const std::string visual = giver->animation[0].FrameVisual.key;
+    std::string file;
+    for (int i = 0; i < CurrentScreenSet.nbVisuals; ++i)
+      if (CurrentScreenSet.visual[static_cast<size_t>(i)].key.key == visual) file = CurrentScreenSet.visual[static_cast<size_t>(i)].filename;
+    ASSERT_FALSE(file.empty()) << "the giver's picture " << visual;
+    const StoredPicture picture(file);
+    ASSERT_GT(picture.width, 0) << file;
+    int covering = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 12; ++dx) covering += picture.At(picture.width / 2 + dx, picture.height / 2 + dy, 3) > 0;
+    EXPECT_EQ(covering, 0) << file << " covers the middle of what lies under it";
+  }
+  EXPECT_EQ(givers, 3);
+  CurrentScreenSet = TLevelCoreStuff();
+  loadedScreenSetFile.clear();
+  SetContentRoot("");
 }
 
 // The whole numbers of a text, in order.

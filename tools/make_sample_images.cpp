@@ -52,7 +52,8 @@
 // output: "art<n>.rgba <width>x<height> <target>". The target is the manifest path under
 // the sample folder, its folders matched without regard to letter case against those
 // already there (so "DATA\ART" lands in data/Art); the tool creates missing folders.
-// The second beacon's background gets its board and legend drawn in (second_beacon_legend.h).
+// The second beacon's background gets its board and legend drawn in (second_beacon_legend.h),
+// the candle solution sketch the desk's solution (candle_sketch.h).
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -65,6 +66,7 @@
 #include <string>
 #include <vector>
 
+#include "candle_sketch.h"
 #include "dye_powders.h"
 #include "placeholder_art.h"
 #include "second_beacon_legend.h"
@@ -1192,10 +1194,14 @@ bool SaveMenuPages(const std::string& folder) {
 }
 
 // The placeholder pictures that must show more than their placeholder, drawn from the
-// engine's own tables: the dye puzzle's background carries its board and legend.
+// engine's own tables: the dye puzzle's background carries its board and legend, the
+// candle solution sketch the desk's candles that burn and those that stay dark.
 void DrawOverPlaceholder(const placeholder_art::TArtLine& art, std::vector<uint8_t>& pixels) {
-  if (placeholder_art::NormalisedPath(art.path) == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
+  const std::string path = placeholder_art::NormalisedPath(art.path);
+  if (path == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
     second_beacon_legend::Draw(pixels, art.width, art.height);
+  else if (path == placeholder_art::NormalisedPath(candle_sketch::kPicture))
+    candle_sketch::Draw(pixels, art.width, art.height);
 }
 
 int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem::path& sample,

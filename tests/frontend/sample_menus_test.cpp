@@ -11,10 +11,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
 
+#include "../tools/candle_sketch.h"
 #include "../tools/dye_powders.h"
 #include "../tools/placeholder_art.h"
 #include "../tools/second_beacon_legend.h"
@@ -249,8 +251,9 @@ TEST(SampleMenus, EveryHostedPuzzleHasItsHelpTextInEveryLanguage) {
 // for a text, numbers that must stand in it in this order in every language; for a
 // picture, how many numbers its dial carries. A legend is the second beacon's map of its
 // reservoirs in its background picture (as stored in the sample), read pixel by pixel
-// against the level's own table of targets.
-enum class ClueKind { Label, Picture, Legend };
+// against the level's own table of targets; a sketch is the librarian desk's candle
+// solution sheet, read the same way against the desk's own solution.
+enum class ClueKind { Label, Picture, Legend, Sketch };
 struct PuzzleClue {
   const char* puzzle;  // the help dialog id
   ClueKind kind;
@@ -279,6 +282,7 @@ const PuzzleClue kPuzzleClues[] = {
     {"StainedGlassWindow", ClueKind::Label, "PUZZLE_DIALOG_StainedGlassWindow", "each piece where its shape fits"},
     {"LLibrarianDesk", ClueKind::Label, "PUZZLE_DIALOG_LLibrarianDesk",
      "the middle diamond's candles burn, the others are dark", {12, 16}},
+    {"LLibrarianDesk", ClueKind::Sketch, candle_sketch::kPicture, "which candles burn, drawn on the solution sheet"},
     {"SecondBeacon", ClueKind::Label, "Ch3_beacon2top_legend", "the legend shows each reservoir's colour"},
     {"SecondBeacon", ClueKind::Legend, second_beacon_legend::kBackground, "each reservoir's target colour on the legend"},
     // The eye's three symbols are drawn anew for each player: the plaque of its screen set
@@ -316,6 +320,34 @@ struct StoredPicture {
     return "(" + std::to_string(At(x, y, 0)) + ", " + std::to_string(At(x, y, 1)) + ", " + std::to_string(At(x, y, 2)) + ")";
   }
 };
+
+// The librarian desk's solution sheet, read from the stored picture: at every stop of the
+// desk a candle, with its flame where the desk's solution wants it lit and a cold stub
+// where it wants it dark.
+void ExpectSketchShowsSolution(const std::string& name) {
+  namespace sketch = candle_sketch;
+  const StoredPicture picture(name);
+  ASSERT_EQ(picture.width, sketch::kWidth) << name;
+  ASSERT_EQ(picture.height, sketch::kHeight) << name;
+  const auto is = [&](int x, int y, const sketch::TRgb& c) {
+    return picture.At(x, y, 0) == c.r && picture.At(x, y, 1) == c.g && picture.At(x, y, 2) == c.b;
+  };
+  int lit = 0, dark = 0;
+  for (const auto& [spots, count, burns] : {std::tuple{&kDeskMustBeLit[0], kDeskLitCount, true},
+                                            std::tuple{&kDeskMustBeOut[0], kDeskDarkCount, false}})
+    for (int i = 0; i < count; ++i) {
+      const int x = sketch::SheetX(spots[i].x), y = sketch::SheetY(spots[i].y);
+      SCOPED_TRACE("the candle at (" + std::to_string(int(spots[i].x)) + ", " + std::to_string(int(spots[i].y)) +
+                   ") of the desk, (" + std::to_string(x) + ", " + std::to_string(y) + ") of the sheet");
+      EXPECT_TRUE(is(x, y + sketch::kWaxDrop, burns ? sketch::kLitWax : sketch::kDarkWax))
+          << "its stub " << picture.Show(x, y + sketch::kWaxDrop);
+      const bool flame = is(x, y - sketch::kFlameRise, sketch::kFlame);
+      EXPECT_EQ(flame, burns) << "its flame " << picture.Show(x, y - sketch::kFlameRise);
+      (burns ? lit : dark) += flame == burns;
+    }
+  EXPECT_EQ(lit, kDeskLitCount) << "candles drawn burning";
+  EXPECT_EQ(dark, kDeskDarkCount) << "candles drawn dark";
+}
 
 // The second beacon's legend, read from the stored picture: every reservoir's mark shows
 // the colour the engine tints a reservoir holding its target, or a light ring round the
@@ -548,6 +580,11 @@ TEST(SampleMenus, EveryHostedPuzzleShowsWhatSolvesIt) {
         EXPECT_EQ(whole ? art.width : art.partWidth, part.width) << piece;
         EXPECT_EQ(whole ? art.height : art.partHeight, part.height) << piece;
       }
+      continue;
+    }
+    if (clue.kind == ClueKind::Sketch) {
+      ExpectSketchShowsSolution(clue.where);
+      EXPECT_TRUE(pictures.count(placeholder_art::NormalisedPath(clue.where))) << clue.where << " is in no manifest";
       continue;
     }
     if (clue.kind == ClueKind::Picture) {

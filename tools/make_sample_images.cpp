@@ -34,8 +34,9 @@
 //   title_bg.rgba        1024 x 768 the title's picture: its placeholder colour, unlettered
 //   profile_bg_<en|fr>.rgba 210 x 360  the profile page: its placeholder panel with the New
 //                        and Delete buttons' words framed where the buttons are hit
-//   language_<en|fr>.rgba 140 x 24  a language's entry on the language page: a plate and
-//                        a flag, its name lettered by make-sample-images.sh
+//   language_<en|fr>.rgba 150 x 30  a language's entry on the language page: a plate over
+//                        the rollover's drawn part and a flag, its name lettered by
+//                        make-sample-images.sh
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 //   guide_<task>-<step>.rgba 400 x 300  the smart guide's picture of each step of the
@@ -1154,26 +1155,31 @@ Picture ProfilePage(const std::string& language, const std::string& newWord, con
   return p;
 }
 
-// A language's entry on the language page (140 x 24): a dark plate with a small flag at
-// the left; make-sample-images.sh letters the language's own name to the right of it.
+// A language's entry on the language page (150 x 30, the size of the rollover the page
+// shows behind it, both centred on the entry's place): a plate with a thin rim over exactly
+// the part of the rollover that is drawn (its top 22 rows), so the highlight lights the
+// plate from inside and never shows beside it; a small flag at the left, the language's
+// own name lettered to the right of it by make-sample-images.sh. The plate's inside is
+// half see-through, so the highlight under it shows.
 enum class TFlag { English, French };
+constexpr int kLanguageWidth = 150, kLanguageHeight = 30, kLanguagePlateHeight = 22;
 
 Picture LanguagePlate(TFlag flag) {
-  Picture p(140, 24);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 140; ++x) {
-      const bool rim = x == 0 || y == 0 || x == 139 || y == 23;
+  Picture p(kLanguageWidth, kLanguageHeight);
+  for (int y = 0; y < kLanguagePlateHeight; ++y)
+    for (int x = 0; x < kLanguageWidth; ++x) {
+      const bool rim = x == 0 || y == 0 || x == kLanguageWidth - 1 || y == kLanguagePlateHeight - 1;
       if (rim) p.Set(x, y, 0.55f, 0.45f, 0.25f);
-      else p.Set(x, y, 0.10f, 0.09f, 0.14f, 0.92f);
+      else p.Set(x, y, 0.10f, 0.09f, 0.14f, 0.5f);
     }
-  for (int y = 0; y < 18; ++y)
-    for (int x = 0; x < 28; ++x) {
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 26; ++x) {
       float r = 1, g = 1, b = 1;
       if (flag == TFlag::English) {
-        if ((x >= 12 && x < 16) || (y >= 7 && y < 11)) r = 0.80f, g = 0.10f, b = 0.15f;
+        if ((x >= 11 && x < 15) || (y >= 6 && y < 10)) r = 0.80f, g = 0.10f, b = 0.15f;
       } else if (x < 9) {
         r = 0.05f, g = 0.20f, b = 0.60f;
-      } else if (x >= 19) {
+      } else if (x >= 17) {
         r = 0.85f, g = 0.15f, b = 0.20f;
       }
       p.Set(5 + x, 3 + y, r, g, b);

@@ -526,6 +526,54 @@ TEST(SampleMenus, TheSecondBeaconsBoardIsGreyAndEachGiverShowsItsPowder) {
   SetContentRoot("");
 }
 
+// The language page centres each language's entry and the rollover that lights it under the
+// mouse on the same point: the rollover's drawn part lies inside the entry's, so the
+// highlight never shows beside the entry, and the entry lets it show through, so that the
+// player sees which entry the mouse is on.
+TEST(SampleMenus, TheLanguageHighlightLiesWithinItsEntry) {
+  SetContentRoot(kSampleData);
+  struct Drawn {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;  // about the picture's centre
+  };
+  const auto drawn = [](const StoredPicture& picture) {
+    Drawn box;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (picture.At(x, y, 3) > 0) {
+          box.left = std::min(box.left, x - picture.width / 2.0f);
+          box.right = std::max(box.right, x + 1 - picture.width / 2.0f);
+          box.top = std::min(box.top, y - picture.height / 2.0f);
+          box.bottom = std::max(box.bottom, y + 1 - picture.height / 2.0f);
+        }
+    return box;
+  };
+  const StoredPicture rollover("DATA\\ART\\UI\\rollover.png");
+  ASSERT_GT(rollover.width, 0);
+  const Drawn light = drawn(rollover);
+  for (const std::string& code : OfferedLanguages()) {
+    SCOPED_TRACE(code);
+    const StoredPicture entry("DATA\\ART\\UI\\Languages\\" + code + ".png");
+    ASSERT_GT(entry.width, 0);
+    const Drawn plate = drawn(entry);
+    EXPECT_GE(light.left, plate.left) << "the highlight shows left of the entry";
+    EXPECT_LE(light.right, plate.right) << "the highlight shows right of the entry";
+    EXPECT_GE(light.top, plate.top) << "the highlight shows above the entry";
+    EXPECT_LE(light.bottom, plate.bottom) << "the highlight shows below the entry";
+    // How much of the highlight the entry lets through, where the highlight is drawn.
+    double through = 0, lit = 0;
+    for (int y = 0; y < rollover.height; ++y)
+      for (int x = 0; x < rollover.width; ++x) {
+        const int a = rollover.At(x, y, 3);
+        if (a == 0) continue;
+        const int ex = x - rollover.width / 2 + entry.width / 2, ey = y - rollover.height / 2 + entry.height / 2;
+        through += a * (255 - entry.At(ex, ey, 3)) / 255.0;
+        lit += a;
+      }
+    EXPECT_GT(through, lit * 0.3) << "the entry hides its highlight";
+  }
+  SetContentRoot("");
+}
+
 // The whole numbers of a text, in order.
 std::vector<int> NumbersIn(const std::u16string& text) {
   std::vector<int> numbers;

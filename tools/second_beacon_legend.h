@@ -135,8 +135,8 @@ inline TRgb DrainAt(int x, int y) {
 
 // The sample's givers of the three powders (top left, one beside the other, as the sample's
 // screen set places them): the middle of each giver's picture, in screen pixels, with the
-// powder it hands out. The background shows each powder's picture there, under the giver's
-// ring.
+// powder it hands out. The background shows each powder's picture there, in the opening of
+// the giver's frame.
 struct TGiverSpot {
   const dye_powders::TDye& dye;
   float x, y;

@@ -133,8 +133,8 @@ done
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 mkdir -p sample/data/Art/UI/Languages
 for entry in EN:English FR:Français; do
-  convert "language_$(tr A-Z a-z <<<"${entry%%:*}").rgba" 140x24 "sample/data/Art/UI/Languages/${entry%%:*}.png" -pix_fmt rgba \
-    -vf "drawtext=fontfile=$font:text=${entry#*:}:fontcolor=white:fontsize=15:x=40:y=5"
+  convert "language_$(tr A-Z a-z <<<"${entry%%:*}").rgba" 150x30 "sample/data/Art/UI/Languages/${entry%%:*}.png" -pix_fmt rgba \
+    -vf "drawtext=fontfile=$font:text=${entry#*:}:fontcolor=white:fontsize=15:x=38:y=4"
 done
 # The content's placeholder pictures, one per line of tools/content_art/*.txt (paths
 # under sample/; folders that differ only in letter case are one).

@@ -1,9 +1,10 @@
 // Writes the sample's slide-show cut-scenes with the engine's own .cutscene writer:
 // make_sample_cutscene attic|credits <output file>.
 //
-// attic: two frames over the attic: the first drifts and zooms a dusk picture under a
-// title, then cross-fades into the second, a dawn picture turning slowly. Each frame has
-// a subtitle line and a sound; the attic's drone plays under both.
+// attic: over the attic, a dusk picture drifting and zooming under a title, then a dawn
+// picture turning slowly, each with a subtitle line and a sound; between them a short
+// frame without a caption cross-fades the two pictures, so that the two captions never
+// show at once. The attic's drone plays under all of it.
 //
 // credits: the credits that Extras plays and that follow the game's end: four frames of
 // one or two lines of text each, rising slowly and fading in over two still pictures
@@ -43,17 +44,23 @@ void SubtitleAndSound(TCutSceneFrame& frame, const std::string& label, const std
   frame.SoundFile = sound;
 }
 
+// The cut-scene player draws a frame's subtitle line at the frame's alpha, and during a
+// cross-fade the next frame's line over it at the same place: two captions cross-faded into
+// one another would read as neither. So the captions never share a cross-fade: the dusk's
+// line fades out with the dusk into a short frame without a caption, in which the dawn
+// picture fades in over the dusk picture, and the dawn's line fades in with the dawn frame
+// that follows it.
 TCutScene AtticSlides() {
   TCutScene cutscene;
   cutscene.MusicFile = "data\\music\\attic_drone.ogg";
-  cutscene.numberOfFrames = 2;
-  cutscene.frame.resize(2);
+  cutscene.numberOfFrames = 3;
+  cutscene.frame.resize(3);
 
   TCutSceneFrame& dusk = cutscene.frame[0];
   dusk.numberOfLayers = 2;
   dusk.duration = 3999;
   dusk.transitionInDuration = 800;
-  dusk.transitionOutDuration = 1000;
+  dusk.transitionOutDuration = 300;
   SubtitleAndSound(dusk, "ATTIC_SLIDES_1", "data\\sfx\\bell_low.ogg");
   dusk.layer[0] = Picture("dusk.png", 1.0f, 1.15f, 0.0f, 10);
   dusk.layer[0].keyframe[1].screenX = 0.46f;
@@ -69,7 +76,18 @@ TCutScene AtticSlides() {
     title.keyframe[k].alpha = k == 0 ? 0.0f : 1.0f;
   }
 
-  TCutSceneFrame& dawn = cutscene.frame[1];
+  // The pictures' cross-fade: the dusk as the dusk frame leaves it, and over it the dawn as
+  // the dawn frame takes it up, rising from nothing to full.
+  TCutSceneFrame& bridge = cutscene.frame[1];
+  bridge.numberOfLayers = 2;
+  bridge.duration = 999;
+  bridge.transitionOutDuration = 300;
+  bridge.layer[0] = Picture("dusk.png", 1.15f, 1.15f, 0.0f, 10);
+  for (TCutSceneKeyframe& key : bridge.layer[0].keyframe) key.screenX = 0.46f;
+  bridge.layer[1] = Picture("dawn.png", 1.1f, 1.1f, 0.0f, 5);
+  bridge.layer[1].keyframe[0].alpha = 0.0f;
+
+  TCutSceneFrame& dawn = cutscene.frame[2];
   dawn.numberOfLayers = 1;
   dawn.duration = 3999;
   dawn.transitionOutDuration = 800;

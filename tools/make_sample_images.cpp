@@ -34,8 +34,9 @@
 //   title_bg.rgba        1024 x 768 the title's picture: its placeholder colour, unlettered
 //   profile_bg_<en|fr>.rgba 210 x 360  the profile page: its placeholder panel with the New
 //                        and Delete buttons' words framed where the buttons are hit
-//   language_<en|fr>.rgba 140 x 24  a language's entry on the language page: a plate and
-//                        a flag, its name lettered by make-sample-images.sh
+//   language_<en|fr>.rgba 150 x 30  a language's entry on the language page: a plate over
+//                        the rollover's drawn part and a flag, its name lettered by
+//                        make-sample-images.sh
 //   cursor_<name>_<w>x<h>.rgba      a cursor of every kind at its size: an arrow for the
 //                        pointer, a hand, and a disc with a sign for the others
 //   guide_<task>-<step>.rgba 400 x 300  the smart guide's picture of each step of the
@@ -54,7 +55,8 @@
 // the sample folder, its folders matched without regard to letter case against those
 // already there (so "DATA\ART" lands in data/Art); the tool creates missing folders.
 // Where two lines name one picture, the later one stands.
-// The second beacon's background gets its legend drawn in (second_beacon_legend.h).
+// The second beacon's background gets its board and legend drawn in (second_beacon_legend.h),
+// the candle solution sketch the desk's solution (candle_sketch.h).
 // With --stale it writes and prints only the pictures whose target is stale:
 //   - missing, empty, or a PNG whose header gives another size than its line;
 //   - or one the repository does not keep (named in the not-kept list, one path a line
@@ -81,6 +83,8 @@
 #include <string>
 #include <vector>
 
+#include "candle_sketch.h"
+#include "dye_powders.h"
 #include "placeholder_art.h"
 #include "second_beacon_legend.h"
 
@@ -1017,52 +1021,14 @@ Picture StripArrow() {
 }
 
 // The three dye powders, as the toolbar and the cursor show them (48 x 48, the icon is
-// also the picture on the cursor): a heap of the dye in a shallow wooden dish, shaded from
-// its lit top left, grains of a lighter and a darker tone and a few loose specks on the
-// rim. Their glows (48 x 48, drawn additively over the icon, pulsing): the dye's colour
+// also the picture on the cursor; drawn by dye_powders.h, which the puzzle's background
+// shares). Their glows (48 x 48, drawn additively over the icon, pulsing): the dye's colour
 // fading from the middle to nothing at the edge.
-struct Dye {
-  const char* name;
-  float r, g, b;
-};
-constexpr Dye kDyes[3] = {{"Red", 0.86f, 0.12f, 0.10f}, {"Yellow", 0.98f, 0.80f, 0.08f}, {"Blue", 0.12f, 0.30f, 0.92f}};
-
-// A small repeatable noise in [0, 1) for the powder's grains.
-float Grain(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65536.0f;
-}
+using Dye = dye_powders::TDye;
 
 Picture PowderIcon(const Dye& dye) {
-  Picture p(48, 48);
-  // The dish: the lower half of an ellipse, its rim a darker band.
-  Fill(p, 2, 26, 46, 44, 0.45f, 0.28f, 0.14f, [](float x, float y) {
-    const float dx = (x - 24) / 21, dy = (y - 31) / 12;
-    return y >= 31 && dx * dx + dy * dy <= 1;
-  });
-  Fill(p, 2, 26, 46, 36, 0.30f, 0.18f, 0.08f, [](float x, float y) {
-    const float dx = (x - 24) / 21, dy = (y - 31) / 4.5f;
-    return dx * dx + dy * dy <= 1;
-  });
-  // The heap: a dome over the rim, shaded towards the lower right, with grains.
-  for (int y = 4; y < 35; ++y)
-    for (int x = 4; x < 44; ++x) {
-      const float dx = (x + 0.5f - 24) / 19, dy = (y + 0.5f - 33) / 23;
-      const float d = dx * dx + dy * dy;
-      if (d > 1 || y > 33) continue;
-      // 1.1 at the lit top left down to 0.8 at the lower right.
-      const float shade = std::clamp(0.5f + 0.35f * dx + 0.35f * ((y - 10) / 24.0f - 0.5f), 0.0f, 1.0f);
-      const float light = 1.1f - 0.3f * shade;
-      const float grain = Grain(x, y);
-      const float tone = light * (grain < 0.12f ? 0.7f : grain > 0.9f ? 1.25f : 1.0f);
-      Over(p, x, y, std::min(1.0f, dye.r * tone + (grain > 0.9f ? 0.1f : 0)),
-           std::min(1.0f, dye.g * tone + (grain > 0.9f ? 0.1f : 0)), std::min(1.0f, dye.b * tone + (grain > 0.9f ? 0.1f : 0)),
-           d > 0.92f ? 0.6f : 1.0f);
-    }
-  // Loose specks on the dish's rim and beside it.
-  for (const auto& [x, y] : {std::pair{6, 33}, {9, 36}, {40, 34}, {43, 31}, {37, 38}, {12, 39}})
-    Over(p, x, y, dye.r, dye.g, dye.b, 1.0f);
+  Picture p(dye_powders::kIconSize, dye_powders::kIconSize);
+  dye_powders::DrawIcon({p.width, p.height, p.pixels}, dye, 0, 0);
   return p;
 }
 
@@ -1099,7 +1065,7 @@ Picture Smile() {
 }
 
 bool SaveFarRoomPictures(const std::string& folder) {
-  for (const Dye& dye : kDyes) {
+  for (const Dye& dye : dye_powders::kDyes) {
     std::string lower = dye.name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!PowderIcon(dye).Save(folder + "/powder_" + lower + "_icon.rgba") ||
@@ -1205,26 +1171,31 @@ Picture ProfilePage(const std::string& language, const std::string& newWord, con
   return p;
 }
 
-// A language's entry on the language page (140 x 24): a dark plate with a small flag at
-// the left; make-sample-images.sh letters the language's own name to the right of it.
+// A language's entry on the language page (150 x 30, the size of the rollover the page
+// shows behind it, both centred on the entry's place): a plate with a thin rim over exactly
+// the part of the rollover that is drawn (its top 22 rows), so the highlight lights the
+// plate from inside and never shows beside it; a small flag at the left, the language's
+// own name lettered to the right of it by make-sample-images.sh. The plate's inside is
+// half see-through, so the highlight under it shows.
 enum class TFlag { English, French };
+constexpr int kLanguageWidth = 150, kLanguageHeight = 30, kLanguagePlateHeight = 22;
 
 Picture LanguagePlate(TFlag flag) {
-  Picture p(140, 24);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 140; ++x) {
-      const bool rim = x == 0 || y == 0 || x == 139 || y == 23;
+  Picture p(kLanguageWidth, kLanguageHeight);
+  for (int y = 0; y < kLanguagePlateHeight; ++y)
+    for (int x = 0; x < kLanguageWidth; ++x) {
+      const bool rim = x == 0 || y == 0 || x == kLanguageWidth - 1 || y == kLanguagePlateHeight - 1;
       if (rim) p.Set(x, y, 0.55f, 0.45f, 0.25f);
-      else p.Set(x, y, 0.10f, 0.09f, 0.14f, 0.92f);
+      else p.Set(x, y, 0.10f, 0.09f, 0.14f, 0.5f);
     }
-  for (int y = 0; y < 18; ++y)
-    for (int x = 0; x < 28; ++x) {
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 26; ++x) {
       float r = 1, g = 1, b = 1;
       if (flag == TFlag::English) {
-        if ((x >= 12 && x < 16) || (y >= 7 && y < 11)) r = 0.80f, g = 0.10f, b = 0.15f;
+        if ((x >= 11 && x < 15) || (y >= 6 && y < 10)) r = 0.80f, g = 0.10f, b = 0.15f;
       } else if (x < 9) {
         r = 0.05f, g = 0.20f, b = 0.60f;
-      } else if (x >= 19) {
+      } else if (x >= 17) {
         r = 0.85f, g = 0.15f, b = 0.20f;
       }
       p.Set(5 + x, 3 + y, r, g, b);
@@ -1317,6 +1288,17 @@ bool StoredPictureServes(const std::filesystem::path& target, const placeholder_
          height == static_cast<uint32_t>(art.height);
 }
 
+// The placeholder pictures that must show more than their placeholder, drawn from the
+// engine's own tables: the dye puzzle's background carries its board and legend, the
+// candle solution sketch the desk's candles that burn and those that stay dark.
+void DrawOverPlaceholder(const placeholder_art::TArtLine& art, std::vector<uint8_t>& pixels) {
+  const std::string path = placeholder_art::NormalisedPath(art.path);
+  if (path == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
+    second_beacon_legend::Draw(pixels, art.width, art.height);
+  else if (path == placeholder_art::NormalisedPath(candle_sketch::kPicture))
+    candle_sketch::Draw(pixels, art.width, art.height);
+}
+
 int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem::path& sample,
                    const std::filesystem::path& output, const TArtChoice& choice) {
   std::vector<std::filesystem::path> files;
@@ -1362,9 +1344,7 @@ int PlaceholderArt(const std::filesystem::path& manifests, const std::filesystem
     const bool serves = choice.onlyStale && StoredPictureServes(target, art);
     if (serves && !notKept) continue;
     std::vector<uint8_t> pixels = placeholder_art::Draw(art);
-    // The dye puzzle's background carries its legend, drawn from the level's own table.
-    if (placeholder_art::NormalisedPath(art.path) == placeholder_art::NormalisedPath(second_beacon_legend::kBackground))
-      second_beacon_legend::Draw(pixels, art.width, art.height);
+    DrawOverPlaceholder(art, pixels);
     // The record holds what is stored of every picture not kept, and of every picture
     // stored now (a missing one is not in the not-kept list yet).
     if (choice.onlyStale) {

@@ -1,8 +1,13 @@
 #pragma once
 // The board and the legend of the second beacon's dye puzzle, drawn into the puzzle's
-// background picture (data/ART/Chapter3/Beacon2/Minigame/BKG.png): the board's pipes,
-// reservoir outlines and gates (DrawBoard), and inside the box that shows the legend's tip
-// when clicked the legend: a dark plate with a light rim and on it a small map of the 48 reservoirs,
+// background picture (data/ART/Chapter3/Beacon2/Minigame/BKG.png). The board is a plain
+// neutral grey: a held powder hangs on the cursor half see-through, and over a grey its dye
+// keeps its own hue (over a coloured board the yellow would read orange and the blue
+// violet, themselves colours of the puzzle). On it: the board's pipes, reservoir outlines
+// and gates (DrawBoard), the two drains as dark grates instead of outlines, each powder's
+// picture where its giver stands (so each giver shows what it hands out), and inside the
+// box that shows the legend's tip when clicked the legend: a dark plate with a light rim
+// and on it a small map of the 48 reservoirs,
 // laid out as on the screen and in the board's own proportions (one scale across and down,
 // as wide as the plate allows, the map in the plate's middle), each a small flat ellipse in
 // the colour the engine tints a reservoir that holds its target (ColorTint), and the
@@ -17,6 +22,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dye_powders.h"
 #include "levels/dye_reservoirs.h"
 #include "levels/second_beacon_plan.h"
 
@@ -99,12 +105,48 @@ inline bool TargetColour(TColorType target, TRgb& colour) {
   return true;
 }
 
-// The board under the pieces: the pipes from each gate to the two reservoirs it joins, the
-// outline of each reservoir's piece (an empty reservoir shows no piece) and each gate as a
-// dark ring round the middle of its hit circle, so the player sees what to click.
-constexpr TRgb kPipe = {120, 60, 110};
-constexpr TRgb kOutline = {250, 240, 250};
-constexpr TRgb kGate = {40, 20, 40};
+// The board under the pieces, every colour of it a grey (red, green and blue alike): the
+// pipes from each gate to the two reservoirs it joins, the outline of each reservoir's
+// piece (an empty reservoir shows no piece) and each gate as a dark ring round the middle
+// of its hit circle, so the player sees what to click.
+constexpr TRgb kBoard = {178, 178, 178};
+constexpr TRgb kPipe = {120, 120, 120};
+constexpr TRgb kOutline = {250, 250, 250};
+constexpr TRgb kGate = {40, 40, 40};
+
+// The two drains (reservoirs 32 and 33, left and right of the middle), where a dye that
+// flows in is lost: a dark grate over the reservoir's place, light bars across a dark hole
+// with a mid-grey rim, nothing like the outlines of the others.
+constexpr int kDrainIds[2] = {32, 33};
+constexpr TRgb kDrainHole = {22, 22, 24};
+constexpr TRgb kDrainBar = {150, 150, 150};
+constexpr TRgb kDrainRim = {90, 90, 90};
+inline bool IsDrain(int index) { return index + 1 == kDrainIds[0] || index + 1 == kDrainIds[1]; }
+
+// The part of a drain's grate at (x, y), in the reservoir picture's own pixels: its rim,
+// one of its bars (four upright, one across) or the hole between them.
+inline TRgb DrainAt(int x, int y) {
+  const int w = kPieceWidth, h = kPieceHeight;
+  if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return kDrainRim;
+  const bool upright = x >= 6 && x < w - 6 && (x - 6) % 7 < 2;
+  const bool across = y == h / 2 || y == h / 2 - 1;
+  return upright || across ? kDrainBar : kDrainHole;
+}
+
+// The sample's givers of the three powders (top left, one beside the other, as the sample's
+// screen set places them): the middle of each giver's picture, in screen pixels, with the
+// powder it hands out. The background shows each powder's picture there, in the opening of
+// the giver's frame.
+struct TGiverSpot {
+  const dye_powders::TDye& dye;
+  float x, y;
+};
+inline const TGiverSpot kGivers[3] = {{dye_powders::kDyes[0], 0.04f * 1024, 0.12f * 768},
+                                      {dye_powders::kDyes[1], 0.11f * 1024, 0.12f * 768},
+                                      {dye_powders::kDyes[2], 0.18f * 1024, 0.12f * 768}};
+// The top-left corner of the powder's picture under giver g.
+inline int GiverIconLeft(int g) { return static_cast<int>(std::lround(kGivers[g].x)) - dye_powders::kIconSize / 2; }
+inline int GiverIconTop(int g) { return static_cast<int>(std::lround(kGivers[g].y)) - dye_powders::kIconSize / 2; }
 constexpr float kGateInner = 5.5f, kGateOuter = 9.0f;  // the ring's radii, in pixels
 
 // The middle of what reservoir id's piece draws, in screen pixels.
@@ -140,6 +182,11 @@ void DrawBoard(const Put& put) {
       }
     }
   for (int index = 0; index < TSecondBeaconSaveState::kReservoirCount; ++index) {
+    if (IsDrain(index)) {
+      for (int y = 0; y < kPieceHeight; ++y)
+        for (int x = 0; x < kPieceWidth; ++x) put(PieceLeft(index) + x, PieceTop(index) + y, DrainAt(x, y));
+      continue;
+    }
     const int left = PieceLeft(index), right = left + PartOf(index).width - 1;
     const int top = PieceTop(index), bottom = top + PartOf(index).height - 1;
     for (int x = left; x <= right; ++x) put(x, top, kOutline), put(x, bottom, kOutline);
@@ -161,7 +208,11 @@ inline void Draw(std::vector<uint8_t>& rgba, int width, int height) {
     uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
   };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) put(x, y, kBoard);
   DrawBoard(put);
+  for (int g = 0; g < 3; ++g)
+    dye_powders::DrawIcon({width, height, rgba}, kGivers[g].dye, GiverIconLeft(g), GiverIconTop(g));
   const int left = static_cast<int>(kSecondBeaconLegend.left), top = static_cast<int>(kSecondBeaconLegend.top);
   const int right = static_cast<int>(kSecondBeaconLegend.right), bottom = static_cast<int>(kSecondBeaconLegend.bottom);
   for (int y = top; y < bottom; ++y)

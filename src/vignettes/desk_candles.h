@@ -39,6 +39,17 @@ struct TDeskStopPlace {
 extern const TDeskStopPlace kFarLoopStops[kDeskStopsPerLoop];
 extern const TDeskStopPlace kFrontLoopStops[kDeskStopsPerLoop];
 
+// The solution: the stops whose candles must burn (the twelve of the middle diamond) and
+// those whose candles must be out, each in the desk's checking order. The sample's sketch
+// of the solution is drawn from these.
+constexpr int32_t kDeskLitCount = 12;
+constexpr int32_t kDeskDarkCount = 16;
+struct TDeskSpot {
+  float x, y;
+};
+extern const TDeskSpot kDeskMustBeLit[kDeskLitCount];
+extern const TDeskSpot kDeskMustBeOut[kDeskDarkCount];
+
 // The lever of one loop ("TrackSwitch"). left: the front loop's lever, which also slides
 // the desk's metal bar.
 class TDeskTrack : public TSceneNode {

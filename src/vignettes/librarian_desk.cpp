@@ -40,17 +40,6 @@ std::unique_ptr<TLinePathTimeAnim> Slide(TBaseSceneNode* node, float x1, float y
 float Width(const TSceneNode* n) { return static_cast<float>(n->GetCurrentVisualWidth()); }
 float Height(const TSceneNode* n) { return static_cast<float>(n->GetCurrentVisualHeight()); }
 
-// The solution: stops whose candles must be lit, then those whose candles must be out,
-// each in checking order.
-struct TStopXY {
-  float x, y;
-};
-constexpr TStopXY kMustBeLit[] = {{300, 273}, {360, 305}, {439, 347}, {527, 394}, {391, 223}, {470, 189},
-                                  {616, 330}, {686, 280}, {537, 160}, {753, 234}, {603, 182}, {679, 207}};
-constexpr TStopXY kMustBeOut[] = {{242, 241}, {628, 446}, {699, 390}, {772, 326}, {840, 263}, {478, 141},
-                                  {417, 162}, {342, 193}, {188, 320}, {248, 360}, {321, 411}, {413, 469},
-                                  {801, 195}, {723, 170}, {653, 149}, {595, 133}};
-
 }  // namespace
 
 TLLibrarianDeskVignette::TLLibrarianDeskVignette(TLLibrarianDeskSaveState* saveState)
@@ -213,12 +202,12 @@ TDeskCandle* TLLibrarianDeskVignette::GetCandle(float x, float y) const {
 
 void TLLibrarianDeskVignette::CheckWin() {
   bool solved = true;
-  for (const TStopXY& s : kMustBeLit) {
+  for (const TDeskSpot& s : kDeskMustBeLit) {
     TDeskCandle* candle = GetCandle(s.x, s.y);
     if (candle == nullptr) return;  // a move is under way
     if (!candle->IsLit()) solved = false;
   }
-  for (const TStopXY& s : kMustBeOut) {
+  for (const TDeskSpot& s : kDeskMustBeOut) {
     TDeskCandle* candle = GetCandle(s.x, s.y);
     if (candle == nullptr) return;
     if (candle->IsLit()) solved = false;

@@ -10,12 +10,19 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <SDL.h>
 
+#include "../tools/candle_sketch.h"
+#include "../tools/dye_powders.h"
 #include "../tools/placeholder_art.h"
 #include "../tools/second_beacon_legend.h"
+#include "core/level_file.h"
 #include "core/level_manager.h"
+#include "core/screen_set.h"
 #include "platform/localisation.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
@@ -244,8 +251,9 @@ TEST(SampleMenus, EveryHostedPuzzleHasItsHelpTextInEveryLanguage) {
 // for a text, numbers that must stand in it in this order in every language; for a
 // picture, how many numbers its dial carries. A legend is the second beacon's map of its
 // reservoirs in its background picture (as stored in the sample), read pixel by pixel
-// against the level's own table of targets.
-enum class ClueKind { Label, Picture, Legend };
+// against the level's own table of targets; a sketch is the librarian desk's candle
+// solution sheet, read the same way against the desk's own solution.
+enum class ClueKind { Label, Picture, Legend, Sketch };
 struct PuzzleClue {
   const char* puzzle;  // the help dialog id
   ClueKind kind;
@@ -274,6 +282,7 @@ const PuzzleClue kPuzzleClues[] = {
     {"StainedGlassWindow", ClueKind::Label, "PUZZLE_DIALOG_StainedGlassWindow", "each piece where its shape fits"},
     {"LLibrarianDesk", ClueKind::Label, "PUZZLE_DIALOG_LLibrarianDesk",
      "the middle diamond's candles burn, the others are dark", {12, 16}},
+    {"LLibrarianDesk", ClueKind::Sketch, candle_sketch::kPicture, "which candles burn, drawn on the solution sheet"},
     {"SecondBeacon", ClueKind::Label, "Ch3_beacon2top_legend", "the legend shows each reservoir's colour"},
     {"SecondBeacon", ClueKind::Legend, second_beacon_legend::kBackground, "each reservoir's target colour on the legend"},
     // The eye's three symbols are drawn anew for each player: the plaque of its screen set
@@ -282,6 +291,63 @@ const PuzzleClue kPuzzleClues[] = {
     {"LLibrarianEye", ClueKind::Label, "PUZZLE_DIALOG_LLibrarianEye", "light the plaque's three symbols"},
     {"LLibrarianEye", ClueKind::Label, "LIBRARY_EyePlaque", "the plaque's symbols are the eye's answer"},
 };
+
+// A stored picture of the sample, read as the engine reads it: RGBA, rows from the top.
+struct StoredPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  explicit StoredPicture(const std::string& name) {
+    SDL_Surface* surface = LoadImageFile(ResolveContentPath(name), name);
+    if (surface == nullptr) return;
+    width = surface->w, height = surface->h;
+    const int bytes = surface->format->BytesPerPixel;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch + x * bytes;
+        uint32_t raw = 0;
+        for (int i = 0; i < bytes; ++i) raw |= static_cast<uint32_t>(p[i]) << (8 * i);
+        uint8_t r = 0, g = 0, b = 0, a = 0;
+        SDL_GetRGBA(raw, surface->format, &r, &g, &b, &a);
+        rgba.insert(rgba.end(), {r, g, b, a});
+      }
+    SDL_FreeSurface(surface);
+  }
+  // The pixel's channel c (0 red .. 3 alpha); 0 outside the picture.
+  int At(int x, int y, int c) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : rgba[(static_cast<size_t>(y) * width + x) * 4 + c];
+  }
+  std::string Show(int x, int y) const {
+    return "(" + std::to_string(At(x, y, 0)) + ", " + std::to_string(At(x, y, 1)) + ", " + std::to_string(At(x, y, 2)) + ")";
+  }
+};
+
+// The librarian desk's solution sheet, read from the stored picture: at every stop of the
+// desk a candle, with its flame where the desk's solution wants it lit and a cold stub
+// where it wants it dark.
+void ExpectSketchShowsSolution(const std::string& name) {
+  namespace sketch = candle_sketch;
+  const StoredPicture picture(name);
+  ASSERT_EQ(picture.width, sketch::kWidth) << name;
+  ASSERT_EQ(picture.height, sketch::kHeight) << name;
+  const auto is = [&](int x, int y, const sketch::TRgb& c) {
+    return picture.At(x, y, 0) == c.r && picture.At(x, y, 1) == c.g && picture.At(x, y, 2) == c.b;
+  };
+  int lit = 0, dark = 0;
+  for (const auto& [spots, count, burns] : {std::tuple{&kDeskMustBeLit[0], kDeskLitCount, true},
+                                            std::tuple{&kDeskMustBeOut[0], kDeskDarkCount, false}})
+    for (int i = 0; i < count; ++i) {
+      const int x = sketch::SheetX(spots[i].x), y = sketch::SheetY(spots[i].y);
+      SCOPED_TRACE("the candle at (" + std::to_string(int(spots[i].x)) + ", " + std::to_string(int(spots[i].y)) +
+                   ") of the desk, (" + std::to_string(x) + ", " + std::to_string(y) + ") of the sheet");
+      EXPECT_TRUE(is(x, y + sketch::kWaxDrop, burns ? sketch::kLitWax : sketch::kDarkWax))
+          << "its stub " << picture.Show(x, y + sketch::kWaxDrop);
+      const bool flame = is(x, y - sketch::kFlameRise, sketch::kFlame);
+      EXPECT_EQ(flame, burns) << "its flame " << picture.Show(x, y - sketch::kFlameRise);
+      (burns ? lit : dark) += flame == burns;
+    }
+  EXPECT_EQ(lit, kDeskLitCount) << "candles drawn burning";
+  EXPECT_EQ(dark, kDeskDarkCount) << "candles drawn dark";
+}
 
 // The second beacon's legend, read from the stored picture: every reservoir's mark shows
 // the colour the engine tints a reservoir holding its target, or a light ring round the
@@ -356,7 +422,17 @@ void ExpectLegendShowsTargets(const std::string& picture) {
       EXPECT_EQ(show(at(x, y)), show(legend::kGate)) << "gate " << gate << " at (" << x << ", " << y << ")";
     }
   }
+  int drains = 0;
   for (int index = 0; index < count && surface->w >= 1024 && surface->h >= 768; ++index) {
+    if (legend::IsDrain(index)) {
+      // A drain is a grate: its dark hole and light bars, nothing like an outline.
+      ++drains;
+      for (const auto& [x, y] : {std::pair{3, 3}, {6, 8}, {36, 28}, {20, 16}}) {
+        const int sx = legend::PieceLeft(index) + x, sy = legend::PieceTop(index) + y;
+        EXPECT_EQ(show(at(sx, sy)), show(legend::DrainAt(x, y))) << "drain " << index + 1 << " at (" << sx << ", " << sy << ")";
+      }
+      continue;
+    }
     // The middle of the outline's top edge.
     const int x = legend::PieceLeft(index) + legend::PartOf(index).width / 2;
     const int y = legend::PieceTop(index);
@@ -385,9 +461,117 @@ void ExpectLegendShowsTargets(const std::string& picture) {
   EXPECT_NEAR(mapShape / boardShape, 1.0f, 0.05f)
       << "the legend's map is " << markX1 - markX0 << " x " << markY1 - markY0 << ", the board "
       << boardX1 - boardX0 << " x " << boardY1 - boardY0;
+  EXPECT_EQ(drains, 2) << "the two drains, drawn as grates";
   EXPECT_EQ(covered, 0) << "marks hidden under others";
   EXPECT_EQ(empty, 4) << "the reservoirs that must stay empty";
   EXPECT_GE(colours.size(), 7u) << "six dye colours and the empty plate";
+}
+
+// The second beacon's board, from the stored picture and the screen set that hosts the
+// puzzle: the board is grey (red, green and blue alike), so that a powder hanging half
+// see-through on the cursor keeps its own colour over it; and each of the three givers shows
+// the powder it hands out: the background shows that powder's picture where the giver
+// stands, and the giver's picture leaves its middle clear over it.
+TEST(SampleMenus, TheSecondBeaconsBoardIsGreyAndEachGiverShowsItsPowder) {
+  namespace legend = second_beacon_legend;
+  SetContentRoot(kSampleData);
+  const StoredPicture board(legend::kBackground);
+  ASSERT_EQ(board.width, 1024);
+  ASSERT_EQ(board.height, 768);
+  // Points where no piece, pipe, gate or mark lies: the right edge, the bottom corners, the
+  // way out's strip.
+  for (const auto& [x, y] : {std::pair{990, 620}, {4, 700}, {1019, 760}, {512, 700}, {960, 250}}) {
+    EXPECT_TRUE(board.At(x, y, 0) == board.At(x, y, 1) && board.At(x, y, 1) == board.At(x, y, 2))
+        << "the board at (" << x << ", " << y << ") is " << board.Show(x, y);
+  }
+  ASSERT_TRUE(LoadScreenSetFromFile("data\\SecondBeaconVignette.level"));
+  int givers = 0;
+  for (const dye_powders::TDye& dye : dye_powders::kDyes) {
+    SCOPED_TRACE(dye.tool);
+    const TItemCoreStuff* giver = nullptr;
+    for (const TItemCoreStuff& item : CurrentScreenSet.item) {
+      const std::string script(item.source.script.begin(), item.source.script.end());
+      if (script.find("AddItemToPlayerInventory") != std::string::npos &&
+          script.find("'" + std::string(dye.tool) + "'") != std::string::npos)
+        giver = &item;
+    }
+    if (giver == nullptr) {
+      ADD_FAILURE() << "no giver hands it out";
+      continue;
+    }
+    ++givers;
+    // The heap's middle, where the dye shows plainest, is the dye's own colour.
+    const int x = static_cast<int>(std::lround(giver->X * 1024)) - dye_powders::kIconSize / 2 + dye_powders::kHeapX;
+    const int y = static_cast<int>(std::lround(giver->Y * 768)) - dye_powders::kIconSize / 2 + dye_powders::kHeapY;
+    const float r = board.At(x, y, 0) / 255.0f, g = board.At(x, y, 1) / 255.0f, b = board.At(x, y, 2) / 255.0f;
+    EXPECT_NEAR(r, dye.r, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
+    EXPECT_NEAR(g, dye.g, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
+    EXPECT_NEAR(b, dye.b, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
+    // The giver's picture is clear round its middle, where it hangs.
+    const std::string visual = giver->animation[0].FrameVisual.key;
+    std::string file;
+    for (int i = 0; i < CurrentScreenSet.nbVisuals; ++i)
+      if (CurrentScreenSet.visual[static_cast<size_t>(i)].key.key == visual) file = CurrentScreenSet.visual[static_cast<size_t>(i)].filename;
+    ASSERT_FALSE(file.empty()) << "the giver's picture " << visual;
+    const StoredPicture picture(file);
+    ASSERT_GT(picture.width, 0) << file;
+    int covering = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 12; ++dx) covering += picture.At(picture.width / 2 + dx, picture.height / 2 + dy, 3) > 0;
+    EXPECT_EQ(covering, 0) << file << " covers the middle of what lies under it";
+  }
+  EXPECT_EQ(givers, 3);
+  CurrentScreenSet = TLevelCoreStuff();
+  loadedScreenSetFile.clear();
+  SetContentRoot("");
+}
+
+// The language page centres each language's entry and the rollover that lights it under the
+// mouse on the same point: the rollover's drawn part lies inside the entry's, so the
+// highlight never shows beside the entry, and the entry lets it show through, so that the
+// player sees which entry the mouse is on.
+TEST(SampleMenus, TheLanguageHighlightLiesWithinItsEntry) {
+  SetContentRoot(kSampleData);
+  struct Drawn {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;  // about the picture's centre
+  };
+  const auto drawn = [](const StoredPicture& picture) {
+    Drawn box;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (picture.At(x, y, 3) > 0) {
+          box.left = std::min(box.left, x - picture.width / 2.0f);
+          box.right = std::max(box.right, x + 1 - picture.width / 2.0f);
+          box.top = std::min(box.top, y - picture.height / 2.0f);
+          box.bottom = std::max(box.bottom, y + 1 - picture.height / 2.0f);
+        }
+    return box;
+  };
+  const StoredPicture rollover("DATA\\ART\\UI\\rollover.png");
+  ASSERT_GT(rollover.width, 0);
+  const Drawn light = drawn(rollover);
+  for (const std::string& code : OfferedLanguages()) {
+    SCOPED_TRACE(code);
+    const StoredPicture entry("DATA\\ART\\UI\\Languages\\" + code + ".png");
+    ASSERT_GT(entry.width, 0);
+    const Drawn plate = drawn(entry);
+    EXPECT_GE(light.left, plate.left) << "the highlight shows left of the entry";
+    EXPECT_LE(light.right, plate.right) << "the highlight shows right of the entry";
+    EXPECT_GE(light.top, plate.top) << "the highlight shows above the entry";
+    EXPECT_LE(light.bottom, plate.bottom) << "the highlight shows below the entry";
+    // How much of the highlight the entry lets through, where the highlight is drawn.
+    double through = 0, lit = 0;
+    for (int y = 0; y < rollover.height; ++y)
+      for (int x = 0; x < rollover.width; ++x) {
+        const int a = rollover.At(x, y, 3);
+        if (a == 0) continue;
+        const int ex = x - rollover.width / 2 + entry.width / 2, ey = y - rollover.height / 2 + entry.height / 2;
+        through += a * (255 - entry.At(ex, ey, 3)) / 255.0;
+        lit += a;
+      }
+    EXPECT_GT(through, lit * 0.3) << "the entry hides its highlight";
+  }
+  SetContentRoot("");
 }
 
 // The whole numbers of a text, in order.
@@ -444,6 +628,11 @@ TEST(SampleMenus, EveryHostedPuzzleShowsWhatSolvesIt) {
         EXPECT_EQ(whole ? art.width : art.partWidth, part.width) << piece;
         EXPECT_EQ(whole ? art.height : art.partHeight, part.height) << piece;
       }
+      continue;
+    }
+    if (clue.kind == ClueKind::Sketch) {
+      ExpectSketchShowsSolution(clue.where);
+      EXPECT_TRUE(pictures.count(placeholder_art::NormalisedPath(clue.where))) << clue.where << " is in no manifest";
       continue;
     }
     if (clue.kind == ClueKind::Picture) {

@@ -149,6 +149,21 @@ TEST_F(SampleTasks, EveryReachableStepHasItsGuidePictureAndItsBoardTextsInEveryL
   }
 }
 
+// The board reads its texts from Hints.txt before labels.txt, so a copy of a board text in
+// labels.txt is never shown: it only goes stale beside the one the board shows (an old hint
+// that sends the player to another place).
+TEST_F(SampleTasks, TheBoardsTextsAreKeptInTheBoardsOwnFileOnly) {
+  for (const std::string& code : OfferedLanguages()) {
+    SCOPED_TRACE(code);
+    const std::map<std::string, std::string> board = BoardTexts(code);
+    ASSERT_FALSE(board.empty());
+    std::vector<std::u16string> lines;
+    ASSERT_TRUE(ReadWideTextLines(kSample + "/data_i18n/" + code + "/labels.txt", lines));
+    for (const TLabelLine& line : ParseLabelLines(lines))
+      EXPECT_EQ(board.count(line.Key), 0u) << line.Key << " is in labels.txt too: \"" << WideToUtf8(line.Text) << "\"";
+  }
+}
+
 // A picture file's pixels as RGBA, rows from the top (empty when it cannot be read).
 struct Rgba {
   int width = 0, height = 0;

@@ -4,12 +4,14 @@
 // click on the scene has sent it back; the puzzle's way out (the strip along the foot of
 // its screen) opens the beacon's top, a screen set of the sample, whose door leads back
 // down to the puzzle. All read back from the display.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
+#include "../tools/second_beacon_legend.h"
 #include "story_start_profile.h"
 
 // Last: the X11 headers define macros that clash with the engine's names.
@@ -27,13 +29,35 @@ struct Point {
 bool Red(int r, int g, int b) { return r > 150 && g < 90 && b < 90; }
 bool Yellow(int r, int g, int b) { return r > 170 && g > 140 && b < 90; }
 bool Blue(int r, int g, int b) { return b > 150 && r < 90 && g < 140; }
-// On the cursor the held picture is drawn partly see-through over the puzzle's pink
-// background (about (223, 92, 181)): the dye shows as that pink pulled towards it (the red
-// loses the blue, the yellow gains green and loses blue, the blue loses the red), which
-// neither the plain background, the black rings, the dish nor the pointer passes.
-bool HeldRed(int r, int g, int b) { return r > 150 && r - g > 120 && b < 131; }
-bool HeldYellow(int, int g, int b) { return g > 132 && b < 131; }
-bool HeldBlue(int r, int, int b) { return r < 163 && b > 150; }
+// On the cursor the held picture is drawn half see-through over the puzzle's grey board:
+// the dye keeps its own hue there, only paler, so a held powder reads as its own colour (the
+// yellow is no orange and the blue no violet, two other colours of the puzzle). Told by
+// hue, for pixels of some colour: the plain board, the rings, the pipes and the pointer
+// have none, and the wooden dish, pale and brown, is neither.
+float Hue(int r, int g, int b) {
+  const int high = std::max({r, g, b}), low = std::min({r, g, b});
+  if (high == low) return -1.0f;
+  const float span = static_cast<float>(high - low);
+  float hue = high == r ? (g - b) / span : high == g ? 2.0f + (b - r) / span : 4.0f + (r - g) / span;
+  hue *= 60.0f;
+  return hue < 0 ? hue + 360.0f : hue;
+}
+bool Coloured(int r, int g, int b) {
+  const int high = std::max({r, g, b}), low = std::min({r, g, b});
+  return high > 0 && high - low > 0.3f * high;
+}
+bool HeldRed(int r, int g, int b) {
+  const float hue = Hue(r, g, b);
+  return Coloured(r, g, b) && (hue < 12.0f || hue > 348.0f);
+}
+bool HeldYellow(int r, int g, int b) {
+  const float hue = Hue(r, g, b);
+  return Coloured(r, g, b) && hue > 40.0f && hue < 65.0f;
+}
+bool HeldBlue(int r, int g, int b) {
+  const float hue = Hue(r, g, b);
+  return Coloured(r, g, b) && hue > 205.0f && hue < 245.0f;
+}
 
 struct Powder {
   const char* name;
@@ -68,13 +92,17 @@ Point Slot(int slot) { return {415 + 56 * slot, 721}; }
 // A plain part of the puzzle's background, clear of its reservoirs, gates and legend: where
 // the held powder is looked for, and where a click sends it back to the toolbar.
 constexpr Point kPlain = {930, 470};
-// The puzzle's background shows (its plain colour at a point of its own).
+// The puzzle's background shows (its grey board at a point of its own).
 constexpr Point kPuzzleSign = {990, 620};
-constexpr const char* kPuzzlePicture = "data/ART/Chapter3/Beacon2/Minigame/BKG.png";
 
 bool ShowsPlaceholder(Display* display, Point at, const char* path) {
   const placeholder_art::TPixel c = placeholder_art::ColourFromPath(path);
   return Near(RootPixel(display, at.x, at.y), c.r, c.g, c.b, 24);
+}
+
+bool ShowsPuzzle(Display* display) {
+  const second_beacon_legend::TRgb& c = second_beacon_legend::kBoard;
+  return Near(RootPixel(display, kPuzzleSign.x, kPuzzleSign.y), c.r, c.g, c.b, 24);
 }
 
 std::string LogText(const LaunchedProgram& program) {
@@ -91,7 +119,7 @@ class BeaconRoomsProgram : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(program.Launch("SECONDBEACONVIGNETTE"));
     if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
     display = program.display;
-    ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return ShowsPlaceholder(display, kPuzzleSign, kPuzzlePicture); }))
+    ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return ShowsPuzzle(display); }))
         << ReadWholeFile(program.process.stderrPath);
     program.pointer.MoveTo(display, 512, 300);
     Settle(600, 5);  // the screen's opening fade
@@ -151,7 +179,7 @@ TEST_F(BeaconRoomsProgram, TheWayOutOpensTheBeaconsTopWhoseDoorLeadsBack) {
   program.pointer.Click(display, 82, 507);
   Settle(300, 3);
   program.pointer.MoveTo(display, 512, 300);
-  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return ShowsPlaceholder(display, kPuzzleSign, kPuzzlePicture); }))
+  EXPECT_TRUE(WaitUntilTrue(8000, [&] { return ShowsPuzzle(display); }))
       << "back at the puzzle\n" << LogText(program);
   EXPECT_EQ(program.Stop(), 0);
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools/placeholder_art.h"
+#include "../tools/second_beacon_legend.h"
 #include "story_start_profile.h"
 
 // Last: the X11 headers define macros that clash with the engine's names.
@@ -224,7 +225,8 @@ std::vector<StoryRow> Rows() {
       // goes into the red base (reservoir 1 at (316, 183)), whose white picture turns the
       // dye's own red, the red the legend shows.
       {"SECONDBEACONVIGNETTE",
-       {990, 620, Placeholder("data/ART/Chapter3/Beacon2/Minigame/BKG.png"), kFirstPictureMs, true, "the puzzle's background"},
+       {990, 620, Colour{second_beacon_legend::kBoard.r, second_beacon_legend::kBoard.g, second_beacon_legend::kBoard.b},
+        kFirstPictureMs, true, "the puzzle's grey board"},
        {{kClick, 41, 92}, {kClick, 336, 199}},
        {{330, 205, Colour{255, 0, 0}, 3000, true,
          "the red base", true}}},

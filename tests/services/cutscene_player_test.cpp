@@ -407,10 +407,12 @@ TEST(SampleCutscenes, EveryFileTheyNameIsThere) {
   SetContentRoot(root);
   TCutScene slides;
   ReadCutsceneFile("data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene", slides);
-  ASSERT_EQ(slides.numberOfFrames, 2);
+  ASSERT_GE(slides.numberOfFrames, 2);
   EXPECT_TRUE(ContentFileExists(slides.MusicFile)) << slides.MusicFile;
   for (const TCutSceneFrame& frame : slides.frame) {
-    EXPECT_TRUE(ContentFileExists(frame.SoundFile)) << frame.SoundFile;
+    if (!frame.SoundFile.empty()) {
+      EXPECT_TRUE(ContentFileExists(frame.SoundFile)) << frame.SoundFile;
+    }
     for (int l = 0; l < frame.numberOfLayers; ++l) {
       const std::string& image = frame.layer[l].visualFilename;
       if (!image.empty()) {
@@ -424,6 +426,28 @@ TEST(SampleCutscenes, EveryFileTheyNameIsThere) {
   TSubtitleEngine subtitles;
   subtitles.LoadSubtitle(CutsceneCompanionFile(movie, ".xml"), 0, 128);
   EXPECT_EQ(subtitles.Count(), 2);
+  SetContentRoot("");
+}
+
+// A frame's subtitle line is drawn at the frame's alpha, and while the frame cross-fades
+// into the next one that frame's line is drawn over it at the same place: two captions that
+// meet in a cross-fade read as neither. The slide show's two captions never meet.
+TEST(SampleCutscenes, TheSlideShowsCaptionsNeverCrossFadeIntoEachOther) {
+  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+  TCutScene slides;
+  ReadCutsceneFile("data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene", slides);
+  ASSERT_GE(slides.numberOfFrames, 2);
+  int captions = 0;
+  for (int32_t i = 0; i < slides.numberOfFrames; ++i) {
+    const TCutSceneFrame& frame = slides.frame[static_cast<size_t>(i)];
+    captions += frame.subTitleText.empty() ? 0 : 1;
+    if (i + 1 == slides.numberOfFrames || frame.transitionOutDuration <= 0) continue;
+    const TCutSceneFrame& next = slides.frame[static_cast<size_t>(i + 1)];
+    EXPECT_TRUE(frame.subTitleText.empty() || next.subTitleText.empty())
+        << "frame " << i << "'s caption " << frame.subTitleText << " cross-fades into frame " << i + 1 << "'s "
+        << next.subTitleText;
+  }
+  EXPECT_EQ(captions, 2) << "the dusk's and the dawn's";
   SetContentRoot("");
 }
 

@@ -96,11 +96,12 @@ const ExitRow kRows[] = {
      {{"LDGriffinBook", {{717, 538}}, "data/Art/Chapter2/Library_Doors/Vignette/Book_right/BKG.png"},
       {"LDDragonBook", {{307, 538}}, "data/Art/Chapter2/Library_Doors/Vignette/Book_left/BKG.png"}}},
     {"LIBRARYBOY", "data/Art/levels/libraryboy.jpg", {{"Kite", {{512, 346}}, "data/Art/Chapter2/Library_boy/Vignette/Kite/BKG.png"}}},
-    // The second beacon's level draws its puzzle over the backdrop.
+    // The second beacon's level draws its puzzle (a grey board) over the backdrop.
     {"SECONDBEACONVIGNETTE",
-     "data/ART/Chapter3/Beacon2/Minigame/BKG.png",
+     nullptr,
      {{"Beacon2Note", {{717, 54}}, "data/ART/Chapter3/Beacon2/Minigame/Vignettes/note vignette/BKG.png", {990, 620}}},
-     {990, 620}},
+     {990, 620},
+     "SceneGraph: BEACON"},
     // The tree room draws its scene itself, under a darkness; its key sketch (top-left at
     // (440, 380)) opens the sheet.
     {"TREEROOM",

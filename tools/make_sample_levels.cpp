@@ -966,8 +966,13 @@ ContentScreenSet SkipLevelScreenSet(const std::string& name) {
     // to the left.
     ItemPlan darkness{"AMB_Darkness", "Darkness", 240, 160, 0, 0.80f, 0.20f, true, 0, idle};
     darkness.paths = {"FADE_OUT"};
-    return {"TOADPOSTER", "ToadPoster.level", "CAVE", "toadposter.jpg", {still(darkness), still(opener)},
-            {{"HelmetOpener", "data\\Art\\levels\\helmet_opener.png"}, {"Darkness", "data\\Art\\levels\\darkness.png"}}};
+    // The way back to the frog pond, whose own way out leads here: at the left edge, below
+    // the signal lights.
+    ItemPlan pond{"TRANS_CaveToPond", "Door", 80, 180, 0, 0.05f, 0.66f, true, 12,
+                  click("  GotoScreenSet('data\\Frogs.level', 'Main');\r\n"), true};
+    return {"TOADPOSTER", "ToadPoster.level", "CAVE", "toadposter.jpg", {still(darkness), still(opener), still(pond)},
+            {{"HelmetOpener", "data\\Art\\levels\\helmet_opener.png"}, {"Darkness", "data\\Art\\levels\\darkness.png"},
+             {"Door", "data\\Art\\levels\\door.png"}}};
   }
   if (name == "GRAVEYARD") {
     std::string body;
@@ -1059,7 +1064,8 @@ ContentScreenSet TraceScreenSet(const std::string& name) {
 }
 
 // The theater cart: the level draws its stage itself; the screen set adds the curtain
-// (shown once it is sent down), the exit the finale hides, a giver that puts the crayon
+// (shown once it is sent down), the exit the finale hides (at the right edge, clear of the
+// stage's boards and of the toolbar), a giver that puts the crayon
 // into the hand and a switch standing in for the script's call that moves the play on.
 // The givers and the switch stand above the toolbar, which a new player's game keeps shown.
 ContentScreenSet TheaterCartScreenSet() {
@@ -1067,7 +1073,9 @@ ContentScreenSet TheaterCartScreenSet() {
     return "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n" + body + "end;\r\n\r\nbegin\r\nend.\r\n";
   };
   const std::string idle = "begin\r\nend.\r\n";
-  ItemPlan exit{"TRANS_ToDollMakerExt", "TCExit", 64, 64, 0, 0.05f, 0.94f, true, 12, idle};
+  // The way out to the dollmaker's street (the stages hide it during their finales).
+  ItemPlan exit{"TRANS_ToDollMakerExt", "TCExit", 64, 64, 0, 0.95f, 0.45f, true, 12,
+                click("  GotoScreenSet('data\\Dollmaker_Ext.level', 'EXTERIOR');\r\n"), true};
   ItemPlan giver{"TOOL_TCCrayonGiver", "TCGiver", 64, 64, 0, 0.95f, 0.80f, true, 6,
                  click("  AddItemToPlayerInventoryNoAnim('TOOL_TCCrayon');\r\n"), true};
   // The switch also lifts the curtain again, as the script does once the next stage is up.
@@ -1122,7 +1130,8 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                   true};
   ItemPlan raven{"RavenAlley1", "Raven", 64, 64, 0, 0.12f, 0.30f, false, 0, idle};
   ItemPlan beast{"CRECT_SmokeBeast", "SmokeBeast", 160, 200, 0, 0.30f, 0.58f, true, 0, idle};
-  ItemPlan passage{"TRANS_AlleyToBoy", "Passage", 96, 160, 0, 0.85f, 0.45f, true, 0, idle};
+  ItemPlan passage{"TRANS_AlleyToBoy", "Passage", 96, 160, 0, 0.85f, 0.45f, true, 11,
+                   clickScript("GotoScreenSet('data\\LibraryBoy.level', 'BOY');"), true};
   passage.paths = {"Active"};
   ItemPlan boy{"AMB_Boy", "Boy", 60, 110, 0, 0.55f, 0.78f, true, 0, idle};
   ItemPlan kite{"AMB_Kite", "Kite", 70, 70, 0, 0.70f, 0.18f, true, 0, idle};
@@ -1229,10 +1238,24 @@ std::vector<ContentScreenSet> ContentScreenSets() {
                     clickScript("GotoScreenSet('data\\ToadPoster.level', 'CAVE');"), true};
   pondExit.stillPath = true;
   pondExit.boxHit = true;
+  // The theatre alley's way back to the art alley, shown as its screen set loads once the
+  // second beacon is lit.
+  ItemPlan theaterAlleyExit = exitTo("TRANS_TheaterAlleyToExterior", "data\\ArtAlleyBeast.level", "EXTERIOR", 0.08f);
+  theaterAlleyExit.visible = false;
+  theaterAlleyExit.onScreenSetLoad = true;
+  theaterAlleyExit.script =
+      "procedure OnPhoto(Held, Lens: string);\r\nbegin\r\n  GotoScreenSet('data\\ArtAlleyBeast.level', 'EXTERIOR');\r\nend;\r\n\r\n"
+      "procedure OnScreenSetLoad;\r\nbegin\r\n"
+      "  if GetGlobalFriendlyValue('G_Beacon2Done') = 1.0 then SetItemActiveVisible('TRANS_TheaterAlleyToExterior', true);\r\n"
+      "end;\r\n\r\nbegin\r\nend.\r\n";
   // The art alley beast's scene items.
   ItemPlan smogMonster{"CRECT_SmogMonster", "SmogMonster", 200, 240, 0, 0.55f, 0.50f, true, 0, idle};
-  ItemPlan theaterExit{"TRANS_ExteriorToTheaterAlley", "AlleyExit", 96, 160, 0, 0.08f, 0.45f, false, 0, idle};
-  ItemPlan cryptExit{"TRANS_ToCryptExt", "AlleyExit", 96, 160, 0, 0.92f, 0.45f, false, 0, idle};
+  // Its two ways out, to the theatre alley on the left and the crypt on the right, wait
+  // shut until the beast has gone.
+  ItemPlan theaterExit{"TRANS_ExteriorToTheaterAlley", "AlleyExit", 96, 160, 0, 0.08f, 0.45f, false, 2,
+                       clickScript("GotoScreenSet('data\\TheaterAlley.level', 'Main');"), true};
+  ItemPlan cryptExit{"TRANS_ToCryptExt", "AlleyExit", 96, 160, 0, 0.92f, 0.45f, false, 3,
+                     clickScript("GotoScreenSet('data\\CryptExt.level', 'DOOR');"), true};
   ItemPlan beacon2Switch{"Beacon2Switch", "BeaconSwitch", 72, 72, 0, 0.92f, 0.85f, true, 14,
                          clickScript("SetGlobalFriendlyValue('G_Beacon2Done', 1.0);"), true};
   std::vector<ItemPlan> alleyBeastItems = {smogMonster, theaterExit, cryptExit, beacon2Switch};
@@ -1240,15 +1263,17 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   // The hanging sign over the alley: a spot opens it, a giver hands out the lit torch.
   alleyBeastItems.push_back(spot("SignSpot", "Sign", 0.25f, 0.20f));
   alleyBeastItems.push_back(giver("LitTorchGiver", "TOOL_LitTorch", 0.75f, 0.20f));
-  // The crypt exterior: the locked door asks the level for the explosion; the broken
-  // door's columns, passage and ram's head wait hidden.
+  // The crypt exterior: a knock on the locked door asks the level for the explosion (the
+  // gate's note says so); the broken door's columns, passage and ram's head wait hidden.
+  // The passage leads into the crypt, and the ram's head is taken.
   std::vector<ItemPlan> cryptItems = {
       {"CRECT_DoorLocked", "DoorLocked", 200, 280, 0, 0.50f, 0.50f, true, 14,
        clickScript("CallFunction('STARTEXPLOSIONVIDEO', '');"), true},
       {"AMB_DLeftColumn", "CryptColumn", 96, 320, 0, 0.30f, 0.50f, false, 0, idle},
       {"AMB_DRightColumn", "CryptColumn", 96, 320, 0, 0.70f, 0.50f, false, 0, idle},
-      {"TRANS_DoorToCryptInt", "CryptPassage", 160, 240, 0, 0.50f, 0.55f, false, 0, idle},
-      {"TOOL_SDRamHead", "RamHead", 72, 72, 0, 0.50f, 0.88f, false, 0, idle}};
+      {"TRANS_DoorToCryptInt", "CryptPassage", 160, 240, 0, 0.50f, 0.55f, false, 11,
+       clickScript("GotoScreenSet('data\\CryptInt.level', 'INTERIOR');"), true},
+      {"TOOL_SDRamHead", "RamHead", 72, 72, 0, 0.50f, 0.78f, false, 14, clickScript("AddMeToPlayerInventory;"), true}};
   for (ItemPlan& plan : cryptItems) plan.stillPath = true;
   // The note pinned beside the crypt's gate.
   cryptItems.push_back(spot("CryptGateNoteSpot", "CryptGateNote", 0.12f, 0.25f));
@@ -1435,18 +1460,22 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           // The kite boy's room: a spot opens the kite; givers of the plank, a cloth piece
           // per click and the needle (the hammer and the nails lie in the close-up). The
           // room shows the hammer until the close-up's is taken, and the plank on the kite
-          // once it is placed.
+          // once it is placed. A door leads back out to the library alley's passage.
           {"LIBRARYBOY", "LibraryBoy.level", "BOY", "libraryboy.jpg",
            {spot("KiteSpot", "Kite", 0.50f, 0.45f), giver("PlankGiver", "TOOL_CH2Plank", 0.15f, 0.30f),
             giver("KiteClothGiver", "TOOL_CH2KiteCloth", 0.15f, 0.50f),
             giver("NeedleThreadGiver", "TOOL_CH2NeedleThread", 0.15f, 0.70f), kiteHammer,
-            hidden("AMB_BPWood", "KBWood", 0.50f, 0.70f)},
-           withVisuals({{"KBHammer", "data\\Art\\levels\\kb_hammer.png"}, {"KBWood", "data\\Art\\levels\\kb_wood.png"}}),
+            hidden("AMB_BPWood", "KBWood", 0.50f, 0.70f),
+            exitTo("TRANS_BoyToAlley", "data\\LibraryAlley.level", "ALLEY", 0.05f)},
+           withVisuals({{"KBHammer", "data\\Art\\levels\\kb_hammer.png"}, {"KBWood", "data\\Art\\levels\\kb_wood.png"},
+                        {"Door", "data\\Art\\levels\\door.png"}}),
            {"TOOL_WCHammer", "TOOL_KNails", "TOOL_CH2Plank", "TOOL_CH2KiteCloth", "TOOL_CH2NeedleThread"}},
-          // The book bridge's basement: its lever, and a spot that opens the scroll game.
+          // The book bridge's basement: its lever, and a spot that opens the scroll game; a
+          // door at the left edge climbs back up the spiral stair.
           {"LIBRARYBASEMENT", "LibraryBasement.level", "BOOK_BRIDGE", "librarybasement.jpg",
-           {lever, spot("ScrollSpot", "LBScrolls", 0.50f, 0.45f), spot("BridgeNoteSpot", "LBookBridgeNote", 0.85f, 0.80f)},
-           withVisuals({{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}})},
+           {lever, spot("ScrollSpot", "LBScrolls", 0.50f, 0.45f), spot("BridgeNoteSpot", "LBookBridgeNote", 0.85f, 0.80f),
+            exitTo("TRANS_BasementToStairs", "data\\LibraryBasementStairs.level", "SPIRAL_DOWN", 0.05f)},
+           withVisuals({{"BridgeLever", "data\\Art\\levels\\bridge_lever.png"}, {"Door", "data\\Art\\levels\\door.png"}})},
           {"LIBRARYALLEY", "LibraryAlley.level", "ALLEY", "libraryalley.jpg", {raven, beast, passage, boy, kite, starter, beacon},
            {{"Raven", "data\\Art\\levels\\raven.png"},
             {"SmokeBeast", "data\\Art\\levels\\smoke_beast.png"},
@@ -1556,14 +1585,16 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"FROGS", "Frogs.level", "Main", "frogs.jpg",
            {spot("FrogPondSpot", "Frogs", 0.50f, 0.50f), giver("FrogGiver", "TOOL_TPFrog", 0.85f, 0.50f), pondExit},
            withVisuals({{"PondExit", "data\\Art\\levels\\pond_exit.png"}}), {"TOOL_TPFrog"}},
-          // The crypt exterior: the door to blow open, the broken door's backdrop and the gate's note.
+          // The crypt exterior: the door to blow open, the broken door's backdrop and the gate's
+          // note; the ram's head found behind the door is listed here.
           {"CRYPTEXT", "CryptExt.level", "DOOR", "cryptext.jpg", cryptItems,
            {closeUpVisuals[0],
             {"BG_Broken", "data\\Art\\levels\\crypt_broken.jpg"},
             {"DoorLocked", "data\\Art\\levels\\door_locked.png"},
             {"CryptColumn", "data\\Art\\levels\\crypt_column.png"},
             {"CryptPassage", "data\\Art\\levels\\crypt_passage.png"},
-            {"RamHead", "data\\Art\\levels\\ram_head.png"}}},
+            {"RamHead", "data\\Art\\levels\\ram_head.png"}},
+           {"TOOL_SDRamHead"}},
           // The city by night: a spot opens the sundial, givers hand out its two pieces; the
           // eye piece, the placed pieces and the manhole are the scene items the dial switches.
           {"WINDMILLCITY", "WindmillCity.level", "WINDMILLCITY", "windmillcity.jpg",
@@ -1585,10 +1616,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            withVisuals({{"TRRabbit", "data\\Art\\levels\\tr_rabbit.png"}, {"TRSquirrel", "data\\Art\\levels\\tr_squirrel.png"}}),
            {"TOOL_CRHalfAcornSketch", "TOOL_CRHalfCarrotSketch"}},
           // The theatre alley: a spot opens the cello jigsaw, a giver hands out the billboard
-          // piece it lacks.
+          // piece it lacks; the door back to the art alley shows once the beast there has
+          // gone (the second beacon lit), as the alley's own way here does.
           {"THEATERALLEY", "TheaterAlley.level", "Main", "theateralley.jpg",
-           {spot("CelloSpot", "CelloPuzzle", 0.50f, 0.50f), giver("BillboardGiver", "TOOL_BillboardPiece", 0.88f, 0.55f)},
-           withVisuals({}), {"TOOL_BillboardPiece", "TOOL_TAStoneCello"}},
+           {spot("CelloSpot", "CelloPuzzle", 0.50f, 0.50f), giver("BillboardGiver", "TOOL_BillboardPiece", 0.88f, 0.55f),
+            theaterAlleyExit},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}}), {"TOOL_BillboardPiece", "TOOL_TAStoneCello"}},
           // The stained-glass window, opened by a spot; givers of a glass piece and a red star
           // per click (they stack in the inventory). Finished, it leaves for the crypt interior.
           {"STAINEDGLASSWINDOW", "StainedGlassWindow.level", "Main", "stainedglasswindow.jpg",
@@ -1621,9 +1654,12 @@ std::vector<ContentScreenSet> ContentScreenSets() {
           {"LIBRARIANDESKLONGSHOT", "LibrarianDeskLongshot.level", "Main", "librariandesklongshot.jpg",
            {spot("CandleSolutionSpot", "LCandleSolution", 0.30f, 0.55f), spot("DeskNoteSpot", "LDeskNote", 0.70f, 0.55f)},
            withVisuals({})},
-          // The dollmaker's street: a spot opens the theatre cart's drawer with its five pieces.
+          // The dollmaker's street: a spot opens the theatre cart's drawer with its five pieces;
+          // a door leads back to the cart.
           {"DOLLMAKER_EXT", "Dollmaker_Ext.level", "EXTERIOR", "dollmaker_ext.jpg",
-           {spot("CartDrawerSpot", "TheaterCartDrawerVignette", 0.50f, 0.50f)}, withVisuals({}),
+           {spot("CartDrawerSpot", "TheaterCartDrawerVignette", 0.50f, 0.50f),
+            exitTo("TRANS_ToTheaterCart", "data\\TheaterCart.level", "CART", 0.08f)},
+           withVisuals({{"Door", "data\\Art\\levels\\door.png"}}),
            {"TOOL_TCKnife", "TOOL_TCDragonHead", "TOOL_TCLance", "TOOL_TCDragonWing", "TOOL_TCCrayon"}},
           // The chapter-2 hub: its sky turns behind a frame of scenery; one item stands for
           // the video after which the scripts fade the sky in, another lights the beacon

@@ -11,6 +11,12 @@
 //
 // The static check (sample_ways_test.cpp) finds the places no way leads back from; the
 // program test (sample_play_test.cpp) walks the route that takes every way once.
+//
+// ReadExits reads every screen set of the world instead, launch words or not, and each of its
+// exits (the items named TRANS_... and those that show a way-out cursor), shown or hidden: an
+// exit that takes no click, or whose script leads to no place of the world, is a fault. The
+// ways of the other items and of the level classes that lead on by their own code (a small
+// table) tell whether the place an exit leads to has a way on.
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -48,6 +54,7 @@ struct TWay {
   std::string item;  // what the player clicks
   float x = 0, y = 0;  // the item's centre, design-screen pixels
   std::string call;  // the call of its script that leads there
+  bool exit = false;  // the item is an exit (IsExit)
 };
 
 // A screen set of the world definition: its name and its .level file.
@@ -69,6 +76,31 @@ inline const std::map<std::string, std::pair<std::string, std::string>>& CloseUp
       {"Chalkboard", {"data\\Underground1.level", "MAP_ROOM"}}};
   return exits;
 }
+
+// Level classes whose own code leads to another screen set (a way out of their own, or
+// the end of their puzzle), which no data file shows: the level's file and location, and
+// the screen set's file and location it leads to.
+struct TLevelExit {
+  const char* file;
+  const char* location;
+  const char* toFile;
+  const char* toLocation;
+};
+inline const std::vector<TLevelExit>& LevelExits() {
+  static const std::vector<TLevelExit> exits = {
+      {"PirateCard.level", "PIRATE", "DATA\\Shipwreck.level", "SHIPWRECK"},
+      {"SecondBeaconVignette.level", "BEACON", "DATA\\Beacon2Top.level", "TOP"},
+      {"TreeRoom.level", "TWEE", "data\\ChildrensRoom.level", "LOC_1"},
+      {"Undertaker_Close.level", "UNDERTAKER", "data\\Dollmaker_Ext.level", "EXTERIOR"}};
+  return exits;
+}
+
+// The cursor kinds that tell the player the pointer is over a way out: the four arrows,
+// the four diagonals, in and out.
+inline bool ShowsWayOut(uint8_t cursor) { return (cursor >= 2 && cursor <= 5) || (cursor >= 7 && cursor <= 12); }
+
+// An exit by its name or by the cursor it shows.
+inline bool IsExit(const std::string& key, uint8_t cursor) { return key.rfind("TRANS_", 0) == 0 || ShowsWayOut(cursor); }
 
 inline std::string FileNamePart(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
@@ -95,12 +127,24 @@ class TWorldWays {
     while (!open.empty()) {
       const TPlace place = open.front();
       open.pop_front();
-      if (read.insert(place.screenSet).second) out.ReadScreenSet(place.screenSet);
+      if (read.insert(place.screenSet).second) out.ReadScreenSet(place.screenSet, false);
       for (const TWay& way : out.ways)
         if (way.from == place && out.reached.insert(way.to).second) open.push_back(way.to);
     }
     // Ways read from a screen set's file start at every location of it, reached or not.
     std::erase_if(out.ways, [&](const TWay& way) { return out.reached.count(way.from) == 0; });
+    CurrentScreenSet = TLevelCoreStuff();
+    loadedScreenSetFile.clear();
+    return out;
+  }
+
+  // Every exit of every screen set of the world, whatever shows it and whatever leads to
+  // it: `faults` holds the exits that lead nowhere, `ways` where every item that takes clicks
+  // leads, exit or not, shown or not.
+  static TWorldWays ReadExits(const std::vector<TScreenSetFile>& world) {
+    TWorldWays out;
+    out.world_ = world;
+    for (const TScreenSetFile& set : world) out.ReadScreenSet(set.name, true);
     CurrentScreenSet = TLevelCoreStuff();
     loadedScreenSetFile.clear();
     return out;
@@ -126,6 +170,16 @@ class TWorldWays {
     for (TPlace at = to; !(at == from); at = ways[cameBy.at(at)].from) path.push_back(cameBy.at(at));
     std::reverse(path.begin(), path.end());
     return path;
+  }
+
+  // The places an exit leads to that no way leads on from: the player would be left there
+  // with the menu alone.
+  std::vector<TPlace> DeadEnds() const {
+    std::set<TPlace> ends;
+    for (const TWay& way : ways)
+      if (way.exit && std::none_of(ways.begin(), ways.end(), [&](const TWay& on) { return on.from == way.to; }))
+        ends.insert(way.to);
+    return {ends.begin(), ends.end()};
   }
 
   // The reached places from which no way leads back to the start.
@@ -210,17 +264,20 @@ class TWorldWays {
 
   void AddWay(const TPlace& from, const TPlace& to, const TItemCoreStuff& item, const std::string& call) {
     if (from == to) return;
-    ways.push_back({from, to, item.key.key, item.X * 1024.0f, item.Y * 768.0f, call});
+    ways.push_back({from, to, item.key.key, item.X * 1024.0f, item.Y * 768.0f, call,
+                    IsExit(item.key.key, item.specificCursor)});
   }
 
-  void ReadScreenSet(const std::string& name) {
+  // Reads the ways out of a screen set: those a player can take (an item that takes clicks
+  // and shows) or, with `exits`, every exit, shown or not.
+  void ReadScreenSet(const std::string& name, bool exits) {
     const TScreenSetFile* set = ByName(name);
     if (set == nullptr) {
       faults.push_back(name + " is not a screen set of the world definition");
       return;
     }
     for (const TLevelFactoryRow& row : LevelFactoryTable)
-      if (row.File != nullptr && FileNamePart(set->file) == row.File)
+      if (!exits && row.File != nullptr && FileNamePart(set->file) == row.File)
         faults.push_back(name + " is run by the level class " + row.ClassName +
                          ", whose code may lead on where the files do not show");
     loadedScreenSetFile.clear();
@@ -231,7 +288,7 @@ class TWorldWays {
     // What the ways need of the items, kept: reading a screen set a way leads to
     // replaces the current one.
     struct TClickable {
-      TItemCoreStuff item;  // key and place only
+      TItemCoreStuff item;  // key, place and cursor only
       std::string script;
       bool usable;
     };
@@ -253,6 +310,7 @@ class TWorldWays {
       kept.item.key = item.key;
       kept.item.location = item.location;
       kept.item.X = item.X, kept.item.Y = item.Y;
+      kept.item.specificCursor = item.specificCursor;
       kept.script.assign(item.source.script.begin(), item.source.script.end());
       kept.usable = item.handleEvent[EVT_ONPHOTO] && item.active && item.location.id >= 0 &&
                     item.location.id < level.nbLocations;
@@ -261,31 +319,60 @@ class TWorldWays {
         shown.insert((*it)[1].str());
       items.push_back(std::move(kept));
     }
+    for (const TClickable& clickable : items) {
+      const TItemCoreStuff& item = clickable.item;
+      if (exits) {
+        if (!IsExit(item.key.key, item.specificCursor)) {
+          // Not an exit, but a way on all the same where it leads elsewhere.
+          if (clickable.usable) AddScriptWays(name, locations, item, clickable.script);
+          continue;
+        }
+        const std::string where = name + ": the exit " + item.key.key;
+        if (!clickable.usable) {
+          faults.push_back(where + " takes no click");
+          continue;
+        }
+        const size_t waysBefore = ways.size(), faultsBefore = faults.size();
+        AddScriptWays(name, locations, item, clickable.script);
+        if (ways.size() == waysBefore && faults.size() == faultsBefore)
+          faults.push_back(where + " leads to no other place");
+        continue;
+      }
+      if (!clickable.usable || (!item.visible && shown.count(item.key.key) == 0)) continue;
+      AddScriptWays(name, locations, item, clickable.script);
+    }
+    if (!exits) return;
+    for (const TLevelExit& exit : LevelExits()) {
+      if (FileNamePart(set->file) != exit.file) continue;
+      TItemCoreStuff level;
+      level.key.key = std::string("the level of ") + exit.file;
+      AddChange({name, exit.location}, level, "its own way out", exit.toFile, exit.toLocation);
+    }
+  }
+
+  // The ways that the script of an item of the screen set `name` leads by.
+  void AddScriptWays(const std::string& name, const std::vector<std::string>& locations, const TItemCoreStuff& item,
+                     const std::string& script) {
     static const std::regex change(R"(GotoScreenSet(?:WithZoom)?\s*\(\s*'([^']*)'\s*,\s*'([^']*)')", std::regex::icase);
     static const std::regex cutscene(
         R"(PlayCutsceneGotoScreenSet\s*\(\s*'[^']*'\s*,[^,]*,[^,]*,\s*'([^']*)'\s*,\s*'([^']*)')", std::regex::icase);
     static const std::regex move(R"(MoveToLocation\s*\(\s*'([^']*)')", std::regex::icase);
     static const std::regex closeUp(R"(LaunchVignette\s*\(\s*'([^']*)')", std::regex::icase);
-    for (const TClickable& clickable : items) {
-      const TItemCoreStuff& item = clickable.item;
-      if (!clickable.usable || (!item.visible && shown.count(item.key.key) == 0)) continue;
-      const TPlace from{name, locations[static_cast<size_t>(item.location.id)]};
-      const std::string& script = clickable.script;
-      for (const std::regex* pattern : {&change, &cutscene})
-        for (std::sregex_iterator it(script.begin(), script.end(), *pattern), end; it != end; ++it)
-          AddChange(from, item, it->str(), (*it)[1].str(), (*it)[2].str());
-      for (std::sregex_iterator it(script.begin(), script.end(), move), end; it != end; ++it) {
-        const std::string to = (*it)[1].str();
-        if (std::find(locations.begin(), locations.end(), to) == locations.end())
-          faults.push_back(from.Name() + ": " + item.key.key + "'s " + it->str() + " leads to no location of " + name);
-        else
-          AddWay(from, {name, to}, item, it->str());
-      }
-      for (std::sregex_iterator it(script.begin(), script.end(), closeUp), end; it != end; ++it) {
-        const auto exit = CloseUpExits().find((*it)[1].str());
-        if (exit != CloseUpExits().end())
-          AddChange(from, item, it->str() + " and its way out", exit->second.first, exit->second.second);
-      }
+    const TPlace from{name, locations[static_cast<size_t>(item.location.id)]};
+    for (const std::regex* pattern : {&change, &cutscene})
+      for (std::sregex_iterator it(script.begin(), script.end(), *pattern), end; it != end; ++it)
+        AddChange(from, item, it->str(), (*it)[1].str(), (*it)[2].str());
+    for (std::sregex_iterator it(script.begin(), script.end(), move), end; it != end; ++it) {
+      const std::string to = (*it)[1].str();
+      if (std::find(locations.begin(), locations.end(), to) == locations.end())
+        faults.push_back(from.Name() + ": " + item.key.key + "'s " + it->str() + " leads to no location of " + name);
+      else
+        AddWay(from, {name, to}, item, it->str());
+    }
+    for (std::sregex_iterator it(script.begin(), script.end(), closeUp), end; it != end; ++it) {
+      const auto exit = CloseUpExits().find((*it)[1].str());
+      if (exit != CloseUpExits().end())
+        AddChange(from, item, it->str() + " and its way out", exit->second.first, exit->second.second);
     }
   }
 };

@@ -3,7 +3,12 @@
 // ways out) leads to places that each have a way on or back, so that the study can always
 // be reached again. A place no way leads out of keeps the player for good; only a new
 // player would get out. The check reads the files only; the walk itself is the program
-// test SampleWaysProgram (sample_play_test.cpp).
+// test SampleWaysProgram (sample_play_test.cpp). Beside it, every exit of every screen set,
+// the rooms that only launch words open included, leads somewhere that has a way on.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,14 +44,19 @@ class SampleWorldWays : public ::testing::Test {
     loadedScreenSetFile.clear();
     SetContentRoot("");
   }
+  // The sample's screen sets, as its world definition lists them.
+  static std::vector<TScreenSetFile> SampleWorld() {
+    SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
+    LoadWorldDefinition();
+    std::vector<TScreenSetFile> world;
+    for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
+      world.push_back({WorldDefinition.screenSet[i].name, WorldDefinition.screenSet[i].filename});
+    return world;
+  }
 };
 
 TEST_F(SampleWorldWays, EveryPlaceReachedFromTheStudyHasAWayBackToIt) {
-  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
-  LoadWorldDefinition();
-  std::vector<TScreenSetFile> world;
-  for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
-    world.push_back({WorldDefinition.screenSet[i].name, WorldDefinition.screenSet[i].filename});
+  const std::vector<TScreenSetFile> world = SampleWorld();
   ASSERT_GE(world.size(), 50u) << "the world definition was read";
   ASSERT_EQ(world.front().name, "STUDY") << "a new game starts in the first screen set";
   const TWorldWays ways = TWorldWays::Read(world, {"STUDY", "Main"});
@@ -62,13 +72,51 @@ TEST_F(SampleWorldWays, EveryPlaceReachedFromTheStudyHasAWayBackToIt) {
     EXPECT_EQ(ways.backdrop.count(place), 1u) << place.Name() << " shows a picture of its own";
 }
 
+// Every exit of every screen set of the sample (the items named TRANS_... and those that
+// show a way-out cursor), in the rooms that only launch words open too, and whether a script
+// or a level shows it or not, takes a click and leads to a place of the sample; and the place
+// it leads to has a way on, so that no exit leaves the player where only the menu leads out.
+TEST_F(SampleWorldWays, EveryExitOfEveryScreenSetLeadsToAPlaceWithAWayOn) {
+  const std::vector<TScreenSetFile> world = SampleWorld();
+  ASSERT_GE(world.size(), 50u) << "the world definition was read";
+  const TWorldWays exits = TWorldWays::ReadExits(world);
+  for (const std::string& fault : exits.faults) ADD_FAILURE() << fault;
+  for (const TPlace& end : exits.DeadEnds())
+    ADD_FAILURE() << "an exit leads to " << end.Name() << ", from which no way leads on";
+  // The ways on that only a level's code takes are those of level classes of the engine.
+  for (const sample_ways::TLevelExit& exit : sample_ways::LevelExits())
+    EXPECT_TRUE(std::any_of(LevelFactoryTable.begin(), LevelFactoryTable.end(),
+                            [&](const TLevelFactoryRow& row) {
+                              return row.File != nullptr && std::string(row.File) == exit.file &&
+                                     std::string(row.Location) == exit.location;
+                            }))
+        << exit.file << " is run by a level class at " << exit.location;
+  // The check saw the exits that the levels show once their story allows it.
+  const struct {
+    const char* from;
+    const char* item;
+    TPlace to;
+  } expected[] = {{"ARTALLEYBEAST", "TRANS_ExteriorToTheaterAlley", {"THEATERALLEY", "Main"}},
+                  {"ARTALLEYBEAST", "TRANS_ToCryptExt", {"CRYPTEXT", "DOOR"}},
+                  {"CRYPTEXT", "TRANS_DoorToCryptInt", {"CRYPTINT", "INTERIOR"}},
+                  {"LIBRARYALLEY", "TRANS_AlleyToBoy", {"LIBRARYBOY", "BOY"}},
+                  {"THEATERCART", "TRANS_ToDollMakerExt", {"DOLLMAKER_EXT", "EXTERIOR"}},
+                  {"STUDY", "DoorToAlcove", {"STUDY", "Alcove"}}};
+  for (const auto& row : expected)
+    EXPECT_TRUE(std::any_of(exits.ways.begin(), exits.ways.end(),
+                            [&](const TWay& way) {
+                              return way.exit && way.from.screenSet == row.from && way.item == row.item &&
+                                     way.to == row.to;
+                            }))
+        << row.from << "'s " << row.item << " leads to " << row.to.Name();
+}
+
 // The close-ups whose way out the check follows by its table are close-ups of the engine,
 // and lead to screen sets that the sample has. (Two name a location that the sample's
 // screen set does not have, the chalkboard's and the librarian desk's: the change then
 // opens the location the screen set is on, as the check takes it.)
 TEST_F(SampleWorldWays, TheCloseUpExitsLeadToPlacesOfTheSample) {
-  SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
-  LoadWorldDefinition();
+  SampleWorld();
   for (const auto& [closeUp, target] : sample_ways::CloseUpExits()) {
     SCOPED_TRACE(closeUp);
     bool known = false;
@@ -96,9 +144,10 @@ class WaysCheck : public SampleWorldWays {
   TempDir folder;
   void SetUp() override { SetContentRoot(folder.path()); }
   // Writes a screen set with one location per name and the items (key, location index,
-  // visible, script); every item takes clicks.
+  // visible, script); every item takes clicks unless `adjust` changes it.
   void WriteSet(const std::string& file, const std::vector<std::string>& locations,
-                const std::vector<std::tuple<std::string, int32_t, bool, std::string>>& items) {
+                const std::vector<std::tuple<std::string, int32_t, bool, std::string>>& items,
+                const std::function<void(TItemCoreStuff&)>& adjust = nullptr) {
     CurrentScreenSet = TLevelCoreStuff();
     TLevelCoreStuff& level = CurrentScreenSet;
     level.nbVisuals = 1;
@@ -119,6 +168,7 @@ class WaysCheck : public SampleWorldWays {
       item.source.script.assign(script.begin(), script.end());
       item.source.size = static_cast<int32_t>(script.size());
       item.X = 0.5f, item.Y = 0.5f;
+      if (adjust) adjust(item);
       level.item.push_back(std::move(item));
     }
     level.nbItems = static_cast<int32_t>(level.item.size());
@@ -169,6 +219,50 @@ TEST_F(WaysCheck, ATrapAHiddenDoorAndWaysToNowhereAreFound) {
   WriteSet("Shed.level", {"Main"}, {});
   ways = TWorldWays::Read(world, {"ROOM", "Main"});
   EXPECT_EQ(ways.Traps(), (std::vector<TPlace>{{"SHED", "Main"}, {"YARD", "Main"}}));
+}
+
+// The exits check on a small world: every exit counts, shown or not and reached or not; one
+// that takes no click, leads nowhere, to a file no screen set has or to where it stands is
+// named; an item that is no exit may lead nowhere; a place an exit leads to that has no way
+// on is a dead end.
+TEST_F(WaysCheck, EveryExitLeadsSomewhereOrIsNamed) {
+  constexpr uint8_t kOut = 12, kRight = 3, kHand = 14;
+  const std::map<std::string, uint8_t> cursors = {{"ToBack", kRight}, {"Arch", kOut}, {"Switch", kHand},
+                                                  {"Gate", kOut}};
+  const auto cursor = [&](TItemCoreStuff& item) {
+    const auto it = cursors.find(item.key.key);
+    if (it != cursors.end()) item.specificCursor = it->second;
+    if (item.key.key == "Arch") item.handleEvent[EVT_ONPHOTO] = false;
+  };
+  const std::string idle = "begin\r\nend.\r\n";
+  WriteSet("Room.level", {"Main", "Back"},
+           {{"ToBack", 0, true, Click("MoveToLocation('Back', 'RIGHT', '', 1.0, 'TRANSITION_TYPE_ACC_DEC')")},
+            {"TRANS_ToYard", 1, false, Click("GotoScreenSet('data\\Yard.level', 'Main')")},
+            {"TRANS_Dead", 0, true, idle},
+            {"Arch", 0, true, Click("GotoScreenSet('data\\Yard.level', 'Main')")},
+            {"TRANS_ToCellar", 0, true, Click("GotoScreenSet('data\\Cellar.level', 'Main')")},
+            {"TRANS_Here", 0, true, Click("GotoScreenSet('data\\Room.level', 'Main')")},
+            {"Switch", 0, true, idle}},
+           cursor);
+  // Launch words alone open the yard; its gate leads back, its other exit to a shed with no
+  // way out.
+  WriteSet("Yard.level", {"Main"},
+           {{"Gate", 0, true, Click("GotoScreenSet('data\\Room.level', 'Main')")},
+            {"TRANS_ToShed", 0, true, Click("GotoScreenSet('data\\Shed.level', 'Main')")}},
+           cursor);
+  WriteSet("Shed.level", {"Main"}, {{"Switch", 0, true, idle}}, cursor);
+  const TWorldWays exits = TWorldWays::ReadExits(world);
+  const std::vector<std::string> faults = {
+      "ROOM: the exit TRANS_Dead leads to no other place", "ROOM: the exit Arch takes no click",
+      "ROOM Main: TRANS_ToCellar's GotoScreenSet('data\\Cellar.level', 'Main' leads to data\\Cellar.level, which no "
+      "screen set of the world definition has",
+      "ROOM: the exit TRANS_Here leads to no other place"};
+  EXPECT_EQ(exits.faults, faults);
+  std::set<std::string> leading;
+  for (const TWay& way : exits.ways) leading.insert(way.item + (way.exit ? " exit" : "") + " -> " + way.to.Name());
+  EXPECT_EQ(leading, (std::set<std::string>{"ToBack exit -> ROOM Back", "TRANS_ToYard exit -> YARD Main",
+                                            "Gate exit -> ROOM Main", "TRANS_ToShed exit -> SHED Main"}));
+  EXPECT_EQ(exits.DeadEnds(), (std::vector<TPlace>{{"SHED", "Main"}}));
 }
 
 }  // namespace

@@ -9,8 +9,13 @@
 // four books, raises its curtain and drops the acorn for the dial, and its key sketch takes
 // a stroke of the charcoal that matches at once; the second beacon's
 // red base takes the red powder and its tint; the art alley's brush opens its door;
-// the crypt door's explosion leaves the broken door; Windmill City turns to day and takes
-// its bird; the chapter-2 hub fades its turning sky in; the statue base's violinist plays.
+// the crypt door's explosion leaves the broken door, whose ram's head is taken and whose
+// passage leads into the crypt; the smoke beast's clip leaves the alley's sign and torch in
+// sight, and once the beast has gone the alley's exits lead to the theatre alley and back,
+// and to the crypt; the library alley's passage leads to the kite boy and back, and the
+// theater cart's exit to the dollmaker's street and back; Windmill City turns to day and
+// takes its bird; the chapter-2 hub fades its turning sky in; the statue base's violinist
+// plays.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -18,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,6 +51,10 @@ constexpr Colour kLoop{0x2f, 0x8f, 0xd0};
 constexpr Colour kBuild{0xa0, 0x5a, 0x28};
 constexpr Colour kExplosion{0xd0, 0x80, 0x30};
 constexpr Colour kViolinPlays{0x3a, 0x7a, 0x5a};
+// The smoke beast's lingering clip is clear but for an oval of this colour over the beast.
+constexpr Colour kBeastLingers{0x3a, 0x30, 0x50};
+// The panels of the sample's door (tools/make_sample_images.cpp draws it).
+constexpr Colour kDoorPanel{140, 92, 46};
 
 // One move of the pointer: a click, a drag of the left button along an arc about a centre
 // (degrees clockwise on the screen, starting at `from`), a rest of the pointer at a point
@@ -121,6 +131,9 @@ struct StoryRow {
   Sight ready;  // seen once the screen set is up
   std::vector<Move> moves;
   std::vector<Sight> sights;  // in order, after the moves
+  // Named script values of the start profile: the story that another screen set would have
+  // moved on.
+  std::vector<std::pair<std::string, float>> values = {};
 };
 
 // A colour as the tree room shows it: under the box's shadow (an alpha ramp 700 wide at
@@ -240,12 +253,49 @@ std::vector<StoryRow> Rows() {
         {420, 570, Placeholder("data/Art/Chapter2/Path_to_Studio/AMB_alcovedoor.png"), 300, false,
          "no door over the blocks"}}},
       // The crypt exterior: a click on the locked door (the sample's item in the middle)
-      // plays the explosion, after which the broken door's backdrop shows.
+      // plays the explosion, after which the broken door's backdrop shows; the ram's head
+      // below the passage goes into the toolbar (its first slot, with the pointer at the
+      // foot of the screen), and the passage leads into the crypt.
       {"CRYPTEXT",
        {100, 100, Placeholder("data/Art/levels/cryptext.jpg"), kFirstPictureMs, true, "the locked door's backdrop"},
-       {{kClick, 512, 384}},
+       {{kClick, 512, 384},
+        {kAwait, 512, 200, 6000, 0, 0, 0, 0, Placeholder("data/Art/levels/crypt_broken.jpg"), 100, 100,
+         "the broken door's backdrop"},
+        {kClick, 512, 599},
+        {kAwait, 425, 765, 3000, 0, 0, 0, 0, Placeholder("data/Art/inventory/TOOL_SDRamHead.png"), 425, 722,
+         "the ram's head in the toolbar"},
+        {kClick, 512, 422}},
        {{100, 100, kExplosion, 3000, true, "the explosion clip", true, true},
-        {100, 100, Placeholder("data/Art/levels/crypt_broken.jpg"), 6000, true, "the broken door's backdrop", true}}},
+        {300, 200, Placeholder("data/Art/levels/cryptint.jpg"), 8000, true, "the crypt's interior", true}}},
+      // The art alley before the second beacon: the smoke beast's clip is clear round the
+      // beast, so the hanging sign's spot and the torch's giver show beside it.
+      {"ARTALLEYBEAST",
+       {60, 200, Placeholder("data/Art/levels/artalleybeast.jpg"), kFirstPictureMs, true, "the alley's backdrop"},
+       {},
+       {{563, 290, kBeastLingers, 8000, true, "the beast's loop"},
+        {224, 154, Placeholder("data/Art/levels/closeup_spot.png"), 1000, true, "the sign's spot beside the beast"},
+        {768, 170, Placeholder("data/Art/levels/tool_giver.png"), 1000, true, "the torch's giver beside the beast"}}},
+      // Once the second beacon is lit the beast recedes and the alley's two exits open: the
+      // left one leads to the theatre alley, whose door leads back, and the right one to the
+      // crypt's door.
+      {"ARTALLEYBEAST",
+       {60, 200, Placeholder("data/Art/levels/artalleybeast.jpg"), kFirstPictureMs, true, "the alley's backdrop"},
+       {{kAwait, 512, 200, 8000, 0, 0, 0, 0, Placeholder("data/Art/levels/alley_exit.png"), 40, 346, "the left exit"},
+        {kClick, 82, 346},
+        {kAwait, 512, 200, 8000, 0, 0, 0, 0, kDoorPanel, 60, 450,
+         "the theatre alley's door back"},
+        {kClick, 82, 507},
+        {kAwait, 512, 200, 8000, 0, 0, 0, 0, Placeholder("data/Art/levels/alley_exit.png"), 984, 346, "the right exit"},
+        {kClick, 942, 346}},
+       {{300, 300, Placeholder("data/Art/levels/cryptext.jpg"), 8000, true, "the crypt's door", true}},
+       {{"G_Beacon2Done", 1.0f}}},
+      // The library alley's passage leads to the kite boy, whose door leads back.
+      {"LIBRARYALLEY",
+       {300, 300, Placeholder("data/Art/levels/libraryalley.jpg"), kFirstPictureMs, true, "the alley's backdrop"},
+       {{kClick, 870, 346},
+        {kAwait, 512, 200, 8000, 0, 0, 0, 0, Placeholder("data/Art/levels/libraryboy.jpg"), 700, 200, "the boy's room"},
+        {kClick, 51, 507}},
+       {{300, 300, Placeholder("data/Art/levels/libraryalley.jpg"), 8000, true, "the alley again"}}},
       // Windmill City: the day switch (the sample's item at the top left) turns the city to
       // day, and the small and middle windmills show their day pictures about their hubs;
       // the bird placed beside it lands on the feeder, after which the scene's own bird
@@ -258,6 +308,17 @@ std::vector<StoryRow> Rows() {
         {586, 453, Placeholder("data/ART/Chapter2/Windmill_City_Ptg/mgWindmillFPO.png"), 3000, true,
          "the middle windmill by day, tilted in 3-D", true},
         {348, 253, Placeholder("data/Art/levels/hummingbird.png"), 8000, true, "the scene's bird on the feeder", true}}},
+      // The theater cart's exit at the right edge leads to the dollmaker's street, whose door
+      // leads back to the cart.
+      {"THEATERCART",
+       {600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), kFirstPictureMs, true,
+        "the happy stage's backdrop"},
+       {{kClick, 973, 346},
+        {kAwait, 512, 200, 8000, 0, 0, 0, 0, Placeholder("data/Art/levels/dollmaker_ext.jpg"), 300, 300,
+         "the dollmaker's street"},
+        {kClick, 82, 507}},
+       {{600, 740, Placeholder("data/ART/Chapter3/Theater_Cart/Scene1_Kingdom_SUN/BKG.png"), 8000, true,
+         "the cart again"}}},
       // The chapter-2 hub: the sky behind the scenery's open middle is hidden until the item
       // standing for the video is clicked; then it fades in on its turning plane.
       {"CHAPTER2HUB",
@@ -306,7 +367,7 @@ std::string RowName(const ::testing::TestParamInfo<size_t>& info) {
 TEST_P(StoryProgram, PlaysItsFirstMovesInTheRealProgram) {
   const StoryRow& row = AllRows()[GetParam()];
   LaunchedProgram program;
-  WriteStoryStartProfile(StorageFolder(program.home.path()));
+  WriteStoryStartProfile(StorageFolder(program.home.path()), row.values);
   ASSERT_NO_FATAL_FAILURE(program.Launch(row.screenSet));
   if (!program.pointer.Ready()) GTEST_SKIP() << "no XTEST library on this machine";
   Display* display = program.display;

@@ -103,11 +103,11 @@ clip PopUpBeaconTransBox_x264.mp4 '#4a3a58' 1024x768 1 'book folds'
 # The art alley's smoke beast, quarter size: the level shows it four times larger from
 # (139, 0), a block of 704 x 768 over the alley, and blends it by its alpha. Only the beast
 # is opaque, an oval over the beast's own item (the item's centre (563, 384) is (106, 96)
-# in the clip); the rest is clear, so the alley's sign and torch show round it. A clip
-# without alpha, as earlier versions of this script made, is made again even without --remake.
+# in the clip); the rest is clear, so the alley's sign and torch show round it. (A clip
+# without alpha that an earlier version of this script made is made again with the rest:
+# a changed script makes the set-up give --remake.)
 alpha_clip() {  # name, colour, seconds, label
-  made "$videos/$1" && [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 \
-    "$videos/$1" 2>/dev/null || true)" = argb ] && return 0
+  made "$videos/$1" && return 0
   ff -f lavfi -i "color=c=$2:s=176x192:d=$3:r=25,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*lte(pow((X-106)/36\,2)+pow((Y-96)/40\,2)\,1)',drawtext=text='$4':fontcolor=white:fontsize=9:x=106-tw/2:y=92" \
     -c:v qtrle -pix_fmt argb "$videos/$1.tmp.mov"
   mv "$videos/$1.tmp.mov" "$videos/$1"

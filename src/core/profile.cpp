@@ -17,6 +17,7 @@
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/logger.h"
+#include "platform/os/held_folder.h"
 #include "services/achievements.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_strip.h"
@@ -502,6 +503,7 @@ bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
 void TProfile::SaveSnapshot(int32_t n) {
   if (n == 0) return;
   const std::string target = StorageFolder + "snapshots/" + std::to_string(n) + "/";
+  if (!MayWritePlayerFile(target, kSource)) return;
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) LogError("Cannot create " + target + ": " + ec.message(), kSource);

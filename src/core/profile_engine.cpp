@@ -22,6 +22,7 @@
 #include "platform/archive.h"
 #include "platform/file_io.h"
 #include "platform/logger.h"
+#include "platform/os/held_folder.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/render/frame_draw.h"
 #include "services/dialog_manager.h"
@@ -149,6 +150,7 @@ bool IsShippedScreenSetCopy(const fs::directory_entry& entry) {
 // Removes a folder that holds nothing of a player's and says so in the log: that it went,
 // or why it could not.
 void RemoveAndSay(const fs::path& folder, const std::string& what) {
+  if (!MayWritePlayerFile(folder.string(), kSource)) return;
   std::error_code ec;
   fs::remove_all(folder, ec);
   if (ec) {
@@ -226,8 +228,9 @@ void FinishBuildFolders(const std::vector<fs::path>& folders) {
   const fs::path place = ProfilesFolder() + name;
   std::error_code renameError;
   const bool free = ProfileNameFree(name);
-  if (free) fs::rename(chosen.folder, place, renameError);
-  const bool finished = free && !renameError;
+  const bool allowed = free && MayWritePlayerFile(chosen.folder.string(), kSource);
+  if (allowed) fs::rename(chosen.folder, place, renameError);
+  const bool finished = allowed && !renameError;
   const std::string unread =
       chosen.fault.empty()
           ? std::string()
@@ -239,8 +242,9 @@ void FinishBuildFolders(const std::vector<fs::path>& folders) {
                kSource);
   } else {
     LogWarning("Kept " + chosen.folder.string() + ", a new profile that was never finished: it holds a saved game and " +
-                   (free ? "it could not take the name " + name + " (" + renameError.message() + ")"
-                         : name + " is taken"),
+                   (!free      ? name + " is taken"
+                    : !allowed ? "the data folder is no longer the one this copy holds"
+                               : "it could not take the name " + name + " (" + renameError.message() + ")"),
                kSource);
   }
   const std::string other = (finished ? place : chosen.folder).string();
@@ -312,6 +316,7 @@ void DropUnfinishedProfiles() {
       if (onlyCopies) copies.push_back(it->path());
     }
     if (ec || !onlyCopies || copies.empty()) continue;
+    if (!MayWritePlayerFile(folder.string(), kSource)) continue;
     bool removed = true;
     for (const fs::path& copy : copies) {
       std::error_code removeError;
@@ -433,7 +438,11 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   std::error_code ec;
   bool made = false;     // a new profile, not one started anew in its own folder
   bool nowhere = false;  // a new profile that has no folder to be built in
-  if (!TutorialPlaying) {
+  if (!TutorialPlaying && !MayWritePlayerFile(ProfilesFolder() + name, kSource)) {
+    // The data folder at the path is not the one this copy holds: nothing is made there.
+    made = true;
+    nowhere = true;
+  } else if (!TutorialPlaying) {
     const std::string folder = ProfilesFolder() + name;
     std::string buildError;
     if (!FolderHoldsAnything(folder)) {
@@ -531,8 +540,10 @@ void TProfileEngine::DeleteProfile(const std::string& name) {
     LogError("Refused to delete profile " + name + ": its folder is a link", kSource);
     return;
   }
-  if (currProfile != nullptr && currProfile->name == name) SetCurrentProfile(nullptr);
   const std::string folder = ProfileFolderOf(name);
+  // The folder at the path may be another copy's: its profile of that name is not ours.
+  if (!MayWritePlayerFile(folder, kSource)) return;
+  if (currProfile != nullptr && currProfile->name == name) SetCurrentProfile(nullptr);
   std::vector<std::string> files = {"progress.save", "achievement.save"};
   for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
     files.push_back(ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename));
@@ -673,6 +684,7 @@ void TProfileEngine::MoveNewProfileIntoPlace() {
   std::string from = currProfile->newFolder;
   from.pop_back();
   const std::string to = ProfilesFolder() + currProfile->name;
+  if (!MayWritePlayerFile(to, kSource)) return;
   // rename replaces an empty folder of the name and refuses one that holds anything.
   std::error_code ec;
   fs::rename(from, to, ec);

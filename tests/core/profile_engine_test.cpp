@@ -9,10 +9,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <tuple>
 #include <string>
 #include <vector>
 
+#include "core/game_settings.h"
+#include "core/single_instance.h"
 #include "profile_fixture.h"
 #include "services/achievements.h"
 #include "services/inventory_manager.h"
@@ -1113,6 +1117,129 @@ TEST_F(ProfileRepairTest, AnUnreadableSaveIsStartedAnewAndTheLogSaysSo) {
     EXPECT_EQ(profiles.currProfile->m_NumHintsUsed, 0);
     EXPECT_EQ(profiles.currProfile->m_DifficultyMode, 1);
     EXPECT_EQ(ProgressFileFault(save).kind, TProgressFault::None) << "the new game was saved whole";
+  }
+}
+
+
+// A copy writes no player's file into a data folder it does not hold. The data folder is
+// locked at the start and held; when the folder at its path is moved, removed or replaced
+// while the game runs (another copy may then hold the folder found at the path), every
+// save, the options, a new profile, a deletion and a start's repairs are refused and said,
+// and the folder at the path stays exactly as it was. A link at the path that leads to
+// the held folder is the same folder: the saves go on through it.
+class HeldDataFolderTest : public ProfileEngineTest {
+ protected:
+  void SetUp() override {
+    ProfileEngineTest::SetUp();
+    store = dir / "store";
+    StorageFolder = store + "/";
+    fs::create_directories(store + "/profile");
+  }
+  void TearDown() override {
+    ReleaseSingleInstance();
+    ProfileEngineTest::TearDown();
+  }
+  // Every entry below the folder with what it holds: a file's size and a digest of its
+  // bytes (short enough to show), a folder as "<folder>".
+  static std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string relative = fs::relative(it->path(), folder).string();
+      const std::string bytes = it->is_regular_file() ? ReadWholeFile(it->path().string()) : std::string();
+      files[relative] = it->is_regular_file() ? std::to_string(bytes.size()) + " bytes, digest " +
+                                                    std::to_string(std::hash<std::string>{}(bytes))
+                                              : std::string("<folder>");
+    }
+    return files;
+  }
+  std::string store;
+};
+
+TEST_F(HeldDataFolderTest, NothingIsWrittenIntoADataFolderThisCopyDoesNotHold) {
+  const std::string moved = dir / "moved";
+  const std::string other = dir / "other";
+  struct Row {
+    const char* what;
+    std::function<void()> change;  // what becomes of the folder at the path
+    bool held;                     // whether the path still leads to the held folder
+  };
+  const auto anotherFolder = [&] {
+    fs::create_directories(store + "/profile/Anna");
+    WriteWholeFile(store + "/profile/Anna/progress.save", "the other copy's Anna");
+    WriteWholeFile(store + "/GameSettings.ini", "[Setup]\r\nMusicVolume=9\r\n");
+  };
+  const std::vector<Row> rows = {
+      {"moved, another folder made at the path", [&] { fs::rename(store, moved); anotherFolder(); }, false},
+      {"removed, another folder made at the path", [&] { fs::rename(store, moved); fs::remove_all(moved); anotherFolder(); }, false},
+      {"moved, a link at the path to another folder",
+       [&] {
+         fs::rename(store, moved);
+         anotherFolder();
+         fs::rename(store, other);
+         fs::create_directory_symlink(other, store);
+       },
+       false},
+      {"moved, a link at the path to the held folder",
+       [&] {
+         fs::rename(store, moved);
+         fs::create_directory_symlink(moved, store);
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const std::string& folder : {store, moved, other}) fs::remove_all(folder);
+    fs::create_directories(store + "/profile");
+    WriteWholeFile(dir / "data/Study.level", "study");
+    TProfileEngine profiles;
+    profiles.CreateProfile("Anna", false);
+    ASSERT_NE(profiles.currProfile, nullptr);
+    const std::string saved = ReadWholeFile(store + "/profile/Anna/progress.save");
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(AcquireDataFolderInstance(StorageFolder), TDataFolderLock::Taken);
+
+    row.change();
+    const std::string atPath = fs::is_symlink(store) ? other : store;
+    const auto before = Contents(atPath);
+    const size_t from = Log().size();
+    testing::internal::CaptureStderr();
+    profiles.currProfile->m_NumHintsUsed = 5;
+    const bool profileSaved = profiles.SaveCurrentProfile();
+    const bool optionsSaved = SaveGameOptions();
+    profiles.SetCurrentProfile(nullptr);
+    profiles.CreateProfile("Bert", false);
+    profiles.DeleteProfile("Anna");
+    { TProfileEngine anotherStart; }  // its repairs of what a killed run left
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string log = Log().substr(from);
+    ReleaseSingleInstance();
+
+    if (row.held) {
+      EXPECT_TRUE(profileSaved);
+      EXPECT_TRUE(optionsSaved);
+      EXPECT_TRUE(fs::exists(moved + "/profile/Bert/progress.save")) << "made through the link";
+      EXPECT_FALSE(fs::exists(moved + "/profile/Anna")) << "deleted through the link";
+      EXPECT_EQ(log.find("Refused to write"), std::string::npos) << log;
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_FALSE(profileSaved);
+    EXPECT_FALSE(optionsSaved);
+    EXPECT_EQ(Contents(atPath), before) << "the folder at the path is as it was";
+    if (fs::exists(moved)) {
+      EXPECT_EQ(ReadWholeFile(moved + "/profile/Anna/progress.save"), saved) << "the held folder keeps its save";
+      EXPECT_FALSE(fs::exists(moved + "/profile/Bert"));
+    }
+    const std::string reason = ": the data folder " + StorageFolder +
+                               " is no longer the folder this copy locked at its start (it was moved, removed or "
+                               "replaced while the game ran; ";
+    EXPECT_NE(log.find("Refused to write " + StorageFolder + "profile/Anna/progress.save" + reason), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Refused to write " + StorageFolder + "GameSettings.ini" + reason), std::string::npos) << log;
+    EXPECT_NE(said.find("** ERROR **:Refused to write "), std::string::npos) << said;
+    EXPECT_EQ(said.find("** ERROR **", 1), std::string::npos) << "standard error takes the first refusal only: " << said;
+    EXPECT_EQ(profiles.currProfile, nullptr) << "a new profile that cannot be kept is not played";
   }
 }
 

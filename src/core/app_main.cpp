@@ -831,8 +831,12 @@ int RunApplication(int argc, char** argv) {
   // folder that cannot be locked refuses the start too, with its reason: played unlocked,
   // it could be another copy's. (Neither refusal opens the log: it may be a running copy's.)
   std::string lockFailure;
+  std::string makeFailure;
   const bool running = !AcquireSingleInstance(SingleInstanceName) ||
-                       AcquireDataFolderInstance(PrepareStorageFolder(), &lockFailure) == TDataFolderLock::Held;
+                       AcquireDataFolderInstance(PrepareStorageFolder(&makeFailure), &lockFailure) ==
+                           TDataFolderLock::Held;
+  // A folder that could not be made cannot be locked either: the cause comes first.
+  if (!lockFailure.empty() && !makeFailure.empty()) lockFailure = makeFailure + ", so " + lockFailure;
   if (running || !lockFailure.empty()) {
     ReleaseSingleInstance();
     ShowMouse(true);

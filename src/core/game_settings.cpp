@@ -63,9 +63,12 @@ bool HostFileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-void CreateFolder(const std::string& path) {
+// Makes the folder when it is missing. The first folder that cannot be made is kept in
+// problem, with the system's reason: when the data folder is then missing, that is why.
+void CreateFolder(const std::string& path, std::string& problem) {
   std::error_code ec;
-  std::filesystem::create_directory(path, ec);  // failures show up in later writes
+  std::filesystem::create_directory(path, ec);
+  if (ec && problem.empty()) problem = path + " (" + ec.message() + ")";
 }
 
 std::string Round100(float volume) { return std::to_string(static_cast<int32_t>(std::nearbyint(100.0 * volume))); }
@@ -106,36 +109,50 @@ namespace {
 
 // The StorageFolder value as a host folder ending in "/", its folders made: "local" is the
 // per-user data folder's game folder (with its "profile" folder), a relative value lies
-// below the program folder (one level made, failure not reported).
-std::string MakeStorageFolder(std::string folder) {
+// below the program folder (one level made). When the folder is not there afterwards,
+// problem says why: the first folder on its way that could not be made, and the reason.
+std::string MakeStorageFolder(std::string folder, std::string* problem = nullptr) {
   // Folder names in the file may use either separator; the host's is "/".
   for (char& c : folder) {
     if (c == '\\') c = '/';
   }
   if (folder.empty() || folder.back() != '/') folder += '/';
 
+  std::string failure;
   if (folder == "local/") {
     const std::string appData = UserAppDataFolder();
-    ForceFolder(appData);
+    std::error_code ec;
+    std::filesystem::create_directories(appData, ec);
+    if (ec) failure = appData + " (" + ec.message() + ")";
     folder = appData + "/Tarnwick Games/";
-    CreateFolder(folder);
+    CreateFolder(folder, failure);
     folder += GameIdString + "/";
-    CreateFolder(folder);
-    CreateFolder(folder + "profile");
+    CreateFolder(folder, failure);
+    std::string profileFailure;  // the data folder itself is there: the profiles' own writes say more
+    CreateFolder(folder + "profile", profileFailure);
   }
   if (folder.front() != '/') folder = (BaseFolder.empty() ? std::string(".") : BaseFolder) + "/" + folder;
-  CreateFolder(folder);
+  CreateFolder(folder, failure);
+  std::error_code typeError;
+  if (problem != nullptr && !std::filesystem::is_directory(folder, typeError)) {
+    std::string shown = folder;
+    if (shown.size() > 1) shown.pop_back();
+    // Its own making failed: the reason alone; a folder on its way: that folder too.
+    if (failure.rfind(folder + " (", 0) == 0) failure.erase(0, folder.size() + 1);
+    *problem = "the data folder " + shown + " cannot be made" +
+               (failure.empty() ? std::string() : failure[0] == '(' ? " " + failure : ": " + failure);
+  }
   return folder;
 }
 
 }  // namespace
 
-std::string PrepareStorageFolder() {
+std::string PrepareStorageFolder(std::string* problem) {
   const std::string path = PropertiesPath();
   AddHostFolder(BaseFolder);
-  if (!HostFileExists(path)) return MakeStorageFolder("local");
+  if (!HostFileExists(path)) return MakeStorageFolder("local", problem);
   const TIniFile ini(path);
-  return MakeStorageFolder(ini.ReadString("Settings", "StorageFolder", "local"));
+  return MakeStorageFolder(ini.ReadString("Settings", "StorageFolder", "local"), problem);
 }
 
 void GetStorageFolder() {

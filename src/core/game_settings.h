@@ -51,8 +51,10 @@ std::string ReadArchiveKey();
 void GetStorageFolder();
 // The storage folder that properties.ini names, made as GetStorageFolder makes it, without
 // logging or setting anything: start-up takes the data folder's single-instance lock in it
-// before the log is opened.
-std::string PrepareStorageFolder();
+// before the log is opened. When the folder is not there afterwards, problem (when given)
+// says why: "the data folder <folder> cannot be made: " and the first folder on its way
+// that could not be made, with the system's reason.
+std::string PrepareStorageFolder(std::string* problem = nullptr);
 // Reads GameSettings.ini from the storage folder and applies it. The defaults of WindowX
 // and WindowY centre the window on the desktop (asked of the platform).
 void LoadGameOptions();

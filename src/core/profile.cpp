@@ -17,6 +17,7 @@
 #include "platform/binary_codec.h"
 #include "platform/file_io.h"
 #include "platform/logger.h"
+#include "platform/os/held_folder.h"
 #include "services/achievements.h"
 #include "services/dialog_manager.h"
 #include "services/inventory_strip.h"
@@ -119,6 +120,55 @@ void HeadFields(IO& io, TProfile& p) {
   io.I32(p.currLoc);
 }
 
+// Reads what progress.save holds after its version and stage into the profile, in the
+// stored order, raising where the file ends early or holds what cannot be. Each piece goes
+// into a fresh object that takes the old one's place before it is read, so a file that
+// ends inside a piece leaves what was read and never no object. The engine's dialog queue
+// and toolbar take their pieces when given (else the pieces are read and dropped); say
+// logs each step.
+void ReadProgressPieces(TProfile& p, TBinaryReader& in, int32_t handle, int32_t& position, int32_t size,
+                        TDialogManager* dialogs, TUIBar* toolbar, bool say) {
+  const auto step = [say](const char* what) {
+    if (say) LogStatus(what, kSource);
+  };
+  HeadFields(in, p);
+  step("Profile: Clear Task List");
+  p.m_TaskList->Clear();
+  p.m_TaskList->Decode(handle, position);
+  MiddleFields(in, p);
+  step("Profile: Create inventory manager");
+  p.m_InventoryManager = std::make_unique<TInventoryManager>();
+  p.m_InventoryManager->Decode(handle, position);
+  step("Profile: Create vignette save state");
+  p.m_VignetteSaveStateManager = std::make_unique<TVignetteSaveStateManager>();
+  p.m_VignetteSaveStateManager->Decode(handle, position);
+  step("Profile: Create level scene graph save state");
+  p.m_LevelSceneGraphSaveStateManager = std::make_unique<TLevelSceneGraphSaveStateManager>();
+  p.m_LevelSceneGraphSaveStateManager->Decode(handle, position);
+  step("Profile: Music progression manager");
+  p.m_musicProgressManager = std::make_unique<TMusicProgressManager>();
+  p.m_musicProgressManager->Decode(in);
+  if (dialogs != nullptr) dialogs->ClearDialog();
+  step("Profile: Decode dialog manager");
+  // The file's size bounds the counts of the queue, so a damaged count is refused before
+  // anything is made for it.
+  if (dialogs != nullptr) {
+    dialogs->Decode(handle, position, size);
+  } else {
+    TDialogManager skipped;
+    skipped.Decode(handle, position, size);
+  }
+  step("Profile: Decode Inventory bar");
+  if (toolbar != nullptr) {
+    toolbar->Decode(handle, position);
+  } else {
+    bool locked = false;
+    in.Bool(locked);
+  }
+  step("Profile: Update Inventory bar");
+  if (toolbar != nullptr) toolbar->InventoryBar()->PopulateFromInventoryManger();
+}
+
 }  // namespace
 
 bool RestoreShippedScreenSet(const std::string& copyPath) {
@@ -189,6 +239,45 @@ bool IsValidProfileName(const std::string& name) {
 }
 
 std::string ProfileFolderOf(const std::string& name) { return StorageFolder + "profile/" + name + "/"; }
+
+bool IsProfileVersionStamp(int32_t version) {
+  const int32_t year = version / 10000, month = version / 100 % 100, day = version % 100;
+  return year >= 1990 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+TProgressFault ProgressFileFault(const std::string& path) {
+  int32_t handle = -1;
+  int32_t size = 0;
+  OpenFichierRead(path, handle, size);
+  if (handle < 0) return {TProgressFault::Unreadable, "cannot be opened"};
+  TProgressFault fault;
+  try {
+    int32_t position = 0;
+    TBinaryReader in(handle, position, size);
+    int32_t version = 0;
+    if (size == 0) {
+      fault = {TProgressFault::Unreadable, "is empty"};
+    } else if (size < 4) {
+      fault = {TProgressFault::Unreadable, "is cut short"};
+    } else {
+      in.I32(version);
+      if (version != kProfileVersion) {
+        fault = IsProfileVersionStamp(version)
+                    ? TProgressFault{TProgressFault::OtherVersion, "is of version " + std::to_string(version)}
+                    : TProgressFault{TProgressFault::Unreadable, "is damaged (it starts with no version of the game)"};
+      } else {
+        // Read as a load reads it, into a profile of its own: nothing of the game changes.
+        TProfile scratch{std::string()};
+        in.I32(scratch.progressionID);
+        ReadProgressPieces(scratch, in, handle, position, size, nullptr, nullptr, false);
+      }
+    }
+  } catch (const std::exception&) {
+    fault = {TProgressFault::Unreadable, "is cut short or damaged"};
+  }
+  CloseFichier(handle);
+  return fault;
+}
 
 std::string LensIDToStr(int32_t id) {
   for (const TLensName& lens : kLenses)
@@ -385,45 +474,7 @@ bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
                kSource);
       bad = true;
     } else {
-      HeadFields(in, *this);
-      LogStatus("Profile: Clear Task List", kSource);
-      m_TaskList->Clear();
-      m_TaskList->Decode(handle, position);
-      MiddleFields(in, *this);
-      // Each piece goes into a fresh object that takes the old one's place before it is
-      // read, so a file that ends inside a piece leaves what was read and never no object.
-      LogStatus("Profile: Create inventory manager", kSource);
-      m_InventoryManager = std::make_unique<TInventoryManager>();
-      m_InventoryManager->Decode(handle, position);
-      LogStatus("Profile: Create vignette save state", kSource);
-      m_VignetteSaveStateManager = std::make_unique<TVignetteSaveStateManager>();
-      m_VignetteSaveStateManager->Decode(handle, position);
-      LogStatus("Profile: Create level scene graph save state", kSource);
-      m_LevelSceneGraphSaveStateManager = std::make_unique<TLevelSceneGraphSaveStateManager>();
-      m_LevelSceneGraphSaveStateManager->Decode(handle, position);
-      LogStatus("Profile: Music progression manager", kSource);
-      m_musicProgressManager = std::make_unique<TMusicProgressManager>();
-      m_musicProgressManager->Decode(in);
-      TDialogManager* dialogs = EngineDialogs();
-      if (dialogs != nullptr) dialogs->ClearDialog();
-      LogStatus("Profile: Decode dialog manager", kSource);
-      // The file's size bounds the counts of the queue, so a damaged count is refused
-      // before anything is made for it.
-      if (dialogs != nullptr) {
-        dialogs->Decode(handle, position, size);
-      } else {
-        TDialogManager skipped;
-        skipped.Decode(handle, position, size);
-      }
-      LogStatus("Profile: Decode Inventory bar", kSource);
-      if (TUIBar* toolbar = EngineToolbar()) {
-        toolbar->Decode(handle, position);
-      } else {
-        bool locked = false;
-        in.Bool(locked);
-      }
-      LogStatus("Profile: Update Inventory bar", kSource);
-      if (TUIBar* toolbar = EngineToolbar()) toolbar->InventoryBar()->PopulateFromInventoryManger();
+      ReadProgressPieces(*this, in, handle, position, size, EngineDialogs(), EngineToolbar(), true);
     }
   } catch (const std::exception& e) {
     LogError(std::string("Profile: ") + e.what(), kSource);
@@ -452,6 +503,7 @@ bool TProfile::LoadProfile(const std::string& profileName, bool checkVersion) {
 void TProfile::SaveSnapshot(int32_t n) {
   if (n == 0) return;
   const std::string target = StorageFolder + "snapshots/" + std::to_string(n) + "/";
+  if (!MayWritePlayerFile(target, kSource)) return;
   std::error_code ec;
   fs::create_directories(target, ec);
   if (ec) LogError("Cannot create " + target + ": " + ec.message(), kSource);

@@ -37,6 +37,18 @@ constexpr size_t kProfileNameLength = 32;
 bool IsValidProfileName(const std::string& name);
 // storage folder + "profile/" + name + "/".
 std::string ProfileFolderOf(const std::string& name);
+// Whether a stored version number has the form of one of the game's versions (a date,
+// YYYYMMDD): a save whose first bytes are not is damaged, not of another version.
+bool IsProfileVersionStamp(int32_t version);
+// What keeps a progress.save from loading.
+struct TProgressFault {
+  enum TKind { None, OtherVersion, Unreadable };
+  TKind kind = None;
+  std::string what;  // "" when it reads, else what is wrong ("is empty", "is cut short" ...)
+};
+// Reads the progress.save at the path as a load reads it (this version, then every piece
+// whole), without touching the game: the engine's dialogs and toolbar, the current profile.
+TProgressFault ProgressFileFault(const std::string& path);
 // Replaces a player's screen-set copy that cannot be read with the shipped screen set of
 // the same file name ("DATA\" + its file-name part), logging a warning: the progress in
 // that screen set is lost, the game goes on. False (logged) when the copy failed.

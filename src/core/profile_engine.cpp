@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "core/game_engine.h"
 #include "core/game_settings.h"
@@ -18,6 +22,7 @@
 #include "platform/archive.h"
 #include "platform/file_io.h"
 #include "platform/logger.h"
+#include "platform/os/held_folder.h"
 #include "platform/os/utf16_reader.h"
 #include "platform/render/frame_draw.h"
 #include "services/dialog_manager.h"
@@ -81,19 +86,13 @@ std::string NewProfileFolderName(const std::string& leaf) {
 }
 
 // What is wrong with a progress.save whose load failed: "" when it is of another version
-// (its first four bytes, the version, are not this game's and the version was checked),
-// else what keeps it from being read.
+// (its first four bytes, the version, have the form of one of the game's versions but not
+// this one's, and the version was checked), else what keeps it from being read. Random
+// bytes or zeros are damaged, whatever their first bytes say.
 std::string SaveFault(const std::string& path, bool checkVersion) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot be opened";
-  unsigned char bytes[4] = {};
-  in.read(reinterpret_cast<char*>(bytes), 4);
-  const std::streamsize got = in.gcount();
-  if (got == 0) return "is empty";
-  if (got < 4) return "is cut short";
-  const uint32_t version = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  if (checkVersion && static_cast<int32_t>(version) != kProfileVersion) return std::string();
-  return "is cut short or damaged";
+  const TProgressFault fault = ProgressFileFault(path);
+  if (fault.kind == TProgressFault::OtherVersion) return checkVersion ? std::string() : "is cut short or damaged";
+  return fault.kind == TProgressFault::None ? "is cut short or damaged" : fault.what;
 }
 
 // Makes a rename in the folder last through a power cut.
@@ -151,6 +150,7 @@ bool IsShippedScreenSetCopy(const fs::directory_entry& entry) {
 // Removes a folder that holds nothing of a player's and says so in the log: that it went,
 // or why it could not.
 void RemoveAndSay(const fs::path& folder, const std::string& what) {
+  if (!MayWritePlayerFile(folder.string(), kSource)) return;
   std::error_code ec;
   fs::remove_all(folder, ec);
   if (ec) {
@@ -163,7 +163,8 @@ void RemoveAndSay(const fs::path& folder, const std::string& what) {
 // Whether a build folder may be finished into place as the profile of that name: nothing
 // below "profile/" has the name in any letter case (the list compares names that way, so a
 // folder of the name in another case would hide the finished game, or be hidden by it),
-// except an empty real folder of exactly that name, which the rename replaces.
+// except an empty real folder, which holds no profile and hides none: one of exactly the
+// name is replaced by the rename, one in another case stays beside the finished game.
 bool ProfileNameFree(const std::string& name) {
   std::error_code ec;
   for (fs::directory_iterator it(ProfilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
@@ -172,7 +173,7 @@ bool ProfileNameFree(const std::string& name) {
     std::error_code typeError;
     const bool emptyFolder =
         it->is_directory(typeError) && !it->is_symlink(typeError) && !FolderHoldsAnything(it->path());
-    if (leaf != name || !emptyFolder) return false;
+    if (!emptyFolder) return false;
   }
   return !ec;
 }
@@ -185,32 +186,84 @@ fs::file_time_type SaveTime(const fs::path& folder) {
   return ec ? fs::file_time_type::min() : time;
 }
 
+// A save time for the log, to the nanosecond the file system keeps (UTC).
+std::string TimeText(fs::file_time_type time) {
+  if (time == fs::file_time_type::min()) return "an unknown time";
+  const auto system = fs::file_time_type::clock::to_sys(time);
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(system);
+  const std::time_t whole = std::chrono::system_clock::to_time_t(seconds);
+  std::tm parts {};
+  gmtime_r(&whole, &parts);
+  char text[64];
+  const long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(system - seconds).count();
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09lld UTC", parts.tm_year + 1900, parts.tm_mon + 1,
+                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, nanoseconds);
+  return text;
+}
+
+// A build folder that holds a saved game, with what decides whether it is finished.
+struct TBuildFolder {
+  fs::path folder;
+  fs::file_time_type saved;  // when its progress.save was last written
+  std::string fault;         // "" when its progress.save reads as a load reads it
+};
+
 // Finishes the build folders that hold a saved game for one profile name (in any letter
-// case): the one whose save is newest takes the name when it is free; every other one
-// is kept where it is, and the log says where and why.
-void FinishBuildFolders(std::vector<fs::path> candidates) {
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const fs::path& a, const fs::path& b) { return SaveTime(a) > SaveTime(b); });
-  const fs::path& newest = candidates.front();
-  const std::string name = NewProfileFolderName(newest.filename().string());
+// case). The one finished is the newest of those whose save reads (a save cut or damaged
+// by the kill must not take the name from a whole game), or the newest of all when none
+// reads; of two saved at the same time, the one whose folder's name sorts first. It takes
+// the name when the name is free; every other one is kept where it is, and the log says
+// where and why: what was compared, and how it came out.
+void FinishBuildFolders(const std::vector<fs::path>& folders) {
+  std::vector<TBuildFolder> candidates;
+  for (const fs::path& folder : folders)
+    candidates.push_back({folder, SaveTime(folder), ProgressFileFault((folder / "progress.save").string()).what});
+  std::sort(candidates.begin(), candidates.end(), [](const TBuildFolder& a, const TBuildFolder& b) {
+    if (a.fault.empty() != b.fault.empty()) return a.fault.empty();
+    if (a.saved != b.saved) return a.saved > b.saved;
+    return a.folder.filename().string() < b.folder.filename().string();
+  });
+  const TBuildFolder& chosen = candidates.front();
+  const std::string name = NewProfileFolderName(chosen.folder.filename().string());
   const fs::path place = ProfilesFolder() + name;
   std::error_code renameError;
   const bool free = ProfileNameFree(name);
-  if (free) fs::rename(newest, place, renameError);
-  const bool finished = free && !renameError;
+  const bool allowed = free && MayWritePlayerFile(chosen.folder.string(), kSource);
+  if (allowed) fs::rename(chosen.folder, place, renameError);
+  const bool finished = allowed && !renameError;
+  const std::string unread =
+      chosen.fault.empty()
+          ? std::string()
+          : " (no build folder of the name holds a save that reads; its progress.save " + chosen.fault + ")";
   if (finished) {
     SyncFolder(ProfilesFolder());
-    LogWarning("Finished " + newest.string() + ", a new profile killed after its first save, into place as " + name,
+    LogWarning("Finished " + chosen.folder.string() + ", a new profile killed after its first save, into place as " +
+                   name + unread,
                kSource);
   } else {
-    LogWarning("Kept " + newest.string() + ", a new profile that was never finished: it holds a saved game and " +
-                   (free ? "it could not take the name " + name + " (" + renameError.message() + ")"
-                         : name + " is taken"),
+    LogWarning("Kept " + chosen.folder.string() + ", a new profile that was never finished: it holds a saved game and " +
+                   (!free      ? name + " is taken"
+                    : !allowed ? "the data folder is no longer the one this copy holds"
+                               : "it could not take the name " + name + " (" + renameError.message() + ")"),
                kSource);
   }
+  const std::string other = (finished ? place : chosen.folder).string();
   for (size_t i = 1; i < candidates.size(); ++i) {
-    LogWarning("Kept " + candidates[i].string() + ", a new profile that was never finished: it holds a saved game " +
-                   "older than the one of " + (finished ? place.string() : newest.string()),
+    const TBuildFolder& kept = candidates[i];
+    std::string why;
+    if (!kept.fault.empty() && chosen.fault.empty()) {
+      why = " that does not read (progress.save " + kept.fault + "), while the one of " + other + " reads";
+    } else {
+      const std::string compared = kept.fault.empty() ? " (both read; " : " (neither reads; ";
+      if (kept.saved < chosen.saved) {
+        why = " older than the one of " + other + compared + "progress.save last written at " + TimeText(kept.saved) +
+              " against " + TimeText(chosen.saved) + ")";
+      } else {
+        why = " as new as the one of " + other + compared + "both progress.save files last written at " +
+              TimeText(kept.saved) + "; of the two build folders, the one whose name sorts first was taken)";
+      }
+    }
+    LogWarning("Kept " + kept.folder.string() + ", a new profile that was never finished: it holds a saved game" + why,
                kSource);
   }
 }
@@ -263,6 +316,7 @@ void DropUnfinishedProfiles() {
       if (onlyCopies) copies.push_back(it->path());
     }
     if (ec || !onlyCopies || copies.empty()) continue;
+    if (!MayWritePlayerFile(folder.string(), kSource)) continue;
     bool removed = true;
     for (const fs::path& copy : copies) {
       std::error_code removeError;
@@ -282,7 +336,7 @@ void DropUnfinishedProfiles() {
     }
   }
   // Finished after the folders of copies have gone: such a folder no longer holds the name.
-  for (auto& [key, candidates] : builds) FinishBuildFolders(std::move(candidates));
+  for (const auto& [key, candidates] : builds) FinishBuildFolders(candidates);
 }
 
 }  // namespace
@@ -348,7 +402,6 @@ void TProfileEngine::SetCurrentProfile(std::unique_ptr<TProfile> profile) {
 
 void TProfileEngine::GetProfilesList() {
   profileList.clear();
-  std::vector<std::string> emptyFolders;
   std::error_code ec;
   for (fs::directory_iterator it(ProfilesFolder(), ec), end; !ec && it != end; it.increment(ec)) {
     if (profileList.size() >= kMaxListedProfiles) break;
@@ -359,12 +412,9 @@ void TProfileEngine::GetProfilesList() {
     // a name that leads to no folder (or to another profile's).
     const std::string candidate = it->path().filename().string();
     if (!IsValidProfileName(candidate)) continue;
-    if (Holds(profileList, candidate) || Holds(emptyFolders, candidate)) continue;
-    if (FolderHoldsAnything(it->path())) {
-      profileList.push_back(candidate);
-    } else {
-      emptyFolders.push_back(candidate);
-    }
+    // An empty folder is no profile, and hides none of its name in another letter case.
+    if (Holds(profileList, candidate) || !FolderHoldsAnything(it->path())) continue;
+    profileList.push_back(candidate);
   }
 }
 
@@ -388,7 +438,11 @@ void TProfileEngine::CreateProfile(const std::string& name, bool copyLevels) {
   std::error_code ec;
   bool made = false;     // a new profile, not one started anew in its own folder
   bool nowhere = false;  // a new profile that has no folder to be built in
-  if (!TutorialPlaying) {
+  if (!TutorialPlaying && !MayWritePlayerFile(ProfilesFolder() + name, kSource)) {
+    // The data folder at the path is not the one this copy holds: nothing is made there.
+    made = true;
+    nowhere = true;
+  } else if (!TutorialPlaying) {
     const std::string folder = ProfilesFolder() + name;
     std::string buildError;
     if (!FolderHoldsAnything(folder)) {
@@ -486,8 +540,10 @@ void TProfileEngine::DeleteProfile(const std::string& name) {
     LogError("Refused to delete profile " + name + ": its folder is a link", kSource);
     return;
   }
-  if (currProfile != nullptr && currProfile->name == name) SetCurrentProfile(nullptr);
   const std::string folder = ProfileFolderOf(name);
+  // The folder at the path may be another copy's: its profile of that name is not ours.
+  if (!MayWritePlayerFile(folder, kSource)) return;
+  if (currProfile != nullptr && currProfile->name == name) SetCurrentProfile(nullptr);
   std::vector<std::string> files = {"progress.save", "achievement.save"};
   for (int32_t i = 0; i < WorldDefinition.numberOfScreenSets; ++i)
     files.push_back(ScreenSetFileNamePart(WorldDefinition.screenSet[i].filename));
@@ -537,6 +593,7 @@ bool TProfileEngine::LoadProfile(const std::string& requested, bool checkVersion
     // The same question repairs a save of another version and one that cannot be read;
     // the log tells the two apart.
     const std::string fault = SaveFault(save, checkVersion);
+    unreadableSave_ = fault.empty() ? std::string() : save + " " + fault;
     if (fault.empty()) {
       LogStatus("Bad version detected", kSource);
     } else {
@@ -581,6 +638,9 @@ void TProfileEngine::RepairOutOfDateProfile() {
   const std::string name = currProfile->name;
   int32_t snapshot = currProfile->progressionID;
   if (snapshot > kLastSnapshot) snapshot = 0;
+  // A save that cannot be read tells no stage to go back to: the profile starts anew.
+  const std::string unreadable = std::exchange(unreadableSave_, std::string());
+  if (!unreadable.empty()) snapshot = 0;
   if (snapshot >= 1) {
     currProfile->LoadSnapshot(snapshot);
     LogWarning("Saved data was out of date, profile snapshot #" + std::to_string(snapshot) + " was reloaded.", kSource);
@@ -589,7 +649,13 @@ void TProfileEngine::RepairOutOfDateProfile() {
   } else {
     CreateProfile(name, true);
     if (currProfile != nullptr) GenerateLevel(currProfile->levelID);
-    LogWarning("Saved data was out of date, snapshot = 0, profile was recreated.", kSource);
+    if (unreadable.empty()) {
+      LogWarning("Saved data was out of date, snapshot = 0, profile was recreated.", kSource);
+    } else {
+      LogWarning("The saved game of profile " + name + " could not be read (" + unreadable +
+                     "): the profile was started anew.",
+                 kSource);
+    }
   }
   if (currProfile == nullptr) return;
   currProfile->SetDifficultyMode(mode);
@@ -618,6 +684,7 @@ void TProfileEngine::MoveNewProfileIntoPlace() {
   std::string from = currProfile->newFolder;
   from.pop_back();
   const std::string to = ProfilesFolder() + currProfile->name;
+  if (!MayWritePlayerFile(to, kSource)) return;
   // rename replaces an empty folder of the name and refuses one that holds anything.
   std::error_code ec;
   fs::rename(from, to, ec);

@@ -30,10 +30,11 @@ class TProfileEngine {
   // every profile folder), removes what it left of profiles it was making (their build
   // folders without a saved game, and a folder holding nothing but unchanged copies of
   // the shipped screen sets), moves a build folder that holds a saved game into place
-  // under its profile's name when no profile of that name exists in any letter case (of
-  // several for one name, the one whose save is newest; the others are kept where they
-  // are, and the log says where), scans the folders, and turns the start profile's name
-  // into the listed folder's exact name; a start profile that the list does not hold is
+  // under its profile's name when no profile of that name exists in any letter case (an
+  // empty folder is none; of several for one name, the newest whose save reads, or the
+  // newest when none reads; the others are kept where they are, and the log says where
+  // and what was compared), scans the folders, and turns the start profile's name into
+  // the listed folder's exact name; a start profile that the list does not hold is
   // forgotten.
   TProfileEngine();
   virtual ~TProfileEngine();
@@ -41,7 +42,9 @@ class TProfileEngine {
   TProfileEngine& operator=(const TProfileEngine&) = delete;
 
   // Rebuilds the list from the non-empty folders whose names are valid profile names
-  // (at most 6, compared without regard to case; links and other folders are left out).
+  // (at most 6, compared without regard to case: of two non-empty folders of one name the
+  // first read is listed; an empty folder hides none; links and other folders are left
+  // out).
   virtual void GetProfilesList();
   // True when the list holds the name (without regard to case).
   bool IsListed(const std::string& name) const;
@@ -78,7 +81,8 @@ class TProfileEngine {
   // then resumes the title's Play when Play was waiting for the answer.
   void ExecuteLoadSnapshot();
   // Restores the snapshot of the profile's story stage (1..7) or starts the profile anew;
-  // the difficulty stays.
+  // the difficulty stays. A save that could not be read at all (empty, cut short, damaged)
+  // tells no stage: the profile starts anew, and the log says that it could not be read.
   void RepairOutOfDateProfile();
   // Saves the current profile, except during the tutorial or after an unusable load. A new
   // profile's first whole save moves it into place. False when the profile was due to be
@@ -101,4 +105,8 @@ class TProfileEngine {
   void MoveNewProfileIntoPlace();
   // Shows the player that a new profile could not be made.
   void TellProfileNotMade();
+  // The save whose failed load asks the repair question, with what keeps it from being
+  // read ("" when it is of another version): the repair then starts the profile anew and
+  // says so, rather than call an unreadable save out of date.
+  std::string unreadableSave_;
 };

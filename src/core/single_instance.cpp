@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/os/held_folder.h"
 #include "platform/os/user_folders.h"
 
 namespace {
@@ -60,6 +61,8 @@ TDataFolderLock AcquireDataFolderInstance(const std::string& dataFolder, std::st
   if (fd >= 0) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       DataLock = fd;
+      // Every write of a player's file makes sure first that the path still leads here.
+      HoldDataFolder(fd, dataFolder);
       return TDataFolderLock::Taken;
     }
     error = errno;
@@ -73,6 +76,7 @@ TDataFolderLock AcquireDataFolderInstance(const std::string& dataFolder, std::st
 }
 
 void ReleaseSingleInstance() {
+  if (DataLock >= 0) ReleaseHeldDataFolder();
   Release(DataLock);
   Release(RuntimeLock);
 }

@@ -10,8 +10,15 @@
 //
 // The data folder's lock needs no file: nothing planted in the folder (a link, a file of
 // another user) can stand in its way, and a read-only folder is locked as well. A data
-// folder that cannot be locked at all (it cannot be opened) refuses the start, with the
-// reason: a copy that played on it unlocked could be overwritten by another.
+// folder that cannot be locked at all (it cannot be opened, or the system refuses the
+// lock) refuses the start, with the reason: a copy that played on it unlocked could be
+// overwritten by another.
+//
+// The lock holds the folder opened at the start, but the player's files are written by
+// path: the folder taken becomes the held data folder (platform/os/held_folder.h), and
+// every write of a player's file is refused once the path no longer leads to it (the
+// folder moved, removed or replaced while the game runs), since another copy may then
+// hold the folder at the path.
 #include <string>
 
 // Takes the lock of that name in the runtime folder. False when another process holds it.

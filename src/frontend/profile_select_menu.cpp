@@ -357,7 +357,8 @@ void TProfileSelectMenu::CreateProfileFromPanel() {
   }
   if (name.empty()) return;
   const std::string stored = ProfileNameToStored(name);
-  PlaySoundEvent(UpperCaseAscii(stored));
+  // The name is said where the game's data has a sound of it; most names have none.
+  if (SoundEventDefined(UpperCaseAscii(stored))) PlaySoundEvent(UpperCaseAscii(stored));
   LogStatus("Profile Select: Save current profile", kSource);
   profiles->SaveCurrentProfile();
   LogStatus("Profile Select: Create new profile for " + stored, kSource);

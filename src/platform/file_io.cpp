@@ -14,6 +14,7 @@
 #include "platform/archive.h"
 #include "platform/logger.h"
 #include "platform/os/content_path.h"
+#include "platform/os/held_folder.h"
 
 // Fields are copied byte for byte between memory and the file, and the files are
 // little-endian.
@@ -277,6 +278,7 @@ bool FileCopy(const std::string& source, const std::string& destination) {
   if (to.empty()) return false;
 
   std::lock_guard<std::recursive_mutex> lock(gFileCopyLock);
+  if (!MayWritePlayerFile(to, "FileCopy")) return false;
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   // Written beside the destination and renamed over it: a read-only destination is
@@ -293,6 +295,11 @@ bool FileCopy(const std::string& source, const std::string& destination) {
   ok = ::fsync(out) == 0 && ok;
   ok = ::close(out) == 0 && ok;
   ::close(in);
+  // Asked again right before the copy takes its place: the copy may have taken a while.
+  if (ok && !MayWritePlayerFile(to, "FileCopy")) {
+    ::unlink(temp.c_str());
+    return false;
+  }
   if (ok) ok = ::rename(temp.c_str(), to.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
@@ -308,6 +315,7 @@ bool WriteFileBeside(const std::string& fileName, const std::function<void(int32
     LogError("Cannot write " + fileName, logSource);
     return false;
   }
+  if (!MayWritePlayerFile(target, logSource)) return false;
   std::string temp = target + kTempMark + "XXXXXX";
   const int handle = ::mkostemp(temp.data(), O_CLOEXEC);
   if (handle < 0) {
@@ -329,6 +337,11 @@ bool WriteFileBeside(const std::string& fileName, const std::function<void(int32
   ok = ::fsync(handle) == 0 && ok;
   ok = ::close(handle) == 0 && ok;
   if (ok && gOpenBatch != nullptr && gOpenBatch->Take(temp, target)) return true;
+  // Asked again right before the file takes its place (a batch asks at its commit).
+  if (ok && !MayWritePlayerFile(target, logSource)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
@@ -371,6 +384,8 @@ bool TFileSaveBatch::Commit(const char* logSource) {
   std::string record;
   for (const auto& [temp, target] : files_) record += LeafOf(temp) + "\t" + LeafOf(target) + "\n";
   const std::string recordPath = InFolder(folder_, kSaveCommitRecord);
+  // Nothing of the save is put in place in a folder this copy does not hold.
+  if (!MayWritePlayerFile(recordPath, logSource)) return false;  // the destructor deletes the temporary files
   if (!WriteBytesBeside(recordPath, record)) {
     LogError("Cannot write " + recordPath + ": the save is dropped, the previous files stay", logSource);
     return false;  // the destructor deletes the temporary files
@@ -398,6 +413,7 @@ bool RecoverFileSaves(const std::string& folderName) {
   std::string folder = !folderName.empty() && folderName[0] == '/' ? folderName : ResolveFileName(folderName);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty()) return false;
+  if (!MayWritePlayerFile(folder, "FileSave")) return false;
   bool leftOver = false;
   const std::string recordPath = InFolder(folder, kSaveCommitRecord);
   std::string record;

@@ -82,13 +82,17 @@ void DecodeStringList(std::vector<std::string>& list, int32_t handle, int32_t& p
 
 // Copies a file found on disk or in the data archive to the destination, replacing it
 // (also a read-only one). The destination is written beside itself and renamed over the
-// old file. Returns false when the source was not found or the copy failed.
+// old file. Returns false when the source was not found or the copy failed, or when the
+// data folder this process holds is no longer at its path (MayWritePlayerFile, in
+// platform/os/held_folder.h: asked before the copy starts and before it takes its place).
 bool FileCopy(const std::string& source, const std::string& destination);
 
 // Writes a file of player data: write puts the fields into a new file beside the target
 // (the running position starts at 0), which is flushed and renamed over the target, so
 // that a failure at any point leaves the old file whole. False, logged under logSource,
 // when the file cannot be written completely; nothing is then left beside the target.
+// Refused (false, logged) when the data folder this process holds is no longer at its
+// path: MayWritePlayerFile is asked before the file is made and before it takes its place.
 // Inside an open TFileSaveBatch the finished file waits under its temporary name for
 // the batch's commit instead of being renamed at once.
 bool WriteFileBeside(const std::string& fileName, const std::function<void(int32_t handle, int32_t& position)>& write,
@@ -115,8 +119,9 @@ class TFileSaveBatch {
   TFileSaveBatch& operator=(const TFileSaveBatch&) = delete;
 
   // Makes every file handed over current. False (logged under logSource) when the
-  // commit record could not be written, in which case every target keeps its old bytes;
-  // a rename failing after the commit point is logged and left to RecoverFileSaves.
+  // commit record could not be written, or the data folder this process holds is no
+  // longer at its path, in which case every target keeps its old bytes; a rename failing
+  // after the commit point is logged and left to RecoverFileSaves.
   bool Commit(const char* logSource);
 
   // Called by WriteFileBeside: true when the batch took the finished temporary file.
@@ -135,7 +140,8 @@ inline constexpr const char* kSaveCommitRecord = "save.commit";
 // Finishes or drops what a killed save left in the folder: a commit record has its
 // renames carried out (then it goes); every temporary file of a save or copy
 // ("*.saving-*") left after that is deleted. Only names in the folder itself are
-// touched. Returns whether anything was left there.
+// touched. Returns whether anything was left there. Nothing is touched (false, logged)
+// when the data folder this process holds is no longer at its path.
 bool RecoverFileSaves(const std::string& folder);
 
 // The per-kind conversions of ReadVariable: files are stored in the reader's byte order,

@@ -153,6 +153,18 @@ TSoundEvent* TSoundManager::GetEventDefinition(const std::string& listName, cons
   return nullptr;
 }
 
+bool TSoundManager::DefinesEvent(const std::string& eventName) {
+  const std::string screenSet = FileNamePart(CurrentScreenSetFile());
+  std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
+  for (const std::string& listName : {screenSet, std::string(kNamesList), std::string(kGlobalList)}) {
+    const auto* list = listName.empty() ? nullptr : static_cast<TSoundEventList*>(m_eventDefinitions.getValue(listName));
+    if (list == nullptr) continue;
+    for (const std::unique_ptr<TSoundEvent>& event : list->m_events)
+      if (event->m_soundProperties->m_name == eventName) return true;
+  }
+  return false;
+}
+
 int32_t TSoundManager::PlayEvent(const std::string& eventName, float volume) {
   const std::string screenSet = FileNamePart(CurrentScreenSetFile());
   std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
@@ -529,6 +541,11 @@ void PlaySoundEvent(const std::string& eventName) {
     // Without a manager no list defines any event.
     LogWarning("Event Not Found:" + eventName + ":" + FileNamePart(CurrentScreenSetFile()), "PlaySoundEvent");
   }
+}
+
+bool SoundEventDefined(const std::string& eventName) {
+  TSoundManager* manager = Manager();
+  return manager != nullptr && manager->DefinesEvent(eventName);
 }
 
 void PlaySoundEffect(const std::string& soundID, const std::string& fileName, float volume) {

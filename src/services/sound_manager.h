@@ -47,6 +47,8 @@ class TSoundManager {
   // Plays the event found first in the current screen set's list, "NAMES", "GLOBAL";
   // the play's number (0, 1, ...) or -1 when no list defines it.
   int32_t PlayEvent(const std::string& eventName, float volume);
+  // Whether one of the lists PlayEvent looks in defines the event; nothing is logged.
+  bool DefinesEvent(const std::string& eventName);
   // The loading job's sound step for one screen set: unless an event list is registered
   // for the screen set already, reads eventDefinitionFile, registers it under the
   // file-name part of levelFileName and preloads (volume 1, not looping) every file
@@ -154,6 +156,8 @@ extern std::function<std::string()> CurrentScreenSetName;
 // sound manager (nothing happens while there is none).
 // Plays the named sound event once at volume 1.
 void PlaySoundEvent(const std::string& eventName);
+// Whether the engine's sound manager defines the event (false while there is none).
+bool SoundEventDefined(const std::string& eventName);
 // Plays the file once under the id.
 void PlaySoundEffect(const std::string& soundID, const std::string& fileName, float volume);
 // Starts or resumes a looping sound under the id, for the current screen set.

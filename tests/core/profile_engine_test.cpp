@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <tuple>
 #include <string>
 #include <vector>
 
+#include "core/game_settings.h"
+#include "core/single_instance.h"
 #include "profile_fixture.h"
 #include "services/achievements.h"
 #include "services/inventory_manager.h"
@@ -444,6 +449,7 @@ TEST_F(ProfileRepairTest, TheLogSaysWhetherASaveIsOfAnotherVersionOrCannotBeRead
       {"an empty file", "", "is empty"},
       {"cut inside its version", current.substr(0, 3), "is cut short"},
       {"this version, cut short", current.substr(0, 40), "is cut short or damaged"},
+      {"zeros", std::string(current.size(), '\0'), "is damaged (it starts with no version of the game)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -689,8 +695,9 @@ TEST_F(ProfileEngineTest, TheStartRemovesAFolderOfShippedCopiesOnly) {
 
 // A build folder with a saved game takes its profile's name only when no profile of that
 // name exists in any letter case (the list compares names so: a second "Player" beside
-// "PLAYER" would never be shown); of several for one name, the one with the newest save
-// takes it. The others are kept where they are, and the log says where.
+// "PLAYER" would never be shown; an empty folder is no profile); of several for one name
+// whose saves all fail to read, the one with the newest save takes it. The others are kept
+// where they are, and the log says where.
 TEST_F(ProfileEngineTest, ABuildFolderTakesOnlyANameNoProfileHasInAnyCase) {
   const auto build = [&](const std::string& leaf, const std::string& game, int ageSeconds) {
     const fs::path save = dir / ("profile/" + leaf + "/progress.save");
@@ -718,8 +725,8 @@ TEST_F(ProfileEngineTest, ABuildFolderTakesOnlyANameNoProfileHasInAnyCase) {
       {"an empty folder of the name in another case",
        {{"pLAYER", ""}},
        {{"..new-Player-Ab12Cd", "a new game", 5}},
-       "",
-       {}},
+       "a new game",
+       {"Player"}},
       {"an empty folder of the exact name",
        {{"Player", ""}},
        {{"..new-Player-Ab12Cd", "a new game", 5}},
@@ -935,6 +942,304 @@ TEST_F(ProfileEngineTest, TheStartKeepsABuildFolderWithASaveAndSaysWhatItRemoved
     EXPECT_NE(Log().find("Profile Player holds only unchanged copies of the shipped screen sets and no saved game, "
                          "but it could not be removed"),
               std::string::npos);
+  }
+}
+
+
+// A whole progress.save of this version: a new game with its hint count set, saved by the
+// game itself (under a name of its own, which goes again).
+std::string WholeSave(int32_t hints) {
+  TProfileEngine maker;
+  maker.CreateProfile("Maker", false);
+  maker.currProfile->m_NumHintsUsed = hints;
+  maker.SaveCurrentProfile();
+  const std::string bytes = ReadWholeFile(ProfileFolderOf("Maker") + "progress.save");
+  maker.DeleteProfile("Maker");
+  return bytes;
+}
+
+// Of several build folders of one name, the newest whose save reads as a load reads it is
+// finished: a save emptied or cut by a kill never takes the name from a whole game (which
+// would then stay unlisted for good). Only when none reads does the newest take it; of two
+// saved at the same time, the one whose folder's name sorts first. Every other one is
+// kept, and its line in the log says what was compared and how it came out.
+TEST_F(ProfileEngineTest, TheNewestBuildFolderWhoseSaveReadsIsFinished) {
+  const std::string whole = WholeSave(11), newer = WholeSave(22);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  // A fixed time, so that the log's time can be told: 2021-03-04 05:06:07.123456789 UTC.
+  const auto base = fs::file_time_type::clock::from_sys(
+      std::chrono::sys_days{std::chrono::year{2021} / 3 / 4} + std::chrono::hours{5} + std::chrono::minutes{6} +
+      std::chrono::seconds{7} + std::chrono::nanoseconds{123456789});
+  const std::string baseText = "2021-03-04 05:06:07.123456789 UTC";
+  struct Build {
+    std::string leaf;
+    std::string bytes;
+    int age;  // seconds before the fixed time
+  };
+  struct Row {
+    const char* what;
+    std::vector<Build> builds;
+    std::string finished;           // the build folder that becomes Player
+    std::vector<std::string> said;  // lines of the log, "@" standing for Player's folder
+  };
+  const std::string a = "..new-Player-Aaaaaa", z = "..new-Player-Zzzzzz";
+  const std::vector<Row> rows = {
+      {"the newer save is empty",
+       {{a, whole, 300}, {z, "", 5}},
+       a,
+       {"Kept " + (dir / ("profile/" + z)) + ", a new profile that was never finished: it holds a saved game that does "
+        "not read (progress.save is empty), while the one of @ reads"}},
+      {"the newer save is cut short, read first",
+       {{a, cut, 5}, {z, whole, 300}},
+       z,
+       {"Kept " + (dir / ("profile/" + a)) + ", a new profile that was never finished: it holds a saved game that does "
+        "not read (progress.save is cut short or damaged), while the one of @ reads"}},
+      {"both read: the newer",
+       {{a, whole, 300}, {z, newer, 5}},
+       z,
+       {"Kept " + (dir / ("profile/" + a)) + ", a new profile that was never finished: it holds a saved game older "
+        "than the one of @ (both read; progress.save last written at 2021-03-04 05:01:07.123456789 UTC against "
+        "2021-03-04 05:06:02.123456789 UTC)"}},
+      {"both read, saved at the same time",
+       {{z, newer, 0}, {a, whole, 0}},
+       a,
+       {"Kept " + (dir / ("profile/" + z)) + ", a new profile that was never finished: it holds a saved game as new "
+        "as the one of @ (both read; both progress.save files last written at " + baseText + "; of the two build "
+        "folders, the one whose name sorts first was taken)"}},
+      {"neither reads",
+       {{a, "", 300}, {z, cut, 5}},
+       z,
+       {"Finished " + (dir / ("profile/" + z)) + ", a new profile killed after its first save, into place as Player "
+        "(no build folder of the name holds a save that reads; its progress.save is cut short or damaged)",
+        "Kept " + (dir / ("profile/" + a)) + ", a new profile that was never finished: it holds a saved game older "
+        "than the one of @ (neither reads; "}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir / "profile");
+    for (const Build& build : row.builds) {
+      const fs::path save = dir / ("profile/" + build.leaf + "/progress.save");
+      WriteWholeFile(save, build.bytes);
+      fs::last_write_time(save, base - std::chrono::seconds(build.age));
+    }
+    const size_t from = Log().size();
+    TProfileEngine profiles;
+    const std::string log = Log().substr(from);
+    EXPECT_EQ(profiles.profileList, std::vector<std::string>{"Player"});
+    for (const Build& build : row.builds) {
+      if (build.leaf == row.finished) {
+        EXPECT_EQ(ReadWholeFile(Folder("Player") + "progress.save"), build.bytes) << "the finished game";
+        EXPECT_FALSE(fs::exists(dir / ("profile/" + build.leaf)));
+      } else {
+        EXPECT_EQ(ReadWholeFile(dir / ("profile/" + build.leaf + "/progress.save")), build.bytes) << "kept whole";
+      }
+    }
+    for (std::string line : row.said) {
+      const size_t at = line.find('@');
+      if (at != std::string::npos) line.replace(at, 1, dir / "profile/Player");
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+  }
+}
+
+// An empty folder is no profile and hides none: a player's game beside empty folders of
+// its name in other letter cases is listed, the start profile resolves to it and it
+// loads, whichever of the folders the listing reads first. With an empty one read first,
+// the game was left out, the start profile forgotten and a new game made in its place.
+TEST_F(ProfileEngineTest, AnEmptyFolderInAnotherCaseHidesNoProfile) {
+  const std::string game = WholeSave(17);
+  for (const bool gameReadLast : {true, false}) {
+    SCOPED_TRACE(gameReadLast ? "the game's folder read last" : "the game's folder read first");
+    fs::remove_all(dir / "profile");
+    for (const char* name : {"anna", "ANNA", "AnNa", "Anna", "aNNA"}) fs::create_directories(Folder(name));
+    std::vector<std::string> order;
+    for (const auto& entry : fs::directory_iterator(dir / "profile")) order.push_back(entry.path().filename());
+    const std::string holder = gameReadLast ? order.back() : order.front();
+    WriteWholeFile(Folder(holder) + "progress.save", game);
+    StartProfileName = "Anna";
+    const size_t from = Log().size();
+    TProfileEngine profiles;
+    EXPECT_EQ(profiles.profileList, std::vector<std::string>{holder});
+    EXPECT_EQ(StartProfileName, holder);
+    EXPECT_EQ(Log().find("is not among the profiles", from), std::string::npos);
+    EXPECT_TRUE(profiles.LoadProfile(StartProfileName, true));
+    ASSERT_NE(profiles.currProfile, nullptr);
+    EXPECT_EQ(profiles.currProfile->m_NumHintsUsed, 17) << "the player's game, not a new one";
+    EXPECT_EQ(ReadWholeFile(Folder(holder) + "progress.save"), game);
+  }
+}
+
+// A save that cannot be read at all tells no stage to go back to: the repair starts the
+// profile anew, and the log says that the save could not be read, not that it was out of
+// date. Zeros and random bytes are such saves, whatever their first four bytes hold.
+TEST_F(ProfileRepairTest, AnUnreadableSaveIsStartedAnewAndTheLogSaysSo) {
+  MakeOutdatedAnna(3);
+  const std::string save = Folder("Anna") + "progress.save";
+  std::string current = ReadWholeFile(save);
+  current.replace(0, 4, LE32(kProfileVersion));
+  // Random bytes whose first four hold no version of the game (a LE32 date would be one).
+  std::string noise;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 400; ++i) noise += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  int32_t noiseVersion = 0;
+  std::memcpy(&noiseVersion, noise.data(), 4);
+  ASSERT_FALSE(IsProfileVersionStamp(noiseVersion));
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* fault;
+  };
+  const Row rows[] = {
+      {"an empty file", "", "is empty"},
+      {"zeros", std::string(current.size(), '\0'), "is damaged (it starts with no version of the game)"},
+      {"random bytes", noise, "is damaged (it starts with no version of the game)"},
+      {"this version, cut short", current.substr(0, 40), "is cut short or damaged"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    engine.m_DialogManager->ClearDialog();
+    WriteWholeFile(save, row.bytes);
+    const size_t from = Log().size();
+    TProfileEngine profiles;
+    ReuseProfileWithMode(profiles, 1);
+    EXPECT_FALSE(profiles.LoadProfile("Anna", true));
+    EXPECT_NE(Log().find("Unreadable saved game detected: " + save + " " + row.fault + "\r\n", from), std::string::npos)
+        << Log().substr(from);
+    EXPECT_EQ(Log().find("Bad version detected", from), std::string::npos);
+    CloseShownDialog();
+    const std::string log = Log().substr(from);
+    EXPECT_NE(log.find("The saved game of profile Anna could not be read (" + save + " " + row.fault +
+                       "): the profile was started anew."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Saved data was out of date"), std::string::npos) << log;
+    ASSERT_NE(profiles.currProfile, nullptr);
+    EXPECT_EQ(profiles.currProfile->m_NumHintsUsed, 0);
+    EXPECT_EQ(profiles.currProfile->m_DifficultyMode, 1);
+    EXPECT_EQ(ProgressFileFault(save).kind, TProgressFault::None) << "the new game was saved whole";
+  }
+}
+
+
+// A copy writes no player's file into a data folder it does not hold. The data folder is
+// locked at the start and held; when the folder at its path is moved, removed or replaced
+// while the game runs (another copy may then hold the folder found at the path), every
+// save, the options, a new profile, a deletion and a start's repairs are refused and said,
+// and the folder at the path stays exactly as it was. A link at the path that leads to
+// the held folder is the same folder: the saves go on through it.
+class HeldDataFolderTest : public ProfileEngineTest {
+ protected:
+  void SetUp() override {
+    ProfileEngineTest::SetUp();
+    store = dir / "store";
+    StorageFolder = store + "/";
+    fs::create_directories(store + "/profile");
+  }
+  void TearDown() override {
+    ReleaseSingleInstance();
+    ProfileEngineTest::TearDown();
+  }
+  // Every entry below the folder with what it holds: a file's size and a digest of its
+  // bytes (short enough to show), a folder as "<folder>".
+  static std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string relative = fs::relative(it->path(), folder).string();
+      const std::string bytes = it->is_regular_file() ? ReadWholeFile(it->path().string()) : std::string();
+      files[relative] = it->is_regular_file() ? std::to_string(bytes.size()) + " bytes, digest " +
+                                                    std::to_string(std::hash<std::string>{}(bytes))
+                                              : std::string("<folder>");
+    }
+    return files;
+  }
+  std::string store;
+};
+
+TEST_F(HeldDataFolderTest, NothingIsWrittenIntoADataFolderThisCopyDoesNotHold) {
+  const std::string moved = dir / "moved";
+  const std::string other = dir / "other";
+  struct Row {
+    const char* what;
+    std::function<void()> change;  // what becomes of the folder at the path
+    bool held;                     // whether the path still leads to the held folder
+  };
+  const auto anotherFolder = [&] {
+    fs::create_directories(store + "/profile/Anna");
+    WriteWholeFile(store + "/profile/Anna/progress.save", "the other copy's Anna");
+    WriteWholeFile(store + "/GameSettings.ini", "[Setup]\r\nMusicVolume=9\r\n");
+  };
+  const std::vector<Row> rows = {
+      {"moved, another folder made at the path", [&] { fs::rename(store, moved); anotherFolder(); }, false},
+      {"removed, another folder made at the path", [&] { fs::rename(store, moved); fs::remove_all(moved); anotherFolder(); }, false},
+      {"moved, a link at the path to another folder",
+       [&] {
+         fs::rename(store, moved);
+         anotherFolder();
+         fs::rename(store, other);
+         fs::create_directory_symlink(other, store);
+       },
+       false},
+      {"moved, a link at the path to the held folder",
+       [&] {
+         fs::rename(store, moved);
+         fs::create_directory_symlink(moved, store);
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const std::string& folder : {store, moved, other}) fs::remove_all(folder);
+    fs::create_directories(store + "/profile");
+    WriteWholeFile(dir / "data/Study.level", "study");
+    TProfileEngine profiles;
+    profiles.CreateProfile("Anna", false);
+    ASSERT_NE(profiles.currProfile, nullptr);
+    const std::string saved = ReadWholeFile(store + "/profile/Anna/progress.save");
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(AcquireDataFolderInstance(StorageFolder), TDataFolderLock::Taken);
+
+    row.change();
+    const std::string atPath = fs::is_symlink(store) ? other : store;
+    const auto before = Contents(atPath);
+    const size_t from = Log().size();
+    testing::internal::CaptureStderr();
+    profiles.currProfile->m_NumHintsUsed = 5;
+    const bool profileSaved = profiles.SaveCurrentProfile();
+    const bool optionsSaved = SaveGameOptions();
+    profiles.SetCurrentProfile(nullptr);
+    profiles.CreateProfile("Bert", false);
+    profiles.DeleteProfile("Anna");
+    { TProfileEngine anotherStart; }  // its repairs of what a killed run left
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string log = Log().substr(from);
+    ReleaseSingleInstance();
+
+    if (row.held) {
+      EXPECT_TRUE(profileSaved);
+      EXPECT_TRUE(optionsSaved);
+      EXPECT_TRUE(fs::exists(moved + "/profile/Bert/progress.save")) << "made through the link";
+      EXPECT_FALSE(fs::exists(moved + "/profile/Anna")) << "deleted through the link";
+      EXPECT_EQ(log.find("Refused to write"), std::string::npos) << log;
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_FALSE(profileSaved);
+    EXPECT_FALSE(optionsSaved);
+    EXPECT_EQ(Contents(atPath), before) << "the folder at the path is as it was";
+    if (fs::exists(moved)) {
+      EXPECT_EQ(ReadWholeFile(moved + "/profile/Anna/progress.save"), saved) << "the held folder keeps its save";
+      EXPECT_FALSE(fs::exists(moved + "/profile/Bert"));
+    }
+    const std::string reason = ": the data folder " + StorageFolder +
+                               " is no longer the folder this copy locked at its start (it was moved, removed or "
+                               "replaced while the game ran; ";
+    EXPECT_NE(log.find("Refused to write " + StorageFolder + "profile/Anna/progress.save" + reason), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Refused to write " + StorageFolder + "GameSettings.ini" + reason), std::string::npos) << log;
+    EXPECT_NE(said.find("** ERROR **:Refused to write "), std::string::npos) << said;
+    EXPECT_EQ(said.find("** ERROR **", 1), std::string::npos) << "standard error takes the first refusal only: " << said;
+    EXPECT_EQ(profiles.currProfile, nullptr) << "a new profile that cannot be kept is not played";
   }
 }
 

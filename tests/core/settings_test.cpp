@@ -195,7 +195,7 @@ TEST_F(SettingsTest, PropertiesAndStorageFolders) {
   };
   const std::vector<Row> rows = {
       {"StorageFolder=Local\r\n", program + "/Local/"},  // only exactly "local" is special
-      // One level is created; a deeper missing folder is not, and that is not reported.
+      // One level is created; a deeper missing folder is not.
       {"StorageFolder=saves\\player\r\n", program + "/saves/player/", false},
       {"StorageFolder=saves/\r\n", program + "/saves/"},
       {"StorageFolder=" + dir / "abs" + "\r\n", dir / "abs/"},
@@ -205,8 +205,13 @@ TEST_F(SettingsTest, PropertiesAndStorageFolders) {
   for (const Row& row : rows) {
     WriteWholeFile(program + "/properties.ini", "[Settings]\r\n" + row.properties);
     // The folder the single-instance lock goes in, before the log opens: the same one.
-    EXPECT_EQ(PrepareStorageFolder(), row.expected) << row.properties;
+    std::string problem;
+    EXPECT_EQ(PrepareStorageFolder(&problem), row.expected) << row.properties;
     EXPECT_EQ(std::filesystem::is_directory(row.expected), row.created) << row.properties;
+    // A folder that is not there says why (the start is refused with it).
+    const std::string missing =
+        "the data folder " + row.expected.substr(0, row.expected.size() - 1) + " cannot be made (No such file or directory)";
+    EXPECT_EQ(problem, row.created ? std::string() : missing) << row.properties;
     std::error_code removed;
     std::filesystem::remove_all(row.expected, removed);  // GetStorageFolder makes it again
     GetStorageFolder();
@@ -227,6 +232,43 @@ TEST_F(SettingsTest, PropertiesAndStorageFolders) {
   EXPECT_EQ(GameForumURL, "https://example.org/g");
   EXPECT_EQ(ReadArchiveKey(), "k3y");
   DefaultLanguageCode = "EN";
+}
+
+// A data folder that cannot be made is refused for that cause, the first folder on its
+// way that could not be made and the system's reason, rather than for the lock it then
+// cannot take ("cannot be opened (No such file or directory)").
+TEST_F(SettingsTest, ADataFolderThatCannotBeMadeSaysWhy) {
+  struct Row {
+    const char* what;
+    std::function<std::string()> arrange;  // the properties' folder value
+    std::function<std::string(const std::string& folder)> problem;
+  };
+  const std::vector<Row> rows = {
+      {"a file in its place",
+       [&] {
+         WriteWholeFile(dir / "taken", "a file");
+         return dir / "taken";
+       },
+       [](const std::string& folder) { return "the data folder " + folder + " cannot be made (File exists)"; }},
+      {"a file on the way of the per-user folder",
+       [&] {
+         WriteWholeFile(appData + "/Tarnwick Games", "a file");
+         return std::string("local");
+       },
+       [&](const std::string& folder) {
+         return "the data folder " + folder + " cannot be made: " + appData + "/Tarnwick Games/ (File exists)";
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string value = row.arrange();
+    WriteWholeFile(program + "/properties.ini", "[Settings]\r\nStorageFolder=" + value + "\r\n");
+    std::string problem;
+    std::string folder = PrepareStorageFolder(&problem);
+    ASSERT_FALSE(folder.empty());
+    folder.pop_back();
+    EXPECT_EQ(problem, row.problem(folder));
+  }
 }
 
 TEST_F(SettingsTest, SaveWritesTheKeysInOrderAndKeepsOtherLines) {

@@ -108,7 +108,8 @@ TEST(SampleTourFromTheTitle, ANewPlayersRoadIntoTheStudyHasACleanLog) {
   EXPECT_TRUE(WaitUntilTrue(20000, [&] { return IntroShown(display); })) << "the intro plays";
   EXPECT_TRUE(WaitUntilTrue(40000, [&] { return StudyShown(display); })) << "the study after the intro";
   EXPECT_EQ(program.Stop(60000), 0) << "a normal end";
-  const std::vector<std::string> faults = LogFaults(LogMessages(program.home.path()), {"ANNA"});
+  // The sample has no voice for the name: the game does not try to say it.
+  const std::vector<std::string> faults = LogFaults(LogMessages(program.home.path()));
   std::string listed;
   for (const std::string& fault : faults) listed += "\n  " + fault;
   EXPECT_TRUE(faults.empty()) << "the log holds:" << listed;

@@ -1,8 +1,10 @@
 #include "platform/archive.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -502,4 +504,48 @@ TEST_F(ArchiveTest, OpeningRemovesTheFoldersOfEarlierRunsThatNoCopyHolds) {
   EXPECT_TRUE(fs::exists(running.folder + "/a.txt"));
   running.Reap();
   EXPECT_FALSE(fs::exists(running.folder)) << "a copy that ends removes its own folder";
+}
+
+// With no file descriptor left, the folder mkdtemp makes cannot be opened to be held: the
+// making fails, and leaves no folder behind (it tried eight times, and left eight).
+TEST(PrivateTempFolder, AFolderThatCannotBeHeldIsNotLeftBehind) {
+  TempDir temp;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TMPDIR", temp.path().c_str(), 1);
+    // Every descriptor below a small limit taken: nothing more can be opened.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+    while (open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+    }
+    TPrivateTempFolder folder = CreatePrivateTempFolder("gildmere");
+    _exit(folder.path.empty() ? 0 : 2);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "the descriptor limit could not be lowered";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "no folder can be held without a descriptor";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) left.push_back(entry.path().filename());
+  EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? std::string() : left.front()) << " and "
+                            << (left.empty() ? 0 : left.size() - 1) << " more";
+
+  // A folder that can be held is made, held and marked as before.
+  const char* runTemp = std::getenv("TMPDIR");
+  const std::string saved = runTemp != nullptr ? runTemp : "";
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  TPrivateTempFolder folder = CreatePrivateTempFolder("gildmere");
+  if (runTemp != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_FALSE(folder.path.empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.path + "/" + kPrivateTempMarker));
+  EXPECT_TRUE(RemovePrivateTempFolder(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }

@@ -40,6 +40,7 @@ TEST_F(SoundManagerTest, EventsAreLookedUpInTheScreenSetThenNamesThenGlobal) {
   };
   TestLog log;
   for (const Case& c : cases) {
+    EXPECT_EQ(manager.DefinesEvent(c.event), c.file != nullptr) << c.event << ": asked as PlayEvent looks";
     const int32_t before = manager.m_eventCounter;
     const int32_t result = manager.PlayEvent(c.event, 1.0f);
     TSoundWrp* sound = manager.GetOneShotSound(c.event);  // sound ids ignore case

@@ -70,18 +70,26 @@ bool RemoveHeldFolder(const std::string& path, int fd) {
 }  // namespace
 
 TPrivateTempFolder CreatePrivateTempFolder(const std::string& prefix) {
-  // Another start's clean-up may find the folder between its making and its holding, see
-  // nobody holding it and remove it: the folder is then made again.
+  // A folder just made that cannot be held (no descriptor is left, or another start's
+  // clean-up holds it for the moment of its look, leaving it alone since it carries no
+  // mark) is removed again, and another is made: an unmarked folder would never be
+  // removed by a later start.
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string pattern = TempRoot() + prefix + "-XXXXXX";
     // mkdtemp picks a name nobody holds yet and creates the folder with mode 0700.
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     ::chmod(pattern.c_str(), S_IRWXU);
     const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      ::rmdir(pattern.c_str());  // only an empty folder goes, never a link
+      continue;
+    }
     struct stat held {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::lstat(pattern.c_str(), &named) != 0 ||
-        !SameFile(held, named)) {
+    const bool same = ::fstat(fd, &held) == 0 && ::lstat(pattern.c_str(), &named) == 0 && SameFile(held, named);
+    if (!same || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      // The folder at the name is the one made here (and still empty: nothing is put in an
+      // unmarked folder) only when it is the one opened.
+      if (same) ::rmdir(pattern.c_str());
       ::close(fd);
       continue;
     }

@@ -159,7 +159,7 @@ TEST_F(SoundManagerTest, AnOlderOneShotEndingKeepsTheNewerRegistered) {
   TSoundWrp* newer = manager.GetOneShotSound("SFX_Door");
   ASSERT_NE(newer, older);
   manager.PauseOneShotSound("SFX_Door");  // the newer one cannot end meanwhile
-  WaitForChannelEnd(channel);
+  ASSERT_NO_FATAL_FAILURE(WaitForChannelEndAndDispatch(channel));
   EXPECT_EQ(manager.GetOneShotSound("SFX_Door"), newer);
   EXPECT_EQ(cleanUp_.PendingCount(), 1u);  // the older one is queued for freeing
   cleanUp_.Update();
@@ -187,9 +187,7 @@ TEST_F(SoundManagerTest, ClearingOneShotsThatEndedUnseenFreesEachOnce) {
   }
   manager.PlayOneShotSound("Drone", kLong, 1.0f);
   // Let the short ones end on the mixer without completing them here.
-  for (const int32_t channel : channels)
-    for (int i = 0; i < 300 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const int32_t channel : channels) ASSERT_TRUE(WaitForChannelEnd(channel));
   manager.ClearOneShotSounds();
   EXPECT_EQ(manager.m_oneShotSounds.count(), 0);
   EXPECT_EQ(cleanUp_.PendingCount(), ids.size() + 1) << "every sound queued for freeing once";
@@ -448,7 +446,7 @@ TEST_F(SoundManagerTest, AShortFilePlayedAgainIsNotReadAgain) {
 // With SDL's disk driver the mixed output is written to a file: a played event leaves
 // sound in it.
 TEST_F(SoundManagerTest, APlayedEventIsMixedIntoTheOutput) {
-  WriteEvents("GLOBAL.xml", Event("SFX_A", "", File(kLong)));
+  WriteEvents("GLOBAL.xml", Event("SFX_A", "", File(kShort)));
   EndSound();
   const std::string output = dir_ / "mixed.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -458,7 +456,10 @@ TEST_F(SoundManagerTest, APlayedEventIsMixedIntoTheOutput) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(SoundEnabled) << Mix_GetError();
   EXPECT_EQ(Manager().PlayEvent("SFX_A", 1.0f), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_NE(Mix_Playing(-1), 0) << "the sound plays";
+  // Mixed whole once the mixer has played it to its end, however slowly its thread goes;
+  // closing the device then writes out the last buffer the mixer filled.
+  ASSERT_TRUE(WaitForSign([] { return Mix_Playing(-1) == 0; }));
   manager_.reset();
   EndSound();
   const std::string bytes = ReadWholeFile(output);

@@ -67,3 +67,12 @@ inline bool WaitForChannelEnd(int32_t channel) {
   SDL_UnlockAudio();
   return ended;
 }
+
+// Holds the mixer while it lives: no pass of the mixer's thread runs, so no sound started
+// meanwhile can end (and free its channel for the next one) however slow the test is.
+struct MixerHeld {
+  MixerHeld() { SDL_LockAudio(); }
+  ~MixerHeld() { SDL_UnlockAudio(); }
+  MixerHeld(const MixerHeld&) = delete;
+  MixerHeld& operator=(const MixerHeld&) = delete;
+};

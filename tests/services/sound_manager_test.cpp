@@ -150,15 +150,24 @@ TEST_F(SoundManagerTest, ScreenSetLoadPreloadsFlaggedFilesOnce) {
 
 TEST_F(SoundManagerTest, AnOlderOneShotEndingKeepsTheNewerRegistered) {
   TSoundManager& manager = Manager();
-  manager.PlayOneShotSound("SFX_Door", kShort, 1.0f);
-  TSoundWrp* older = manager.GetOneShotSound("SFX_Door");
+  TSoundWrp* older = nullptr;
+  TSoundWrp* newer = nullptr;
+  {
+    // The mixer held until the newer one is paused: the short older one cannot end (and
+    // hand the newer one its channel) before the newer one has a channel of its own.
+    MixerHeld held;
+    manager.PlayOneShotSound("SFX_Door", kShort, 1.0f);
+    older = manager.GetOneShotSound("SFX_Door");
+    manager.PlayOneShotSound("sfx_door", kLong, 1.0f);  // ids without regard to case
+    newer = manager.GetOneShotSound("SFX_Door");
+    manager.PauseOneShotSound("SFX_Door");  // the newer one cannot end meanwhile
+  }
   ASSERT_NE(older, nullptr);
+  ASSERT_NE(newer, nullptr);
+  ASSERT_NE(newer, older);
   const int32_t channel = older->m_Channel;
   ASSERT_NE(channel, -1);
-  manager.PlayOneShotSound("sfx_door", kLong, 1.0f);  // ids without regard to case
-  TSoundWrp* newer = manager.GetOneShotSound("SFX_Door");
-  ASSERT_NE(newer, older);
-  manager.PauseOneShotSound("SFX_Door");  // the newer one cannot end meanwhile
+  ASSERT_NE(newer->m_Channel, channel);
   ASSERT_NO_FATAL_FAILURE(WaitForChannelEndAndDispatch(channel));
   EXPECT_EQ(manager.GetOneShotSound("SFX_Door"), newer);
   EXPECT_EQ(cleanUp_.PendingCount(), 1u);  // the older one is queued for freeing
@@ -180,12 +189,15 @@ TEST_F(SoundManagerTest, ClearingOneShotsThatEndedUnseenFreesEachOnce) {
   TSoundManager& manager = Manager();
   const std::vector<std::string> ids = {"Tick1", "Tick2", "Tick3", "Tick4"};
   std::vector<int32_t> channels;
-  for (const std::string& id : ids) {
-    manager.PlayOneShotSound(id, kShort, 1.0f);
-    ASSERT_NE(manager.GetOneShotSound(id), nullptr);
-    channels.push_back(manager.GetOneShotSound(id)->m_Channel);
+  {
+    MixerHeld held;  // each on a channel of its own: none ends before the last has started
+    for (const std::string& id : ids) {
+      manager.PlayOneShotSound(id, kShort, 1.0f);
+      if (manager.GetOneShotSound(id) != nullptr) channels.push_back(manager.GetOneShotSound(id)->m_Channel);
+    }
+    manager.PlayOneShotSound("Drone", kLong, 1.0f);
   }
-  manager.PlayOneShotSound("Drone", kLong, 1.0f);
+  ASSERT_EQ(channels.size(), ids.size());
   // Let the short ones end on the mixer without completing them here.
   for (const int32_t channel : channels) ASSERT_TRUE(WaitForChannelEnd(channel));
   manager.ClearOneShotSounds();

@@ -304,4 +304,26 @@ TEST(ProgramWait, ATestsOwnWaitEndsWhatTheProgramStartedWithIt) {
   EXPECT_TRUE(AllEnd({pid, helper}, {pid})) << "a Process that goes ends its running program's group";
 }
 
+// The wait for a program's windows finds them: SDL names the program's window with its
+// process id, which the display shows while the program runs, and which is gone from the
+// display once the test's own wait for the killed program has returned.
+TEST(ProgramWait, TheProgramsWindowIsFoundByItsProcessAndGoneOnceTheWaitReturns) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+  TempDir home;
+  WriteDesignScreenWindowSettings(home.path());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const auto previous = XSetErrorHandler(IgnoreXErrors);
+  Process program = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  const pid_t pid = program.pid;
+  EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return ProcessWindowShown(display, pid); }))
+      << ReadWholeFile(program.stderrPath);
+  kill(pid, SIGKILL);
+  EXPECT_EQ(WaitProgram(pid, nullptr), pid);
+  EXPECT_FALSE(ProcessWindowShown(display, pid));
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+}
+
 }  // namespace

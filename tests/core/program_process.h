@@ -69,9 +69,9 @@ inline const std::string& QuickSample() {
   return quick.folder.path();
 }
 
-// Whether a window of the process is on the display the test's DISPLAY names: SDL gives
-// the program's window its process id (_NET_WM_PID), and the X server keeps the window
-// until it gets round to the connection of a program that has ended.
+// Whether a window of the process is on the display: SDL gives the program's window its
+// process id (_NET_WM_PID), and the X server keeps the window until it gets round to the
+// closed connection of a program that has ended.
 inline bool ProcessWindowShown(Display* display, pid_t pid) {
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
   if (pidAtom == 0) return false;  // no program has named a window on this server

@@ -54,3 +54,25 @@ inline void OpenMixerWithTestSounds(const TempDir& dir) {
   InitSound("dummy");
   ASSERT_TRUE(SoundEnabled) << Mix_GetError();
 }
+
+// Waits until the channel has ended by itself on the mixer's thread and the mixer has
+// recorded its end. The mixer marks the channel idle first and then, in the same pass of
+// its thread, calls the channel-finished callback; that pass holds the audio lock, so
+// taking the lock once the channel reads idle waits for the rest of the pass (a busy
+// machine can stop the mixer's thread between the two). False when the channel still
+// plays after the wait's bound.
+inline bool WaitForChannelEnd(int32_t channel) {
+  const bool ended = WaitForSign([channel] { return Mix_Playing(channel) == 0; });
+  SDL_LockAudio();
+  SDL_UnlockAudio();
+  return ended;
+}
+
+// Holds the mixer while it lives: no pass of the mixer's thread runs, so no sound started
+// meanwhile can end (and free its channel for the next one) however slow the test is.
+struct MixerHeld {
+  MixerHeld() { SDL_LockAudio(); }
+  ~MixerHeld() { SDL_UnlockAudio(); }
+  MixerHeld(const MixerHeld&) = delete;
+  MixerHeld& operator=(const MixerHeld&) = delete;
+};

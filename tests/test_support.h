@@ -1,9 +1,11 @@
 #pragma once
 // Small helpers shared by the test executables.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -50,4 +52,20 @@ inline std::string Utf16Bytes(const std::u16string& text, bool bigEndian, bool m
   if (mark) put(0xFEFF);
   for (char16_t c : text) put(c);
   return bytes;
+}
+
+// Waits, looking every few milliseconds, until the condition holds: for the sign of what
+// another thread or process does or ends in its own time (a thread that finishes, a child
+// that writes its file and exits, the mixer's pass that ends a sound). The bound only keeps
+// a sign that never comes from stalling the run; it is far beyond what a machine busy with
+// other work needs, so such a machine makes the wait longer, never the test red. Answers
+// the condition's last answer.
+template <class Condition>
+bool WaitForSign(Condition condition, int seconds = 60) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }

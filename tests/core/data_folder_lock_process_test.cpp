@@ -6,7 +6,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,31 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ends the programs still running when the test's scope ends (a failed check included).
-struct EndsPrograms {
-  std::vector<pid_t> pids;
-  ~EndsPrograms() {
-    for (const pid_t pid : pids) {
-      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
-    }
-  }
-};
-
 TEST(DataFolderLockProcess, ALinkInTheDataFolderLetsNoSecondCopyPlay) {
   TempDir home, runtime, otherRuntime;
-  EndsPrograms started;
   // The link lies where a lock file of the data folder's would be, before any start.
   fs::create_directories(StorageFolder(home.path()));
   fs::create_symlink("/dev/null", StorageFolder(home.path()) + "TARNWICK-Scrivel.lock");
   const Process first = Start(QuickSample(), home.path(), {}, {{"XDG_RUNTIME_DIR", runtime.path()}});
-  started.pids.push_back(first.pid);
   ASSERT_TRUE(WaitForLog(home.path(), "Third Party Value :", 60000)) << ReadWholeFile(first.stderrPath);
 
   const Process second = Start(QuickSample(), home.path(), {}, {{"XDG_RUNTIME_DIR", otherRuntime.path()}});
-  started.pids.push_back(second.pid);
   EXPECT_EQ(WaitFor(second.pid, 20000), 1) << "the second copy is refused at once, with a failing status";
   EXPECT_NE(ReadWholeFile(second.stderrPath).find("** ERROR **:Application already running, exiting ..."),
             std::string::npos)
@@ -50,7 +33,7 @@ TEST(DataFolderLockProcess, ALinkInTheDataFolderLetsNoSecondCopyPlay) {
   const size_t firstStart = log.find("Starting Application");
   EXPECT_EQ(log.find("Starting Application", firstStart + 1), std::string::npos) << "only the first copy logs";
 
-  ASSERT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy still plays";
+  ASSERT_EQ(WaitProgram(first.pid, nullptr, WNOHANG), 0) << "the first copy still plays";
   kill(first.pid, SIGTERM);
   EXPECT_EQ(WaitFor(first.pid, 30000), 0);
   EXPECT_TRUE(fs::is_symlink(StorageFolder(home.path()) + "TARNWICK-Scrivel.lock")) << "the link is left as it was";
@@ -58,13 +41,11 @@ TEST(DataFolderLockProcess, ALinkInTheDataFolderLetsNoSecondCopyPlay) {
 
 TEST(DataFolderLockProcess, ADataFolderThatCannotBeLockedRefusesTheStartWithTheReason) {
   TempDir home;
-  EndsPrograms started;
   // A file where the data folder should be: no folder to lock, nor to make.
   std::string folder = StorageFolder(home.path());
   folder.pop_back();
   WriteWholeFile(folder, "not a folder");
   const Process process = Start(QuickSample(), home.path());
-  started.pids.push_back(process.pid);
   EXPECT_EQ(WaitFor(process.pid, 20000), 1) << "the start is refused at once, with a failing status";
   const std::string said = ReadWholeFile(process.stderrPath);
   EXPECT_NE(said.find("** ERROR **:The game cannot make sure it is the only copy on its files: the data folder " +

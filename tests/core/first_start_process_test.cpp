@@ -71,7 +71,7 @@ class KillWatch {
   bool KillAt(pid_t pid, const Point& point, int milliseconds) {
     char buffer[16384];
     for (int waited = 0; waited < milliseconds * kProgramSlowdown; waited += 50) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+      if (WaitProgram(pid, nullptr, WNOHANG) != 0) return false;  // ended first (with its group)
       pollfd ready{fd_, POLLIN, 0};
       if (poll(&ready, 1, 50) <= 0) continue;
       kill(pid, SIGSTOP);
@@ -94,7 +94,7 @@ class KillWatch {
       }
       if (reached) {
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        WaitProgram(pid, nullptr);  // with whatever it started
         return true;
       }
       kill(pid, SIGCONT);
@@ -381,16 +381,24 @@ TEST_F(ProfileScreenKill, AKillDuringTheRepairLeavesTheQuestionOrAWholeGame) {
     EXPECT_EQ(Entries(Profiles()), std::vector<std::string>{"Player"});
 
     // The next start: the question again while the save still cannot be read, or the
-    // repaired game, whole, played.
-    const bool repaired = !ReadWholeFile(player + "progress.save").empty();
+    // repaired game, whole, played (a commit record left by the kill is finished first).
+    const bool repaired =
+        !ReadWholeFile(player + "progress.save").empty() || fs::exists(player + "save.commit");
     fs::remove(StorageFolder(home.path()) + "scrivel.log");
     process = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
     if (repaired) {
       EXPECT_TRUE(WaitForLog(home.path(), "Level Cache Updated", kFirstPictureMs)) << Log();
       EXPECT_NE(Log().find("Profile: Profile Successfully loaded"), std::string::npos) << Log();
     } else {
+      // The load finds the save unreadable and asks (its log line stands for the
+      // question), over the title, and nothing is played while it waits.
+      EXPECT_TRUE(WaitForLog(home.path(), "Unreadable saved game detected: " + player + "progress.save",
+                             kFirstPictureMs))
+          << Log();
       EXPECT_TRUE(WaitForLog(home.path(), "On title Screen Show", kFirstPictureMs)) << Log();
-      EXPECT_EQ(Log().find("Launch Level"), std::string::npos) << "no scene while the question waits";
+      const std::string log = Log();
+      EXPECT_EQ(log.find("Profile: Profile Successfully loaded"), std::string::npos) << log;
+      EXPECT_EQ(log.find("Launch Level"), std::string::npos) << "no scene while the question waits";
     }
     ASSERT_EQ(kill(process.pid, SIGTERM), 0);
     EXPECT_EQ(WaitFor(process.pid, 30000), 0);

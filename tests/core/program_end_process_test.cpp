@@ -3,10 +3,11 @@
 // (the case reads which part it plays from the environment): in that run the case starts
 // the program twice, as a fixture's and as a test's own, waits until both are up, and then
 // a check fails. The run goes on to a second round of the same case (--gtest_repeat),
-// which finds both programs and their process groups already gone; the run's output closes
+// which finds both programs gone and their process groups ending; the run's output closes
 // (nothing of it is left holding it, as the runner waits for) and the run returns. A run
 // killed outright while its programs and its X server run (the runner's time-out) takes
-// them with it too.
+// them with it too. A killed process ends in its own time, so each check that one has
+// ended waits for it (bounded) rather than looking once.
 #include <fcntl.h>
 #include <poll.h>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,21 @@ bool GroupRuns(pid_t group) {
     if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z') return true;
   }
   return false;
+}
+
+// Waits until none of the processes runs and, for the groups given, nothing of the group
+// runs either: a SIGKILL (the test's own, or the one the death of its parent sends) ends a
+// process some time after it was sent, the later the busier the machine; the sign that it
+// has taken effect is the process itself, gone or a zombie. The bound only keeps a process
+// that does not end from stalling the test.
+bool AllEnd(const std::vector<pid_t>& pids, const std::vector<pid_t>& groups) {
+  return WaitUntilTrue(60000, [&] {
+    for (pid_t pid : pids)
+      if (Runs(pid)) return false;
+    for (pid_t group : groups)
+      if (GroupRuns(group)) return false;
+    return true;
+  });
 }
 
 struct CaseRun {
@@ -150,6 +167,9 @@ TEST_F(ProgramEndProcess, AFailingTestsProgramsEndWithItAndTheRunReturns) {
   if (role == "fail") {
     const std::vector<pid_t> before = RecordedPids(std::getenv(kPidFile));
     if (!before.empty()) {  // the second round: the first one's programs are gone already
+      // The programs themselves were reaped as the first round ended; what they started
+      // was killed then too, and ends in its own time.
+      AllEnd(before, before);
       for (pid_t pid : before) {
         EXPECT_FALSE(Runs(pid)) << "program " << pid << " still runs after its test failed";
         EXPECT_FALSE(GroupRuns(pid)) << "something program " << pid << " started still runs";
@@ -173,6 +193,7 @@ TEST_F(ProgramEndProcess, AFailingTestsProgramsEndWithItAndTheRunReturns) {
   EXPECT_NE(run.output.find("the failed test's programs had ended"), std::string::npos)
       << "at once, not at the run's end\n" << run.output;
   ASSERT_EQ(run.pids.size(), 2u) << run.output;
+  AllEnd(run.pids, run.pids);
   for (pid_t pid : run.pids) {
     EXPECT_FALSE(Runs(pid)) << pid;
     EXPECT_FALSE(GroupRuns(pid)) << pid;
@@ -197,8 +218,112 @@ TEST_F(ProgramEndProcess, AKilledRunsProgramsAndXServerEndWithIt) {
   ASSERT_NE(run.status, -1) << "the run's output is still held open\n" << run.output;
   EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << run.output;
   ASSERT_EQ(run.pids.size(), 3u) << run.output;
+  // The run's death signals its programs and its X server to die, and each dies in its own
+  // time: the run's output may close while one of them is still on its way out.
+  AllEnd(run.pids, {run.pids[0], run.pids[1]});
   for (pid_t pid : run.pids) EXPECT_FALSE(Runs(pid)) << pid;
   for (pid_t pid : {run.pids[0], run.pids[1]}) EXPECT_FALSE(GroupRuns(pid)) << pid;
+}
+
+// A stand-in for a started program: a child leading a process group of its own (as Start
+// makes it), which starts a helper in its group that outlives it (as a web page's opener
+// does) and then waits for a byte on its pipe and exits with that byte as its code (or
+// goes on waiting while none comes).
+struct GroupLeader {
+  pid_t pid = -1;
+  pid_t helper = -1;
+  int say = -1;  // write end: a byte ends the leader
+  GroupLeader() {
+    int told[2], go[2];
+    if (pipe(told) != 0 || pipe(go) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      close(told[0]);
+      close(go[1]);
+      const pid_t started = fork();
+      if (started == 0) {
+        for (;;) pause();
+      }
+      if (write(told[1], &started, sizeof started) != sizeof started) _exit(2);
+      unsigned char code = 0;
+      _exit(read(go[0], &code, 1) == 1 ? code : 3);
+    }
+    setpgid(pid, pid);
+    close(told[1]);
+    close(go[0]);
+    say = go[1];
+    if (read(told[0], &helper, sizeof helper) != sizeof helper) helper = -1;
+    close(told[0]);
+  }
+  void End(unsigned char code) {
+    if (write(say, &code, 1) != 1) return;
+  }
+  ~GroupLeader() {
+    if (say >= 0) close(say);
+    if (helper > 0) kill(helper, SIGKILL);
+    if (pid > 0) EndProgram(pid);
+  }
+};
+
+// The test's own wait for a program that ends by itself ends what the program started with
+// it (a bare waitpid left it running when the program's Process went), gives the program's
+// status, and leaves the Process nothing to kill; a look while the program runs ends
+// nothing; and a Process that goes ends a running program's group.
+TEST(ProgramWait, ATestsOwnWaitEndsWhatTheProgramStartedWithIt) {
+  {
+    GroupLeader program;
+    ASSERT_GT(program.helper, 0);
+    EXPECT_EQ(WaitProgram(program.pid, nullptr, WNOHANG), 0) << "still running";
+    EXPECT_TRUE(Runs(program.helper)) << "nothing ended by a look";
+    program.End(7);
+    int status = 0;
+    ASSERT_EQ(WaitProgram(program.pid, &status), program.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    EXPECT_TRUE(AllEnd({program.helper}, {program.pid})) << "what the program started ends with it";
+    EXPECT_EQ(WaitProgram(program.pid, nullptr, WNOHANG), -1) << "handed back: no longer the test's";
+    program.helper = -1;
+  }
+  {
+    GroupLeader program;
+    ASSERT_GT(program.helper, 0);
+    program.End(0);
+    EXPECT_EQ(WaitFor(program.pid, 30000), 0);
+    EXPECT_TRUE(AllEnd({program.helper}, {program.pid})) << "WaitFor ends the group too";
+    program.helper = -1;
+  }
+  pid_t pid = -1, helper = -1;
+  {
+    GroupLeader program;  // goes after the Process: the program still waits when that goes
+    Process owned;
+    ASSERT_GT(program.helper, 0);
+    owned.pid = std::exchange(program.pid, -1);
+    pid = owned.pid;
+    helper = std::exchange(program.helper, -1);
+  }
+  EXPECT_TRUE(AllEnd({pid, helper}, {pid})) << "a Process that goes ends its running program's group";
+}
+
+// The wait for a program's windows finds them: SDL names the program's window with its
+// process id, which the display shows while the program runs, and which is gone from the
+// display once the test's own wait for the killed program has returned.
+TEST(ProgramWait, TheProgramsWindowIsFoundByItsProcessAndGoneOnceTheWaitReturns) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << "Xvfb started";
+  TempDir home;
+  WriteDesignScreenWindowSettings(home.path());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const auto previous = XSetErrorHandler(IgnoreXErrors);
+  Process program = Start(QuickSample(), home.path(), {"LAUNCH_LEVEL", "STUDY"});
+  const pid_t pid = program.pid;
+  EXPECT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return ProcessWindowShown(display, pid); }))
+      << ReadWholeFile(program.stderrPath);
+  kill(pid, SIGKILL);
+  EXPECT_EQ(WaitProgram(pid, nullptr), pid);
+  EXPECT_FALSE(ProcessWindowShown(display, pid));
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
 }
 
 }  // namespace

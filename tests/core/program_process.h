@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -68,29 +69,88 @@ inline const std::string& QuickSample() {
   return quick.folder.path();
 }
 
-// Ends a started program and whatever it started in turn (its process group: Start makes
-// it the leader of a group of its own), unless it has ended and been waited for already.
-// Only a child of this process that has not been waited for is killed: a pid that the waits
-// below have reaped is no longer the program's and may be reused.
+// Whether a window of the process is on the display: SDL gives the program's window its
+// process id (_NET_WM_PID), and the X server keeps the window until it gets round to the
+// closed connection of a program that has ended.
+inline bool ProcessWindowShown(Display* display, pid_t pid) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == 0) return false;  // no program has named a window on this server
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+  bool shown = false;
+  for (unsigned int i = 0; i < count && !shown; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &items, &after,
+                           &value) == 0 &&
+        value != nullptr && format == 32 && items == 1)
+      shown = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid;
+    if (value != nullptr) XFree(value);
+  }
+  if (children != nullptr) XFree(children);
+  return shown;
+}
+
+inline int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }  // a window gone while it was looked at
+
+// After a program has ended: waits until its display has let its windows go, so that what
+// the display shows next is not the picture the ended program left. A connection that
+// dies is cleaned up by the X server in its own time, later on a busy machine; a test that
+// starts the program again and waits for its picture would otherwise find the old one.
+inline void WaitForWindowsGone(pid_t pid) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  const auto previous = XSetErrorHandler(IgnoreXErrors);
+  WaitForSign([&] { return !ProcessWindowShown(display, pid); });
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+}
+
+// A test's own wait for a started program, with waitpid's arguments and answer (only
+// WNOHANG counts among the options). When the program has ended, its process group (Start
+// makes it the leader of a group of its own) is ended before the program is reaped: while
+// the ended program waits to be reaped, its number is still its group's, so what it
+// started and left behind goes with it and nothing else can be hit. Once reaped, the wait
+// lasts until the display has let the program's windows go (WaitForWindowsGone).
+inline pid_t WaitProgram(pid_t pid, int* status, int options = 0) {
+  siginfo_t ended{};
+  int got = 0;
+  do {
+    ended.si_pid = 0;
+    got = waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT | (options & WNOHANG));
+  } while (got != 0 && errno == EINTR);
+  if (got != 0) return -1;  // not a child of this process, or reaped already: not ours any more
+  if (ended.si_pid != pid) return 0;  // still running
+  kill(-pid, SIGKILL);
+  pid_t reaped = -1;
+  do reaped = waitpid(pid, status, 0);
+  while (reaped < 0 && errno == EINTR);
+  if (reaped == pid) WaitForWindowsGone(pid);
+  return reaped;
+}
+
+// Ends a started program and whatever it started in turn (its process group), unless it
+// has been waited for already. Only a child of this process that has not been waited for
+// is killed: a pid that a wait has reaped is no longer the program's and may be reused.
+// (Every wait here, and a test's own through WaitProgram, ends the group as it reaps.)
 inline void EndProgram(pid_t pid) {
   if (pid <= 0) return;
-  const pid_t ended = waitpid(pid, nullptr, WNOHANG);
-  if (ended == 0) {  // still running (or a zombie not yet waited for): ours to kill
-    kill(-pid, SIGKILL);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  } else if (ended != pid) {
-    return;  // waited for before: not ours any more
-  }
-  // The leader reaped just now: while its group has members the number stays theirs, so
-  // what the program started and left behind goes with it.
+  if (WaitProgram(pid, nullptr, WNOHANG) != 0) return;  // ended now with its group, or not ours
   kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  WaitProgram(pid, nullptr);
 }
 
 // A started program, owned: when the object goes (the test ends, passed or failed, or an
 // assertion returns from the test early) the program is killed and waited for, with
-// everything it started. An explicit end (WaitFor, or the test's own waitpid) hands it
-// back: a program that has been waited for is not killed again.
+// everything it started. An explicit end (WaitFor, or the test's own wait, which is
+// WaitProgram and never a bare waitpid) hands it back, ended with its group in the same
+// way: a program that has been waited for is not killed again.
 struct Process {
   pid_t pid = -1;
   std::string stderrPath;
@@ -294,10 +354,9 @@ inline int WaitFor(pid_t pid, int milliseconds) {
   milliseconds *= kProgramSlowdown;
   for (int waited = 0; waited <= milliseconds; waited += 20) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      kill(-pid, SIGKILL);  // what it started and left behind
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    const pid_t got = WaitProgram(pid, &status, WNOHANG);  // with what it started and left behind
+    if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (got < 0) return -1;  // not a program of this test's (any more)
     usleep(20000);
   }
   EndProgram(pid);

@@ -2,11 +2,9 @@
 // moves between locations, and item cells, clipping and tints, on the Direct3D 9
 // stand-in (its recorded draw calls) and on OpenGL under the virtual display (pixels
 // read back).
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -449,8 +447,7 @@ bool PlayLevelVideo(const std::string& folder) {
   SetContentRoot(folder);
   GlobalVideo = std::make_unique<TVideo>("data\\Videos\\clip.mp4", "", false);
   GlobalVideo->Play();
-  for (int i = 0; i < 500 && !GlobalVideo->FinishedDecoding(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitForSign([] { return GlobalVideo->FinishedDecoding(); });  // the reading thread at its own pace
   GlobalVideo->Update(40);
   SetContentRoot("");
   return GlobalVideo->IsPlaying();

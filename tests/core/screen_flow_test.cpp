@@ -49,9 +49,10 @@
 
 namespace {
 
+// The loading job ends in its own time (later on a busy machine); one that never ends
+// fails here instead of stalling the run in the join.
 void WaitForThread() {
-  for (int i = 0; i < 2000 && isLoadingThreadRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_FALSE(isLoadingThreadRunning());
+  ASSERT_TRUE(WaitForSign([] { return !isLoadingThreadRunning(); }));
   JoinLoadingThread();
 }
 
@@ -125,8 +126,7 @@ TEST_F(ScreenFlowTest, StartUpJobWaitsForTheSplashesAndRefusesASecondLaunch) {
   launchScreen(99);
   EXPECT_EQ(CurrentScreen, 99);
   EXPECT_TRUE(ThreadSafeGfx);
-  for (int i = 0; i < 400 && !GameEnginePublished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(GameEnginePublished);
+  ASSERT_TRUE(WaitForSign([] { return GameEnginePublished.load(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(isLoadingThreadRunning()) << "waiting for the splash sequence";
 

@@ -91,7 +91,7 @@ TEST(SecondStartProcess, IsRefusedWithAFailingStatusAndChangesNothing) {
     }
     for (const auto& [path, bytes] : before) EXPECT_TRUE(after.count(path) == 1) << path << " was removed";
 
-    ASSERT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first program still runs";
+    ASSERT_EQ(WaitProgram(first.pid, nullptr, WNOHANG), 0) << "the first program still runs";
     ASSERT_EQ(kill(first.pid, SIGTERM), 0);
     EXPECT_EQ(WaitFor(first.pid, 30000), 0);
     EXPECT_TRUE(WaitForLog(firstHome.path(), "Scrivel Sample Ended.", 1000));

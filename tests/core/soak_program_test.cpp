@@ -457,7 +457,7 @@ class Soak {
   bool Ended() {
     if (process_.pid <= 0) return true;
     int status = 0;
-    if (waitpid(process_.pid, &status, WNOHANG) != process_.pid) return false;
+    if (WaitProgram(process_.pid, &status, WNOHANG) != process_.pid) return false;
     process_.pid = -1;
     ReadLog();
     ReadErrors();

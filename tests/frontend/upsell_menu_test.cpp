@@ -79,13 +79,14 @@ class UpsellMenuTest : public MenuWorld {
                         : -1);
     return ids;
   }
+  // The addresses the browser opener got, one a line, once it has written that many: it
+  // runs in a process of its own, at its own pace.
   std::string Opened(size_t lines) {
     std::string text;
-    for (int i = 0; i < 100; ++i) {
+    WaitForSign([&] {
       text = ReadWholeFile(browser_ / "opened");
-      if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+      return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
+    });
     return text;
   }
 

@@ -95,9 +95,11 @@ constexpr Point kPlain = {930, 470};
 // The puzzle's background shows (its grey board at a point of its own).
 constexpr Point kPuzzleSign = {990, 620};
 
-bool ShowsPlaceholder(Display* display, Point at, const char* path) {
+// The picture shows at the point (within `tolerance`: the default lets a screen still
+// fading in count; a tolerance of 4 waits for the fade's end).
+bool ShowsPlaceholder(Display* display, Point at, const char* path, int tolerance = 24) {
   const placeholder_art::TPixel c = placeholder_art::ColourFromPath(path);
-  return Near(RootPixel(display, at.x, at.y), c.r, c.g, c.b, 24);
+  return Near(RootPixel(display, at.x, at.y), c.r, c.g, c.b, tolerance);
 }
 
 bool ShowsPuzzle(Display* display) {
@@ -122,7 +124,8 @@ class BeaconRoomsProgram : public ::testing::Test {
     ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return ShowsPuzzle(display); }))
         << ReadWholeFile(program.process.stderrPath);
     program.pointer.MoveTo(display, 512, 300);
-    Settle(600, 5);  // the screen's opening fade
+    ASSERT_TRUE(WaitUntilTrue(3000, [&] { return ShowsPlaceholder(display, kPuzzleSign, kPuzzlePicture, 4); }))
+        << "the screen's opening fade ends";
   }
   LaunchedProgram program;
   Display* display = nullptr;
@@ -131,6 +134,15 @@ class BeaconRoomsProgram : public ::testing::Test {
 TEST_F(BeaconRoomsProgram, EachPowderShowsOnTheCursorAndInItsToolbarSlot) {
   ASSERT_NO_FATAL_FAILURE(Open());
   if (display == nullptr) return;
+  // What the slots' places show while the toolbar is away: the puzzle under it.
+  Rgb under[3];
+  for (int slot = 0; slot < 3; ++slot) under[slot] = RootPixel(display, Slot(slot).x, Slot(slot).y);
+  const auto toolbarAway = [&] {
+    for (int slot = 0; slot < 3; ++slot)
+      if (!Near(RootPixel(display, Slot(slot).x, Slot(slot).y), under[slot].r, under[slot].g, under[slot].b, 8))
+        return false;
+    return true;
+  };
   for (int slot = 0; slot < 3; ++slot) {
     const Powder& powder = kPowders[slot];
     SCOPED_TRACE(powder.name);
@@ -149,9 +161,18 @@ TEST_F(BeaconRoomsProgram, EachPowderShowsOnTheCursorAndInItsToolbarSlot) {
     program.pointer.MoveTo(display, 600, 762);
     EXPECT_TRUE(WaitUntilTrue(4000, [&] { return CountAround(display, Slot(slot), powder.dye, 40) > 200; }))
         << "the powder's icon in toolbar slot " << slot << "\n" << LogText(program);
+    EXPECT_FALSE(toolbarAway()) << "the toolbar up is told from the toolbar away";
+    // With the pointer away the toolbar fades out by itself, a second after it came up.
     program.pointer.MoveTo(display, 512, 300);
-    Settle(1500, 10);  // the toolbar hides again
+    EXPECT_TRUE(WaitUntilTrue(5000, toolbarAway)) << "the toolbar hides again\n" << LogText(program);
   }
+  // The toolbar up once more: each powder in its own slot and in no other.
+  program.pointer.MoveTo(display, 600, 762);
+  EXPECT_TRUE(WaitUntilTrue(4000, [&] {
+    for (int slot = 0; slot < 3; ++slot)
+      if (CountAround(display, Slot(slot), kPowders[slot].dye, 40) <= 200) return false;
+    return true;
+  })) << "every powder's icon in its slot\n" << LogText(program);
   for (int slot = 0; slot < 3; ++slot)
     for (int other = 0; other < 3; ++other)
       if (other != slot) {
@@ -174,7 +195,8 @@ TEST_F(BeaconRoomsProgram, TheWayOutOpensTheBeaconsTopWhoseDoorLeadsBack) {
   EXPECT_TRUE(WaitUntilTrue(8000, [&] { return ShowsPlaceholder(display, {100, 100}, top); }))
       << "the beacon's top shows\n" << LogText(program);
   EXPECT_EQ(LogText(program).find("the world definition has no screen set"), std::string::npos) << LogText(program);
-  Settle(600, 5);  // its opening fade
+  EXPECT_TRUE(WaitUntilTrue(3000, [&] { return ShowsPlaceholder(display, {100, 100}, top, 4); }))
+      << "its opening fade ends";
   // Its door, on the left, goes back down to the puzzle.
   program.pointer.Click(display, 82, 507);
   Settle(300, 3);

@@ -193,9 +193,10 @@ TEST_F(FontBankTest, AReloadKeepsEveryFontWhereItWasAndLoadsItAgainInPlace) {
   EXPECT_EQ(only->nbCharacters, 0);
   // A font the bank dropped may still be drawn by whoever held it: the call takes the
   // font's glyph lock, and one that blocks (the lock of a freed font, say) fails here
-  // within seconds instead of holding the test until the suite's time-out.
+  // within a minute (a busy machine's worst, for a call that takes no time) instead of
+  // holding the test until the suite's time-out.
   auto dropped = std::make_shared<std::atomic<int32_t>>(-1);
-  ASSERT_TRUE(FinishesWithin(10, [dropped, only] { *dropped = getCharIndex(u'W', *only, true); }))
+  ASSERT_TRUE(FinishesWithin(60, [dropped, only] { *dropped = getCharIndex(u'W', *only, true); }))
       << "the glyph lookup in a dropped font did not come back";
   EXPECT_EQ(*dropped, 0) << "draws nothing, harmlessly";
 

@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -34,12 +33,7 @@ class SoundChannelTest : public ::testing::Test {
     CloseSound(shortChunk_);
     SetContentRoot("");
   }
-  static void WaitUntilEnded(int32_t channel) {
-    for (int i = 0; i < 200 && Mix_Playing(channel) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(Mix_Playing(channel), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  static void WaitUntilEnded(int32_t channel) { ASSERT_TRUE(WaitForChannelEnd(channel)); }
 
   TempDir dir_;
   Mix_Chunk* longChunk_ = nullptr;

@@ -242,13 +242,15 @@ class OpenURLTest : public ::testing::Test {
     setenv("PATH", (dir / "bin:" + oldPath).c_str(), 1);
   }
   void TearDown() override { setenv("PATH", oldPath.c_str(), 1); }
+  // What the opener wrote, once it has written it: it runs in a process of its own, at its
+  // own pace.
   std::string WaitForArgs() {
-    for (int i = 0; i < 100; ++i) {
-      const std::string text = ReadWholeFile(dir / "args");
-      if (!text.empty() && text.back() == '\n') return text;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return ReadWholeFile(dir / "args");
+    std::string text;
+    WaitForSign([&] {
+      text = ReadWholeFile(dir / "args");
+      return !text.empty() && text.back() == '\n';
+    });
+    return text;
   }
   TempDir dir;
   std::string oldPath;

@@ -214,12 +214,13 @@ class ApiVideoTest : public ApiVisualsTest {
     SetContentRoot("");
     ApiVisualsTest::TearDown();
   }
-  // Steps the video until it stops (at most two seconds of 40 ms frames).
+  // Steps the video in 40 ms frames until it stops, its reading thread feeding it at its
+  // own pace.
   void PlayToTheEnd() {
-    for (int i = 0; i < 400 && GlobalVideo->IsPlaying(); ++i) {
-      GlobalVideo->Update(40);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitForSign([] {
+      if (GlobalVideo->IsPlaying()) GlobalVideo->Update(40);
+      return !GlobalVideo->IsPlaying();
+    });
   }
 
   TempDir content;

@@ -3,9 +3,7 @@
 // cross-fade mixes the colours of both frames.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "cutscene_test_support.h"
 #include "platform/os/content_path.h"
@@ -95,11 +93,12 @@ TEST_F(CutsceneRender, TheMoviePlaysAtItsPlaceWithItsSubtitles) {
   ASSERT_TRUE(CutsceneMoviePlaying);
   EXPECT_EQ(CutsceneVideo->AudioFileName(), "data\\Cutscenes\\Movie.ogg");
   ASSERT_EQ(CutsceneSubtitles->Count(), 1);
+  // Frames until the reading thread, at its own pace, has fed the first picture.
   TRgb inside{255, 255, 255};
-  for (int i = 0; i < 300 && Text(inside) == Text({255, 255, 255}); ++i) {
+  WaitForSign([&] {
     inside = Draw(0, 0, 110, 210);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return Text(inside) != Text({255, 255, 255});
+  });
   ExpectNear(inside, {0, 255, 0});
   ExpectNear(Pixel(90, 210), {255, 255, 255});  // left of the movie
   ExpectNear(Pixel(170, 210), {255, 255, 255});  // right of it

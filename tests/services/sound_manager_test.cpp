@@ -151,16 +151,25 @@ TEST_F(SoundManagerTest, ScreenSetLoadPreloadsFlaggedFilesOnce) {
 
 TEST_F(SoundManagerTest, AnOlderOneShotEndingKeepsTheNewerRegistered) {
   TSoundManager& manager = Manager();
-  manager.PlayOneShotSound("SFX_Door", kShort, 1.0f);
-  TSoundWrp* older = manager.GetOneShotSound("SFX_Door");
+  TSoundWrp* older = nullptr;
+  TSoundWrp* newer = nullptr;
+  {
+    // The mixer held until the newer one is paused: the short older one cannot end (and
+    // hand the newer one its channel) before the newer one has a channel of its own.
+    MixerHeld held;
+    manager.PlayOneShotSound("SFX_Door", kShort, 1.0f);
+    older = manager.GetOneShotSound("SFX_Door");
+    manager.PlayOneShotSound("sfx_door", kLong, 1.0f);  // ids without regard to case
+    newer = manager.GetOneShotSound("SFX_Door");
+    manager.PauseOneShotSound("SFX_Door");  // the newer one cannot end meanwhile
+  }
   ASSERT_NE(older, nullptr);
+  ASSERT_NE(newer, nullptr);
+  ASSERT_NE(newer, older);
   const int32_t channel = older->m_Channel;
   ASSERT_NE(channel, -1);
-  manager.PlayOneShotSound("sfx_door", kLong, 1.0f);  // ids without regard to case
-  TSoundWrp* newer = manager.GetOneShotSound("SFX_Door");
-  ASSERT_NE(newer, older);
-  manager.PauseOneShotSound("SFX_Door");  // the newer one cannot end meanwhile
-  WaitForChannelEnd(channel);
+  ASSERT_NE(newer->m_Channel, channel);
+  ASSERT_NO_FATAL_FAILURE(WaitForChannelEndAndDispatch(channel));
   EXPECT_EQ(manager.GetOneShotSound("SFX_Door"), newer);
   EXPECT_EQ(cleanUp_.PendingCount(), 1u);  // the older one is queued for freeing
   cleanUp_.Update();
@@ -181,16 +190,17 @@ TEST_F(SoundManagerTest, ClearingOneShotsThatEndedUnseenFreesEachOnce) {
   TSoundManager& manager = Manager();
   const std::vector<std::string> ids = {"Tick1", "Tick2", "Tick3", "Tick4"};
   std::vector<int32_t> channels;
-  for (const std::string& id : ids) {
-    manager.PlayOneShotSound(id, kShort, 1.0f);
-    ASSERT_NE(manager.GetOneShotSound(id), nullptr);
-    channels.push_back(manager.GetOneShotSound(id)->m_Channel);
+  {
+    MixerHeld held;  // each on a channel of its own: none ends before the last has started
+    for (const std::string& id : ids) {
+      manager.PlayOneShotSound(id, kShort, 1.0f);
+      if (manager.GetOneShotSound(id) != nullptr) channels.push_back(manager.GetOneShotSound(id)->m_Channel);
+    }
+    manager.PlayOneShotSound("Drone", kLong, 1.0f);
   }
-  manager.PlayOneShotSound("Drone", kLong, 1.0f);
+  ASSERT_EQ(channels.size(), ids.size());
   // Let the short ones end on the mixer without completing them here.
-  for (const int32_t channel : channels)
-    for (int i = 0; i < 300 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const int32_t channel : channels) ASSERT_TRUE(WaitForChannelEnd(channel));
   manager.ClearOneShotSounds();
   EXPECT_EQ(manager.m_oneShotSounds.count(), 0);
   EXPECT_EQ(cleanUp_.PendingCount(), ids.size() + 1) << "every sound queued for freeing once";
@@ -449,7 +459,7 @@ TEST_F(SoundManagerTest, AShortFilePlayedAgainIsNotReadAgain) {
 // With SDL's disk driver the mixed output is written to a file: a played event leaves
 // sound in it.
 TEST_F(SoundManagerTest, APlayedEventIsMixedIntoTheOutput) {
-  WriteEvents("GLOBAL.xml", Event("SFX_A", "", File(kLong)));
+  WriteEvents("GLOBAL.xml", Event("SFX_A", "", File(kShort)));
   EndSound();
   const std::string output = dir_ / "mixed.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -459,7 +469,10 @@ TEST_F(SoundManagerTest, APlayedEventIsMixedIntoTheOutput) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(SoundEnabled) << Mix_GetError();
   EXPECT_EQ(Manager().PlayEvent("SFX_A", 1.0f), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_NE(Mix_Playing(-1), 0) << "the sound plays";
+  // Mixed whole once the mixer has played it to its end, however slowly its thread goes;
+  // closing the device then writes out the last buffer the mixer filled.
+  ASSERT_TRUE(WaitForSign([] { return Mix_Playing(-1) == 0; }));
   manager_.reset();
   EndSound();
   const std::string bytes = ReadWholeFile(output);

@@ -18,6 +18,7 @@
 #include "platform/utilities.h"
 #include "scene/animation/animation_engine.h"
 #include "services/sound_manager.h"
+#include "sound_test_support.h"
 #include "test_support.h"
 
 // Writes a sine tone as Ogg Vorbis with ffmpeg (installed by scripts/setup.sh).
@@ -86,9 +87,8 @@ class SoundServicesTest : public ::testing::Test {
     for (float t = 0.0f; t < ms; t += 10.0f) animations_.Update(10.0f);
   }
   // Waits until the channel has ended by itself, then completes it on this thread.
-  static void WaitForChannelEnd(int32_t channel) {
-    for (int i = 0; i < 300 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  static void WaitForChannelEndAndDispatch(int32_t channel) {
+    ASSERT_TRUE(WaitForChannelEnd(channel));
     DispatchFinishedChannels();
   }
 

@@ -236,9 +236,7 @@ TEST_F(SoundOutputTest, ChannelEndingByItselfIsCompletedAtTheNextPumpOnTheMainTh
   ASSERT_NE(sound->m_Channel, -1);
   const int32_t channel = sound->m_Channel;
   // Wait for the mixer to finish the 10 ms sound.
-  for (int i = 0; i < 200 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(Mix_Playing(channel), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitForChannelEnd(channel));
   // Nothing has changed the sound's state from the mixer's thread.
   EXPECT_EQ(sound->m_Channel, channel);
   EXPECT_EQ(manager.m_oneShotSounds.getCount(), 1);
@@ -273,8 +271,7 @@ TEST_F(SoundOutputTest, WithoutACleanUpManagerAFinishedSoundIsFreedAtOnce) {
   shot->PlaySound();
   const int32_t channel = shot->m_Channel;
   ASSERT_NE(channel, -1);
-  for (int i = 0; i < 200 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitForChannelEnd(channel));
   MusicPump();
   EXPECT_EQ(freed, 1);
   EXPECT_EQ(manager.m_oneShotSounds.getCount(), 0);
@@ -296,7 +293,7 @@ TEST_F(SoundOutputTest, ReplayOnAChannelWhoseEndIsStillPendingCompletesTheOldSou
   first.SetOnStopSoundCallBackFunction([&firstStops](TSoundWrp*) { ++firstStops; });
   first.PlaySound();
   const int32_t channel = first.m_Channel;
-  for (int i = 0; i < 200 && Mix_Playing(channel) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(WaitForChannelEnd(channel));
   // The mixer hands the same channel to the next sound before any pump ran.
   TSoundWrp second("long.wav", 1.0f, true);
   second.PlaySound();

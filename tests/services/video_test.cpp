@@ -6,7 +6,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -44,8 +43,7 @@ class VideoTest : public ::testing::Test {
   void PlayAndRead(TVideo& video) {
     video.Play();
     ASSERT_TRUE(video.IsPlaying());
-    for (int i = 0; i < 500 && !video.FinishedDecoding(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(video.FinishedDecoding());
+    ASSERT_TRUE(WaitForSign([&video] { return video.FinishedDecoding(); }));
   }
 
   // Registers a listener for each frame 0..10 that records its number.
@@ -199,10 +197,11 @@ TEST_F(VideoTest, LoopingKeepsCountingWithoutStopping) {
   int stops = 0;
   video.SetOnStopCallbackFunction([&] { ++stops; });
   video.Play();
-  for (int i = 0; i < 2000 && video.CurrentFrame() < 25; ++i) {
+  // Frames of 40 ms until the reading thread, at its own pace, has fed 25 pictures.
+  WaitForSign([&video] {
     video.Update(40);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return video.CurrentFrame() >= 25;
+  });
   EXPECT_GE(video.CurrentFrame(), 25);
   EXPECT_TRUE(video.IsPlaying());
   EXPECT_EQ(stops, 0);

@@ -117,6 +117,22 @@ void OnKeyUp(const SDL_KeyboardEvent& key) {
   }
 }
 
+// Motion events are never read here: the pointer's position is sampled (poll_Mouse). Queued,
+// they fill the library's queue (127 events) whenever the pointer moves while the game does
+// not poll (a screen set loading behind the waiting frames, a long frame), and the library
+// then drops the button events that come after them: a lost release leaves the left button
+// latched, and the player's next click raises no press at all. So they are not queued.
+// Switching a type off empties the whole queue: what it holds is taken out first and put
+// back. Once per start of the library's event loop (it starts with every type on).
+void StopQueuingMotion() {
+  if (SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY) == SDL_IGNORE) return;
+  SDL_Event kept[128];
+  SDL_PumpEvents();
+  const int count = SDL_PeepEvents(kept, 128, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_MOUSEMOTIONMASK);
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  for (int i = 0; i < count; ++i) SDL_PushEvent(&kept[i]);
+}
+
 void OnActive(const SDL_ActiveEvent& active) {
   for (uint8_t bit : {static_cast<uint8_t>(SDL_APPACTIVE), static_cast<uint8_t>(SDL_APPINPUTFOCUS)}) {
     if ((active.state & bit) == 0) continue;
@@ -144,6 +160,7 @@ void poll_Mouse() {
 }
 
 void PollEvents() {
+  StopQueuingMotion();
   poll_KeyBoard();
   poll_Mouse();
   for (int32_t i = 0; i < ReleasedCount; ++i) KeyTable[ReleasedKeys[i]].Pressed = false;
@@ -227,8 +244,9 @@ bool isWindowActive() { return WindowActive; }
 
 bool CheckEvent(uint8_t eventType) { return CurrentEvent.type == eventType; }
 
+// Motion events stay off (StopQueuingMotion), so the move queues none; switching them off
+// and on around it would also empty the queue of the clicks waiting in it.
 void SetMousePos(int32_t x, int32_t y) {
-  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  StopQueuingMotion();
   SDL_WarpMouse(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
-  SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
 }

@@ -2,7 +2,9 @@
 // Input: once per frame PollEvents drains the SDL event queue into the mouse sample, the
 // button edges of this frame, the table of typed characters, the list of this poll's
 // key-downs, the wheel and the window's focus flag. Everything else reads these values;
-// the main loop lowers the edges at the end of its frame.
+// the main loop lowers the edges at the end of its frame. The library queues no motion
+// events (the position is sampled), so a pointer moved while the game does not poll cannot
+// crowd the button events out of its queue.
 #include <cstdint>
 #include <vector>
 

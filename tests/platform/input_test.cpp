@@ -318,14 +318,35 @@ TEST_F(InputTest, SystemKeysAndKeyboard) {
   EXPECT_FALSE(GetSystemKeyState(count + 5));
 }
 
-TEST_F(InputTest, SetMousePosProducesNoMotionEvent) {
+// Motion events stay off (the poll samples the position): the move queues none, and a
+// click waiting in the queue is still there for the next poll.
+TEST_F(InputTest, SetMousePosProducesNoMotionEventAndKeepsAQueuedClick) {
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
   SetMousePos(10, 20);
+  EXPECT_EQ(SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY), SDL_IGNORE);
   SDL_Event e;
   bool motion = false;
+  int buttons = 0;
   SDL_PumpEvents();
-  while (SDL_PollEvent(&e) != 0) motion = motion || e.type == SDL_MOUSEMOTION;
+  while (SDL_PollEvent(&e) != 0) {
+    motion = motion || e.type == SDL_MOUSEMOTION;
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) ++buttons;
+  }
   EXPECT_FALSE(motion);
-  EXPECT_EQ(SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(buttons, 2);
+}
+
+// The library's event loop starts (again, after a change of video mode) with motion events
+// on; the poll that turns them off keeps what was queued before it.
+TEST_F(InputTest, ThePollThatStopsMotionEventsKeepsTheQueuedClick) {
+  SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PollEvents();
+  EXPECT_EQ(SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY), SDL_IGNORE);
+  EXPECT_TRUE(MouseLeftPressed);
+  EXPECT_TRUE(MouseLeftReleased);
 }
 
 }  // namespace

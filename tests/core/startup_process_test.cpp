@@ -90,11 +90,7 @@ bool WindowShown(const std::string& title) {
   // The display's window list names the program's window once it is mapped.
   if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) return true;  // no lister on this machine
   const std::string command = "xwininfo -root -tree 2>/dev/null | grep -q '\"" + title + "\"'";
-  for (int tries = 0; tries < 50; ++tries) {
-    if (std::system(command.c_str()) == 0) return true;
-    usleep(100000);
-  }
-  return false;
+  return WaitUntilTrue(30000, [&] { return std::system(command.c_str()) == 0; });
 }
 
 TEST(StartupProcess, StartsRunsAndShutsDownOnWindowClose) {

@@ -325,6 +325,18 @@ TEST(StartupSingleInstance, ADataFolderHasOneHolderWhateverTheRuntimeFolder) {
   for (const Row& row : rows) EXPECT_TRUE(LockingChild::Gets(row.runtime, row.data)) << row.what << ", after the first copy ended";
 }
 
+// Whether a user other than the owner may pass through every folder down to the path.
+bool OthersReach(const std::filesystem::path& path) {
+  for (std::filesystem::path p = path; !p.empty(); p = p.parent_path()) {
+    std::error_code ec;
+    if ((std::filesystem::status(p, ec).permissions() & std::filesystem::perms::others_exec) ==
+        std::filesystem::perms::none)
+      return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 // Whatever lies in the data folder (a link or another user's file where a lock file could
 // be, nothing at all in a folder that cannot be written), a second process on it is
 // refused while the first one holds it.
@@ -354,7 +366,9 @@ TEST(StartupSingleInstance, NothingInTheDataFolderLetsASecondProcessIn) {
                                                        std::filesystem::perms::group_exec |
                                                        std::filesystem::perms::others_read |
                                                        std::filesystem::perms::others_exec);
-         return geteuid() == 0;  // only root can start the other user's process
+         // Only root can start the other user's process, and that user must reach the
+         // folder: a private temporary folder (0700) above it keeps the row from this run.
+         return geteuid() == 0 && OthersReach(data.path());
        },
        true},
   };

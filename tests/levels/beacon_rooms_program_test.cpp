@@ -102,9 +102,10 @@ bool ShowsPlaceholder(Display* display, Point at, const char* path, int toleranc
   return Near(RootPixel(display, at.x, at.y), c.r, c.g, c.b, tolerance);
 }
 
-bool ShowsPuzzle(Display* display) {
+// The puzzle's board shows (within `tolerance`, as above).
+bool ShowsPuzzle(Display* display, int tolerance = 24) {
   const second_beacon_legend::TRgb& c = second_beacon_legend::kBoard;
-  return Near(RootPixel(display, kPuzzleSign.x, kPuzzleSign.y), c.r, c.g, c.b, 24);
+  return Near(RootPixel(display, kPuzzleSign.x, kPuzzleSign.y), c.r, c.g, c.b, tolerance);
 }
 
 std::string LogText(const LaunchedProgram& program) {
@@ -124,7 +125,7 @@ class BeaconRoomsProgram : public ::testing::Test {
     ASSERT_TRUE(WaitUntilTrue(kFirstPictureMs, [&] { return ShowsPuzzle(display); }))
         << ReadWholeFile(program.process.stderrPath);
     program.pointer.MoveTo(display, 512, 300);
-    ASSERT_TRUE(WaitUntilTrue(3000, [&] { return ShowsPlaceholder(display, kPuzzleSign, kPuzzlePicture, 4); }))
+    ASSERT_TRUE(WaitUntilTrue(3000, [&] { return ShowsPuzzle(display, 4); }))
         << "the screen's opening fade ends";
   }
   LaunchedProgram program;

@@ -2,11 +2,13 @@
 // The three dye powders of the second beacon, as the sample draws them: the icon (48 x 48,
 // also the picture the engine hangs on the cursor while a powder is held) is a heap of the
 // dye in a shallow wooden dish, shaded from its lit top left, grains of a lighter and a
-// darker tone and a few loose specks on the rim. The same picture stands in the puzzle's
-// background under each powder's giver, so that every giver shows the powder it hands out.
+// darker tone and a few loose specks on the rim. Each powder's giver in the puzzle's screen
+// set has a picture of its own (64 x 64): the sample's giver plate, a disc in the colour of
+// the giver every other screen set shows, with a dark well in its middle that holds the
+// powder's icon, so that each giver shows the powder it hands out.
 //
-// Used by make_sample_images (the icons, and the background through second_beacon_legend.h)
-// and by the tests that read those pictures back.
+// Used by make_sample_images (the icons and the givers) and by the tests that read those
+// pictures back.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -101,5 +103,29 @@ inline void DrawIcon(const TCanvas& canvas, const TDye& dye, int left, int top) 
 
 // A point of the heap's middle, in the icon's pixels: where the dye shows plainest.
 constexpr int kHeapX = 22, kHeapY = 22;
+
+// The picture of the sample's other givers (a placeholder disc, tools/content_art), whose
+// colour a powder's giver plate takes.
+constexpr const char* kSharedGiver = "data/Art/levels/tool_giver.png";
+
+// A powder's giver: its size, where the icon lies on it (centred) and the well's radius,
+// which holds the whole heap and dish with a few pixels to spare.
+constexpr int kGiverSize = 64;
+constexpr int kGiverIconLeft = (kGiverSize - kIconSize) / 2, kGiverIconTop = (kGiverSize - kIconSize) / 2;
+constexpr float kWellRadius = 25.5f;
+
+// Draws the giver of the dye onto a clear canvas of kGiverSize: the plate, a disc filling
+// the picture in the colour (r, g, b) of the sample's giver; a darker band at the well's
+// edge; the well, the plate's colour at a fifth; and the powder's icon in the middle.
+inline void DrawGiver(const TCanvas& canvas, const TDye& dye, float r, float g, float b) {
+  const float middle = kGiverSize / 2.0f;
+  const auto within = [middle](float radius) {
+    return [middle, radius](float x, float y) { return std::hypot(x - middle, y - middle) <= radius; };
+  };
+  canvas.Fill(0, 0, kGiverSize, kGiverSize, r, g, b, within(middle));
+  canvas.Fill(0, 0, kGiverSize, kGiverSize, r * 0.55f, g * 0.55f, b * 0.55f, within(kWellRadius + 1.5f));
+  canvas.Fill(0, 0, kGiverSize, kGiverSize, r * 0.2f, g * 0.2f, b * 0.2f, within(kWellRadius));
+  DrawIcon(canvas, dye, kGiverIconLeft, kGiverIconTop);
+}
 
 }  // namespace dye_powders

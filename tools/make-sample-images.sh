@@ -77,13 +77,15 @@ convert uibar_portrait.rgba 80x90 $u/Frank_rollover.png -pix_fmt rgba
 convert chest.rgba 160x64 $l/chest.png -pix_fmt rgba
 convert uibar_arrow_over.rgba 24x24 $u/arrow_over.png -pix_fmt rgba
 convert title_bg.rgba 1024x768 sample/data/Art/UI/title/Background.png -pix_fmt rgba
-# The dye powders' icons (also their cursor pictures) and glows, and the particles' default
-# emitter shape, under the names the engine gives them.
+# The dye powders' icons (also their cursor pictures) and glows, under the names the engine
+# gives them, the second beacon's giver of each powder, and the particles' default emitter
+# shape.
 t=sample/data/Art/Chapter3/Toad_Poster/icons
 mkdir -p $t sample/data/Art/Particles/EmitterShapes
 for dye in Red Yellow Blue; do
   convert "powder_${dye,,}_icon.rgba" 48x48 "$t/Powder${dye}_icon.png" -pix_fmt rgba
   convert "powder_${dye,,}_add.rgba" 48x48 "$t/${dye,,}_add.png" -pix_fmt rgba
+  convert "powder_giver_${dye,,}.rgba" 64x64 "$l/powder_giver_${dye,,}.png" -pix_fmt rgba
 done
 convert smile.rgba 64x64 sample/data/Art/Particles/EmitterShapes/Smile.jpg -q:v 2
 # The help page says, in its language, how the game is played: the lines are lettered on

@@ -43,6 +43,8 @@
 //                        sample's task list, drawn from the study's pieces, unlettered
 //   powder_<red|yellow|blue>_icon.rgba, powder_<colour>_add.rgba 48 x 48  the dye powders'
 //                        icon (a heap of the dye in a dish) and their additive glow
+//   powder_giver_<colour>.rgba 64 x 64  the second beacon's giver of each powder: the
+//                        sample's giver disc with the powder's icon in a dark well
 //   smile.rgba           64 x 64    the particles' default emitter shape: a dark face on white
 //
 // The second mode draws the placeholder pictures of the content manifests
@@ -1021,14 +1023,23 @@ Picture StripArrow() {
 }
 
 // The three dye powders, as the toolbar and the cursor show them (48 x 48, the icon is
-// also the picture on the cursor; drawn by dye_powders.h, which the puzzle's background
-// shares). Their glows (48 x 48, drawn additively over the icon, pulsing): the dye's colour
+// also the picture on the cursor; drawn by dye_powders.h, which draws each powder's giver
+// too). Their glows (48 x 48, drawn additively over the icon, pulsing): the dye's colour
 // fading from the middle to nothing at the edge.
 using Dye = dye_powders::TDye;
 
 Picture PowderIcon(const Dye& dye) {
   Picture p(dye_powders::kIconSize, dye_powders::kIconSize);
   dye_powders::DrawIcon({p.width, p.height, p.pixels}, dye, 0, 0);
+  return p;
+}
+
+// The second beacon's giver of a powder: a plate in the colour of the sample's other givers,
+// so it reads as one of them, with the powder it hands out in its middle.
+Picture PowderGiver(const Dye& dye) {
+  Picture p(dye_powders::kGiverSize, dye_powders::kGiverSize);
+  const placeholder_art::TPixel plate = placeholder_art::ColourFromPath(dye_powders::kSharedGiver);
+  dye_powders::DrawGiver({p.width, p.height, p.pixels}, dye, plate.r / 255.0f, plate.g / 255.0f, plate.b / 255.0f);
   return p;
 }
 
@@ -1069,7 +1080,8 @@ bool SaveFarRoomPictures(const std::string& folder) {
     std::string lower = dye.name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!PowderIcon(dye).Save(folder + "/powder_" + lower + "_icon.rgba") ||
-        !PowderGlow(dye).Save(folder + "/powder_" + lower + "_add.rgba"))
+        !PowderGlow(dye).Save(folder + "/powder_" + lower + "_add.rgba") ||
+        !PowderGiver(dye).Save(folder + "/powder_giver_" + lower + ".rgba"))
       return false;
   }
   return Smile().Save(folder + "/smile.rgba");

@@ -1219,8 +1219,9 @@ std::vector<ContentScreenSet> ContentScreenSets() {
   bookReady.stillPath = true;
   // A giver that puts the tool straight into the hand (the close-up cursor kind leaves it
   // there after the click).
-  auto handGiver = [&clickScript](const std::string& key, const std::string& tool, float x, float y) {
-    ItemPlan plan{key, "ToolGiver", 64, 64, 0, x, y, true, 6,
+  auto handGiver = [&clickScript](const std::string& key, const std::string& tool, float x, float y,
+                                  const std::string& visual = "ToolGiver") {
+    ItemPlan plan{key, visual, 64, 64, 0, x, y, true, 6,
                   clickScript("AddItemToPlayerInventoryNoAnim('" + tool + "');"), true};
     plan.stillPath = true;
     return plan;
@@ -1553,13 +1554,18 @@ std::vector<ContentScreenSet> ContentScreenSets() {
            {spot("SketchesSpot", "TFSketches", 0.30f, 0.55f)}, withVisuals({}),
            {"TOOL_TFLampSketch", "TOOL_CDMusicNote", "TOOL_TFShovel"}},
           // The second beacon's dye puzzle: givers of the three powders along the top (below
-          // the lettering of the pictures' top-left corners), and a spot that opens the
-          // scene's note.
+          // the lettering of the pictures' top-left corners), each with a picture of its own
+          // that shows its powder, and a spot that opens the scene's note.
           {"SECONDBEACONVIGNETTE", "SecondBeaconVignette.level", "BEACON", "secondbeaconvignette.jpg",
-           {handGiver("RedPowderGiver", "TOOL_TPFPowderRed", 0.04f, 0.12f),
-            handGiver("YellowPowderGiver", "TOOL_TPFPowderYellow", 0.11f, 0.12f),
-            handGiver("BluePowderGiver", "TOOL_TPFPowderBlue", 0.18f, 0.12f), spot("Beacon2NoteSpot", "Beacon2Note", 0.70f, 0.07f)},
-           withVisuals({}), {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue", "TOOL_ToadPosterPiece"}},
+           {handGiver("RedPowderGiver", "TOOL_TPFPowderRed", 0.04f, 0.12f, "RedPowderGiver"),
+            handGiver("YellowPowderGiver", "TOOL_TPFPowderYellow", 0.11f, 0.12f, "YellowPowderGiver"),
+            handGiver("BluePowderGiver", "TOOL_TPFPowderBlue", 0.18f, 0.12f, "BluePowderGiver"),
+            spot("Beacon2NoteSpot", "Beacon2Note", 0.70f, 0.07f)},
+           {{"CloseUpSpot", "data\\Art\\levels\\closeup_spot.png"},
+            {"RedPowderGiver", "data\\Art\\levels\\powder_giver_red.png"},
+            {"YellowPowderGiver", "data\\Art\\levels\\powder_giver_yellow.png"},
+            {"BluePowderGiver", "data\\Art\\levels\\powder_giver_blue.png"}},
+           {"TOOL_TPFPowderRed", "TOOL_TPFPowderYellow", "TOOL_TPFPowderBlue", "TOOL_ToadPosterPiece"}},
           // The art alley's smoke beast: the beast's hit area, the two exits it blocks (shut)
           // and a switch for the second beacon's flag.
           {"ARTALLEYBEAST", "ArtAlleyBeast.level", "EXTERIOR", "artalleybeast.jpg", alleyBeastItems,

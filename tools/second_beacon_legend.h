@@ -4,17 +4,15 @@
 // neutral grey: a held powder hangs on the cursor half see-through, and over a grey its dye
 // keeps its own hue (over a coloured board the yellow would read orange and the blue
 // violet, themselves colours of the puzzle). On it: the board's pipes, reservoir outlines
-// and gates (DrawBoard), the two drains as dark grates instead of outlines, each powder's
-// picture where its giver stands (so each giver shows what it hands out), and inside the
+// and gates (DrawBoard), the two drains as dark grates instead of outlines, and inside the
 // box that shows the legend's tip when clicked the legend: a dark plate with a light rim
-// and on it a small map of the 48 reservoirs,
-// laid out as on the screen and in the board's own proportions (one scale across and down,
-// as wide as the plate allows, the map in the plate's middle), each a small flat ellipse in
-// the colour the engine tints a reservoir that holds its target (ColorTint), and the
-// reservoirs that must stay empty as light rings round the plate's colour. The marks are
-// flat so that the board's closest neighbours (13 to 21 pixels apart on the screen) stay
-// apart on the map. Marks are drawn in the level's order, so a reservoir the screen draws
-// over another covers it here too.
+// and on it a small map of the 48 reservoirs, laid out as on the screen and in the board's
+// own proportions (one scale across and down, as wide as the plate allows, the map in the
+// plate's middle), each a small flat ellipse in the colour the engine tints a reservoir
+// that holds its target (ColorTint), and the reservoirs that must stay empty as light
+// rings round the plate's colour. The marks are flat so that the board's closest
+// neighbours (13 to 21 pixels apart on the screen) stay apart on the map. Marks are drawn
+// in the level's order, so a reservoir the screen draws over another covers it here too.
 //
 // Positions and targets come from the level's own table (levels/second_beacon_plan.h).
 // Used by make_sample_images and by the test that reads the stored picture.
@@ -22,7 +20,6 @@
 #include <cmath>
 #include <vector>
 
-#include "dye_powders.h"
 #include "levels/dye_reservoirs.h"
 #include "levels/second_beacon_plan.h"
 
@@ -133,20 +130,6 @@ inline TRgb DrainAt(int x, int y) {
   return upright || across ? kDrainBar : kDrainHole;
 }
 
-// The sample's givers of the three powders (top left, one beside the other, as the sample's
-// screen set places them): the middle of each giver's picture, in screen pixels, with the
-// powder it hands out. The background shows each powder's picture there, in the opening of
-// the giver's frame.
-struct TGiverSpot {
-  const dye_powders::TDye& dye;
-  float x, y;
-};
-inline const TGiverSpot kGivers[3] = {{dye_powders::kDyes[0], 0.04f * 1024, 0.12f * 768},
-                                      {dye_powders::kDyes[1], 0.11f * 1024, 0.12f * 768},
-                                      {dye_powders::kDyes[2], 0.18f * 1024, 0.12f * 768}};
-// The top-left corner of the powder's picture under giver g.
-inline int GiverIconLeft(int g) { return static_cast<int>(std::lround(kGivers[g].x)) - dye_powders::kIconSize / 2; }
-inline int GiverIconTop(int g) { return static_cast<int>(std::lround(kGivers[g].y)) - dye_powders::kIconSize / 2; }
 constexpr float kGateInner = 5.5f, kGateOuter = 9.0f;  // the ring's radii, in pixels
 
 // The middle of what reservoir id's piece draws, in screen pixels.
@@ -211,8 +194,6 @@ inline void Draw(std::vector<uint8_t>& rgba, int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) put(x, y, kBoard);
   DrawBoard(put);
-  for (int g = 0; g < 3; ++g)
-    dye_powders::DrawIcon({width, height, rgba}, kGivers[g].dye, GiverIconLeft(g), GiverIconTop(g));
   const int left = static_cast<int>(kSecondBeaconLegend.left), top = static_cast<int>(kSecondBeaconLegend.top);
   const int right = static_cast<int>(kSecondBeaconLegend.right), bottom = static_cast<int>(kSecondBeaconLegend.bottom);
   for (int y = top; y < bottom; ++y)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -470,8 +471,9 @@ void ExpectLegendShowsTargets(const std::string& picture) {
 // The second beacon's board, from the stored picture and the screen set that hosts the
 // puzzle: the board is grey (red, green and blue alike), so that a powder hanging half
 // see-through on the cursor keeps its own colour over it; and each of the three givers shows
-// the powder it hands out: the background shows that powder's picture where the giver
-// stands, and the giver's picture leaves its middle clear over it.
+// the powder it hands out: its picture, one of its own, is whole and holds that powder's
+// heap in its middle, on a plate of the colour of the giver every other screen set shows.
+// That shared giver is whole too: no clear middle that shows the room behind it.
 TEST(SampleMenus, TheSecondBeaconsBoardIsGreyAndEachGiverShowsItsPowder) {
   namespace legend = second_beacon_legend;
   SetContentRoot(kSampleData);
@@ -484,8 +486,23 @@ TEST(SampleMenus, TheSecondBeaconsBoardIsGreyAndEachGiverShowsItsPowder) {
     EXPECT_TRUE(board.At(x, y, 0) == board.At(x, y, 1) && board.At(x, y, 1) == board.At(x, y, 2))
         << "the board at (" << x << ", " << y << ") is " << board.Show(x, y);
   }
+  // Pixels of a picture's middle (the disc's inner nine tenths) that are not opaque.
+  const auto clearInMiddle = [](const StoredPicture& picture) {
+    int clear = 0;
+    const float half = picture.width / 2.0f;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (std::hypot(x + 0.5f - half, y + 0.5f - picture.height / 2.0f) < 0.9f * half) clear += picture.At(x, y, 3) < 255;
+    return clear;
+  };
+  const StoredPicture shared(dye_powders::kSharedGiver);
+  ASSERT_EQ(shared.width, dye_powders::kGiverSize) << dye_powders::kSharedGiver;
+  EXPECT_EQ(clearInMiddle(shared), 0) << dye_powders::kSharedGiver << " lets what lies under it show";
+  // The shared giver's plain colour, in its middle (its lettering keeps to the top left).
+  const int plain[3] = {shared.At(32, 32, 0), shared.At(32, 32, 1), shared.At(32, 32, 2)};
+
   ASSERT_TRUE(LoadScreenSetFromFile("data\\SecondBeaconVignette.level"));
-  int givers = 0;
+  std::set<std::string> files;
   for (const dye_powders::TDye& dye : dye_powders::kDyes) {
     SCOPED_TRACE(dye.tool);
     const TItemCoreStuff* giver = nullptr;
@@ -499,28 +516,35 @@ TEST(SampleMenus, TheSecondBeaconsBoardIsGreyAndEachGiverShowsItsPowder) {
       ADD_FAILURE() << "no giver hands it out";
       continue;
     }
-    ++givers;
-    // The heap's middle, where the dye shows plainest, is the dye's own colour.
-    const int x = static_cast<int>(std::lround(giver->X * 1024)) - dye_powders::kIconSize / 2 + dye_powders::kHeapX;
-    const int y = static_cast<int>(std::lround(giver->Y * 768)) - dye_powders::kIconSize / 2 + dye_powders::kHeapY;
-    const float r = board.At(x, y, 0) / 255.0f, g = board.At(x, y, 1) / 255.0f, b = board.At(x, y, 2) / 255.0f;
-    EXPECT_NEAR(r, dye.r, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
-    EXPECT_NEAR(g, dye.g, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
-    EXPECT_NEAR(b, dye.b, 0.2f) << board.Show(x, y) << " at (" << x << ", " << y << ")";
-    // The giver's picture is clear round its middle, where it hangs.
     const std::string visual = giver->animation[0].FrameVisual.key;
     std::string file;
     for (int i = 0; i < CurrentScreenSet.nbVisuals; ++i)
       if (CurrentScreenSet.visual[static_cast<size_t>(i)].key.key == visual) file = CurrentScreenSet.visual[static_cast<size_t>(i)].filename;
     ASSERT_FALSE(file.empty()) << "the giver's picture " << visual;
+    files.insert(placeholder_art::NormalisedPath(file));
     const StoredPicture picture(file);
-    ASSERT_GT(picture.width, 0) << file;
-    int covering = 0;
-    for (int dy = -12; dy <= 12; ++dy)
-      for (int dx = -12; dx <= 12; ++dx) covering += picture.At(picture.width / 2 + dx, picture.height / 2 + dy, 3) > 0;
-    EXPECT_EQ(covering, 0) << file << " covers the middle of what lies under it";
+    ASSERT_EQ(picture.width, dye_powders::kGiverSize) << file;
+    ASSERT_EQ(picture.height, dye_powders::kGiverSize) << file;
+    EXPECT_EQ(clearInMiddle(picture), 0) << file << " lets what lies under it show";
+    // The heap's middle, where the dye shows plainest, is the dye's own colour (a patch of
+    // 5 x 5, over the grains' lighter and darker specks).
+    const int hx = dye_powders::kGiverIconLeft + dye_powders::kHeapX, hy = dye_powders::kGiverIconTop + dye_powders::kHeapY;
+    float mean[3] = {0, 0, 0};
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        for (int c = 0; c < 3; ++c) mean[c] += picture.At(hx + dx, hy + dy, c) / 255.0f / 25.0f;
+    EXPECT_NEAR(mean[0], dye.r, 0.15f) << file << " round (" << hx << ", " << hy << ")";
+    EXPECT_NEAR(mean[1], dye.g, 0.15f) << file << " round (" << hx << ", " << hy << ")";
+    EXPECT_NEAR(mean[2], dye.b, 0.15f) << file << " round (" << hx << ", " << hy << ")";
+    // Round the well, the plate is the shared giver's colour: it reads as a giver.
+    for (const auto& [x, y] : {std::pair{32, 3}, {32, 60}, {3, 32}, {60, 32}})
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(picture.At(x, y, c), plain[c], 8) << file << "'s plate at (" << x << ", " << y << ") is "
+                                                      << picture.Show(x, y) << ", the giver's colour "
+                                                      << shared.Show(32, 32);
   }
-  EXPECT_EQ(givers, 3);
+  EXPECT_EQ(files.size(), 3u) << "a picture for each powder";
+  EXPECT_EQ(files.count(placeholder_art::NormalisedPath(dye_powders::kSharedGiver)), 0u);
   CurrentScreenSet = TLevelCoreStuff();
   loadedScreenSetFile.clear();
   SetContentRoot("");

@@ -391,11 +391,9 @@ inline std::vector<std::string> LogMessages(const std::string& home) {
 
 // The messages of the log that a clean run does not write: every error, and the warnings
 // of content the sample names but does not have or has twice (an inventory item listed
-// twice, a sound event it plays but does not define). `voicedNames`: new profiles' names in
-// upper case, which the game tries to say as the sound event of that name; a name the
-// sample has no voice for is logged as not found by design.
-inline std::vector<std::string> LogFaults(const std::vector<std::string>& messages,
-                                          const std::vector<std::string>& voicedNames = {}) {
+// twice, a sound event it plays but does not define; a new player's name is said only when
+// a sound event of that name exists, so it is no exception).
+inline std::vector<std::string> LogFaults(const std::vector<std::string>& messages) {
   const std::string warningMark = "== WARNING ==:";
   const char* const lacking[] = {"Duplicate Inventory Item Name", "Event Not Found"};
   std::vector<std::string> faults;
@@ -403,10 +401,6 @@ inline std::vector<std::string> LogFaults(const std::vector<std::string>& messag
     if (message.rfind(warningMark, 0) == 0) {
       // The mark, then the time of day (hh:mm:ss:), then the warning.
       const std::string warning = message.substr(std::min(message.size(), warningMark.size() + 9));
-      const bool voiced = std::any_of(voicedNames.begin(), voicedNames.end(), [&](const std::string& name) {
-        return !name.empty() && warning.rfind("Event Not Found:" + name + ":", 0) == 0;
-      });
-      if (voiced) continue;
       for (const char* kind : lacking)
         if (warning.rfind(kind, 0) == 0) faults.push_back(message);
       continue;

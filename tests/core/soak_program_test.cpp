@@ -443,12 +443,6 @@ class Soak {
         pendingSet_.clear();
         if (!currentSet_.empty()) setsReached_.insert(currentSet_);
       }
-      const std::string created = "Profile Select: Create new profile for ";
-      if (message.rfind(created, 0) == 0) {
-        std::string name = message.substr(created.size());
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        voicedNames_.push_back(name);
-      }
       sessionMessages_.push_back(std::move(message));
     }
   }
@@ -534,7 +528,7 @@ class Soak {
     ReadLog();
     ReadErrors();
     CheckErrorLines();
-    for (const std::string& fault : LogFaults(sessionMessages_, voicedNames_))
+    for (const std::string& fault : LogFaults(sessionMessages_))
       if (fault.rfind("** ERROR **", 0) != 0) Fault("the log: " + fault);
     checkedMessages_ = 0;
   }
@@ -619,7 +613,7 @@ class Soak {
   std::unique_ptr<GrowingFile> log_, errors_;
   std::vector<Screen> screens_;
   std::vector<ScreenSetInfo> sets_;
-  std::vector<std::string> sessionMessages_, voicedNames_, faults_;
+  std::vector<std::string> sessionMessages_, faults_;
   size_t checkedMessages_ = 0;
   std::set<std::string> menusReached_, setsReached_, reportedSanitizer_;
   std::string currentSet_, pendingSet_, launching_, lastScreen_ = "its start";

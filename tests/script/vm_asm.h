@@ -205,4 +205,37 @@ class Container {
   TScContainer c_;
 };
 
+// A hand-made main block whose loop jumps into the middle of an instruction:
+// the text of an assignment that never runs holds a whole comparison f := (s =
+// K), K a text constant of Length characters that ends where the assignment
+// ends, and the loop runs that comparison (s is empty: the comparison itself
+// reads nothing) and counts its rounds in n, Rounds times (0: for ever).
+inline std::string MiddleReadContainer(uint32_t Length, int32_t Rounds) {
+  Container k;
+  const uint32_t tInt = k.Type(btS32);
+  const uint32_t tStr = k.Type(btString);
+  const uint32_t n = k.Var(tInt);
+  const uint32_t s = k.Var(tStr);
+  const uint32_t f = k.Var(tInt);
+  const uint32_t u = k.Var(tStr);
+  Code hidden;
+  hidden.Compare(scEqual, V(f), V(s), KStr(tStr, std::string(Length, 'k')));
+  Code code;
+  const Code::Label middle = code.NewLabel();
+  code.Assign(V(f), K(tInt, btS32, 7));
+  code.Goto(middle);
+  code.U8(opAssign).O(V(u)).U8(okConstant).U32(tStr).U32(hidden.Size());
+  code.Bind(middle).Raw(hidden.Bytes());
+  code.Calc(scAdd, V(n), K(tInt, btS32, 1));
+  if (Rounds > 0) {
+    code.Compare(scLess, V(f), V(n), K(tInt, btS32, Rounds));
+    code.JumpIfTrue(middle, V(f));
+  } else {
+    code.Goto(middle);
+  }
+  code.Ret();
+  k.Main(code);
+  return k.Build();
+}
+
 }  // namespace scasm

@@ -2657,28 +2657,8 @@ TEST_P(VmSequenceTest, WorkOfTheExecuterStopsAlikeAtEveryBudget) {
 // rounds. Only the byte loop runs what follows such a jump, in every mode, so
 // both stop alike at every budget.
 TEST_P(VmSequenceTest, ATextConstantReadFromTheMiddleOfAnInstructionStopsAlikeAtEveryBudget) {
-  using namespace scasm;
-  Container k;
-  const uint32_t tInt = k.Type(btS32);
-  const uint32_t tStr = k.Type(btString);
-  const uint32_t n = k.Var(tInt);
-  const uint32_t s = k.Var(tStr);
-  const uint32_t f = k.Var(tInt);
-  const uint32_t u = k.Var(tStr);
-  Code hidden;
-  hidden.Compare(scEqual, V(f), V(s), KStr(tStr, std::string(2000, 'k')));
-  Code code;
-  const Code::Label middle = code.NewLabel();
-  code.Goto(middle);
-  code.U8(opAssign).O(V(u)).U8(okConstant).U32(tStr).U32(hidden.Size());
-  code.Bind(middle).Raw(hidden.Bytes());
-  code.Calc(scAdd, V(n), K(tInt, btS32, 1));
-  code.Compare(scLess, V(f), V(n), K(tInt, btS32, 4));
-  code.JumpIfTrue(middle, V(f));
-  code.Ret();
-  k.Main(code);
   BudgetSweep sweep;
-  SweepBudgets(exec, k.Build(), 5000, sweep);
+  SweepBudgets(exec, scasm::MiddleReadContainer(2000, 4), 5000, sweep);
   if (HasFatalFailure()) return;
   EXPECT_EQ(exec.GetGlobalVar(0)->ts32, 4);
   EXPECT_EQ(sweep.paid, sweep.count + 4 * 250);

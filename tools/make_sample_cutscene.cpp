@@ -7,8 +7,9 @@
 // show at once. The attic's drone plays under all of it.
 //
 // credits: the credits that Extras plays and that follow the game's end: four frames of
-// one or two lines of text each, rising slowly and fading in over two still pictures
-// whose top rows share one plain colour, to the title's bells.
+// one to three lines of text each, rising slowly and fading in over two still pictures
+// whose top rows share one plain colour, to the title's bells; between two of them a short
+// frame without lines cross-fades the pictures, so that two frames' lines never show at once.
 //
 // The pictures are made by scripts/make-sample-cutscenes.sh.
 #include <cstdio>
@@ -109,6 +110,20 @@ void CreditLine(TCutSceneLayer& layer, const std::string& label, const std::stri
   }
 }
 
+// The credits' still picture, centred; drawn from the alpha given at the frame's start.
+TCutSceneLayer CreditsPicture(const char* image, int32_t zorder, float alphaFrom) {
+  TCutSceneLayer layer;
+  layer.visualFilename = std::string("data\\Cutscenes\\Credits\\") + image;
+  layer.Zorder = zorder;
+  for (TCutSceneKeyframe& key : layer.keyframe) key.screenX = key.screenY = 0.5f;
+  layer.keyframe[0].alpha = alphaFrom;
+  return layer;
+}
+
+// The lines of two frames would meet at the same places in a cross-fade and read as
+// neither (as the slide show's captions would), so no two frames with lines cross-fade into
+// each other: between them a short frame without lines fades the next picture in over the
+// last one.
 TCutScene Credits() {
   TCutScene cutscene;
   cutscene.MusicFile = "data\\music\\menu_bells.ogg";
@@ -123,23 +138,30 @@ TCutScene Credits() {
       {"night.png", "CREDITS_ART_HEAD", "CREDITS_ART", "CREDITS_FONT"},
       {"ember.png", "CREDITS_THANKS", "", ""},
   };
-  cutscene.numberOfFrames = static_cast<int32_t>(std::size(kFrames));
-  cutscene.frame.resize(std::size(kFrames));
-  for (size_t i = 0; i < std::size(kFrames); ++i) {
-    TCutSceneFrame& frame = cutscene.frame[i];
+  const size_t count = std::size(kFrames);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      TCutSceneFrame bridge;
+      bridge.duration = 700;
+      bridge.transitionOutDuration = 300;
+      bridge.layer[0] = CreditsPicture(kFrames[i - 1].picture, 10, 1.0f);
+      bridge.layer[1] = CreditsPicture(kFrames[i].picture, 5, 0.0f);
+      bridge.numberOfLayers = 2;
+      cutscene.frame.push_back(bridge);
+    }
+    TCutSceneFrame frame;
     frame.duration = 2500;
     frame.transitionInDuration = i == 0 ? 500 : 0;
-    frame.transitionOutDuration = 500;
-    TCutSceneLayer& picture = frame.layer[0];
-    picture.visualFilename = std::string("data\\Cutscenes\\Credits\\") + kFrames[i].picture;
-    picture.Zorder = 10;
-    for (TCutSceneKeyframe& key : picture.keyframe) key.screenX = key.screenY = 0.5f;
+    frame.transitionOutDuration = i + 1 == count ? 500 : 300;
+    frame.layer[0] = CreditsPicture(kFrames[i].picture, 10, 1.0f);
     int32_t layers = 1;
     CreditLine(frame.layer[layers++], kFrames[i].heading, "CreditsHeading", 0.40f);
     if (*kFrames[i].line != '\0') CreditLine(frame.layer[layers++], kFrames[i].line, "CutSceneFont", 0.52f);
     if (*kFrames[i].second != '\0') CreditLine(frame.layer[layers++], kFrames[i].second, "CutSceneFont", 0.60f);
     frame.numberOfLayers = layers;
+    cutscene.frame.push_back(frame);
   }
+  cutscene.numberOfFrames = static_cast<int32_t>(cutscene.frame.size());
   return cutscene;
 }
 

@@ -189,7 +189,8 @@ TEST_F(MenuExitsProgram, EveryMenuScreenIsLeftByAClickOnItsVisibleWayOut) {
 
 
 // Extras' Credits plays the credits, a slide show of lines over still pictures (their top
-// rows one plain colour), and the extras board comes back when it ends.
+// rows one plain colour; four frames of lines, three without between them), and the extras
+// board comes back when it ends.
 TEST_F(MenuExitsProgram, ExtrasCreditsPlayTheCreditsAndComeBackToTheBoard) {
   const TSign title = Title();
   const TSign extras = Page("the extras board", "data_i18n/EN/Art/UI/extras/Extra_BG.png");
@@ -199,7 +200,7 @@ TEST_F(MenuExitsProgram, ExtrasCreditsPlayTheCreditsAndComeBackToTheBoard) {
   ASSERT_TRUE(WaitShows(title)) << Seen(title);
   ASSERT_TRUE(ClickUntil(70, 66, extras, title)) << Seen(extras);
   ASSERT_TRUE(ClickUntil(494, 185 + 76 + 15, credits, extras)) << Seen(credits);  // the Credits row
-  EXPECT_TRUE(WaitForLog(home.path(), "cutscene nb frames:4", 5000));
+  EXPECT_TRUE(WaitForLog(home.path(), "cutscene nb frames:7", 5000));
   // A heading in the credits' gold lettering across the middle of the screen.
   EXPECT_TRUE(WaitUntilTrue(10000, [&] {
     return InkIn(112, 280, 800, 60, [](const Rgb& c) { return c.r > 150 && c.g > 120 && c.r > c.b + 40; })

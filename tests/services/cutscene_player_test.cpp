@@ -429,25 +429,42 @@ TEST(SampleCutscenes, EveryFileTheyNameIsThere) {
   SetContentRoot("");
 }
 
-// A frame's subtitle line is drawn at the frame's alpha, and while the frame cross-fades
-// into the next one that frame's line is drawn over it at the same place: two captions that
-// meet in a cross-fade read as neither. The slide show's two captions never meet.
-TEST(SampleCutscenes, TheSlideShowsCaptionsNeverCrossFadeIntoEachOther) {
+// A frame's subtitle line and its text layers are drawn at the frame's alpha, and while the
+// frame cross-fades into the next one that frame's lines are drawn over them at the same
+// places: two frames' lines that meet in a cross-fade read as neither. In the slide show and
+// in the credits no two frames with lines meet.
+TEST(SampleCutscenes, NoTwoFramesWithLinesCrossFadeIntoEachOther) {
   SetContentRoot(std::string(ENGINE_SOURCE_DIR) + "/sample");
-  TCutScene slides;
-  ReadCutsceneFile("data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene", slides);
-  ASSERT_GE(slides.numberOfFrames, 2);
-  int captions = 0;
-  for (int32_t i = 0; i < slides.numberOfFrames; ++i) {
-    const TCutSceneFrame& frame = slides.frame[static_cast<size_t>(i)];
-    captions += frame.subTitleText.empty() ? 0 : 1;
-    if (i + 1 == slides.numberOfFrames || frame.transitionOutDuration <= 0) continue;
-    const TCutSceneFrame& next = slides.frame[static_cast<size_t>(i + 1)];
-    EXPECT_TRUE(frame.subTitleText.empty() || next.subTitleText.empty())
-        << "frame " << i << "'s caption " << frame.subTitleText << " cross-fades into frame " << i + 1 << "'s "
-        << next.subTitleText;
+  const auto lines = [](const TCutSceneFrame& frame) {
+    std::string said = frame.subTitleText;
+    for (int32_t l = 0; l < frame.numberOfLayers; ++l)
+      if (!frame.layer[l].layerText.empty()) said += (said.empty() ? "" : " ") + frame.layer[l].layerText;
+    return said;
+  };
+  const struct {
+    const char* file;
+    int framesWithLines;
+  } kCutscenes[] = {
+      {"data\\Cutscenes\\AtticSlides\\AtticSlides.cutscene", 2},  // the dusk's and the dawn's captions
+      {"data\\Cutscenes\\Credits.cutscene", 4},                      // the title, the engine, the art, the thanks
+  };
+  for (const auto& cutscene : kCutscenes) {
+    SCOPED_TRACE(cutscene.file);
+    TCutScene read;
+    ReadCutsceneFile(cutscene.file, read);
+    ASSERT_GE(read.numberOfFrames, 2);
+    int withLines = 0;
+    for (int32_t i = 0; i < read.numberOfFrames; ++i) {
+      const TCutSceneFrame& frame = read.frame[static_cast<size_t>(i)];
+      withLines += lines(frame).empty() ? 0 : 1;
+      if (i + 1 == read.numberOfFrames || frame.transitionOutDuration <= 0) continue;
+      const TCutSceneFrame& next = read.frame[static_cast<size_t>(i + 1)];
+      EXPECT_TRUE(lines(frame).empty() || lines(next).empty())
+          << "frame " << i << "'s lines (" << lines(frame) << ") cross-fade into frame " << i + 1 << "'s ("
+          << lines(next) << ")";
+    }
+    EXPECT_EQ(withLines, cutscene.framesWithLines);
   }
-  EXPECT_EQ(captions, 2) << "the dusk's and the dawn's";
   SetContentRoot("");
 }
 

@@ -17,16 +17,14 @@
 #include <vector>
 
 #include "vignettes/desk_candles.h"
+#include "opaque_pen.h"
 
 namespace candle_sketch {
 
 constexpr const char* kPicture = "data/ART/Chapter2/Library_Desk/DESK/vignettes/puzzle_solution/AMB_Sketch.png";
 constexpr int kWidth = 440, kHeight = 480;
 
-struct TRgb {
-  uint8_t r, g, b;
-  bool operator==(const TRgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
+using opaque_pen::TRgb;
 constexpr TRgb kPaper = {246, 237, 210};
 constexpr TRgb kPaperRim = {178, 158, 122};
 constexpr TRgb kLoopInk = {150, 120, 95};
@@ -101,11 +99,7 @@ void DrawFlame(const Put& put, int cx, int cy) {
 
 // Draws the whole sheet into an RGBA picture (rows from the top) of kWidth x kHeight.
 inline void Draw(std::vector<uint8_t>& rgba, int width, int height) {
-  const auto put = [&](int x, int y, const TRgb& c) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-  };
+  const auto put = opaque_pen::Over(rgba, width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) put(x, y, x < 3 || y < 3 || x >= width - 3 || y >= height - 3 ? kPaperRim : kPaper);
   DrawLoop(put, kFarLoopStops, false);

@@ -22,6 +22,7 @@
 
 #include "levels/dye_reservoirs.h"
 #include "levels/second_beacon_plan.h"
+#include "opaque_pen.h"
 
 namespace second_beacon_legend {
 
@@ -64,10 +65,7 @@ constexpr int kMarginX = 4, kMarginY = 62;                // the map's corner on
 constexpr int kRadiusX = 2, kRadiusY = 1;                 // half a mark's width and height, in pixels
 constexpr int kRim = 2;
 
-struct TRgb {
-  uint8_t r, g, b;
-  bool operator==(const TRgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
+using opaque_pen::TRgb;
 constexpr TRgb kPlate = {24, 22, 34};
 constexpr TRgb kPlateRim = {214, 200, 150};
 constexpr TRgb kEmptyRing = {230, 230, 230};
@@ -186,11 +184,7 @@ void DrawBoard(const Put& put) {
 // Draws the board and the legend into an opaque RGBA picture (rows from the top) of the
 // screen's size.
 inline void Draw(std::vector<uint8_t>& rgba, int width, int height) {
-  const auto put = [&](int x, int y, const TRgb& c) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-  };
+  const auto put = opaque_pen::Over(rgba, width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) put(x, y, kBoard);
   DrawBoard(put);

@@ -78,6 +78,13 @@ std::unique_ptr<TSoundEventList> ReadEventList(const std::string& fileName) {
   return list;
 }
 
+// The event of that name in the list; null when the list has none.
+TSoundEvent* EventInList(const TSoundEventList& list, const std::string& eventName) {
+  for (const std::unique_ptr<TSoundEvent>& event : list.m_events)
+    if (event->m_soundProperties->m_name == eventName) return event.get();
+  return nullptr;
+}
+
 }  // namespace
 
 TSoundManager::TSoundManager()
@@ -147,20 +154,16 @@ TSoundEvent* TSoundManager::GetEventDefinition(const std::string& listName, cons
     LogError("EventDefList Not Find:" + key, "SoundManager");
     return nullptr;
   }
-  for (const std::unique_ptr<TSoundEvent>& event : list->m_events) {
-    if (event->m_soundProperties->m_name == eventName) return event.get();
-  }
-  return nullptr;
+  return EventInList(*list, eventName);
 }
 
 bool TSoundManager::DefinesEvent(const std::string& eventName) {
   const std::string screenSet = FileNamePart(CurrentScreenSetFile());
   std::lock_guard<std::recursive_mutex> lock(m_SoundCS);
+  // The lists PlayEvent looks through, in its order; a missing list is no error here.
   for (const std::string& listName : {screenSet, std::string(kNamesList), std::string(kGlobalList)}) {
     const auto* list = listName.empty() ? nullptr : static_cast<TSoundEventList*>(m_eventDefinitions.getValue(listName));
-    if (list == nullptr) continue;
-    for (const std::unique_ptr<TSoundEvent>& event : list->m_events)
-      if (event->m_soundProperties->m_name == eventName) return true;
+    if (list != nullptr && EventInList(*list, eventName) != nullptr) return true;
   }
   return false;
 }

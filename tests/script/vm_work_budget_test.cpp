@@ -49,6 +49,13 @@ struct Mode {
 const Mode kModes[] = {{"byte loop", true, 2}, {"steps, decoded at first use", false, 1},
                        {"steps, decoded at second use", false, 2}};
 
+// Readies exec to run in mode m, the round count kept for reading after the run.
+void RunIn(TScExec& exec, const Mode& m) {
+  exec.FCallCleanup = false;
+  exec.DecodeAfterUses = m.decode;
+  exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+}
+
 // A loop of kRounds rounds around one costly call: without the work charged,
 // each round is a dozen instructions and the loop ends long before the budget;
 // with it, the budget runs out within the first rounds. n counts the rounds
@@ -87,9 +94,7 @@ void StopsOnTheGamesBudget(const std::string& data, int32_t maxRounds) {
     SCOPED_TRACE(m.what);
     TScExec exec;
     RegisterStandardLibrary_R(&exec);
-    exec.FCallCleanup = false;  // the round count is read after the run
-    exec.DecodeAfterUses = m.decode;
-    exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+    RunIn(exec, m);
     ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
     ASSERT_TRUE(exec.LoadData(data));
     gLines = 0;
@@ -230,9 +235,7 @@ TEST(VmWorkBudget, ComparisonsWithLongTextConstantsStopOnTheGamesBudget) {
       SCOPED_TRACE(m.what);
       TScExec exec;
       RegisterStandardLibrary_R(&exec);
-      exec.FCallCleanup = false;  // the round count is read after the run
-      exec.DecodeAfterUses = m.decode;
-      exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+      RunIn(exec, m);
       ASSERT_EQ(exec.MaxInstructions, 50'000'000u);  // the game's budget
       ASSERT_TRUE(exec.LoadData(data));
       ASSERT_TRUE(exec.RunScript());
@@ -259,9 +262,7 @@ TEST(VmWorkBudget, ATextConstantReadFromTheMiddleOfAnInstructionPaysForItsCopy) 
   for (const Mode& m : kEveryMode) {
     SCOPED_TRACE(m.what);
     TScExec exec;
-    exec.FCallCleanup = false;
-    exec.DecodeAfterUses = m.decode;
-    exec.FOnRunLine = m.bytes ? CountLine : nullptr;
+    RunIn(exec, m);
     exec.MaxInstructions = 1'000'000;
     ASSERT_TRUE(exec.LoadData(data));
     ASSERT_TRUE(exec.RunScript());

@@ -468,8 +468,11 @@ TEST_F(SoundManagerTest, APlayedEventIsMixedIntoTheOutput) {
   InitSound("disk");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(SoundEnabled) << Mix_GetError();
-  EXPECT_EQ(Manager().PlayEvent("SFX_A", 1.0f), 0);
-  ASSERT_NE(Mix_Playing(-1), 0) << "the sound plays";
+  {
+    MixerHeld held;  // the short sound cannot end before the check sees it playing
+    EXPECT_EQ(Manager().PlayEvent("SFX_A", 1.0f), 0);
+    ASSERT_NE(Mix_Playing(-1), 0) << "the sound plays";
+  }
   // Mixed whole once the mixer has played it to its end, however slowly its thread goes;
   // closing the device then writes out the last buffer the mixer filled.
   ASSERT_TRUE(WaitForSign([] { return Mix_Playing(-1) == 0; }));

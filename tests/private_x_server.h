@@ -3,10 +3,13 @@
 // display could cover the pixels it reads back or take the pointer events it sends.
 // Construct it before anything opens the display; it points DISPLAY at the new server
 // until it is destroyed.
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,40 +24,57 @@ struct PrivateXServer {
   std::string saved;
   bool hadDisplay = false;
   PrivateXServer() {
-    // A display number of its own, free of the shared display's and of other test programs'.
-    for (int n = 300 + getpid() % 2000, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
-      const std::string name = ":" + std::to_string(n);
-      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
-      const pid_t test = getpid();
-      pid = fork();
-      if (pid == 0) {
-        // Ended with the test program when that dies without ending it (a crash, or the
-        // runner's time-out): a server left running would hold the runner's output open.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != test) _exit(126);
-        // Without -noreset the server resets when the probe below disconnects, and the
-        // test's own connection can fall into that reset on a busy machine.
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int waited = 0; waited < 60000; waited += 50) {  // slow to start on a busy machine
-        if (Display* d = XOpenDisplay(name.c_str())) {
-          XCloseDisplay(d);
-          display = name;
-          break;
+    // The server picks its own display number and writes it to a pipe once it accepts
+    // connections. Picking a number here and checking it is free would race with the
+    // test programs running beside this one: two could pick the same number, the loser's
+    // server refuses to start, and the loser's probe would connect to the winner's.
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    const pid_t test = getpid();
+    pid = fork();
+    if (pid == 0) {
+      // Ended with the test program when that dies without ending it (a crash, or the
+      // runner's time-out): a server left running would hold the runner's output open.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != test) _exit(126);
+      fcntl(ready[1], F_SETFD, 0);  // the only descriptor the server inherits on purpose
+      const std::string fd = std::to_string(ready[1]);
+      // Without -noreset the server resets when the probe below disconnects, and the
+      // test's own connection can fall into that reset on a busy machine.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    if (pid > 0) {
+      // Slow to start on a busy machine: wait for the number, or for the pipe to close
+      // (the server failed), a minute at most.
+      for (int waited = 0; waited < 60000;) {
+        pollfd p{ready[0], POLLIN, 0};
+        const int got = poll(&p, 1, 500);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) {
+          waited += 500;
+          continue;
         }
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-          pid = -1;
-          break;
-        }
-        usleep(50000);
+        char c = 0;
+        if (got < 0 || read(ready[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
       }
-      if (display.empty() && pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
+    }
+    close(ready[0]);
+    if (!number.empty()) {
+      const std::string name = ":" + number;
+      if (Display* d = XOpenDisplay(name.c_str())) {
+        XCloseDisplay(d);
+        display = name;
       }
+    }
+    if (display.empty() && pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
     }
     if (display.empty()) return;
     const char* old = getenv("DISPLAY");

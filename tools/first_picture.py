@@ -36,11 +36,20 @@ class XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
-def free_display():
-    for n in range(140, 400):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise RuntimeError("no free display number")
+def start_server():
+    """Starts Xvfb on a display number it picks itself and reports once it takes connections
+    (checking a number for a lock file and then starting on it races with other servers)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-retro", "-screen", "0",
+                               "%dx%dx24" % (WIDTH, HEIGHT)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as ready:
+        number = ready.readline().strip()
+    if not number:
+        server.wait()
+        raise RuntimeError("the X server did not start")
+    return server, int(number)
 
 
 def one_run(program, folder):
@@ -55,9 +64,7 @@ def one_run(program, folder):
     x11.XDestroyImage = None  # a macro in C: freed through XFree below
     x11.XFree.argtypes = [ctypes.c_void_p]
 
-    number = free_display()
-    server = subprocess.Popen(["Xvfb", ":%d" % number, "-retro", "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT)],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server, number = start_server()
     home = tempfile.mkdtemp(prefix="first-picture-")
     try:
         display = None

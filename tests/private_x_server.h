@@ -16,14 +16,14 @@
 
 #include <X11/Xlib.h>
 
-// An X server of the test's own: windows of tests running beside it on the shared display
-// could cover the pixels it reads from the root window.
+// A screen of 1,280 x 1,024 at the given colour depth (24 unless a test needs a desktop of
+// few colours).
 struct PrivateXServer {
   pid_t pid = -1;
   std::string display;
   std::string saved;
   bool hadDisplay = false;
-  PrivateXServer() {
+  explicit PrivateXServer(int depth = 24) {
     // The server picks its own display number and writes it to a pipe once it accepts
     // connections. Picking a number here and checking it is free would race with the
     // test programs running beside this one: two could pick the same number, the loser's
@@ -39,9 +39,10 @@ struct PrivateXServer {
       if (getppid() != test) _exit(126);
       fcntl(ready[1], F_SETFD, 0);  // the only descriptor the server inherits on purpose
       const std::string fd = std::to_string(ready[1]);
+      const std::string screen = "1280x1024x" + std::to_string(depth);
       // Without -noreset the server resets when the probe below disconnects, and the
       // test's own connection can fall into that reset on a busy machine.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }

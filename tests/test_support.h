@@ -30,6 +30,10 @@ class TempDir {
   std::string path_;
 };
 
+// The system's DejaVu Sans (Debian's fonts-dejavu-core), which the text tests copy into the
+// game folders they make.
+inline constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -13,6 +13,7 @@
 
 #include "platform/input.h"
 #include "render_test_support.h"
+#include "private_x_server.h"  // last: Xlib's macros
 
 namespace {
 
@@ -225,29 +226,12 @@ TEST(RendererDesktopDepth, WindowOn256ColoursSwitchesToFullScreen) {
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   for (const auto& [depth, expected] : {std::pair<const char*, const char*>{"8", "1"}, {"16", "0"}}) {
     SCOPED_TRACE(std::string("depth ") + depth);
-    // A server of its own, on a display number it picks and reports when it is ready.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const std::string screen = std::string("1280x1024x") + depth;
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char c = 0;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    // A server of its own; the run below inherits its display.
+    PrivateXServer server(std::atoi(depth));
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      setenv("DISPLAY", (":" + number).c_str(), 1);
       setenv("RENDERER_DEPTH_CHILD_EXPECTS_FULLSCREEN", expected, 1);
       execl(self, self, "--gtest_filter=RendererDesktopDepth.WindowOn256ColoursSwitchesToFullScreen",
             static_cast<char*>(nullptr));
@@ -255,8 +239,6 @@ TEST(RendererDesktopDepth, WindowOn256ColoursSwitchesToFullScreen) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the " << depth << "-bit display failed";
   }
 }

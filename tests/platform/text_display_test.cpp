@@ -4,13 +4,12 @@
 
 #include <filesystem>
 
+#include "../test_support.h"
 #include "drawing_test_support.h"
 #include "platform/os/content_path.h"
 #include "platform/text/fonts.h"
 
 namespace {
-
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class TextDisplay : public DrawingTest {
  protected:

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 class GlyphCache : public ::testing::Test {
  protected:
   void SetUp() override {
